@@ -1,0 +1,20 @@
+#pragma once
+
+#include "FileDialogBackend.h"
+
+#include <QCoreApplication>
+
+namespace Veltrane {
+
+// The Open and Save As dialogs as Qt's own file dialog shows them (never the platform's native
+// one, so that they behave alike everywhere and can be driven by tests).
+class QtFileDialogBackend final : public FileDialogBackend {
+    Q_DECLARE_TR_FUNCTIONS(Veltrane::QtFileDialogBackend)
+public:
+    static QString readOnlyBoxText() { return tr("Open as read-only"); }
+
+    qint32 run(DialogRecord &record) override;
+    qint32 extendedError() const override { return 0; }
+};
+
+} // namespace Veltrane

@@ -1,0 +1,349 @@
+#include "LogPlayer.h"
+
+#include "LogFileChooser.h"
+#include "MessageSink.h"
+
+#include <limits>
+
+namespace Veltrane {
+namespace {
+
+void setEnabled(QTimer &timer, bool enabled)
+{
+    // Enabling a running timer keeps its period, as switching on a timer that is already on should.
+    if (!enabled) {
+        timer.stop();
+    } else if (!timer.isActive()) {
+        timer.start();
+    }
+}
+
+} // namespace
+
+LogPlayer::LogPlayer(MessageSink &messages, QObject *parent) : QObject(parent), m_messages(messages)
+{
+    m_PlayLogTimer.setObjectName(QStringLiteral("PlayLogTimer"));
+    m_PlayLogTimer.setTimerType(Qt::PreciseTimer);
+    m_PlayLogTimer.setInterval(PlayInterval);
+    m_FastReverseTimer.setObjectName(QStringLiteral("FastReverseTimer"));
+    m_FastReverseTimer.setTimerType(Qt::PreciseTimer);
+    m_FastReverseTimer.setInterval(FastInterval);
+    connect(&m_PlayLogTimer, &QTimer::timeout, this, &LogPlayer::onPlayLogTimerTick);
+    connect(&m_FastReverseTimer, &QTimer::timeout, this, &LogPlayer::onFastReverseTimerTick);
+
+    m_captions.fill(QStringLiteral("0"));
+    m_captions[LogRecord::DateTimeLabel - LogRecord::FirstValueLabel] =
+        QStringLiteral("Date / Time");
+}
+
+LogPlayer::~LogPlayer() = default;
+
+const QString &LogPlayer::caption(int index) const
+{
+    Q_ASSERT(LogRecord::isLabelIndex(index));
+    return m_captions.at(static_cast<std::size_t>(index - LogRecord::FirstValueLabel));
+}
+
+void LogPlayer::setCaption(int index, const QString &text)
+{
+    m_captions.at(static_cast<std::size_t>(index - LogRecord::FirstValueLabel)) = text;
+    Q_EMIT captionChanged(index);
+}
+
+void LogPlayer::setText1(const QString &text)
+{
+    m_text1 = text;
+    Q_EMIT text1Changed();
+}
+
+void LogPlayer::setText14(qint32 value)
+{
+    m_text14 = QString::number(value);
+    Q_EMIT text14Changed();
+}
+
+void LogPlayer::setText15(qint32 value)
+{
+    m_text15 = QString::number(value);
+    Q_EMIT text15Changed();
+}
+
+void LogPlayer::stopPlayback()
+{
+    m_PlayLogTimer.stop();
+    m_FastReverseTimer.stop();
+}
+
+void LogPlayer::reportFailure(const QString &message)
+{
+    // Timers first, so that no tick arrives while the message is open.
+    stopPlayback();
+    m_channels.close(m_LogFileNum);
+    m_messages.showMessage(message);
+}
+
+bool LogPlayer::openOnFreeChannel(const QString &path)
+{
+    m_LogFileNum = m_channels.freeChannel();
+    const QString reason = m_channels.open(m_LogFileNum, path);
+    if (reason.isEmpty()) {
+        return true;
+    }
+    reportFailure(tr("The log file \"%1\" could not be opened.\n%2").arg(path, reason));
+    return false;
+}
+
+LogPlayer::Probe LogPlayer::probeLog()
+{
+    if (!m_channels.atEnd(m_LogFileNum)) {
+        return Probe::MoreLines;
+    }
+    const QString reason = m_channels.readError(m_LogFileNum);
+    if (reason.isEmpty()) {
+        return Probe::EndOfLog;
+    }
+    reportFailure(tr("The log file \"%1\" could not be read.\n%2").arg(m_LogPath, reason));
+    return Probe::Failed;
+}
+
+bool LogPlayer::recordFill(QString &buffer)
+{
+    for (const int index : LogRecord::LabelOrder) {
+        switch (probeLog()) {
+        case Probe::Failed:
+            return false;
+        case Probe::MoreLines:
+            if (!m_channels.readLine(m_LogFileNum, buffer)) {
+                probeLog(); // reports the failed read
+                return false;
+            }
+            break;
+        case Probe::EndOfLog:
+            break; // the missing lines of a short record repeat the last line read
+        }
+        setCaption(index, buffer);
+    }
+    return true;
+}
+
+void LogPlayer::OpenLogFileNow(const QString &Filename)
+{
+    if (!openOnFreeChannel(Filename)) {
+        return;
+    }
+    m_CurrentLine.clear();
+    m_LinePos = LogRecord::LineCount;
+    switch (probeLog()) {
+    case Probe::Failed:
+        return;
+    case Probe::EndOfLog:
+        stopPlayback();
+        m_messages.showMessage(endOfFileMessage());
+        return;
+    case Probe::MoreLines:
+        recordFill(m_CurrentLine);
+        return;
+    }
+}
+
+void LogPlayer::forwardStep(Trigger trigger)
+{
+    if (noLogChosen()) {
+        return;
+    }
+    if (trigger == Trigger::Click) {
+        stopPlayback();
+    }
+    if (!logOpen()) {
+        return;
+    }
+    const auto reachedEnd = [&] {
+        if (trigger == Trigger::Tick) {
+            m_PlayLogTimer.stop();
+        }
+        m_messages.showMessage(endOfLogMessage());
+    };
+    QString buffer;
+    const Probe before = probeLog();
+    if (before == Probe::Failed) {
+        return;
+    }
+    // The 32-bit position only runs out after some 150 million records; treat that as the end.
+    if (before == Probe::EndOfLog ||
+        m_LinePos > std::numeric_limits<qint32>::max() - LogRecord::LineCount) {
+        reachedEnd();
+        return;
+    }
+    m_LinePos += LogRecord::LineCount;
+    setText14(m_LinePos);
+    if (!recordFill(buffer)) {
+        return;
+    }
+    if (probeLog() == Probe::EndOfLog) {
+        reachedEnd();
+    }
+}
+
+void LogPlayer::stepBack(Trigger trigger)
+{
+    if (noLogChosen()) {
+        return;
+    }
+    if (trigger == Trigger::Click) {
+        stopPlayback();
+    }
+    if (!logOpen()) {
+        return;
+    }
+    if (m_LinePos <= LogRecord::LineCount) {
+        if (trigger == Trigger::Tick) {
+            m_FastReverseTimer.stop();
+        }
+        m_messages.showMessage(beginningOfLogMessage());
+        return;
+    }
+    m_SkipCount = 0;
+    m_CurrentLine.clear();
+    m_channels.close(m_LogFileNum);
+    if (!openOnFreeChannel(m_LogPath)) {
+        return;
+    }
+
+    // Re-read the records before the one to show; the last line re-read stays in CurrentLine.
+    const qint32 linesBefore = m_LinePos - 2 * LogRecord::LineCount;
+    if (linesBefore > 0) {
+        qint64 reread = m_channels.skipLines(m_LogFileNum, linesBefore - 1);
+        if (reread == linesBefore - 1 && probeLog() == Probe::MoreLines &&
+            m_channels.readLine(m_LogFileNum, m_CurrentLine)) {
+            ++reread;
+        }
+        if (!m_channels.readError(m_LogFileNum).isEmpty()) {
+            probeLog(); // reports the failed read
+            return;
+        }
+        m_SkipCount = static_cast<qint32>(reread);
+        // The counter boxes follow the skip loop line by line; only their final text can be seen.
+        if (reread > 0) {
+            setText14(m_LinePos);
+            setText15(m_SkipCount);
+        }
+        if (reread < linesBefore) {
+            return; // the file is shorter than it was: stay where we are, silently
+        }
+    }
+    m_LinePos -= LogRecord::LineCount;
+    setText14(m_LinePos);
+    setText15(m_SkipCount);
+    recordFill(m_CurrentLine);
+}
+
+void LogPlayer::readNext()
+{
+    forwardStep(Trigger::Click);
+}
+
+void LogPlayer::onPlayLogTimerTick()
+{
+    forwardStep(Trigger::Tick);
+}
+
+void LogPlayer::readPrevious()
+{
+    stepBack(Trigger::Click);
+}
+
+void LogPlayer::onFastReverseTimerTick()
+{
+    stepBack(Trigger::Tick);
+}
+
+void LogPlayer::play()
+{
+    if (noLogChosen()) {
+        return;
+    }
+    m_PlayLogTimer.setInterval(PlayInterval);
+    setEnabled(m_PlayLogTimer, true);
+    setEnabled(m_FastReverseTimer, false);
+}
+
+void LogPlayer::fastForward()
+{
+    if (noLogChosen()) {
+        return;
+    }
+    m_PlayLogTimer.setInterval(FastInterval);
+    setEnabled(m_FastReverseTimer, false);
+    setEnabled(m_PlayLogTimer, true);
+}
+
+void LogPlayer::fastReverse()
+{
+    if (noLogChosen()) {
+        return;
+    }
+    m_FastReverseTimer.setInterval(FastInterval);
+    setEnabled(m_PlayLogTimer, false);
+    setEnabled(m_FastReverseTimer, true);
+}
+
+void LogPlayer::pause()
+{
+    if (noLogChosen()) {
+        return;
+    }
+    if (m_PlayLogTimer.isActive() || m_FastReverseTimer.isActive()) {
+        setEnabled(m_PlayLogTimer, false);
+        setEnabled(m_FastReverseTimer, false);
+    } else {
+        setEnabled(m_PlayLogTimer, true);
+        setEnabled(m_FastReverseTimer, false);
+    }
+}
+
+void LogPlayer::takeChosenPath()
+{
+    m_LogPath = m_DialogFileName;
+    setText1(m_LogPath);
+}
+
+void LogPlayer::loadFile()
+{
+    // Playback goes on while the dialog is open and after a cancel.
+    if (m_chooser == nullptr || !m_chooser->chooseLogFile(m_DialogFileName)) {
+        return;
+    }
+    takeChosenPath();
+    stopPlayback();
+    m_channels.close(m_LogFileNum);
+    OpenLogFileNow(m_LogPath);
+}
+
+void LogPlayer::openLogFile()
+{
+    stopPlayback();
+    if (m_chooser == nullptr || !m_chooser->chooseLogFile(m_DialogFileName)) {
+        return;
+    }
+    takeChosenPath();
+    m_channels.close(m_LogFileNum);
+    OpenLogFileNow(m_LogPath);
+}
+
+void LogPlayer::reload()
+{
+    if (noLogChosen()) {
+        return;
+    }
+    stopPlayback();
+    m_channels.close(m_LogFileNum);
+    OpenLogFileNow(m_LogPath);
+}
+
+void LogPlayer::shutDown()
+{
+    stopPlayback();
+    m_channels.close(m_LogFileNum);
+}
+
+} // namespace Veltrane

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "LogRecord.h"
+#include "TextChannels.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+
+namespace Veltrane {
+
+class LogFileChooser;
+class MessageSink;
+
+// The playback core of the window: the shared log state, the two playback timers, the texts of
+// the path box and the two hidden counter boxes, the fourteen record captions, and every command
+// that reads a log. The window binds its controls to it; tests drive the same slots directly.
+class LogPlayer final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int PlayInterval = 225;
+    static constexpr int FastInterval = 10;
+
+    explicit LogPlayer(MessageSink &messages, QObject *parent = nullptr);
+    ~LogPlayer() override;
+    Q_DISABLE_COPY_MOVE(LogPlayer)
+
+    static QString noLogSentinel() { return QStringLiteral("C:\\"); }
+    static QString endOfFileMessage() { return QStringLiteral("End of file."); }
+    static QString endOfLogMessage() { return QStringLiteral("End of log file.        "); }
+    static QString beginningOfLogMessage() { return QStringLiteral("Beginning of log file.    "); }
+
+    void setLogFileChooser(LogFileChooser *chooser) { m_chooser = chooser; }
+
+    int LogFileNum() const { return m_LogFileNum; }
+    const QString &CurrentLine() const { return m_CurrentLine; }
+    const QString &LogPath() const { return m_LogPath; }
+    const QString &DialogFileName() const { return m_DialogFileName; }
+    qint32 LinePos() const { return m_LinePos; }
+    qint32 SkipCount() const { return m_SkipCount; }
+
+    const QString &text1() const { return m_text1; }
+    const QString &text14() const { return m_text14; }
+    const QString &text15() const { return m_text15; }
+    // The caption of Label1 member index (14 to 27).
+    const QString &caption(int index) const;
+
+    QTimer &PlayLogTimer() { return m_PlayLogTimer; }
+    QTimer &FastReverseTimer() { return m_FastReverseTimer; }
+    const QTimer &PlayLogTimer() const { return m_PlayLogTimer; }
+    const QTimer &FastReverseTimer() const { return m_FastReverseTimer; }
+    TextChannels &channels() { return m_channels; }
+
+public Q_SLOTS:
+    // Opens Filename on a free channel and shows its first record. The caller has closed the log
+    // that was open.
+    void OpenLogFileNow(const QString &Filename);
+
+    void readNext();
+    void onPlayLogTimerTick();
+    void readPrevious();
+    void onFastReverseTimerTick();
+
+    void play();
+    void fastForward();
+    void fastReverse();
+    void pause();
+
+    void loadFile();
+    void openLogFile();
+    void reload();
+
+    // Exit and the closing of the window: playback off, then the log closed.
+    void shutDown();
+
+Q_SIGNALS:
+    // Emitted inside every caption write, whether or not the text changed.
+    void captionChanged(int index);
+    void text1Changed();
+    void text14Changed();
+    void text15Changed();
+
+private:
+    enum class Trigger { Click, Tick };
+    enum class Probe { MoreLines, EndOfLog, Failed };
+
+    void forwardStep(Trigger trigger);
+    void stepBack(Trigger trigger);
+    bool recordFill(QString &buffer);
+    Probe probeLog();
+    bool openOnFreeChannel(const QString &path);
+    void reportFailure(const QString &message);
+    bool noLogChosen() const { return m_text1 == noLogSentinel(); }
+    bool logOpen() const { return m_channels.isOpen(m_LogFileNum); }
+    void stopPlayback();
+    void takeChosenPath();
+
+    void setCaption(int index, const QString &text);
+    void setText1(const QString &text);
+    void setText14(qint32 value);
+    void setText15(qint32 value);
+
+    MessageSink &m_messages;
+    LogFileChooser *m_chooser = nullptr;
+    TextChannels m_channels;
+    QTimer m_PlayLogTimer;
+    QTimer m_FastReverseTimer;
+
+    int m_LogFileNum = 0;
+    QString m_CurrentLine;
+    QString m_LogPath;
+    QString m_DialogFileName;
+    qint32 m_LinePos = 0;
+    qint32 m_SkipCount = 0;
+
+    QString m_text1 = noLogSentinel();
+    QString m_text14 = QStringLiteral("Text14");
+    QString m_text15 = QStringLiteral("Text15");
+    std::array<QString, LogRecord::LineCount> m_captions;
+};
+
+} // namespace Veltrane

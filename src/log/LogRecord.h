@@ -1,0 +1,24 @@
+#pragma once
+
+#include <array>
+
+namespace Veltrane::LogRecord {
+
+// A record is fourteen lines: the date/time line, then the thirteen readings in channel order.
+inline constexpr int LineCount = 14;
+
+// Label1 has exactly the members 14 to 27: 14 to 26 show the readings, 27 the date/time line.
+inline constexpr int FirstValueLabel = 14;
+inline constexpr int LastValueLabel = 26;
+inline constexpr int DateTimeLabel = 27;
+
+// The order in which a record's lines are written into the labels.
+inline constexpr std::array<int, LineCount> LabelOrder = {27, 14, 15, 16, 17, 18, 19,
+                                                          20, 21, 22, 23, 24, 25, 26};
+
+inline constexpr bool isLabelIndex(int index)
+{
+    return index >= FirstValueLabel && index <= DateTimeLabel;
+}
+
+} // namespace Veltrane::LogRecord

@@ -1,0 +1,76 @@
+#include "TextChannels.h"
+
+#include "LineReader.h"
+
+namespace Veltrane {
+
+TextChannels::TextChannels(QObject *parent) : QObject(parent) {}
+
+TextChannels::~TextChannels() = default;
+
+int TextChannels::freeChannel() const
+{
+    int channel = 1;
+    for (const auto &[number, reader] : m_open) {
+        if (number != channel) {
+            break;
+        }
+        ++channel;
+    }
+    return channel;
+}
+
+QString TextChannels::open(int channel, const QString &path)
+{
+    close(channel);
+    QString errorString;
+    auto reader = LineReader::open(path, errorString);
+    if (reader) {
+        m_open.emplace(channel, std::move(reader));
+    }
+    return errorString;
+}
+
+LineReader *TextChannels::reader(int channel) const
+{
+    const auto it = m_open.find(channel);
+    return it == m_open.end() ? nullptr : it->second.get();
+}
+
+bool TextChannels::isOpen(int channel) const
+{
+    return reader(channel) != nullptr;
+}
+
+bool TextChannels::atEnd(int channel)
+{
+    LineReader *const file = reader(channel);
+    return file == nullptr || file->atEnd();
+}
+
+bool TextChannels::readLine(int channel, QString &line)
+{
+    LineReader *const file = reader(channel);
+    return file != nullptr && file->readLine(line);
+}
+
+qint64 TextChannels::skipLines(int channel, qint64 count)
+{
+    LineReader *const file = reader(channel);
+    return file == nullptr ? 0 : file->skipLines(count);
+}
+
+QString TextChannels::readError(int channel) const
+{
+    const LineReader *const file = reader(channel);
+    return file == nullptr ? QString() : file->errorString();
+}
+
+void TextChannels::close(int channel)
+{
+    if (m_open.erase(channel) > 0) {
+        Q_EMIT channelClosed(channel);
+    }
+}
+
+} // namespace Veltrane

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+namespace Veltrane {
+
+class LineReader;
+
+// Numbered channels for sequential line input. A channel number names at most one open file;
+// 0 never does.
+class TextChannels final : public QObject {
+    Q_OBJECT
+public:
+    explicit TextChannels(QObject *parent = nullptr);
+    ~TextChannels() override;
+    Q_DISABLE_COPY_MOVE(TextChannels)
+
+    // The lowest number from 1 up that names no open file.
+    int freeChannel() const;
+    // Opens path for input on channel. Returns an empty text, or the reason it could not be opened.
+    QString open(int channel, const QString &path);
+    bool isOpen(int channel) const;
+    // True when no further line can be read, also when the channel is closed or a read failed.
+    bool atEnd(int channel);
+    bool readLine(int channel, QString &line);
+    qint64 skipLines(int channel, qint64 count);
+    // The reason the last read on channel failed; empty while reads succeed.
+    QString readError(int channel) const;
+    // Closes the file on channel; a channel with no open file is left alone.
+    void close(int channel);
+
+Q_SIGNALS:
+    void channelClosed(int channel);
+
+private:
+    LineReader *reader(int channel) const;
+
+    std::map<int, std::unique_ptr<LineReader>> m_open;
+};
+
+} // namespace Veltrane

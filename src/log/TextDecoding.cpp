@@ -1,0 +1,53 @@
+#include "TextDecoding.h"
+
+#include <QStringDecoder>
+
+#include <array>
+
+namespace Veltrane {
+namespace {
+
+// 0x80 to 0x9F of Windows-1252; the five unassigned bytes keep their C1 code points.
+constexpr std::array<char16_t, 32> kHighControlRange = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+bool isAscii(const char *bytes, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i) {
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QString decodeWindows1252(const char *bytes, qsizetype size)
+{
+    QString text(size, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        out[i] = (byte >= 0x80 && byte < 0xA0) ? QChar(kHighControlRange[byte - 0x80])
+                                               : QChar(static_cast<char16_t>(byte));
+    }
+    return text;
+}
+
+QString decodeLogLine(const char *bytes, qsizetype size)
+{
+    if (isAscii(bytes, size)) {
+        return QString::fromLatin1(bytes, size);
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(QByteArrayView(bytes, size));
+    if (!utf8.hasError()) {
+        return text;
+    }
+    return decodeWindows1252(bytes, size);
+}
+
+} // namespace Veltrane

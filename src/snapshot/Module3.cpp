@@ -1,0 +1,81 @@
+#include "Module3.h"
+
+#include "CaptureGeometry.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QSaveFile>
+
+namespace Module3 {
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Module3", text);
+}
+
+} // namespace
+
+Picture BitmapToPicture(const QImage &Bitmap)
+{
+    return Picture(Bitmap);
+}
+
+Picture CaptureWindowImage(qintptr SourceWindow, bool ClientOnly, int SourceLeft, int SourceTop,
+                           int ImageWidth, int ImageHeight)
+{
+    QWidget *const window =
+        SourceWindow != 0 ? QWidget::find(static_cast<WId>(SourceWindow)) : nullptr;
+    if (window == nullptr || ImageWidth <= 0 || ImageHeight <= 0) {
+        return {};
+    }
+    QPoint origin;
+    if (ClientOnly) {
+        if (const auto *mainWindow = qobject_cast<const QMainWindow *>(window);
+            mainWindow != nullptr && mainWindow->centralWidget() != nullptr) {
+            origin = mainWindow->centralWidget()->geometry().topLeft();
+        }
+    }
+    // Rendered by the toolkit rather than copied from the screen, so a covered window is right too.
+    const QPixmap pixels =
+        window->grab(QRect(origin + QPoint(SourceLeft, SourceTop), QSize(ImageWidth, ImageHeight)));
+    return BitmapToPicture(pixels.toImage());
+}
+
+Picture CaptureFormImage(QWidget &SourceForm)
+{
+    using namespace Veltrane::CaptureGeometry;
+    const qint64 widthTwips = twipsFromPixels(SourceForm.width(), LogicalDotsPerInch);
+    const qint64 heightTwips = twipsFromPixels(SourceForm.height(), LogicalDotsPerInch);
+    return CaptureWindowImage(static_cast<qintptr>(SourceForm.winId()), false, 0, 0,
+                              static_cast<int>(pixelsFromTwips(widthTwips, LogicalDotsPerInch)),
+                              static_cast<int>(pixelsFromTwips(heightTwips, LogicalDotsPerInch)));
+}
+
+QString SavePicture(const Picture &Picture, const QString &path)
+{
+    if (Picture.isNull()) {
+        return tr("There is no picture to save.");
+    }
+    if (QFileInfo(path).isDir()) {
+        return tr("It is a folder.");
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return file.errorString();
+    }
+    QImageWriter writer(&file, "BMP");
+    if (!writer.write(Picture.image())) {
+        file.cancelWriting();
+        return writer.errorString();
+    }
+    if (!file.commit()) {
+        return file.errorString();
+    }
+    return {};
+}
+
+} // namespace Module3

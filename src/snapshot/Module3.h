@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class QWidget;
+
+// Capture of a window into a picture, and the picture written as a BMP file.
+namespace Module3 {
+
+// A captured image, held by value; a null picture holds no image.
+class Picture {
+public:
+    Picture() = default;
+    explicit Picture(QImage image) : m_image(std::move(image)) {}
+
+    bool isNull() const { return m_image.isNull(); }
+    const QImage &image() const { return m_image; }
+
+private:
+    QImage m_image;
+};
+
+// The window's logical pixels are taken as 96 per inch, so 15 twips make a pixel.
+inline constexpr double LogicalDotsPerInch = 96.0;
+
+// Copies a rectangle of the window with the native handle SourceWindow: of its client area (below
+// the menu bar) when ClientOnly, else of the whole window, menu bar included. Sizes are logical
+// pixels; the picture has the window's device pixel ratio. A handle that names no window of this
+// program gives a null picture.
+Picture CaptureWindowImage(qintptr SourceWindow, bool ClientOnly, int SourceLeft, int SourceTop,
+                           int ImageWidth, int ImageHeight);
+
+// The whole of SourceForm, from its outer size in twips.
+Picture CaptureFormImage(QWidget &SourceForm);
+
+// Wraps rendered pixels into a picture that owns them.
+Picture BitmapToPicture(const QImage &Bitmap);
+
+// Writes Picture to path as a BMP file. The file is written aside and put in place only when
+// complete, so a failed save leaves no partial file and an existing file undamaged. Returns an
+// empty text, or the reason the save failed.
+QString SavePicture(const Picture &Picture, const QString &path);
+
+} // namespace Module3

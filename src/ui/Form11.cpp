@@ -1,0 +1,342 @@
+#include "Form11.h"
+
+#include "BarGauge.h"
+#include "ChannelTable.h"
+#include "Fonts.h"
+#include "MessageSink.h"
+#include "NumberConversion.h"
+#include "PictureBox.h"
+#include "WindowIcon.h"
+#include "mCommonDialog.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMetaProperty>
+#include <QPushButton>
+
+namespace Veltrane {
+namespace {
+
+constexpr int px(int twips)
+{
+    return twips / Form11::TwipsPerPixel;
+}
+
+QRect designRect(int left, int top, int width, int height)
+{
+    return {px(left), px(top), px(width), px(height)};
+}
+
+constexpr int kValueLabelTop = 720;
+constexpr int kGaugeTop = 1125;
+constexpr int kGaugeWidth = 240;
+constexpr int kChannelNameTop = 3015;
+constexpr int kLabelHeight = 240;
+
+// A gauge's size is stored in hundredths of a millimetre.
+int pixelsFromHimetric(int himetric)
+{
+    return (himetric * 96 + 1270) / 2540;
+}
+
+// The settings every gauge is created with, under the control's own keys.
+QVariantMap storedGaugeSettings(const Channel &channel)
+{
+    const QFont font = msSansSerif(8.25, QFont::Normal);
+    const QColor blue = BarGauge::colorFromStored(0x00FF0000);
+    QVariantMap settings{
+        {QStringLiteral("_extentx"), 423},       {QStringLiteral("_extenty"), 3122},
+        {QStringLiteral("borderstyle"), 1},      {QStringLiteral("captiontype"), 0},
+        {QStringLiteral("smooth"), true},        {QStringLiteral("bardirection"), 2},
+        {QStringLiteral("barstartcolor"), blue}, {QStringLiteral("barendcolor"), blue},
+        {QStringLiteral("font"), font},
+    };
+    if (channel.max) {
+        settings.insert(QStringLiteral("max"), *channel.max);
+    }
+    if (channel.labelIndex == 17) {
+        settings.insert(QStringLiteral("textcolor"), BarGauge::colorFromStored(0x00FFFFFF));
+    }
+    return settings;
+}
+
+void applyStoredSettings(BarGauge &gauge, const QVariantMap &settings)
+{
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
+        if (it.key() == u"_extentx") {
+            gauge.resize(pixelsFromHimetric(it->toInt()), gauge.height());
+        } else if (it.key() == u"_extenty") {
+            gauge.resize(gauge.width(), pixelsFromHimetric(it->toInt()));
+        } else if (it.key() == u"font") {
+            gauge.setFont(it->value<QFont>());
+        } else {
+            gauge.setProperty(it.key().toLatin1().constData(), *it);
+        }
+    }
+}
+
+QLabel *dashboardLabel(QWidget &parent, const QString &objectName, const QString &text,
+                       Qt::Alignment alignment, const QRect &geometry)
+{
+    auto *label = new QLabel(text, &parent);
+    label->setObjectName(objectName);
+    label->setFont(dashboardLabelFont());
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    label->setGeometry(geometry);
+    return label;
+}
+
+} // namespace
+
+Form11::Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *parent)
+    : QMainWindow(parent), m_messages(messages), m_dialogs(dialogs), m_player(messages),
+      m_openLogDialog(dialogs, *this)
+{
+    installBarGaugeAccessibility();
+    setObjectName(QStringLiteral("Form11"));
+    setWindowTitle(caption());
+    setWindowIcon(windowIcon());
+    setFont(msSansSerif(8.25, QFont::Normal));
+    m_player.setLogFileChooser(&m_openLogDialog);
+
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+    createRecordControls(*client);
+    createButtons(*client);
+    createPathControls(*client);
+    createHiddenControls(*client);
+    createMenu();
+    setTabOrder();
+
+    connect(&m_player, &LogPlayer::captionChanged, this, &Form11::onCaptionChanged);
+    connect(&m_player, &LogPlayer::text1Changed, this,
+            [this] { m_Text1->setText(m_player.text1()); });
+    connect(&m_player, &LogPlayer::text14Changed, this,
+            [this] { m_Text14->setText(m_player.text14()); });
+    connect(&m_player, &LogPlayer::text15Changed, this,
+            [this] { m_Text15->setText(m_player.text15()); });
+
+    // The window keeps the size it takes when it loads, menu bar included.
+    setFixedSize(px(LoadWidthTwips), px(LoadHeightTwips));
+}
+
+Form11::~Form11() = default;
+
+void Form11::createRecordControls(QWidget &client)
+{
+    dashboardLabel(client, QStringLiteral("Label16"), QStringLiteral("Logged Time :"),
+                   Qt::AlignHCenter, designRect(3780, 180, 1545, 240));
+    m_Label1.back() = dashboardLabel(client, QStringLiteral("Label1"), m_player.caption(27),
+                                     Qt::AlignLeft, designRect(5400, 180, 3405, 240));
+
+    for (std::size_t i = 0; i < Channels.size(); ++i) {
+        const Channel &channel = Channels[i];
+        m_Label1[i] = dashboardLabel(
+            client, QStringLiteral("Label1"), m_player.caption(channel.labelIndex),
+            Qt::AlignHCenter, designRect(channel.valueLeft, kValueLabelTop, 165, kLabelHeight));
+
+        auto *gauge = new BarGauge(&client);
+        gauge->setObjectName(QLatin1String(channel.gaugeName));
+        gauge->setAccessibleName(QLatin1String(channel.caption));
+        applyStoredSettings(*gauge, storedGaugeSettings(channel));
+        gauge->move(px(channel.gaugeLeft), px(kGaugeTop));
+        m_gauges[i] = gauge;
+
+        dashboardLabel(
+            client, QLatin1String(channel.nameLabel), QLatin1String(channel.caption),
+            Qt::AlignHCenter,
+            designRect(channel.nameLeft, kChannelNameTop, channel.nameWidth, kLabelHeight));
+    }
+    // The members of the Label1 array are told apart by their index, 14 to 27.
+    for (std::size_t i = 0; i < m_Label1.size(); ++i) {
+        m_Label1[i]->setProperty("Index", LogRecord::FirstValueLabel + static_cast<int>(i));
+    }
+}
+
+QPushButton *Form11::button(QWidget &client, const char *name, const QString &text, int left,
+                            int top)
+{
+    auto *pushButton = new QPushButton(text, &client);
+    pushButton->setObjectName(QLatin1String(name));
+    pushButton->setAutoDefault(false);
+    pushButton->setDefault(false);
+    pushButton->setGeometry(designRect(left, top, 1230, 375));
+    return pushButton;
+}
+
+void Form11::createButtons(QWidget &client)
+{
+    constexpr int top = 3600;
+    connect(button(client, "Command9", tr("Reload"), 225, top), &QPushButton::clicked, &m_player,
+            &LogPlayer::reload);
+    connect(button(client, "Command12", tr("Fast Reverse"), 1575, top), &QPushButton::clicked,
+            &m_player, &LogPlayer::fastReverse);
+    connect(button(client, "Command5", tr("Read previous"), 2925, top), &QPushButton::clicked,
+            &m_player, &LogPlayer::readPrevious);
+    connect(button(client, "Command6", tr("Pause"), 4275, top), &QPushButton::clicked, &m_player,
+            &LogPlayer::pause);
+    connect(button(client, "Command7", tr("Play"), 5625, top), &QPushButton::clicked, &m_player,
+            &LogPlayer::play);
+    connect(button(client, "Command4", tr("Read next"), 6975, top), &QPushButton::clicked,
+            &m_player, &LogPlayer::readNext);
+    connect(button(client, "Command11", tr("Fast Forward"), 8325, top), &QPushButton::clicked,
+            &m_player, &LogPlayer::fastForward);
+    connect(button(client, "Command8", tr("Snapshot"), 9675, top), &QPushButton::clicked, this,
+            &Form11::snapshot);
+    connect(button(client, "Command10", tr("Load File"), 9675, 4275), &QPushButton::clicked,
+            &m_player, &LogPlayer::loadFile);
+}
+
+void Form11::createPathControls(QWidget &client)
+{
+    m_Text1 = new QLineEdit(m_player.text1(), &client);
+    m_Text1->setObjectName(QStringLiteral("Text1"));
+    m_Text1->setAccessibleName(tr("File"));
+    // Read-only, so that its text always tells whether a log was chosen.
+    m_Text1->setReadOnly(true);
+    m_Text1->setGeometry(designRect(630, 4320, 8790, 285));
+
+    auto *label2 = new QLabel(tr("File :"), &client);
+    label2->setObjectName(QStringLiteral("Label2"));
+    label2->move(px(225), px(4365));
+    label2->adjustSize();
+}
+
+void Form11::createHiddenControls(QWidget &client)
+{
+    m_Picture1 = new PictureBox(&client);
+    m_Picture1->setObjectName(QStringLiteral("Picture1"));
+    m_Picture1->setGeometry(designRect(8820, 5445, 1410, 690));
+
+    const auto counterBox = [&client](const QString &name, const QString &text,
+                                      const QRect &geometry) {
+        auto *box = new QLineEdit(text, &client);
+        box->setObjectName(name);
+        box->setGeometry(geometry);
+        box->setFocusPolicy(Qt::NoFocus);
+        box->setReadOnly(true);
+        return box;
+    };
+    m_Text14 =
+        counterBox(QStringLiteral("Text14"), m_player.text14(), designRect(360, 5715, 960, 285));
+    m_Text15 =
+        counterBox(QStringLiteral("Text15"), m_player.text15(), designRect(1845, 5715, 915, 285));
+
+    // Below the client area at the load-time size, and hidden so that no size can reveal them.
+    for (QWidget *hidden : {static_cast<QWidget *>(m_Picture1), static_cast<QWidget *>(m_Text14),
+                            static_cast<QWidget *>(m_Text15)}) {
+        hidden->hide();
+    }
+}
+
+void Form11::createMenu()
+{
+    menuBar()->setNativeMenuBar(false);
+    QMenu *file = menuBar()->addMenu(tr("File"));
+    file->setObjectName(QStringLiteral("File"));
+    QAction *openLogFile = file->addAction(tr("Open Log File"));
+    openLogFile->setObjectName(QStringLiteral("OpenLogFile"));
+    connect(openLogFile, &QAction::triggered, &m_player, &LogPlayer::openLogFile);
+    QAction *exit = file->addAction(tr("Exit"));
+    exit->setObjectName(QStringLiteral("Exit"));
+    connect(exit, &QAction::triggered, this, &Form11::exitProgram);
+}
+
+void Form11::setTabOrder()
+{
+    static constexpr std::array kTabOrder = {"Command10", "Command9", "Command5", "Command6",
+                                             "Command7",  "Command4", "Command8", "Text1",
+                                             "Command11", "Command12"};
+    QWidget *previous = nullptr;
+    for (const char *name : kTabOrder) {
+        auto *widget = centralWidget()->findChild<QWidget *>(QLatin1String(name));
+        Q_ASSERT(widget != nullptr);
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, widget);
+        }
+        previous = widget;
+    }
+    centralWidget()->findChild<QWidget *>(QStringLiteral("Command10"))->setFocus();
+}
+
+QLabel *Form11::Label1(int index) const
+{
+    Q_ASSERT(LogRecord::isLabelIndex(index));
+    return m_Label1.at(static_cast<std::size_t>(index - LogRecord::FirstValueLabel));
+}
+
+BarGauge *Form11::gaugeFor(int labelIndex) const
+{
+    return m_gauges.at(static_cast<std::size_t>(labelIndex - LogRecord::FirstValueLabel));
+}
+
+void Form11::OpenLogFileNow(const QString &Filename)
+{
+    m_player.OpenLogFileNow(Filename);
+}
+
+void Form11::onCaptionChanged(int index)
+{
+    QLabel *const label = Label1(index);
+    label->setText(m_player.caption(index));
+    if (index != LogRecord::DateTimeLabel) {
+        // A value label follows its caption's size and stays centred over its gauge.
+        const QWidget *const gauge = gaugeFor(index);
+        const QSize size = label->sizeHint();
+        label->setGeometry(gauge->geometry().center().x() - (size.width() - 1) / 2,
+                           px(kValueLabelTop), size.width(), size.height());
+    }
+    refreshGauges();
+}
+
+void Form11::refreshGauges()
+{
+    for (int index = LogRecord::FirstValueLabel; index <= LogRecord::LastValueLabel; ++index) {
+        const std::optional<qint32> value = captionToLong(m_player.caption(index));
+        if (!value) {
+            continue;
+        }
+        BarGauge *const gauge = gaugeFor(index);
+        gauge->metaObject()->userProperty().write(gauge, *value);
+    }
+}
+
+void Form11::snapshot()
+{
+    m_Picture1->setPicture(Module3::CaptureFormImage(*this));
+    mCommonDialog::SaveDialogArguments arguments;
+    arguments.FileName = QString();
+    arguments.FileTitle = std::nullopt;
+    arguments.OverwritePrompt = true;
+    arguments.Filter = snapshotFilter();
+    arguments.FilterIndex = 1;
+    arguments.DefaultExt = QStringLiteral(".bmp");
+    arguments.OwnerWindow = static_cast<qintptr>(winId());
+    arguments.Flags = 0;
+    if (!mCommonDialog::ShowSaveDialog(m_dialogs, arguments)) {
+        return;
+    }
+    const QString reason = Module3::SavePicture(m_Picture1->picture(), arguments.FileName);
+    if (!reason.isEmpty()) {
+        m_messages.showMessage(
+            tr("The snapshot could not be saved as \"%1\".\n%2").arg(arguments.FileName, reason));
+    }
+}
+
+void Form11::exitProgram()
+{
+    m_player.shutDown();
+    close();
+}
+
+void Form11::closeEvent(QCloseEvent *event)
+{
+    m_player.shutDown();
+    event->accept();
+}
+
+} // namespace Veltrane

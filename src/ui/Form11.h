@@ -1,0 +1,85 @@
+#pragma once
+
+#include "LogPlayer.h"
+#include "LogRecord.h"
+#include "OpenLogDialog.h"
+
+#include <QMainWindow>
+
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace Veltrane {
+
+class BarGauge;
+class FileDialogBackend;
+class MessageSink;
+class PictureBox;
+
+// The one window of the program. It lays out every control under its design-time name, binds the
+// buttons, the menu and the labels to the playback core, and keeps the gauges following the
+// value labels.
+class Form11 final : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int TwipsPerPixel = 15;
+    static constexpr int LoadWidthTwips = 11355;
+    static constexpr int LoadHeightTwips = 5760;
+
+    Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *parent = nullptr);
+    ~Form11() override;
+    Q_DISABLE_COPY_MOVE(Form11)
+
+    static QString caption() { return QStringLiteral("Veltrane Log Player"); }
+    static QString snapshotFilter() { return QStringLiteral("BMP Files (*.bmp)|*.bmp"); }
+
+    // Opens Filename and shows its first record; the caller has closed the log that was open.
+    void OpenLogFileNow(const QString &Filename);
+
+    LogPlayer &player() { return m_player; }
+    // The member index (14 to 27) of the Label1 array.
+    QLabel *Label1(int index) const;
+    // The gauge that follows Label1 member labelIndex (14 to 26).
+    BarGauge *gaugeFor(int labelIndex) const;
+    PictureBox &Picture1() const { return *m_Picture1; }
+
+public Q_SLOTS:
+    // The Snapshot button: the picture first, then the Save As dialog.
+    void snapshot();
+    // File > Exit.
+    void exitProgram();
+    // Sets every gauge again from the thirteen value labels; a caption that does not convert
+    // leaves only its own gauge as it was.
+    void refreshGauges();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createRecordControls(QWidget &client);
+    void createButtons(QWidget &client);
+    void createPathControls(QWidget &client);
+    void createHiddenControls(QWidget &client);
+    void createMenu();
+    void setTabOrder();
+    void onCaptionChanged(int index);
+    QPushButton *button(QWidget &client, const char *name, const QString &caption, int left,
+                        int top);
+
+    MessageSink &m_messages;
+    FileDialogBackend &m_dialogs;
+    LogPlayer m_player;
+    OpenLogDialog m_openLogDialog;
+
+    std::array<QLabel *, LogRecord::LineCount> m_Label1{};
+    std::array<BarGauge *, LogRecord::LineCount - 1> m_gauges{};
+    QLineEdit *m_Text1 = nullptr;
+    QLineEdit *m_Text14 = nullptr;
+    QLineEdit *m_Text15 = nullptr;
+    PictureBox *m_Picture1 = nullptr;
+};
+
+} // namespace Veltrane

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "MessageSink.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace Veltrane {
+
+// Messages as modal "Veltrane" message boxes: no icon, one OK button.
+class MessageBoxSink final : public MessageSink {
+public:
+    static QString title() { return QStringLiteral("Veltrane"); }
+
+    void setOwner(QWidget *owner) { m_owner = owner; }
+    void showMessage(const QString &text) override;
+
+private:
+    QPointer<QWidget> m_owner;
+};
+
+} // namespace Veltrane

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "LogFileChooser.h"
+
+class QWidget;
+
+namespace Veltrane {
+
+class FileDialogBackend;
+
+// Lets the user choose a log in the Open dialog, owned by the main window.
+class OpenLogDialog final : public LogFileChooser {
+public:
+    static QString filter() { return QStringLiteral("LOG Files (*.LOG)|*.log"); }
+
+    OpenLogDialog(FileDialogBackend &backend, QWidget &owner);
+    bool chooseLogFile(QString &fileName) override;
+
+private:
+    FileDialogBackend &m_backend;
+    QWidget &m_owner;
+};
+
+} // namespace Veltrane

@@ -1,0 +1,39 @@
+#include "WindowIcon.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+
+namespace Veltrane {
+namespace {
+
+QPixmap iconImage(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(size / 16.0, size / 16.0);
+    painter.fillRect(QRectF(0, 0, 16, 16), Qt::darkGray);
+    painter.fillRect(QRectF(1, 1, 14, 14), Qt::black);
+    // Three bars of different heights, blue like the window's gauges.
+    painter.fillRect(QRectF(2.5, 7, 3, 7), Qt::blue);
+    painter.fillRect(QRectF(6.5, 3, 3, 11), Qt::blue);
+    painter.fillRect(QRectF(10.5, 9, 3, 5), Qt::cyan);
+    painter.end();
+    // Sixteen colours, as the window's icon has always had.
+    return QPixmap::fromImage(
+        image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither));
+}
+
+} // namespace
+
+QIcon windowIcon()
+{
+    QIcon icon;
+    icon.addPixmap(iconImage(16));
+    icon.addPixmap(iconImage(32));
+    return icon;
+}
+
+} // namespace Veltrane

@@ -1,0 +1,155 @@
+#include "SampleLogs.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace Veltrane::SampleLogs {
+namespace {
+
+// A small generator of our own, so that the samples come out the same on every platform.
+class Noise {
+public:
+    explicit Noise(quint32 seed) : m_state(seed == 0 ? 1 : seed) {}
+
+    // Uniform in [-1, 1].
+    double next()
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        return static_cast<double>(m_state) / 2147483647.5 - 1.0;
+    }
+
+private:
+    quint32 m_state;
+};
+
+struct Segment {
+    double seconds;     // how long the segment lasts
+    double targetSpeed; // km/h the driver aims for
+};
+
+// Idle warm-up, town, motorway, town, idle: about eleven minutes at 225 ms a record.
+constexpr std::array kRoute = {
+    Segment{45, 0},  Segment{40, 48},   Segment{20, 0},   Segment{45, 62}, Segment{25, 30},
+    Segment{60, 95}, Segment{120, 128}, Segment{40, 105}, Segment{45, 55}, Segment{25, 0},
+    Segment{50, 42}, Segment{40, 70},   Segment{30, 0},   Segment{120, 0},
+};
+
+constexpr std::array kGearRatios = {0.0, 125.0, 72.0, 50.0, 38.0, 31.0};
+
+double targetSpeedAt(double seconds)
+{
+    double start = 0;
+    for (const Segment &segment : kRoute) {
+        if (seconds < start + segment.seconds) {
+            return segment.targetSpeed;
+        }
+        start += segment.seconds;
+    }
+    return 0;
+}
+
+QByteArray number(double value, int decimals)
+{
+    return QByteArray::number(value, 'f', decimals);
+}
+
+} // namespace
+
+QByteArray drive(int records, quint32 seed)
+{
+    Noise noise(seed);
+    QByteArray log;
+    log.reserve(static_cast<qsizetype>(records) * 120);
+    const QDateTime start(QDate(2026, 11, 14), QTime(8, 12, 3), Qt::UTC);
+    double speed = 0;
+    double water = 24;
+    double fuel = 18;
+    double timeAtIdle = 0;
+    for (int record = 0; record < records; ++record) {
+        const double seconds = record * 0.225;
+        const double target = targetSpeedAt(seconds);
+        const double acceleration = std::clamp((target - speed) * 0.08, -2.2, 1.6);
+        speed = std::max(0.0, speed + acceleration * 0.9 + noise.next() * 0.15);
+
+        int gear = 0;
+        if (speed > 1) {
+            gear = speed < 18 ? 1 : speed < 35 ? 2 : speed < 55 ? 3 : speed < 80 ? 4 : 5;
+        }
+        timeAtIdle = gear == 0 ? timeAtIdle + 0.225 : 0;
+        const double idleRpm = water < 60 ? 1150 - water * 4 : 740;
+        const double rpm =
+            std::clamp(gear == 0 ? idleRpm + noise.next() * 25
+                                 : speed * kGearRatios[gear] + 300 + noise.next() * 40,
+                       650.0, 6900.0);
+        const double throttle = std::clamp(0.45 + std::max(0.0, acceleration) * 1.9 +
+                                               (gear == 0 ? 0 : speed / 80) + noise.next() * 0.05,
+                                           0.42, 4.6);
+        const double maf = std::clamp(0.95 + rpm / 3600 + (throttle - 0.45) * 0.55, 0.9, 4.9);
+        const double o2Left = std::clamp(0.45 + noise.next() * 0.4, 0.05, 0.92);
+        const double o2Right = std::clamp(0.45 + noise.next() * 0.4, 0.05, 0.92);
+        const double injector =
+            std::clamp(1.6 + (maf - 0.95) * 0.9 + noise.next() * 0.05, 1.4, 4.9);
+        const double timing = std::clamp(12 + rpm / 260 - (throttle - 0.45) * 2.5, 8.0, 42.0);
+        const double iacv =
+            std::clamp(gear == 0 ? 38 - water / 8 + noise.next() : 22 + noise.next(), 15.0, 60.0);
+        water = std::min(92.0, water + (water < 85 ? 0.035 : 0.002)) + noise.next() * 0.01;
+        fuel = std::min(46.0, fuel + 0.004) + noise.next() * 0.01;
+        const double battery =
+            std::clamp((rpm > 900 ? 14.1 : 13.6) + noise.next() * 0.08, 11.8, 14.6);
+        const double airFuel = std::clamp((acceleration > 0.8 ? 125
+                                           : timeAtIdle > 0   ? 147
+                                                              : 147) +
+                                              (acceleration < -1.5 ? 40 : 0) + noise.next() * 4,
+                                          105.0, 195.0);
+
+        const QDateTime stamp = start.addMSecs(static_cast<qint64>(record) * 225);
+        log += stamp.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz")).toLatin1() + "\r\n";
+        for (const QByteArray &value :
+             {number(speed, 1), number(rpm, 0), number(throttle, 2), number(maf, 2),
+              number(o2Left, 3), number(o2Right, 3), number(injector, 2), number(timing, 1),
+              number(iacv, 1), number(water, 1), number(fuel, 1), number(battery, 2),
+              number(airFuel, 1)}) {
+            log += value + "\r\n";
+        }
+    }
+    return log;
+}
+
+QString writeAll(const QString &folder)
+{
+    const QByteArray threeRecords = drive(3, 7);
+    QList<QByteArray> lines = drive(2, 11).split('\n');
+    QByteArray shortFinalRecord;
+    for (int i = 0; i < 28 + 5; ++i) {
+        shortFinalRecord += lines.value(i % 28) + '\n';
+    }
+    QByteArray sixteenLines;
+    QList<QByteArray> driveLines = drive(2, 13).split('\n');
+    for (int i = 0; i < 16; ++i) {
+        sixteenLines += driveLines.at(i) + '\n';
+    }
+    const std::array<std::pair<const char *, QByteArray>, 6> files = {{
+        {"drive.log", drive(3000)},
+        {"three-records.LOG", threeRecords},
+        {"short-final-record.log", shortFinalRecord},
+        {"sixteen-lines.log", sixteenLines},
+        {"one-line.log", "2026/11/14 08:12:03.000\r\n"},
+        {"empty.log", QByteArray()},
+    }};
+    for (const auto &[name, content] : files) {
+        QFile file(QDir(folder).filePath(QLatin1String(name)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+            return file.errorString();
+        }
+    }
+    return {};
+}
+
+} // namespace Veltrane::SampleLogs

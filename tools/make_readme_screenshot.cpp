@@ -1,0 +1,59 @@
+// Shows the window with a sample log at a busy moment of the drive and saves its picture as PNG.
+// Usage: make-readme-screenshot LOG OUTPUT.png
+#include "FileDialogBackend.h"
+#include "Fonts.h"
+#include "Form11.h"
+#include "MessageSink.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <cstdio>
+
+namespace {
+
+class PrintedMessages final : public Veltrane::MessageSink {
+public:
+    void showMessage(const QString &text) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+};
+
+// Answers the Open dialog with the log named on the command line.
+class ChosenLog final : public Veltrane::FileDialogBackend {
+public:
+    explicit ChosenLog(QString path) : m_path(std::move(path)) {}
+    qint32 run(Veltrane::DialogRecord &record) override
+    {
+        record.lpstrFile = m_path;
+        return 1;
+    }
+    qint32 extendedError() const override { return 0; }
+
+private:
+    QString m_path;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() != 3) {
+        std::fprintf(stderr, "usage: make-readme-screenshot LOG OUTPUT.png\n");
+        return 2;
+    }
+    Veltrane::installFontSubstitutions();
+    PrintedMessages messages;
+    ChosenLog dialogs(arguments.at(1));
+    Veltrane::Form11 window(messages, dialogs);
+    window.player().loadFile();
+    for (int step = 0; step < 900; ++step) {
+        window.player().readNext();
+    }
+    window.show();
+    QApplication::processEvents();
+    return window.grab().toImage().save(arguments.at(2), "PNG") ? 0 : 1;
+}
