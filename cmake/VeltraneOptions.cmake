@@ -1,23 +1,27 @@
 # One place for the language level, the warnings and the Qt strictness that every target shares.
+# Tests take the warnings but not the strictness, so that tables can hold plain string literals.
+add_library(veltrane_warnings INTERFACE)
+target_compile_features(veltrane_warnings INTERFACE cxx_std_20)
+
 add_library(veltrane_options INTERFACE)
-target_compile_features(veltrane_options INTERFACE cxx_std_20)
+target_link_libraries(veltrane_options INTERFACE veltrane_warnings)
 target_compile_definitions(veltrane_options INTERFACE
     QT_NO_CAST_FROM_ASCII
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_NO_KEYWORDS)
 if(MSVC)
-    target_compile_options(veltrane_options INTERFACE /W4)
+    target_compile_options(veltrane_warnings INTERFACE /W4)
     if(VELTRANE_WERROR)
-        target_compile_options(veltrane_options INTERFACE /WX)
+        target_compile_options(veltrane_warnings INTERFACE /WX)
     endif()
 else()
-    target_compile_options(veltrane_options INTERFACE -Wall -Wextra -Wpedantic)
+    target_compile_options(veltrane_warnings INTERFACE -Wall -Wextra -Wpedantic)
     if(VELTRANE_WERROR)
-        target_compile_options(veltrane_options INTERFACE -Werror)
+        target_compile_options(veltrane_warnings INTERFACE -Werror)
     endif()
     if(VELTRANE_SANITIZE)
-        target_compile_options(veltrane_options INTERFACE
+        target_compile_options(veltrane_warnings INTERFACE
             -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-        target_link_options(veltrane_options INTERFACE -fsanitize=address,undefined)
+        target_link_options(veltrane_warnings INTERFACE -fsanitize=address,undefined)
     endif()
 endif()

@@ -132,6 +132,9 @@ bool LineReader::atEnd()
 void LineReader::consumeLine(bool keep)
 {
     m_line.clear();
+    if (!ensureData()) {
+        return;
+    }
     for (;;) {
         const char *begin = m_buffer.data() + m_pos;
         const char *end = m_buffer.data() + m_end;
@@ -158,7 +161,7 @@ void LineReader::consumeLine(bool keep)
 
 bool LineReader::readLine(QString &line)
 {
-    if (!ensureData()) {
+    if (atEnd()) {
         return false;
     }
     consumeLine(true);

@@ -1,0 +1,630 @@
+#include "Fixtures.h"
+#include "LogPlayer.h"
+#include "RecordingMessages.h"
+#include "ScriptedChooser.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+using Veltrane::LogPlayer;
+using Veltrane::LogRecord::LabelOrder;
+
+namespace {
+
+const QString kEndOfFile = QStringLiteral("End of file.");
+const QString kEndOfLog = QStringLiteral("End of log file.        ");
+const QString kBeginning = QStringLiteral("Beginning of log file.    ");
+
+// A player with its messages recorded and its Open dialog scripted.
+struct Rig {
+    RecordingMessages messages;
+    ScriptedChooser chooser;
+    LogPlayer player{messages};
+
+    Rig() { player.setLogFileChooser(&chooser); }
+
+    // Load File with path chosen in the dialog.
+    void choose(const QString &path)
+    {
+        chooser.confirm(path);
+        player.loadFile();
+    }
+
+    // The fourteen captions in the order a record fills them: date/time first.
+    QStringList captions() const
+    {
+        QStringList shown;
+        for (const int index : LabelOrder) {
+            shown.append(player.caption(index));
+        }
+        return shown;
+    }
+
+    bool playing() const { return player.PlayLogTimer().isActive(); }
+    bool reversing() const { return player.FastReverseTimer().isActive(); }
+
+    // Runs one named command, as the window's buttons and timers would.
+    void run(const QString &command)
+    {
+        static const QHash<QString, void (LogPlayer::*)()> commands = {
+            {"next", &LogPlayer::readNext},     {"tick", &LogPlayer::onPlayLogTimerTick},
+            {"prev", &LogPlayer::readPrevious}, {"rtick", &LogPlayer::onFastReverseTimerTick},
+            {"play", &LogPlayer::play},         {"ff", &LogPlayer::fastForward},
+            {"fr", &LogPlayer::fastReverse},    {"pause", &LogPlayer::pause},
+            {"reload", &LogPlayer::reload},     {"open", &LogPlayer::openLogFile},
+            {"load", &LogPlayer::loadFile},
+        };
+        QVERIFY2(commands.contains(command), qPrintable(command));
+        (player.*commands.value(command))();
+    }
+};
+
+QByteArray numberedLines(int count)
+{
+    QByteArray content;
+    for (int line = 1; line <= count; ++line) {
+        content += 'L' + QByteArray::number(line) + "\r\n";
+    }
+    return content;
+}
+
+} // namespace
+
+class TestLogPlayer final : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    // A copy of a fixture that a test may change or remove.
+    QString copyOf(const char *name)
+    {
+        const QString path = m_dir.filePath(QLatin1String(name));
+        QFile::remove(path);
+        if (!QFile::copy(fixture(name), path)) {
+            qFatal("cannot copy %s", name);
+        }
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return path;
+    }
+
+private Q_SLOTS:
+    void startsWithNoLog()
+    {
+        Rig rig;
+        QCOMPARE(rig.player.text1(), "C:\\");
+        QCOMPARE(rig.player.text14(), "Text14");
+        QCOMPARE(rig.player.text15(), "Text15");
+        QCOMPARE(rig.player.LogFileNum(), 0);
+        QCOMPARE(rig.player.LinePos(), 0);
+        QCOMPARE(rig.player.caption(27), "Date / Time");
+        QCOMPARE(rig.player.caption(14), "0");
+        QCOMPARE(rig.player.PlayLogTimer().interval(), 225);
+        QCOMPARE(rig.player.FastReverseTimer().interval(), 10);
+        QVERIFY(!rig.playing() && !rig.reversing());
+        QCOMPARE(rig.player.PlayLogTimer().timerType(), Qt::PreciseTimer);
+        QCOMPARE(rig.player.FastReverseTimer().timerType(), Qt::PreciseTimer);
+    }
+
+    void readsThreeRecordsToTheEnd()
+    {
+        Rig rig;
+        rig.choose(fixture("three-records.log"));
+        QCOMPARE(rig.captions(), recordLines(1));
+        QCOMPARE(rig.player.LinePos(), 14);
+        QCOMPARE(rig.player.text14(), "Text14"); // opening leaves the counter box alone
+        QCOMPARE(rig.player.LogFileNum(), 1);
+        QVERIFY(rig.messages.take().isEmpty());
+
+        rig.player.readNext();
+        QCOMPARE(rig.captions(), recordLines(2));
+        QCOMPARE(rig.player.text14(), "28");
+        QVERIFY(rig.messages.take().isEmpty());
+
+        rig.player.readNext();
+        QCOMPARE(rig.captions(), recordLines(3));
+        QCOMPARE(rig.player.text14(), "42");
+        QCOMPARE(rig.messages.take(), QStringList{kEndOfLog});
+
+        rig.player.readNext();
+        QCOMPARE(rig.captions(), recordLines(3));
+        QCOMPARE(rig.player.text14(), "42");
+        QCOMPARE(rig.player.LinePos(), 42);
+        QCOMPARE(rig.messages.take(), QStringList{kEndOfLog});
+    }
+
+    void emptyLogReportsEndOfFile()
+    {
+        Rig rig;
+        rig.choose(fixture("three-records.log"));
+        rig.player.readNext();
+        rig.player.PlayLogTimer().start();
+        bool timersOffAtMessage = false;
+        rig.messages.onMessage = [&](const QString &) {
+            timersOffAtMessage = !rig.playing() && !rig.reversing();
+        };
+        rig.player.OpenLogFileNow(fixture("empty.log"));
+        QCOMPARE(rig.messages.take(), QStringList{kEndOfFile});
+        QVERIFY(timersOffAtMessage);
+        QCOMPARE(rig.captions(), recordLines(2)); // the captions keep what they showed
+        QCOMPARE(rig.player.LinePos(), 14);
+
+        rig.player.readNext();
+        QCOMPARE(rig.messages.take(), QStringList{kEndOfLog});
+        QCOMPARE(rig.player.LinePos(), 14);
+    }
+
+    void shortRecordsRepeatTheLastLineRead()
+    {
+        Rig rig;
+        rig.choose(fixture("sixteen-lines.log"));
+        QCOMPARE(rig.captions(), recordLines(1));
+        QVERIFY(rig.messages.take().isEmpty());
+        rig.player.readNext();
+        QStringList expected(14, "L16");
+        expected[0] = "L15";
+        QCOMPARE(rig.captions(), expected);
+        QCOMPARE(rig.player.text14(), "28");
+        QCOMPARE(rig.messages.take(), QStringList{kEndOfLog});
+
+        rig.choose(fixture("one-line.log"));
+        QCOMPARE(rig.captions(), QStringList(14, "L1"));
+        QVERIFY(rig.messages.take().isEmpty());
+    }
+
+    void playStopsItselfAtTheEnd()
+    {
+        Rig rig;
+        rig.choose(fixture("three-records.log"));
+        rig.player.play();
+        bool stoppedBeforeMessage = false;
+        rig.messages.onMessage = [&](const QString &) { stoppedBeforeMessage = !rig.playing(); };
+        rig.player.onPlayLogTimerTick();
+        QVERIFY(rig.playing());
+        rig.player.onPlayLogTimerTick();
+        QCOMPARE(rig.captions(), recordLines(3));
+        QVERIFY(!rig.playing());
+        QVERIFY(stoppedBeforeMessage);
+        QCOMPARE(rig.messages.take(), QStringList{kEndOfLog});
+
+        // Pause resumes play, whose first tick finds the end at once and stops again.
+        rig.player.pause();
+        QVERIFY(rig.playing());
+        rig.player.onPlayLogTimerTick();
+        QVERIFY(!rig.playing());
+        QCOMPARE(rig.messages.take(), QStringList{kEndOfLog});
+    }
+
+    // A log far longer than a 16-bit line count could hold plays to its very end.
+    void longLogPlaysToItsEnd()
+    {
+        constexpr int records = 2400;
+        const QString path = m_dir.filePath(QStringLiteral("long.log"));
+        QVERIFY(writeFile(path, numberedLines(records * 14)));
+        Rig rig;
+        rig.choose(path);
+        rig.player.fastForward();
+        for (int step = 1; step < records; ++step) {
+            rig.player.onPlayLogTimerTick();
+        }
+        QCOMPARE(rig.player.LinePos(), records * 14);
+        QCOMPARE(rig.player.text14(), "33600");
+        QCOMPARE(rig.captions(), recordLines(records));
+        QCOMPARE(rig.messages.take(), QStringList{kEndOfLog});
+        QVERIFY(!rig.playing());
+
+        rig.player.readPrevious();
+        QCOMPARE(rig.captions(), recordLines(records - 1));
+        QCOMPARE(rig.player.text15(), QString::number((records - 2) * 14));
+    }
+
+    void stepsStopPlayback_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("records"); // read forward before starting
+        for (const char *start : {"play", "ff", "fr"}) {
+            QTest::addRow("%s, Read next", start) << start << "next" << 0;
+            QTest::addRow("%s, Read next at the end", start) << start << "next" << 2;
+            QTest::addRow("%s, Read previous", start) << start << "prev" << 1;
+            QTest::addRow("%s, Read previous at the beginning", start) << start << "prev" << 0;
+        }
+    }
+
+    void stepsStopPlayback()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, step);
+        QFETCH(int, records);
+        Rig rig;
+        rig.choose(fixture("three-records.log"));
+        for (int i = 0; i < records; ++i) {
+            rig.player.readNext();
+        }
+        rig.messages.take();
+        rig.run(start);
+        rig.messages.onMessage = [&](const QString &) {
+            QVERIFY(!rig.playing() && !rig.reversing());
+        };
+        rig.run(step);
+        QVERIFY(!rig.playing());
+        QVERIFY(!rig.reversing());
+    }
+
+    // Until a log is chosen the commands that read it do nothing, even with a file open.
+    void commandsWaitForAChosenLog_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char *command :
+             {"next", "tick", "prev", "rtick", "play", "ff", "fr", "pause", "reload"}) {
+            QTest::newRow(command) << command;
+        }
+    }
+
+    void commandsWaitForAChosenLog()
+    {
+        QFETCH(QString, command);
+        Rig rig;
+        rig.player.OpenLogFileNow(fixture("three-records.log"));
+        rig.player.readNext();
+        rig.player.PlayLogTimer().start();
+        rig.run(command);
+        QCOMPARE(rig.player.text1(), "C:\\");
+        QCOMPARE(rig.captions(), recordLines(1));
+        QCOMPARE(rig.player.LinePos(), 14);
+        QVERIFY(rig.messages.messages.isEmpty());
+        QVERIFY(rig.playing());
+        QVERIFY(!rig.reversing());
+        QCOMPARE(rig.player.PlayLogTimer().interval(), 225);
+        QVERIFY(rig.chooser.shownNames.isEmpty());
+    }
+
+    void logThatCannotBeOpenedIsReported_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("missing") << m_dir.filePath(QStringLiteral("missing.log"));
+        QTest::newRow("folder") << m_dir.path();
+#ifdef Q_OS_UNIX
+        QTest::newRow("endless device") << QStringLiteral("/dev/zero");
+        const QString fifo = m_dir.filePath(QStringLiteral("fifo.log"));
+        ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+        QTest::newRow("FIFO") << fifo;
+#endif
+    }
+
+    void logThatCannotBeOpenedIsReported()
+    {
+        QFETCH(QString, path);
+        Rig rig;
+        rig.choose(fixture("three-records.log"));
+        rig.player.play();
+        rig.chooser.confirm(path);
+        rig.messages.onMessage = [&](const QString &) {
+            QVERIFY(!rig.playing() && !rig.reversing());
+        };
+        rig.player.openLogFile();
+        const QStringList messages = rig.messages.take();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains(path), qPrintable(messages[0]));
+        QCOMPARE(rig.player.text1(), path);
+        QVERIFY(!rig.player.channels().isOpen(rig.player.LogFileNum()));
+
+        // With no log open the readers do nothing.
+        for (const char *command : {"next", "tick", "prev", "rtick"}) {
+            rig.run(QLatin1String(command));
+        }
+        QCOMPARE(rig.captions(), recordLines(1));
+        QVERIFY(rig.messages.messages.isEmpty());
+    }
+
+#ifdef Q_OS_LINUX
+    void lineThatCannotBeReadIsReported()
+    {
+        // A regular file to the system whose reads fail.
+        const QString path = QStringLiteral("/proc/self/mem");
+        Rig rig;
+        rig.choose(path);
+        const QStringList messages = rig.messages.take();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains("could not be read"), qPrintable(messages[0]));
+        QVERIFY(!rig.player.channels().isOpen(rig.player.LogFileNum()));
+        QVERIFY(!rig.playing() && !rig.reversing());
+    }
+#endif
+
+    // Read previous shows the record before the one shown, down to the first.
+    void stepsBackOneRecord_data()
+    {
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("text14");
+        QTest::addColumn<QString>("text15");
+        QTest::addColumn<QString>("message");
+        QStringList commands;
+        const auto row = [&](const char *command, int shown, const char *text14, const char *text15,
+                             const QString &message) {
+            commands.append(QLatin1String(command));
+            QTest::addRow("%02lld %s", qlonglong(commands.size()), command)
+                << commands << shown << text14 << text15 << message;
+        };
+        row("load", 1, "Text14", "Text15", {});
+        row("next", 2, "28", "Text15", {});
+        row("next", 3, "42", "Text15", {});
+        row("prev", 2, "28", "14", {});
+        row("prev", 1, "14", "0", {});
+        row("prev", 1, "14", "0", kBeginning);
+        row("next", 2, "28", "0", {});
+        row("next", 3, "42", "0", {});
+        row("next", 4, "56", "0", {});
+        row("next", 5, "70", "0", kEndOfLog);
+        row("next", 5, "70", "0", kEndOfLog);
+        row("prev", 4, "56", "42", {});
+    }
+
+    void stepsBackOneRecord()
+    {
+        QFETCH(QStringList, commands);
+        QFETCH(int, shown);
+        QFETCH(QString, text14);
+        QFETCH(QString, text15);
+        QFETCH(QString, message);
+        Rig rig;
+        rig.chooser.confirm(fixture("five-records.log"));
+        for (const QString &command : commands) {
+            rig.messages.take();
+            rig.run(command);
+        }
+        QCOMPARE(rig.captions(), recordLines(shown));
+        QCOMPARE(rig.player.LinePos(), shown * 14);
+        QCOMPARE(rig.player.text14(), text14);
+        QCOMPARE(rig.player.text15(), text15);
+        QCOMPARE(rig.messages.take(), message.isEmpty() ? QStringList() : QStringList{message});
+
+        // Forward steps go on from the record shown.
+        if (shown < 5) {
+            rig.player.readNext();
+            QCOMPARE(rig.captions(), recordLines(shown + 1));
+        }
+    }
+
+    void fastReverseRunsDownToTheBeginning()
+    {
+        Rig rig;
+        rig.choose(fixture("five-records.log"));
+        for (int i = 0; i < 4; ++i) {
+            rig.player.readNext();
+        }
+        rig.messages.take();
+        rig.player.fastReverse();
+        for (int record = 4; record >= 1; --record) {
+            rig.player.onFastReverseTimerTick();
+            QCOMPARE(rig.captions(), recordLines(record));
+            QVERIFY(rig.reversing());
+        }
+        QVERIFY(rig.messages.messages.isEmpty());
+        bool stoppedBeforeMessage = false;
+        rig.messages.onMessage = [&](const QString &) { stoppedBeforeMessage = !rig.reversing(); };
+        rig.player.onFastReverseTimerTick();
+        QVERIFY(stoppedBeforeMessage);
+        QCOMPARE(rig.messages.take(), QStringList{kBeginning});
+        QCOMPARE(rig.captions(), recordLines(1));
+    }
+
+    void stepsBackFromAShortFinalRecord()
+    {
+        Rig rig;
+        rig.choose(fixture("short-final-record.log"));
+        rig.player.readNext();
+        rig.player.readNext();
+        QCOMPARE(rig.player.LinePos(), 42);
+        QCOMPARE(rig.messages.take(), QStringList{kEndOfLog});
+        rig.player.readPrevious();
+        QCOMPARE(rig.captions(), recordLines(2));
+        QCOMPARE(rig.player.LinePos(), 28);
+        rig.player.readPrevious();
+        QCOMPARE(rig.captions(), recordLines(1));
+        QCOMPARE(rig.player.LinePos(), 14);
+        QVERIFY(rig.messages.messages.isEmpty());
+    }
+
+    // The beginning is the first record, whatever Text14 still shows from an earlier log.
+    void beginningFollowsThePositionNotStaleText()
+    {
+        Rig rig;
+        rig.choose(fixture("five-records.log"));
+        rig.player.readNext();
+        rig.player.readNext();
+        rig.choose(fixture("three-records.log"));
+        QCOMPARE(rig.player.text14(), "42");
+        rig.player.readPrevious();
+        QCOMPARE(rig.messages.take(), QStringList{kBeginning});
+        QCOMPARE(rig.captions(), recordLines(1));
+    }
+
+    // A log that lost lines on disk since it was opened: the step back ends silently.
+    void stepBackOverAShrunkenLogEndsSilently()
+    {
+        const QString path = copyOf("five-records.log");
+        Rig rig;
+        rig.choose(path);
+        for (int i = 0; i < 3; ++i) {
+            rig.player.readNext();
+        }
+        QVERIFY(writeFile(path, numberedLines(20)));
+        rig.player.fastReverse();
+        rig.player.onFastReverseTimerTick();
+        QVERIFY(rig.messages.messages.isEmpty());
+        QCOMPARE(rig.captions(), recordLines(4));
+        QCOMPARE(rig.player.LinePos(), 56);
+        QCOMPARE(rig.player.text14(), "56");
+        QCOMPARE(rig.player.text15(), "20");
+        QVERIFY(rig.reversing());
+    }
+
+    void reopenThatFailsIsReported()
+    {
+        const QString path = copyOf("five-records.log");
+        Rig rig;
+        rig.choose(path);
+        rig.player.readNext();
+        QVERIFY(QFile::remove(path));
+        rig.player.fastReverse();
+        rig.player.onFastReverseTimerTick();
+        const QStringList messages = rig.messages.take();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].contains(path));
+        QVERIFY(!rig.reversing());
+        QVERIFY(!rig.player.channels().isOpen(rig.player.LogFileNum()));
+        rig.player.readNext();
+        QVERIFY(rig.messages.messages.isEmpty());
+
+        // Once the file is back, Reload opens it again.
+        QVERIFY(QFile::copy(fixture("five-records.log"), path));
+        rig.player.reload();
+        QCOMPARE(rig.captions(), recordLines(1));
+        rig.player.readNext();
+        QCOMPARE(rig.captions(), recordLines(2));
+    }
+
+    void transportSwitchesTheTimers_data()
+    {
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<bool>("playEnabled");
+        QTest::addColumn<int>("playInterval");
+        QTest::addColumn<bool>("reverseEnabled");
+        const auto row = [](const char *buttons, bool play, int interval, bool reverse) {
+            QTest::newRow(buttons)
+                << QString::fromLatin1(buttons).split(u',') << play << interval << reverse;
+        };
+        row("pause", true, 225, false);
+        row("play", true, 225, false);
+        row("ff", true, 10, false);
+        row("fr", false, 225, true);
+        row("play,pause", false, 225, false);
+        row("ff,load,pause", true, 10, false);
+        row("play,ff,play", true, 225, false);
+        row("ff,pause,pause", true, 10, false);
+        row("ff,fr,pause,pause", true, 10, false);
+        row("play,fr,pause,pause", true, 225, false);
+        row("play,fr", false, 225, true);
+        row("fr,play", true, 225, false);
+        row("ff,open", false, 10, false);
+        row("ff,reload", false, 10, false);
+    }
+
+    void transportSwitchesTheTimers()
+    {
+        QFETCH(QStringList, buttons);
+        QFETCH(bool, playEnabled);
+        QFETCH(int, playInterval);
+        QFETCH(bool, reverseEnabled);
+        Rig rig;
+        rig.choose(fixture("five-records.log"));
+        for (const QString &button : buttons) {
+            rig.chooser.confirm(fixture("three-records.log"));
+            rig.run(button);
+            QVERIFY2(!(rig.playing() && rig.reversing()), "both timers on");
+        }
+        QCOMPARE(rig.playing(), playEnabled);
+        QCOMPARE(rig.player.PlayLogTimer().interval(), playInterval);
+        QCOMPARE(rig.reversing(), reverseEnabled);
+        QCOMPARE(rig.player.FastReverseTimer().interval(), 10);
+    }
+
+    void fastReverseThatCannotMoveKeepsTicking()
+    {
+        const QString path = copyOf("five-records.log");
+        Rig rig;
+        rig.choose(path);
+        rig.player.readNext();
+        rig.player.readNext();
+        QVERIFY(writeFile(path, numberedLines(10)));
+        rig.player.fastReverse();
+        for (int tick = 0; tick < 3; ++tick) {
+            rig.player.onFastReverseTimerTick();
+            QVERIFY(rig.reversing());
+        }
+        QVERIFY(rig.messages.messages.isEmpty());
+        rig.player.pause();
+        QVERIFY(!rig.reversing() && !rig.playing());
+    }
+
+    void loadFileCancelLeavesPlaybackRunning()
+    {
+        Rig rig;
+        rig.choose(fixture("three-records.log"));
+        rig.player.play();
+        rig.chooser.cancel();
+        rig.player.loadFile();
+        QVERIFY(rig.playing());
+        QCOMPARE(rig.player.LogPath(), fixture("three-records.log"));
+        QCOMPARE(rig.player.text1(), fixture("three-records.log"));
+        QCOMPARE(rig.player.DialogFileName(), QString());
+        rig.chooser.cancel();
+        rig.player.loadFile();
+        QCOMPARE(rig.chooser.shownNames,
+                 (QStringList{QString(), fixture("three-records.log"), QString()}));
+    }
+
+    void openLogFileCancelStopsPlayback()
+    {
+        Rig rig;
+        rig.choose(fixture("three-records.log"));
+        rig.player.readNext();
+        rig.player.play();
+        rig.chooser.cancel();
+        rig.player.openLogFile();
+        QVERIFY(!rig.playing() && !rig.reversing());
+        QCOMPARE(rig.player.text1(), fixture("three-records.log"));
+        rig.player.readNext();
+        QCOMPARE(rig.captions(), recordLines(3));
+        rig.player.reload(); // still the last chosen log
+        QCOMPARE(rig.captions(), recordLines(1));
+    }
+
+    void choosingTheLogInUseActsAsReload()
+    {
+        Rig rig;
+        rig.choose(fixture("five-records.log"));
+        rig.player.readNext();
+        rig.player.readNext();
+        rig.player.fastForward();
+        rig.choose(fixture("five-records.log"));
+        QCOMPARE(rig.captions(), recordLines(1));
+        QCOMPARE(rig.player.LinePos(), 14);
+        QVERIFY(!rig.playing() && !rig.reversing());
+        QCOMPARE(rig.player.LogFileNum(), 1);
+    }
+
+    void firstChoiceOpensOnChannelOne()
+    {
+        Rig rig;
+        QSignalSpy closed(&rig.player.channels(), &Veltrane::TextChannels::channelClosed);
+        rig.choose(fixture("three-records.log"));
+        QCOMPARE(closed.count(), 0);
+        QCOMPARE(rig.player.LogFileNum(), 1);
+        rig.choose(fixture("five-records.log"));
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(rig.player.LogFileNum(), 1);
+    }
+
+    void shutDownStopsPlaybackThenClosesTheLogOnce()
+    {
+        Rig rig;
+        rig.choose(fixture("three-records.log"));
+        rig.player.fastReverse();
+        QList<bool> timersOffAtClose;
+        connect(&rig.player.channels(), &Veltrane::TextChannels::channelClosed, this,
+                [&] { timersOffAtClose.append(!rig.playing() && !rig.reversing()); });
+        rig.player.shutDown();
+        rig.player.shutDown();
+        QCOMPARE(timersOffAtClose, QList<bool>{true});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogPlayer)
+#include "tst_logplayer.moc"

@@ -1,0 +1,207 @@
+#include "Fixtures.h"
+#include "LineReader.h"
+#include "TextChannels.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+using Veltrane::LineReader;
+using Veltrane::TextChannels;
+
+namespace {
+
+QStringList readAll(TextChannels &channels, int channel)
+{
+    QStringList lines;
+    QString line;
+    while (!channels.atEnd(channel)) {
+        if (!channels.readLine(channel, line)) {
+            break;
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestTextChannels final : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    QString write(const QByteArray &content)
+    {
+        static int count = 0;
+        const QString path = m_dir.filePath(QStringLiteral("log%1.log").arg(++count));
+        if (!writeFile(path, content)) {
+            qFatal("cannot write %s", qPrintable(path));
+        }
+        return path;
+    }
+
+private Q_SLOTS:
+    void readsLinesAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("lines");
+        const QString nul(QChar(u'\0'));
+        QTest::newRow("empty file") << QByteArray() << QStringList();
+        QTest::newRow("LF") << QByteArray("a\nb\n") << QStringList{"a", "b"};
+        QTest::newRow("CRLF") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
+        QTest::newRow("lone CR") << QByteArray("a\rb\r") << QStringList{"a", "b"};
+        QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd") << QStringList{"a", "b", "c", "d"};
+        QTest::newRow("no final terminator") << QByteArray("a\nb") << QStringList{"a", "b"};
+        QTest::newRow("empty lines kept")
+            << QByteArray("a\r\n\r\n\nb\n") << QStringList{"a", "", "", "b"};
+        QTest::newRow("only a terminator") << QByteArray("\r\n") << QStringList{""};
+        QTest::newRow("blanks kept") << QByteArray("  12.5 \n") << QStringList{"  12.5 "};
+        QTest::newRow("NUL inside a line")
+            << QByteArray("a\0b\n", 4) << QStringList{"a" + nul + "b"};
+        QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9\n")
+                               << QStringList{QString::fromUtf8("caf\xc3\xa9")};
+        QTest::newRow("Windows-1252") << QByteArray("caf\xe9 \x80\n")
+                                      << QStringList{QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac")};
+        // Short lines up to a CR that is the last byte of the first buffer.
+        QByteArray crlfAcross;
+        QStringList crlfAcrossLines;
+        const QByteArray line(99, 'a');
+        while (crlfAcross.size() + 100 < LineReader::BufferBytes) {
+            crlfAcross += line + '\n';
+            crlfAcrossLines.append(QString::fromLatin1(line));
+        }
+        const QByteArray tail(LineReader::BufferBytes - 1 - crlfAcross.size(), 'x');
+        QTest::newRow("CRLF across buffers")
+            << crlfAcross + tail + "\r\ny" << crlfAcrossLines + QStringList{tail, "y"};
+    }
+
+    void readsLinesAsWritten()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, lines);
+        TextChannels channels;
+        QVERIFY(channels.open(1, write(content)).isEmpty());
+        QCOMPARE(readAll(channels, 1), lines);
+        QVERIFY(channels.atEnd(1));
+    }
+
+    void cutsOverlongLinesAndSkipsTheirRest()
+    {
+        const QByteArray longLine(5 * LineReader::MaxLineBytes + 123, 'a');
+        TextChannels channels;
+        QVERIFY(channels.open(1, write(longLine + "\r\nnext\n")).isEmpty());
+        const QStringList lines = readAll(channels, 1);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QString(LineReader::MaxLineBytes, u'a'));
+        QCOMPARE(lines[1], "next");
+    }
+
+    // Skipping counts lines without decoding them; it must land exactly where reading would.
+    void skippingLandsWhereReadingWould_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("CRLF") << QByteArray("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10");
+        QTest::newRow("CR and LF mixed") << QByteArray("1\r2\n\n4\r\r6\r\n7\n\r9\r\n\r\n11\r");
+        QByteArray big;
+        for (int i = 0; big.size() < 3 * LineReader::BufferBytes; ++i) {
+            big += QByteArray::number(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+        }
+        QTest::newRow("several buffers, every terminator") << big;
+        QByteArray crlfAtEdge(LineReader::BufferBytes - 1, 'x');
+        QTest::newRow("CRLF split by a buffer edge") << crlfAtEdge + "\r\nA\r\nB";
+        QTest::newRow("line open at a buffer edge")
+            << QByteArray(LineReader::BufferBytes + 10, 'y') + "\nZ";
+    }
+
+    void skippingLandsWhereReadingWould()
+    {
+        QFETCH(QByteArray, content);
+        const QString path = write(content);
+        TextChannels reference;
+        QVERIFY(reference.open(1, path).isEmpty());
+        const QStringList lines = readAll(reference, 1);
+        for (qint64 skip : {qint64(0), qint64(1), qint64(2), qint64(5), lines.size() / 2,
+                            lines.size() - 1, lines.size(), lines.size() + 3}) {
+            TextChannels channels;
+            QVERIFY(channels.open(1, path).isEmpty());
+            const qint64 skipped = channels.skipLines(1, skip);
+            QCOMPARE(skipped, std::min<qint64>(skip, lines.size()));
+            QString next;
+            if (skipped < lines.size()) {
+                QVERIFY(channels.readLine(1, next));
+                QCOMPARE(next, lines.at(skipped));
+            } else {
+                QVERIFY(channels.atEnd(1));
+            }
+        }
+    }
+
+    void takesTheLowestFreeChannel()
+    {
+        TextChannels channels;
+        const QString path = fixture("three-records.log");
+        QCOMPARE(channels.freeChannel(), 1);
+        QVERIFY(channels.open(channels.freeChannel(), path).isEmpty());
+        QVERIFY(channels.open(channels.freeChannel(), path).isEmpty());
+        QCOMPARE(channels.freeChannel(), 3);
+        channels.close(1);
+        QCOMPARE(channels.freeChannel(), 1);
+    }
+
+    void closingAChannelWithNoFileDoesNothing()
+    {
+        TextChannels channels;
+        QSignalSpy closed(&channels, &TextChannels::channelClosed);
+        channels.close(0);
+        channels.close(4);
+        QVERIFY(channels.open(1, fixture("one-line.log")).isEmpty());
+        channels.close(1);
+        channels.close(1);
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(channels.atEnd(1));
+    }
+
+    void refusesWhatIsNotARegularFile_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("missing") << m_dir.filePath(QStringLiteral("missing.log"));
+        QTest::newRow("folder") << m_dir.path();
+        QTest::newRow("empty name") << QString();
+#ifdef Q_OS_UNIX
+        QTest::newRow("endless device") << QStringLiteral("/dev/zero");
+        const QString fifo = m_dir.filePath(QStringLiteral("pipe.log"));
+        ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+        QTest::newRow("FIFO") << fifo;
+#endif
+    }
+
+    void refusesWhatIsNotARegularFile()
+    {
+        QFETCH(QString, path);
+        TextChannels channels;
+        QVERIFY(!channels.open(1, path).isEmpty());
+        QVERIFY(!channels.isOpen(1));
+        QVERIFY(channels.atEnd(1));
+    }
+
+#ifdef Q_OS_UNIX
+    void reportsAFileItCannotRead()
+    {
+        if (::geteuid() == 0) {
+            QSKIP("root reads every file");
+        }
+        const QString path = write("a\n");
+        QFile::setPermissions(path, QFileDevice::WriteOwner);
+        TextChannels channels;
+        QVERIFY(!channels.open(1, path).isEmpty());
+    }
+#endif
+};
+
+QTEST_GUILESS_MAIN(TestTextChannels)
+#include "tst_textchannels.moc"

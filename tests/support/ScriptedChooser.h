@@ -1,0 +1,31 @@
+#pragma once
+
+#include "LogFileChooser.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+
+// Answers the player's choice of a log from a script: each queued answer is a path to choose,
+// or nullopt for a cancel. The names each choice started with are kept.
+class ScriptedChooser final : public Veltrane::LogFileChooser {
+public:
+    void confirm(const QString &path) { answers.emplace_back(path); }
+    void cancel() { answers.emplace_back(std::nullopt); }
+
+    bool chooseLogFile(QString &fileName) override
+    {
+        shownNames.append(fileName);
+        std::optional<QString> answer;
+        if (!answers.empty()) {
+            answer = answers.front();
+            answers.pop_front();
+        }
+        fileName = answer.value_or(QString());
+        return answer.has_value();
+    }
+
+    std::deque<std::optional<QString>> answers;
+    QStringList shownNames;
+};
