@@ -98,7 +98,7 @@ Form11::Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *paren
     installBarGaugeAccessibility();
     setObjectName(QStringLiteral("Form11"));
     setWindowTitle(caption());
-    setWindowIcon(windowIcon());
+    setWindowIcon(applicationIcon());
     setFont(msSansSerif(8.25, QFont::Normal));
     m_player.setLogFileChooser(&m_openLogDialog);
 

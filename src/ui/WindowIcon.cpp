@@ -10,8 +10,8 @@ namespace {
 
 QPixmap iconImage(int size)
 {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
+    // Only colours of the classic sixteen-colour palette, as the window's icon has always had.
+    QImage image(size, size, QImage::Format_RGB32);
     QPainter painter(&image);
     painter.scale(size / 16.0, size / 16.0);
     painter.fillRect(QRectF(0, 0, 16, 16), Qt::darkGray);
@@ -21,14 +21,12 @@ QPixmap iconImage(int size)
     painter.fillRect(QRectF(6.5, 3, 3, 11), Qt::blue);
     painter.fillRect(QRectF(10.5, 9, 3, 5), Qt::cyan);
     painter.end();
-    // Sixteen colours, as the window's icon has always had.
-    return QPixmap::fromImage(
-        image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither));
+    return QPixmap::fromImage(image);
 }
 
 } // namespace
 
-QIcon windowIcon()
+QIcon applicationIcon()
 {
     QIcon icon;
     icon.addPixmap(iconImage(16));

@@ -5,6 +5,6 @@ class QIcon;
 namespace Veltrane {
 
 // The window's own icon, a small gauge cluster, in 16 and 32 pixel sizes of 16 colours.
-QIcon windowIcon();
+QIcon applicationIcon();
 
 } // namespace Veltrane

@@ -1,0 +1,84 @@
+#include "BarGauge.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+using Veltrane::BarGauge;
+
+namespace {
+
+// The gauge as it draws itself, 16 x 118 pixels like the window's.
+QImage drawn(const BarGauge &gauge)
+{
+    QImage image(16, 118, QImage::Format_RGB32);
+    QPainter painter(&image);
+    gauge.draw(painter, image.rect());
+    return image;
+}
+
+bool isBlue(QRgb pixel)
+{
+    return pixel == qRgb(0, 0, 255);
+}
+
+} // namespace
+
+class TestBarGauge final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void barGrowsUpFromTheBottom_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("filledRows"); // of the 116 inside the frame
+        QTest::newRow("empty") << 0 << 100 << 0;
+        QTest::newRow("half") << 50 << 100 << 58;
+        QTest::newRow("full") << 160 << 160 << 116;
+        QTest::newRow("above the maximum is pegged full") << 500 << 160 << 116;
+        QTest::newRow("below the minimum is pegged empty") << -20 << 160 << 0;
+    }
+
+    void barGrowsUpFromTheBottom()
+    {
+        QFETCH(int, value);
+        QFETCH(int, maximum);
+        QFETCH(int, filledRows);
+        BarGauge gauge;
+        gauge.setBorderStyle(1);
+        gauge.setSmooth(true);
+        gauge.setBarDirection(BarGauge::BarDirectionUp);
+        gauge.setMaximum(maximum);
+        gauge.setValue(value);
+        QCOMPARE(gauge.value(), value); // the value is kept as given, only the drawing is pegged
+        const QImage image = drawn(gauge);
+        int blueRows = 0;
+        for (int y = 1; y < 117; ++y) {
+            if (isBlue(image.pixel(8, y))) {
+                ++blueRows;
+                QVERIFY2(y > 116 - filledRows, "bar not at the bottom");
+            }
+        }
+        QCOMPARE(blueRows, filledRows);
+        QVERIFY(!isBlue(image.pixel(0, 117))); // the frame
+    }
+
+    void valueIsTheUserProperty()
+    {
+        BarGauge gauge;
+        const QMetaProperty user = gauge.metaObject()->userProperty();
+        QCOMPARE(user.name(), "value");
+        QVERIFY(user.write(&gauge, 77));
+        QCOMPARE(gauge.value(), 77);
+    }
+
+    void storedColoursAreBlueGreenRed()
+    {
+        QCOMPARE(BarGauge::colorFromStored(0x00FF0000), QColor(0, 0, 255));
+        QCOMPARE(BarGauge::colorFromStored(0x000000FF), QColor(255, 0, 0));
+        QCOMPARE(BarGauge::colorFromStored(0x00FFFFFF), QColor(255, 255, 255));
+    }
+};
+
+QTEST_MAIN(TestBarGauge)
+#include "tst_bargauge.moc"

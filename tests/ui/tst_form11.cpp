@@ -1,0 +1,392 @@
+#include "BarGauge.h"
+#include "ChannelTable.h"
+#include "Fixtures.h"
+#include "Fonts.h"
+#include "Form11.h"
+#include "MessageBoxSink.h"
+#include "PictureBox.h"
+#include "RecordingMessages.h"
+#include "ScriptedDialogs.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using Veltrane::BarGauge;
+using Veltrane::Form11;
+
+namespace {
+
+// A window with its messages recorded and its dialogs scripted.
+struct Rig {
+    RecordingMessages messages;
+    ScriptedDialogs dialogs;
+    Form11 window{messages, dialogs};
+
+    template <typename T = QWidget> T *control(const char *name) const
+    {
+        auto *widget = window.findChild<T *>(QLatin1String(name));
+        if (widget == nullptr) {
+            qFatal("no control %s", name);
+        }
+        return widget;
+    }
+
+    void load(const QString &path)
+    {
+        dialogs.confirm(path);
+        control<QPushButton>("Command10")->click();
+    }
+};
+
+// A one-record log whose readings are the given captions, Speed first.
+QByteArray record(const QStringList &readings)
+{
+    QByteArray content = "2026/11/14 08:12:03.000\r\n";
+    for (const QString &reading : readings) {
+        content += reading.toUtf8() + "\r\n";
+    }
+    return content;
+}
+
+} // namespace
+
+class TestForm11 final : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    QString writeLog(const char *name, const QByteArray &content)
+    {
+        const QString path = m_dir.filePath(QLatin1String(name));
+        if (!writeFile(path, content)) {
+            qFatal("cannot write %s", name);
+        }
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { Veltrane::installFontSubstitutions(); }
+
+    void windowTakesItsLoadTimeSize()
+    {
+        Rig rig;
+        QCOMPARE(rig.window.windowTitle(), "Veltrane Log Player");
+        QCOMPARE(rig.window.objectName(), "Form11");
+        QCOMPARE(rig.window.size(), QSize(757, 384));
+        QCOMPARE(rig.window.minimumSize(), rig.window.maximumSize());
+        const QList<QSize> iconSizes = rig.window.windowIcon().availableSizes();
+        QVERIFY(iconSizes.contains(QSize(16, 16)) && iconSizes.contains(QSize(32, 32)));
+    }
+
+    void controlsStandWhereDesigned_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry"); // twips / 15
+        QTest::addColumn<QString>("text");
+        const auto row = [](const char *name, int left, int top, int width, int height,
+                            const char *text) {
+            QTest::newRow(name) << name << QRect(left / 15, top / 15, width / 15, height / 15)
+                                << text;
+        };
+        row("Label16", 3780, 180, 1545, 240, "Logged Time :");
+        row("Command9", 225, 3600, 1230, 375, "Reload");
+        row("Command12", 1575, 3600, 1230, 375, "Fast Reverse");
+        row("Command5", 2925, 3600, 1230, 375, "Read previous");
+        row("Command6", 4275, 3600, 1230, 375, "Pause");
+        row("Command7", 5625, 3600, 1230, 375, "Play");
+        row("Command4", 6975, 3600, 1230, 375, "Read next");
+        row("Command11", 8325, 3600, 1230, 375, "Fast Forward");
+        row("Command8", 9675, 3600, 1230, 375, "Snapshot");
+        row("Command10", 9675, 4275, 1230, 375, "Load File");
+        row("Text1", 630, 4320, 8790, 285, "C:\\");
+        for (const Veltrane::Channel &channel : Veltrane::Channels) {
+            row(channel.gaugeName, channel.gaugeLeft, 1125, 240, 1770, "");
+            row(channel.nameLabel, channel.nameLeft, 3015, channel.nameWidth, 240, channel.caption);
+        }
+    }
+
+    void controlsStandWhereDesigned()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+        Rig rig;
+        QWidget *control = rig.window.centralWidget()->findChild<QWidget *>(name);
+        QVERIFY(control != nullptr);
+        QCOMPARE(control->geometry(), geometry);
+        QCOMPARE(control->property("text").toString(), text);
+        QVERIFY(control->isVisibleTo(&rig.window));
+    }
+
+    void recordLabelsStartAsDesigned()
+    {
+        Rig rig;
+        QLabel *dateTime = rig.window.Label1(27);
+        QCOMPARE(dateTime->text(), "Date / Time");
+        QCOMPARE(dateTime->geometry(), QRect(360, 12, 227, 16));
+        QCOMPARE(dateTime->property("Index").toInt(), 27);
+        for (const Veltrane::Channel &channel : Veltrane::Channels) {
+            QLabel *value = rig.window.Label1(channel.labelIndex);
+            QCOMPARE(value->text(), "0");
+            QCOMPARE(value->geometry(), QRect(channel.valueLeft / 15, 48, 11, 16));
+            QCOMPARE(value->property("Index").toInt(), channel.labelIndex);
+            QCOMPARE(value->font().bold(), true);
+            QCOMPARE(value->font().pointSizeF(), 9.75);
+        }
+        QCOMPARE(rig.window.findChildren<QLabel *>(QStringLiteral("Label1")).size(), 14);
+        QCOMPARE(rig.control<QLabel>("Label2")->text(), "File :");
+        QCOMPARE(rig.control<QLabel>("Label2")->pos(), QPoint(15, 291));
+    }
+
+    void menuHoldsOpenAndExit()
+    {
+        Rig rig;
+        auto *file = rig.window.menuBar()->findChild<QMenu *>(QStringLiteral("File"));
+        QVERIFY(file != nullptr);
+        QCOMPARE(file->title(), "File");
+        const QList<QAction *> items = file->actions();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0]->objectName(), "OpenLogFile");
+        QCOMPARE(items[0]->text(), "Open Log File");
+        QCOMPARE(items[1]->objectName(), "Exit");
+        QCOMPARE(items[1]->text(), "Exit");
+        QVERIFY(items[0]->shortcut().isEmpty() && items[1]->shortcut().isEmpty());
+    }
+
+    void hiddenControlsStayOutOfSightAndFocus()
+    {
+        Rig rig;
+        rig.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+        for (const char *name : {"Picture1", "Text14", "Text15"}) {
+            QWidget *hidden = rig.control(name);
+            QVERIFY2(!hidden->isVisible(), name);
+            QCOMPARE(hidden->focusPolicy(), Qt::NoFocus);
+        }
+        QCOMPARE(rig.control<QLineEdit>("Text14")->text(), "Text14");
+        QCOMPARE(rig.control<QLineEdit>("Text15")->text(), "Text15");
+    }
+
+    void tabVisitsTheControlsInDesignOrder()
+    {
+        Rig rig;
+        rig.window.show();
+        rig.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+        QStringList visited{QApplication::focusWidget()->objectName()};
+        for (int press = 0; press < 10; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited.append(QApplication::focusWidget()->objectName());
+        }
+        QCOMPARE(visited, (QStringList{"Command10", "Command9", "Command5", "Command6", "Command7",
+                                       "Command4", "Command8", "Text1", "Command11", "Command12",
+                                       "Command10"}));
+    }
+
+    void pathBoxIsReadOnlyAndNamedFile()
+    {
+        Rig rig;
+        auto *text1 = rig.control<QLineEdit>("Text1");
+        QVERIFY(text1->isReadOnly());
+        QCOMPARE(text1->accessibleName(), "File");
+        rig.load(fixture("three-records.log"));
+        QCOMPARE(text1->text(), fixture("three-records.log"));
+    }
+
+    void labelsShowTheRecordAndCountersFollow()
+    {
+        Rig rig;
+        rig.load(fixture("three-records.log"));
+        QCOMPARE(rig.window.Label1(27)->text(), "L1");
+        QCOMPARE(rig.window.Label1(14)->text(), "L2");
+        QCOMPARE(rig.window.Label1(26)->text(), "L14");
+        rig.control<QPushButton>("Command4")->click();
+        QCOMPARE(rig.window.Label1(27)->text(), "L15");
+        QCOMPARE(rig.control<QLineEdit>("Text14")->text(), "28");
+        rig.control<QPushButton>("Command5")->click();
+        QCOMPARE(rig.control<QLineEdit>("Text15")->text(), "0");
+    }
+
+    void valueLabelGrowsCentredOverItsGauge()
+    {
+        Rig rig;
+        QStringList readings(13, "0");
+        readings[0] = "123456.789";
+        readings[12] = "-147.25";
+        QByteArray content = record(readings);
+        content.replace("2026/11/14 08:12:03.000",
+                        "2026/11/14 08:12:03.000 and a long remark that the logger added");
+        const QRect dateTimeBefore = rig.window.Label1(27)->geometry();
+        const QRect channelNameBefore = rig.control("Label3")->geometry();
+        rig.load(writeLog("wide.log", content));
+        for (const int index : {14, 26}) {
+            QLabel *label = rig.window.Label1(index);
+            QVERIFY(label->width() > 11);
+            QVERIFY(label->width() >= label->sizeHint().width());
+            const int gaugeCentre = rig.window.gaugeFor(index)->geometry().center().x();
+            QVERIFY2(qAbs(label->geometry().center().x() - gaugeCentre) <= 1,
+                     qPrintable(QString::number(label->geometry().center().x())));
+            QCOMPARE(label->y(), 48);
+        }
+        QCOMPARE(rig.window.Label1(27)->geometry(), dateTimeBefore);
+        QCOMPARE(rig.control("Label3")->geometry(), channelNameBefore);
+    }
+
+    void gaugesFollowTheirLabels_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("value"); // 42, the earlier value, when the caption does not convert
+        QTest::newRow("whole") << "12" << 12;
+        QTest::newRow("fraction below half") << "12.4" << 12;
+        QTest::newRow("half rounds to even, down") << "12.5" << 12;
+        QTest::newRow("half rounds to even, up") << "13.5" << 14;
+        QTest::newRow("negative fraction") << "-7.5" << -8;
+        QTest::newRow("blanks around") << "  33 " << 33;
+        QTest::newRow("plus sign") << "+4" << 4;
+        QTest::newRow("exponent") << "1.5e2" << 150;
+        QTest::newRow("above the maximum") << "500" << 500;
+        QTest::newRow("largest") << "2147483647" << 2147483647;
+        QTest::newRow("smallest") << "-2147483648" << int(-2147483648LL);
+        QTest::newRow("beyond 32 bits") << "2147483648" << 42;
+        QTest::newRow("far beyond 32 bits") << "99999999999999999999" << 42;
+        QTest::newRow("empty") << "" << 42;
+        QTest::newRow("letters") << "abc" << 42;
+        QTest::newRow("number then letters") << "12abc" << 42;
+        QTest::newRow("comma as decimal point") << "1,5" << 42;
+        QTest::newRow("sign alone") << "-" << 42;
+        QTest::newRow("blank between sign and digits") << "- 5" << 42;
+    }
+
+    void gaugesFollowTheirLabels()
+    {
+        QFETCH(QString, caption);
+        QFETCH(int, value);
+        Rig rig;
+        rig.load(writeLog("before.log", record(QStringList(13, "42"))));
+        QStringList readings(13, "7");
+        readings[0] = caption;
+        rig.load(writeLog("after.log", record(readings)));
+        QCOMPARE(rig.window.gaugeFor(14)->value(), value);
+        QCOMPARE(rig.window.Label1(14)->text(), caption); // the text stays visible as it is
+        for (int index = 15; index <= 26; ++index) {
+            QCOMPARE(rig.window.gaugeFor(index)->value(), 7);
+        }
+    }
+
+    void anyCaptionChangeRefreshesEveryGauge()
+    {
+        Rig rig;
+        for (const Veltrane::Channel &channel : Veltrane::Channels) {
+            rig.window.gaugeFor(channel.labelIndex)->setValue(99);
+        }
+        Q_EMIT rig.window.player().captionChanged(27);
+        for (const Veltrane::Channel &channel : Veltrane::Channels) {
+            QCOMPARE(rig.window.gaugeFor(channel.labelIndex)->value(), 0);
+        }
+    }
+
+    void gaugesCarryTheirStoredSettings()
+    {
+        Rig rig;
+        for (const Veltrane::Channel &channel : Veltrane::Channels) {
+            BarGauge *gauge = rig.window.gaugeFor(channel.labelIndex);
+            QCOMPARE(gauge->objectName(), channel.gaugeName);
+            QCOMPARE(gauge->maximum(), channel.max.value_or(BarGauge::DefaultMaximum));
+            QCOMPARE(gauge->minimum(), 0);
+            QCOMPARE(gauge->barDirection(), BarGauge::BarDirectionUp);
+            QCOMPARE(gauge->borderStyle(), 1);
+            QCOMPARE(gauge->captionType(), 0);
+            QVERIFY(gauge->isSmooth());
+            QCOMPARE(gauge->barStartColor(), QColor(0, 0, 255));
+            QCOMPARE(gauge->barEndColor(), QColor(0, 0, 255));
+            QCOMPARE(gauge->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(gauge->font().pointSizeF(), 8.25);
+        }
+        QCOMPARE(rig.window.gaugeFor(17)->textColor(), QColor(255, 255, 255));
+    }
+
+    void gaugesAppearAsProgressBarsToScreenReaders()
+    {
+        Rig rig;
+        rig.load(writeLog("values.log", record(QStringList(13, "3"))));
+        for (const Veltrane::Channel &channel : Veltrane::Channels) {
+            QAccessibleInterface *accessible =
+                QAccessible::queryAccessibleInterface(rig.window.gaugeFor(channel.labelIndex));
+            QVERIFY(accessible != nullptr);
+            QCOMPARE(accessible->role(), QAccessible::ProgressBar);
+            QCOMPARE(accessible->text(QAccessible::Name), channel.caption);
+            QAccessibleValueInterface *value = accessible->valueInterface();
+            QVERIFY(value != nullptr);
+            QCOMPARE(value->currentValue().toInt(), 3);
+            QCOMPARE(value->minimumValue().toInt(), 0);
+            QCOMPARE(value->maximumValue().toInt(), channel.max.value_or(100));
+        }
+    }
+
+    void exitStopsPlaybackClosesTheLogOnceAndEnds_data()
+    {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("File > Exit") << true;
+        QTest::newRow("closing the window") << false;
+    }
+
+    void exitStopsPlaybackClosesTheLogOnceAndEnds()
+    {
+        QFETCH(bool, fromMenu);
+        Rig rig;
+        rig.window.show();
+        rig.load(fixture("five-records.log"));
+        rig.control<QPushButton>("Command4")->click();
+        rig.control<QPushButton>(fromMenu ? "Command7" : "Command12")->click();
+        Veltrane::LogPlayer &player = rig.window.player();
+        QList<bool> timersOffAtClose;
+        connect(&player.channels(), &Veltrane::TextChannels::channelClosed, this, [&] {
+            timersOffAtClose.append(!player.PlayLogTimer().isActive() &&
+                                    !player.FastReverseTimer().isActive());
+        });
+        if (fromMenu) {
+            rig.window.findChild<QAction *>(QStringLiteral("Exit"))->trigger();
+        } else {
+            QVERIFY(rig.window.close());
+        }
+        QVERIFY(!rig.window.isVisible());
+        QCOMPARE(timersOffAtClose, QList<bool>{true});
+    }
+
+    void messagesAreVeltraneBoxesWithOkOnly()
+    {
+        QWidget owner;
+        Veltrane::MessageBoxSink sink;
+        sink.setOwner(&owner);
+        QString title;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::Warning;
+        QList<QAbstractButton *> buttons;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = box->buttons();
+            box->button(QMessageBox::Ok)->click();
+        });
+        sink.showMessage(QStringLiteral("End of log file.        "));
+        QCOMPARE(title, "Veltrane");
+        QCOMPARE(text, "End of log file.        ");
+        QCOMPARE(icon, QMessageBox::NoIcon);
+        QCOMPARE(buttons.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestForm11)
+#include "tst_form11.moc"
