@@ -53,11 +53,19 @@ QString FilterItem(const QString &FilterList, qint32 PairIndex)
     if (FilterList.isEmpty() || PairIndex < 1) {
         return {};
     }
+    const auto onlyTerminatorLeft = [&FilterList](qsizetype from) {
+        for (qsizetype i = from; i < FilterList.size(); ++i) {
+            if (FilterList[i] != kNul) {
+                return false;
+            }
+        }
+        return true;
+    };
     qsizetype start = 0;
     for (;;) {
         const qsizetype descriptionEnd = FilterList.indexOf(kNul, start);
-        if (descriptionEnd < 0) {
-            return {};
+        if (descriptionEnd < 0 || onlyTerminatorLeft(start)) {
+            return {}; // no such pair
         }
         qsizetype patternEnd = FilterList.indexOf(kNul, descriptionEnd + 1);
         if (patternEnd < 0) {
