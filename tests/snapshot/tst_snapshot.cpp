@@ -1,0 +1,185 @@
+#include "BarGauge.h"
+#include "Fixtures.h"
+#include "Fonts.h"
+#include "Form11.h"
+#include "PictureBox.h"
+#include "RecordingMessages.h"
+#include "ScriptedDialogs.h"
+#include "mCommonDialog.h"
+
+#include <QImageReader>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Veltrane::Form11;
+
+namespace {
+
+struct Rig {
+    RecordingMessages messages;
+    ScriptedDialogs dialogs;
+    Form11 window{messages, dialogs};
+
+    Rig()
+    {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window)) {
+            qFatal("the window did not show");
+        }
+    }
+
+    void click(const char *name) { window.findChild<QPushButton *>(QLatin1String(name))->click(); }
+
+    void snapshotAs(const QString &path)
+    {
+        dialogs.confirm(path);
+        click("Command8");
+    }
+
+    // Where a point of a client-area control lies in the window's picture.
+    QPoint inPicture(const QWidget *control, QPoint point) const
+    {
+        return control->mapTo(&window, point);
+    }
+};
+
+quint32 littleEndian32(const QByteArray &bytes, int offset)
+{
+    quint32 value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = (value << 8) | static_cast<quint8>(bytes.at(offset + i));
+    }
+    return value;
+}
+
+} // namespace
+
+class TestSnapshot final : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    QString path(const char *name) const { return m_dir.filePath(QLatin1String(name)); }
+
+private Q_SLOTS:
+    void initTestCase() { Veltrane::installFontSubstitutions(); }
+
+    void savesTheWholeWindowAsABitmap()
+    {
+        Rig rig;
+        QStringList readings(13, "0");
+        readings[0] = "160";
+        QByteArray log = "2026/11/14 08:12:03.000\r\n";
+        for (const QString &reading : readings) {
+            log += reading.toLatin1() + "\r\n";
+        }
+        QVERIFY(writeFile(path("full-speed.log"), log));
+        rig.dialogs.confirm(path("full-speed.log"));
+        rig.click("Command10");
+        rig.click("Command7"); // playback runs on through the snapshot
+        rig.snapshotAs(path("window.bmp"));
+
+        const Veltrane::DialogRecord &request = rig.dialogs.requests.last();
+        QCOMPARE(request.kind, Veltrane::DialogRecord::Kind::Save);
+        QCOMPARE(request.Flags, 0x6u);
+        QCOMPARE(request.lpstrFilter, mCommonDialog::FilterList("BMP Files (*.bmp)|*.bmp"));
+        QCOMPARE(request.lpstrDefExt.value(), ".bmp");
+        QCOMPARE(request.lpstrFile, "");
+        QCOMPARE(request.hwndOwner, qintptr(rig.window.winId()));
+        QVERIFY(rig.window.player().PlayLogTimer().isActive());
+        QVERIFY(rig.messages.messages.isEmpty());
+
+        QFile file(path("window.bmp"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QCOMPARE(bytes.left(2), "BM");
+        QCOMPARE(littleEndian32(bytes, 2), quint32(bytes.size()));
+        QCOMPARE(littleEndian32(bytes, 18), 757u);
+        QCOMPARE(littleEndian32(bytes, 22), 384u);
+        QCOMPARE(QImageReader(path("window.bmp")).format(), "bmp");
+
+        const QImage image(path("window.bmp"));
+        QCOMPARE(image.size(), QSize(757, 384));
+        const QWidget *speed = rig.window.gaugeFor(14);
+        QCOMPARE(image.pixel(rig.inPicture(speed, QPoint(8, speed->height() - 3))),
+                 qRgb(0, 0, 255));
+        const QWidget *rpm = rig.window.gaugeFor(15);
+        QVERIFY(image.pixel(rig.inPicture(rpm, QPoint(8, rpm->height() - 3))) != qRgb(0, 0, 255));
+        // The caption "Logged Time :" is drawn where its label stands.
+        const QLabel *title = rig.window.findChild<QLabel *>(QStringLiteral("Label16"));
+        const QImage caption = image.copy(QRect(rig.inPicture(title, QPoint(0, 0)), title->size()));
+        QVERIFY(caption.pixel(0, 0) != qRgb(0, 0, 0));
+        bool textDrawn = false;
+        for (int y = 0; y < caption.height() && !textDrawn; ++y) {
+            for (int x = 0; x < caption.width() && !textDrawn; ++x) {
+                textDrawn = qGray(caption.pixel(x, y)) < 64;
+            }
+        }
+        QVERIFY(textDrawn);
+    }
+
+    void secondSnapshotReplacesThePictureEvenWhenCancelled()
+    {
+        Rig rig;
+        rig.dialogs.confirm(fixture("five-records.log"));
+        rig.click("Command10");
+        rig.snapshotAs(path("first.bmp"));
+        const QImage first = rig.window.Picture1().picture().image();
+        QCOMPARE(first, QImage(path("first.bmp")).convertToFormat(first.format()));
+
+        rig.click("Command4");
+        rig.dialogs.cancel();
+        rig.click("Command8");
+        const QImage second = rig.window.Picture1().picture().image();
+        QVERIFY(second != first);
+        QCOMPARE(second, rig.window.grab().toImage().convertToFormat(second.format()));
+        QVERIFY(rig.messages.messages.isEmpty());
+    }
+
+    void failedSaveIsReportedAndLeavesNoFile_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("folder that does not exist") << path("no-such-folder/shot.bmp");
+        QTest::newRow("name of a folder") << m_dir.path();
+#ifdef Q_OS_LINUX
+        QTest::newRow("folder nobody can write") << QStringLiteral("/proc/veltrane-shot.bmp");
+#endif
+    }
+
+    void failedSaveIsReportedAndLeavesNoFile()
+    {
+        QFETCH(QString, target);
+        Rig rig;
+        rig.snapshotAs(target);
+        QCOMPARE(rig.messages.messages.size(), 1);
+        QVERIFY2(rig.messages.messages[0].contains(target), qPrintable(rig.messages.messages[0]));
+        QVERIFY(!QFileInfo(target).isFile());
+        QVERIFY(rig.window.isVisible());
+    }
+
+    void failedSaveKeepsTheFileItWasToReplace()
+    {
+#ifdef Q_OS_UNIX
+        if (::geteuid() == 0) {
+            QSKIP("root may write into any folder");
+        }
+#endif
+        QTemporaryDir locked;
+        const QString target = locked.filePath(QStringLiteral("kept.bmp"));
+        QVERIFY(writeFile(target, "earlier picture"));
+        QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        Rig rig;
+        rig.snapshotAs(target);
+        QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner);
+        QCOMPARE(rig.messages.messages.size(), 1);
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), "earlier picture");
+    }
+};
+
+QTEST_MAIN(TestSnapshot)
+#include "tst_snapshot.moc"
