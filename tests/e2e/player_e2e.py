@@ -1,0 +1,207 @@
+"""End-to-end scenarios of the real program, driven through the accessibility tree as a screen
+reader or a user would drive it.
+
+Usage: player_e2e.py SCENARIO PROGRAM EXAMPLES_FOLDER
+Run under an X display and a D-Bus session with Debian's /usr/bin/python3 (for pyatspi).
+"""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+TITLE = "Veltrane Log Player"
+END_OF_LOG = "End of log file.        "
+BEGINNING_OF_LOG = "Beginning of log file.    "
+CHANNELS = [("Speed", 160), ("RPM", 7000), ("TPS", 10), ("MAF", 6), ("O2(L)", 5), ("O2(R)", 5),
+            ("INJ", 5), ("Timing", 60), ("IACV", 100), ("Water", 240), ("Fuel", 240),
+            ("Battery", 20), ("A/F", 200)]
+BUTTONS = ["Reload", "Fast Reverse", "Read previous", "Pause", "Play", "Read next",
+           "Fast Forward", "Snapshot", "Load File"]
+
+
+def wait_for(what, probe, timeout=15.0):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        try:
+            found = probe()
+        except Exception:  # the tree changes under our feet while the program works
+            found = None
+        if found is not None and found is not False:
+            return found
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def children(node):
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is not None:  # an accessible without children is falsy; compare with None
+            yield child
+
+
+def find_all(root, role, name=None):
+    found, pending = [], [root]
+    while pending:
+        node = pending.pop(0)
+        if node.getRoleName() == role and (name is None or node.name == name):
+            found.append(node)
+        pending.extend(children(node))
+    return found
+
+
+def find(root, role, name=None):
+    matches = find_all(root, role, name)
+    return matches[0] if matches else None
+
+
+def press(node):
+    node.queryAction().doAction(0)
+
+
+class Player:
+    def __init__(self, program, folder):
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        self.process = subprocess.Popen([program], cwd=folder, env=env)
+        self.app = wait_for("the program on the accessibility bus", self._find_app)
+        self.frame = wait_for("the main window", lambda: find(self.app, "frame", TITLE))
+
+    def _find_app(self):
+        for app in children(pyatspi.Registry.getDesktop(0)):
+            if app.name == TITLE:
+                return app
+        return None
+
+    def client(self):
+        return find(self.frame, "filler")
+
+    def button(self, caption):
+        return wait_for("button " + caption, lambda: find(self.frame, "push button", caption))
+
+    def click(self, caption):
+        press(self.button(caption))
+
+    def date_time(self):
+        # The labels stand in creation order: the date/time title, the date/time line, then the
+        # value label, gauge and name of each channel.
+        return [child for child in children(self.client())][1].name
+
+    def wait_for_record_date(self, date):
+        wait_for("the record dated " + date, lambda: self.date_time() == date)
+
+    def alert(self):
+        return find(self.app, "alert")
+
+    def take_message(self):
+        box = wait_for("a message box", self.alert)
+        texts = [label.name for label in find_all(box, "label")]
+        assert box.name == "Veltrane", "message box titled %r" % box.name
+        press(find(box, "push button", "OK"))
+        wait_for("the message box to close", lambda: self.alert() is None)
+        return texts
+
+    def choose_in_dialog(self, title, path, confirm):
+        dialog = wait_for("the %s dialog" % title, lambda: find(self.app, "dialog", title))
+        name_box = wait_for("the file name box", lambda: find(dialog, "text", "File name:"))
+        name_box.queryEditableText().setTextContents(path)
+        press(find(dialog, "push button", confirm))
+        wait_for("the %s dialog to close" % title, lambda: find(self.app, "dialog", title) is None)
+
+    def exit(self):
+        press(wait_for("File > Exit", lambda: find(self.frame, "menu item", "Exit")))
+        status = self.process.wait(timeout=20)
+        assert status == 0, "the program ended with status %d" % status
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def first_line(path):
+    with open(path, "rb") as log:
+        return log.readline().rstrip(b"\r\n").decode()
+
+
+def window_and_exit(player, folder):
+    assert player.frame.name == TITLE
+    for caption in BUTTONS:
+        player.button(caption)
+    assert player.date_time() == "Date / Time"
+    labels = [label.name for label in find_all(player.client(), "label")]
+    for caption in ["Logged Time :", "File :"] + [name for name, _ in CHANNELS]:
+        assert caption in labels, caption + " missing"
+    assert labels.count("0") == 13
+    assert find(player.client(), "text", "File").queryText().getText(0, -1) == "C:\\"
+    gauges = find_all(player.client(), "progress bar")
+    assert [gauge.name for gauge in gauges] == [name for name, _ in CHANNELS]
+    for gauge, (name, maximum) in zip(gauges, CHANNELS):
+        value = gauge.queryValue()
+        assert (value.currentValue, value.minimumValue, value.maximumValue) == (0, 0, maximum), name
+    player.exit()
+
+
+def transport(player, folder):
+    log = os.path.join(folder, "three-records.LOG")
+    player.click("Load File")
+    player.choose_in_dialog("Open", log, "Open")
+    player.wait_for_record_date(first_line(log))
+    player.click("Fast Forward")
+    assert END_OF_LOG in player.take_message()
+    player.click("Fast Reverse")
+    assert BEGINNING_OF_LOG in player.take_message()
+    player.wait_for_record_date(first_line(log))
+    player.exit()
+
+
+def files(player, folder):
+    log = os.path.join(folder, "three-records.LOG")
+    player.click("Load File")
+    player.choose_in_dialog("Open", log, "Open")
+    first = first_line(log)
+    player.wait_for_record_date(first)
+    speed = find_all(player.client(), "label")[2].name
+    with open(log, "rb") as opened:
+        assert speed == opened.read().split(b"\r\n")[1].decode()
+    with open(log, "rb") as opened:
+        dates = opened.read().split(b"\r\n")[0:42:14]
+    # A press clicks a moment later, so each press waits for the record it shows.
+    player.click("Read next")
+    player.wait_for_record_date(dates[1].decode())
+    player.click("Read next")
+    assert END_OF_LOG in player.take_message()
+    assert player.date_time() == dates[2].decode()
+    player.click("Reload")
+    player.wait_for_record_date(first)
+
+    with tempfile.TemporaryDirectory() as shots:
+        picture = os.path.join(shots, "window")
+        player.click("Snapshot")
+        player.choose_in_dialog("Save As", picture, "Save")
+        saved = picture + ".bmp"
+        wait_for("the snapshot file", lambda: os.path.isfile(saved) and os.path.getsize(saved) > 54)
+        with open(saved, "rb") as bitmap:
+            header = bitmap.read(26)
+        assert header[:2] == b"BM"
+        assert struct.unpack("<ii", header[18:26]) == (757, 384), header[18:26]
+    player.exit()
+
+
+SCENARIOS = {"window_and_exit": window_and_exit, "transport": transport, "files": files}
+
+
+def main():
+    scenario, program, folder = sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3])
+    player = Player(program, folder)
+    try:
+        SCENARIOS[scenario](player, folder)
+    finally:
+        player.kill()
+    print("e2e %s: passed" % scenario)
+
+
+if __name__ == "__main__":
+    main()
