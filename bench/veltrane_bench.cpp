@@ -1,0 +1,230 @@
+// Measures the player as a user meets it and prints the figures.
+//
+//   veltrane-bench all DRIVE_LOG      every timing (under Xvfb for the timer rates too)
+//   veltrane-bench memory DRIVE_LOG   peak memory after playing the log, in a process of its own
+//   veltrane-bench smoke DRIVE_LOG    a few rounds of each timing, to keep the program working
+//
+// Run a Release build; QT_QPA_PLATFORM=offscreen for the step figures, a real (virtual) X
+// display for the timer rates.
+#include "FileDialogBackend.h"
+#include "Fonts.h"
+#include "Form11.h"
+#include "MessageSink.h"
+#include "SampleLogs.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+const auto kProcessStart = std::chrono::steady_clock::now();
+
+class CountedMessages final : public Veltrane::MessageSink {
+public:
+    void showMessage(const QString & /*text*/) override { ++count; }
+    int count = 0;
+};
+
+// Confirms every dialog with the path it holds.
+class Confirming final : public Veltrane::FileDialogBackend {
+public:
+    qint32 run(Veltrane::DialogRecord &record) override
+    {
+        record.lpstrFile = path;
+        return 1;
+    }
+    qint32 extendedError() const override { return 0; }
+    QString path;
+};
+
+struct Bench {
+    CountedMessages messages;
+    Confirming dialogs;
+    Veltrane::Form11 window{messages, dialogs};
+
+    void load(const QString &log)
+    {
+        dialogs.path = log;
+        window.player().loadFile();
+    }
+};
+
+double microseconds(qint64 nanoseconds)
+{
+    return static_cast<double>(nanoseconds) / 1000.0;
+}
+
+void printPercentiles(const char *what, std::vector<qint64> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    const auto at = [&samples](double fraction) {
+        return microseconds(samples[static_cast<std::size_t>(fraction * (samples.size() - 1))]);
+    };
+    std::printf("%-58s median %9.1f us   p99 %9.1f us   max %9.1f us   (%zu samples)\n", what,
+                at(0.5), at(0.99), at(1.0), samples.size());
+}
+
+template <typename Step> std::vector<qint64> timeEach(int count, Step step)
+{
+    std::vector<qint64> samples;
+    samples.reserve(static_cast<std::size_t>(count));
+    QElapsedTimer timer;
+    for (int i = 0; i < count; ++i) {
+        timer.start();
+        step(i);
+        samples.push_back(timer.nsecsElapsed());
+    }
+    return samples;
+}
+
+void forwardStep(const QString &drive, int records)
+{
+    Bench bench;
+    bench.window.show();
+    (void)QTest::qWaitForWindowExposed(&bench.window);
+    bench.load(drive);
+    printPercentiles("forward step through the window (Read next)",
+                     timeEach(records - 1, [&](int) { bench.window.player().readNext(); }));
+}
+
+void stepBack(const QString &log, int fromRecord, int rounds, const char *what)
+{
+    Bench bench;
+    bench.load(log);
+    for (int i = 1; i < fromRecord; ++i) {
+        bench.window.player().readNext();
+    }
+    // Each round steps back from the same record; the forward step that restores the position
+    // is not timed.
+    std::vector<qint64> samples;
+    QElapsedTimer timer;
+    for (int round = 0; round < rounds; ++round) {
+        timer.start();
+        bench.window.player().readPrevious();
+        samples.push_back(timer.nsecsElapsed());
+        bench.window.player().readNext();
+    }
+    printPercentiles(what, samples);
+}
+
+void opening(const QString &drive, int rounds)
+{
+    Bench bench;
+    printPercentiles("opening the 3,000-record sample to its first record",
+                     timeEach(rounds, [&](int) { bench.load(drive); }));
+}
+
+void snapshot(int rounds)
+{
+    QTemporaryDir folder;
+    Bench bench;
+    bench.window.show();
+    (void)QTest::qWaitForWindowExposed(&bench.window);
+    bench.dialogs.path = folder.filePath(QStringLiteral("window.bmp"));
+    printPercentiles("snapshot from the click to the BMP file written",
+                     timeEach(rounds, [&](int) { bench.window.snapshot(); }));
+}
+
+void timerRate(const QString &drive, bool reverse, int seconds)
+{
+    Bench bench;
+    bench.window.show();
+    (void)QTest::qWaitForWindowExposed(&bench.window);
+    bench.load(drive);
+    Veltrane::LogPlayer &player = bench.window.player();
+    if (reverse) {
+        for (int i = 1; i < 3000; ++i) {
+            player.readNext();
+        }
+    }
+    int records = 0;
+    QObject::connect(&player, &Veltrane::LogPlayer::captionChanged, &player, [&](int index) {
+        records += index == Veltrane::LogRecord::LastValueLabel ? 1 : 0;
+    });
+    reverse ? player.fastReverse() : player.fastForward();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTest::qWait(seconds * 1000);
+    player.pause();
+    const double rate = records * 1000.0 / static_cast<double>(elapsed.elapsed());
+    std::printf("%-58s %9.1f records a second over %d s\n",
+                reverse ? "Fast Reverse sustained" : "Fast Forward sustained", rate, seconds);
+}
+
+void peakMemory(const QString &drive)
+{
+    Bench bench;
+    bench.window.show();
+    bench.load(drive);
+    for (int i = 1; i < 3000; ++i) {
+        bench.window.player().onPlayLogTimerTick();
+    }
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%-58s %9.1f MB\n", "peak memory after playing the 3,000-record sample",
+                static_cast<double>(usage.ru_maxrss) / 1024.0);
+#endif
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    Veltrane::installFontSubstitutions();
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() != 3) {
+        std::fprintf(stderr, "usage: veltrane-bench all|memory|smoke DRIVE_LOG\n");
+        return 2;
+    }
+    const bool smoke = arguments.at(1) == QLatin1String("smoke");
+    const QString drive = arguments.at(2);
+    if (arguments.at(1) == QLatin1String("memory")) {
+        peakMemory(drive);
+        return 0;
+    }
+    {
+        // Start-up: from the top of the program to the window on the screen.
+        Bench bench;
+        bench.window.show();
+        (void)QTest::qWaitForWindowExposed(&bench.window);
+        const auto shown = std::chrono::steady_clock::now() - kProcessStart;
+        std::printf("%-58s %9.1f ms\n", "start-up to the window shown",
+                    std::chrono::duration<double, std::milli>(shown).count());
+    }
+    forwardStep(drive, smoke ? 50 : 3000);
+    opening(drive, smoke ? 3 : 200);
+    stepBack(drive, smoke ? 50 : 3000, smoke ? 3 : 200,
+             "step back from the last record of the 3,000-record sample");
+    snapshot(smoke ? 2 : 50);
+    if (!smoke) {
+        QTemporaryDir folder;
+        const QString longLog = folder.filePath(QStringLiteral("long.log"));
+        QFile file(longLog);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(Veltrane::SampleLogs::drive(100000)) < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(longLog));
+            return 1;
+        }
+        file.close();
+        stepBack(longLog, 100000, 50, "step back from record 100,000 of 100,000");
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            timerRate(drive, false, 10);
+            timerRate(drive, true, 10);
+        }
+    }
+    return 0;
+}
