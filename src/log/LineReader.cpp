@@ -50,6 +50,27 @@ qint64 countLineEnds(const char *begin, const char *end)
     return lineEnds;
 }
 
+// The first CR or LF in [begin, end), or end. Lines are usually short, but an overlong line of a
+// binary file is skipped to its end through here, so it too works eight bytes at a time.
+const char *findLineEnd(const char *begin, const char *end)
+{
+    const char *p = begin;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; end - p >= 8; p += 8) {
+            quint64 word;
+            std::memcpy(&word, p, sizeof word);
+            const quint64 terminators = byteMatches(word, '\r') | byteMatches(word, '\n');
+            if (terminators != 0) {
+                return p + std::countr_zero(terminators) / 8;
+            }
+        }
+    }
+    while (p < end && *p != '\n' && *p != '\r') {
+        ++p;
+    }
+    return p;
+}
+
 QString tr(const char *text)
 {
     return QCoreApplication::translate("Veltrane::LineReader", text);
@@ -138,10 +159,7 @@ void LineReader::consumeLine(bool keep)
     for (;;) {
         const char *begin = m_buffer.data() + m_pos;
         const char *end = m_buffer.data() + m_end;
-        const char *p = begin;
-        while (p < end && *p != '\n' && *p != '\r') {
-            ++p;
-        }
+        const char *const p = findLineEnd(begin, end);
         if (keep && m_line.size() < MaxLineBytes) {
             m_line.append(begin, std::min<qsizetype>(p - begin, MaxLineBytes - m_line.size()));
         }

@@ -65,9 +65,21 @@ def press(node):
 class Player:
     def __init__(self, program, folder):
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        self.process = subprocess.Popen([program], cwd=folder, env=env)
-        self.app = wait_for("the program on the accessibility bus", self._find_app)
+        # A freshly started virtual display now and then refuses the very first client; the
+        # program then ends at once, before it is on the bus, and is started again.
+        for attempt in range(3):
+            self.process = subprocess.Popen([program], cwd=folder, env=env)
+            self.app = wait_for("the program on the accessibility bus", self._started)
+            if self.process.poll() is None:
+                break
+            print("the program ended at start-up with status %d; starting it again"
+                  % self.process.returncode, file=sys.stderr)
+            time.sleep(0.5)
+        assert self.process.poll() is None, "the program does not start"
         self.frame = wait_for("the main window", lambda: find(self.app, "frame", TITLE))
+
+    def _started(self):
+        return self._find_app() or (self.process.poll() is not None) or None
 
     def _find_app(self):
         for app in children(pyatspi.Registry.getDesktop(0)):
