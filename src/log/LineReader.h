@@ -30,6 +30,7 @@ public:
     // Skips up to count lines without decoding them; returns how many were skipped.
     qint64 skipLines(qint64 count);
 
+    QString fileName() const { return m_file.fileName(); }
     bool failed() const { return !m_errorString.isEmpty(); }
     const QString &errorString() const { return m_errorString; }
 

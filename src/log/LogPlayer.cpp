@@ -98,12 +98,19 @@ LogPlayer::Probe LogPlayer::probeLog()
     if (!m_channels.atEnd(m_LogFileNum)) {
         return Probe::MoreLines;
     }
-    const QString reason = m_channels.readError(m_LogFileNum);
-    if (reason.isEmpty()) {
+    if (m_channels.readError(m_LogFileNum).isEmpty()) {
         return Probe::EndOfLog;
     }
-    reportFailure(tr("The log file \"%1\" could not be read.\n%2").arg(m_LogPath, reason));
+    reportReadFailure();
     return Probe::Failed;
+}
+
+void LogPlayer::reportReadFailure()
+{
+    const QString message =
+        tr("The log file \"%1\" could not be read.\n%2")
+            .arg(m_channels.fileName(m_LogFileNum), m_channels.readError(m_LogFileNum));
+    reportFailure(message);
 }
 
 bool LogPlayer::recordFill(QString &buffer)
@@ -114,7 +121,7 @@ bool LogPlayer::recordFill(QString &buffer)
             return false;
         case Probe::MoreLines:
             if (!m_channels.readLine(m_LogFileNum, buffer)) {
-                probeLog(); // reports the failed read
+                reportReadFailure();
                 return false;
             }
             break;
@@ -218,7 +225,7 @@ void LogPlayer::stepBack(Trigger trigger)
             ++reread;
         }
         if (!m_channels.readError(m_LogFileNum).isEmpty()) {
-            probeLog(); // reports the failed read
+            reportReadFailure();
             return;
         }
         m_SkipCount = static_cast<qint32>(reread);

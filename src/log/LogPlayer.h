@@ -92,6 +92,7 @@ private:
     Probe probeLog();
     bool openOnFreeChannel(const QString &path);
     void reportFailure(const QString &message);
+    void reportReadFailure();
     bool noLogChosen() const { return m_text1 == noLogSentinel(); }
     bool logOpen() const { return m_channels.isOpen(m_LogFileNum); }
     void stopPlayback();

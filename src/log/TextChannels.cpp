@@ -60,6 +60,12 @@ qint64 TextChannels::skipLines(int channel, qint64 count)
     return file == nullptr ? 0 : file->skipLines(count);
 }
 
+QString TextChannels::fileName(int channel) const
+{
+    const LineReader *const file = reader(channel);
+    return file == nullptr ? QString() : file->fileName();
+}
+
 QString TextChannels::readError(int channel) const
 {
     const LineReader *const file = reader(channel);

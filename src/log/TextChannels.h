@@ -28,6 +28,8 @@ public:
     bool atEnd(int channel);
     bool readLine(int channel, QString &line);
     qint64 skipLines(int channel, qint64 count);
+    // The path of the file open on channel; empty when none is.
+    QString fileName(int channel) const;
     // The reason the last read on channel failed; empty while reads succeed.
     QString readError(int channel) const;
     // Closes the file on channel; a channel with no open file is left alone.

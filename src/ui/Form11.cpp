@@ -170,25 +170,30 @@ QPushButton *Form11::button(QWidget &client, const char *name, const QString &te
 
 void Form11::createButtons(QWidget &client)
 {
-    constexpr int top = 3600;
-    connect(button(client, "Command9", tr("Reload"), 225, top), &QPushButton::clicked, &m_player,
-            &LogPlayer::reload);
-    connect(button(client, "Command12", tr("Fast Reverse"), 1575, top), &QPushButton::clicked,
-            &m_player, &LogPlayer::fastReverse);
-    connect(button(client, "Command5", tr("Read previous"), 2925, top), &QPushButton::clicked,
-            &m_player, &LogPlayer::readPrevious);
-    connect(button(client, "Command6", tr("Pause"), 4275, top), &QPushButton::clicked, &m_player,
-            &LogPlayer::pause);
-    connect(button(client, "Command7", tr("Play"), 5625, top), &QPushButton::clicked, &m_player,
-            &LogPlayer::play);
-    connect(button(client, "Command4", tr("Read next"), 6975, top), &QPushButton::clicked,
-            &m_player, &LogPlayer::readNext);
-    connect(button(client, "Command11", tr("Fast Forward"), 8325, top), &QPushButton::clicked,
-            &m_player, &LogPlayer::fastForward);
-    connect(button(client, "Command8", tr("Snapshot"), 9675, top), &QPushButton::clicked, this,
+    struct Command {
+        const char *name;
+        const char *caption;
+        int left;
+        int top;
+        void (LogPlayer::*run)();
+    };
+    static constexpr int kRow = 3600;
+    static constexpr std::array kCommands = {
+        Command{"Command9", QT_TR_NOOP("Reload"), 225, kRow, &LogPlayer::reload},
+        Command{"Command12", QT_TR_NOOP("Fast Reverse"), 1575, kRow, &LogPlayer::fastReverse},
+        Command{"Command5", QT_TR_NOOP("Read previous"), 2925, kRow, &LogPlayer::readPrevious},
+        Command{"Command6", QT_TR_NOOP("Pause"), 4275, kRow, &LogPlayer::pause},
+        Command{"Command7", QT_TR_NOOP("Play"), 5625, kRow, &LogPlayer::play},
+        Command{"Command4", QT_TR_NOOP("Read next"), 6975, kRow, &LogPlayer::readNext},
+        Command{"Command11", QT_TR_NOOP("Fast Forward"), 8325, kRow, &LogPlayer::fastForward},
+        Command{"Command10", QT_TR_NOOP("Load File"), 9675, 4275, &LogPlayer::loadFile},
+    };
+    for (const Command &command : kCommands) {
+        connect(button(client, command.name, tr(command.caption), command.left, command.top),
+                &QPushButton::clicked, &m_player, command.run);
+    }
+    connect(button(client, "Command8", tr("Snapshot"), 9675, kRow), &QPushButton::clicked, this,
             &Form11::snapshot);
-    connect(button(client, "Command10", tr("Load File"), 9675, 4275), &QPushButton::clicked,
-            &m_player, &LogPlayer::loadFile);
 }
 
 void Form11::createPathControls(QWidget &client)

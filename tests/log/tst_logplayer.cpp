@@ -331,6 +331,7 @@ private Q_SLOTS:
         const QStringList messages = rig.messages.take();
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].contains("could not be read"), qPrintable(messages[0]));
+        QVERIFY(messages[0].contains(path));
         QVERIFY(!rig.player.channels().isOpen(rig.player.LogFileNum()));
         QVERIFY(!rig.playing() && !rig.reversing());
     }
