@@ -3,8 +3,7 @@
 #include "Fonts.h"
 #include "Form11.h"
 #include "PictureBox.h"
-#include "RecordingMessages.h"
-#include "ScriptedDialogs.h"
+#include "WindowRig.h"
 #include "mCommonDialog.h"
 
 #include <QImageReader>
@@ -17,20 +16,9 @@ using Veltrane::Form11;
 
 namespace {
 
-struct Rig {
-    RecordingMessages messages;
-    ScriptedDialogs dialogs;
-    Form11 window{messages, dialogs};
-
-    Rig()
-    {
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window)) {
-            qFatal("the window did not show");
-        }
-    }
-
-    void click(const char *name) { window.findChild<QPushButton *>(QLatin1String(name))->click(); }
+// The window on the screen, ready for snapshots.
+struct Rig : WindowRig {
+    Rig() { show(); }
 
     void snapshotAs(const QString &path)
     {
@@ -76,8 +64,7 @@ private Q_SLOTS:
             log += reading.toLatin1() + "\r\n";
         }
         QVERIFY(writeFile(path("full-speed.log"), log));
-        rig.dialogs.confirm(path("full-speed.log"));
-        rig.click("Command10");
+        rig.load(path("full-speed.log"));
         rig.click("Command7"); // playback runs on through the snapshot
         rig.snapshotAs(path("window.bmp"));
 
@@ -123,8 +110,7 @@ private Q_SLOTS:
     void secondSnapshotReplacesThePictureEvenWhenCancelled()
     {
         Rig rig;
-        rig.dialogs.confirm(fixture("five-records.log"));
-        rig.click("Command10");
+        rig.load(fixture("five-records.log"));
         rig.snapshotAs(path("first.bmp"));
         const QImage first = rig.window.Picture1().picture().image();
         QCOMPARE(first, QImage(path("first.bmp")).convertToFormat(first.format()));

@@ -5,8 +5,7 @@
 #include "Form11.h"
 #include "MessageBoxSink.h"
 #include "PictureBox.h"
-#include "RecordingMessages.h"
-#include "ScriptedDialogs.h"
+#include "WindowRig.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -25,27 +24,7 @@ using Veltrane::Form11;
 
 namespace {
 
-// A window with its messages recorded and its dialogs scripted.
-struct Rig {
-    RecordingMessages messages;
-    ScriptedDialogs dialogs;
-    Form11 window{messages, dialogs};
-
-    template <typename T = QWidget> T *control(const char *name) const
-    {
-        auto *widget = window.findChild<T *>(QLatin1String(name));
-        if (widget == nullptr) {
-            qFatal("no control %s", name);
-        }
-        return widget;
-    }
-
-    void load(const QString &path)
-    {
-        dialogs.confirm(path);
-        control<QPushButton>("Command10")->click();
-    }
-};
+using Rig = WindowRig;
 
 // A one-record log whose readings are the given captions, Speed first.
 QByteArray record(const QStringList &readings)
@@ -209,10 +188,10 @@ private Q_SLOTS:
         QCOMPARE(rig.window.Label1(27)->text(), "L1");
         QCOMPARE(rig.window.Label1(14)->text(), "L2");
         QCOMPARE(rig.window.Label1(26)->text(), "L14");
-        rig.control<QPushButton>("Command4")->click();
+        rig.click("Command4");
         QCOMPARE(rig.window.Label1(27)->text(), "L15");
         QCOMPARE(rig.control<QLineEdit>("Text14")->text(), "28");
-        rig.control<QPushButton>("Command5")->click();
+        rig.click("Command5");
         QCOMPARE(rig.control<QLineEdit>("Text15")->text(), "0");
     }
 
@@ -345,8 +324,8 @@ private Q_SLOTS:
         Rig rig;
         rig.window.show();
         rig.load(fixture("five-records.log"));
-        rig.control<QPushButton>("Command4")->click();
-        rig.control<QPushButton>(fromMenu ? "Command7" : "Command12")->click();
+        rig.click("Command4");
+        rig.click(fromMenu ? "Command7" : "Command12");
         Veltrane::LogPlayer &player = rig.window.player();
         QList<bool> timersOffAtClose;
         connect(&player.channels(), &Veltrane::TextChannels::channelClosed, this, [&] {
