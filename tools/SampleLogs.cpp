@@ -112,7 +112,7 @@ QByteArray drive(int records, quint32 seed)
         const QDateTime stamp = start.addMSecs(static_cast<qint64>(record) * 225);
         log += stamp.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz")).toLatin1() + "\r\n";
         for (const QByteArray &value :
-             {number(speed, 1), number(rpm, 0), number(throttle, 2), number(maf, 2),
+             {number(speed, 1), number(rpm, 1), number(throttle, 2), number(maf, 2),
               number(o2Left, 3), number(o2Right, 3), number(injector, 2), number(timing, 1),
               number(iacv, 1), number(water, 1), number(fuel, 1), number(battery, 2),
               number(airFuel, 1)}) {
