@@ -89,6 +89,18 @@ QLabel *dashboardLabel(QWidget &parent, const QString &objectName, const QString
     return label;
 }
 
+// A label shows at most this many characters of its caption: far more than the window can show,
+// and few enough that laying out a line of a binary file costs no noticeable time.
+constexpr qsizetype kLongestShownCaption = 1000;
+
+QString shownText(const QString &caption)
+{
+    if (caption.size() <= kLongestShownCaption) {
+        return caption;
+    }
+    return caption.left(kLongestShownCaption) + QChar(0x2026);
+}
+
 } // namespace
 
 Form11::Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *parent)
@@ -287,7 +299,7 @@ void Form11::OpenLogFileNow(const QString &Filename)
 void Form11::onCaptionChanged(int index)
 {
     QLabel *const label = Label1(index);
-    label->setText(m_player.caption(index));
+    label->setText(shownText(m_player.caption(index)));
     if (index != LogRecord::DateTimeLabel) {
         // A value label follows its caption's size and stays centred over its gauge.
         const QWidget *const gauge = gaugeFor(index);

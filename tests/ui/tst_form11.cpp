@@ -220,6 +220,22 @@ private Q_SLOTS:
         QCOMPARE(rig.control("Label3")->geometry(), channelNameBefore);
     }
 
+    // A line of a binary file is cut at 64 KiB by the reader; a label shows only its start, so
+    // that laying it out costs no noticeable time.
+    void overlongLinesShowShortened()
+    {
+        Rig rig;
+        QByteArray content;
+        for (int line = 0; line < 14; ++line) {
+            content += QByteArray(70000, '\0') + '\n';
+        }
+        rig.load(writeLog("binary.log", content));
+        QCOMPARE(rig.window.player().caption(14).size(), 65536);
+        QCOMPARE(rig.window.Label1(14)->text().size(), 1001);
+        QCOMPARE(rig.window.Label1(27)->text().size(), 1001);
+        QVERIFY(rig.messages.messages.isEmpty());
+    }
+
     void gaugesFollowTheirLabels_data()
     {
         QTest::addColumn<QString>("caption");
