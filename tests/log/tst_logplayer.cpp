@@ -7,10 +7,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
 using Veltrane::LogPlayer;
 using Veltrane::LogRecord::LabelOrder;
 
@@ -286,14 +282,7 @@ private Q_SLOTS:
     void logThatCannotBeOpenedIsReported_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::newRow("missing") << m_dir.filePath(QStringLiteral("missing.log"));
-        QTest::newRow("folder") << m_dir.path();
-#ifdef Q_OS_UNIX
-        QTest::newRow("endless device") << QStringLiteral("/dev/zero");
-        const QString fifo = m_dir.filePath(QStringLiteral("fifo.log"));
-        ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
-        QTest::newRow("FIFO") << fifo;
-#endif
+        addPathsThatAreNotLogs(m_dir.path());
     }
 
     void logThatCannotBeOpenedIsReported()

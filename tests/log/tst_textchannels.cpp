@@ -6,10 +6,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
 using Veltrane::LineReader;
 using Veltrane::TextChannels;
 
@@ -169,15 +165,8 @@ private Q_SLOTS:
     void refusesWhatIsNotARegularFile_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::newRow("missing") << m_dir.filePath(QStringLiteral("missing.log"));
-        QTest::newRow("folder") << m_dir.path();
+        addPathsThatAreNotLogs(m_dir.path());
         QTest::newRow("empty name") << QString();
-#ifdef Q_OS_UNIX
-        QTest::newRow("endless device") << QStringLiteral("/dev/zero");
-        const QString fifo = m_dir.filePath(QStringLiteral("pipe.log"));
-        ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
-        QTest::newRow("FIFO") << fifo;
-#endif
     }
 
     void refusesWhatIsNotARegularFile()

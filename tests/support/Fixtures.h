@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 // The small logs under tests/fixtures: line n of each reads "Ln".
 inline QString fixture(const char *name)
@@ -24,4 +30,20 @@ inline bool writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// Rows for a "path" column, each naming something that is not a log file to read: a missing file,
+// a folder, a device that never ends and a FIFO that would block whoever opens it.
+inline void addPathsThatAreNotLogs(const QString &folder)
+{
+    QTest::newRow("missing") << QDir(folder).filePath(QStringLiteral("missing.log"));
+    QTest::newRow("folder") << folder;
+#ifdef Q_OS_UNIX
+    QTest::newRow("endless device") << QStringLiteral("/dev/zero");
+    const QString fifo = QDir(folder).filePath(QStringLiteral("fifo.log"));
+    if (!QFile::exists(fifo)) {
+        ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+    }
+    QTest::newRow("FIFO") << fifo;
+#endif
 }
