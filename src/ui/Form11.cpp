@@ -31,7 +31,6 @@ QRect designRect(int left, int top, int width, int height)
 
 constexpr int kValueLabelTop = 720;
 constexpr int kGaugeTop = 1125;
-constexpr int kGaugeWidth = 240;
 constexpr int kChannelNameTop = 3015;
 constexpr int kLabelHeight = 240;
 
@@ -56,7 +55,8 @@ QVariantMap storedGaugeSettings(const Channel &channel)
     if (channel.max) {
         settings.insert(QStringLiteral("max"), *channel.max);
     }
-    if (channel.labelIndex == 17) {
+    // Only the MAF gauge has a text colour of its own.
+    if (qstrcmp(channel.gaugeName, "MAFbar") == 0) {
         settings.insert(QStringLiteral("textcolor"), BarGauge::colorFromStored(0x00FFFFFF));
     }
     return settings;
@@ -122,7 +122,7 @@ Form11::Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *paren
     createPathControls(*client);
     createHiddenControls(*client);
     createMenu();
-    setTabOrder();
+    orderTabStops();
 
     connect(&m_player, &LogPlayer::captionChanged, this, &Form11::onCaptionChanged);
     connect(&m_player, &LogPlayer::text1Changed, this,
@@ -142,8 +142,9 @@ void Form11::createRecordControls(QWidget &client)
 {
     dashboardLabel(client, QStringLiteral("Label16"), QStringLiteral("Logged Time :"),
                    Qt::AlignHCenter, designRect(3780, 180, 1545, 240));
-    m_Label1.back() = dashboardLabel(client, QStringLiteral("Label1"), m_player.caption(27),
-                                     Qt::AlignLeft, designRect(5400, 180, 3405, 240));
+    m_Label1.back() =
+        dashboardLabel(client, QStringLiteral("Label1"), m_player.caption(LogRecord::DateTimeLabel),
+                       Qt::AlignLeft, designRect(5400, 180, 3405, 240));
 
     for (std::size_t i = 0; i < Channels.size(); ++i) {
         const Channel &channel = Channels[i];
@@ -263,7 +264,7 @@ void Form11::createMenu()
     connect(exit, &QAction::triggered, this, &Form11::exitProgram);
 }
 
-void Form11::setTabOrder()
+void Form11::orderTabStops()
 {
     static constexpr std::array kTabOrder = {"Command10", "Command9", "Command5", "Command6",
                                              "Command7",  "Command4", "Command8", "Text1",

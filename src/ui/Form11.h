@@ -64,7 +64,7 @@ private:
     void createPathControls(QWidget &client);
     void createHiddenControls(QWidget &client);
     void createMenu();
-    void setTabOrder();
+    void orderTabStops();
     void onCaptionChanged(int index);
     QPushButton *button(QWidget &client, const char *name, const QString &caption, int left,
                         int top);
