@@ -71,7 +71,6 @@ QByteArray drive(int records, quint32 seed)
     double speed = 0;
     double water = 24;
     double fuel = 18;
-    double timeAtIdle = 0;
     for (int record = 0; record < records; ++record) {
         const double seconds = record * 0.225;
         const double target = targetSpeedAt(seconds);
@@ -82,7 +81,6 @@ QByteArray drive(int records, quint32 seed)
         if (speed > 1) {
             gear = speed < 18 ? 1 : speed < 35 ? 2 : speed < 55 ? 3 : speed < 80 ? 4 : 5;
         }
-        timeAtIdle = gear == 0 ? timeAtIdle + 0.225 : 0;
         const double idleRpm = water < 60 ? 1150 - water * 4 : 740;
         const double rpm =
             std::clamp(gear == 0 ? idleRpm + noise.next() * 25
@@ -103,9 +101,8 @@ QByteArray drive(int records, quint32 seed)
         fuel = std::min(46.0, fuel + 0.004) + noise.next() * 0.01;
         const double battery =
             std::clamp((rpm > 900 ? 14.1 : 13.6) + noise.next() * 0.08, 11.8, 14.6);
-        const double airFuel = std::clamp((acceleration > 0.8 ? 125
-                                           : timeAtIdle > 0   ? 147
-                                                              : 147) +
+        // Rich under hard acceleration, lean on overrun, stoichiometric otherwise.
+        const double airFuel = std::clamp((acceleration > 0.8 ? 125 : 147) +
                                               (acceleration < -1.5 ? 40 : 0) + noise.next() * 4,
                                           105.0, 195.0);
 

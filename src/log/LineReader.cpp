@@ -12,7 +12,6 @@ namespace Veltrane {
 namespace {
 
 constexpr quint64 kLowBits = 0x0101010101010101ULL;
-constexpr quint64 kHighBits = 0x8080808080808080ULL;
 constexpr quint64 kSevenBits = 0x7F7F7F7F7F7F7F7FULL;
 
 // The high bit of each byte of the result is set exactly where a byte of word equals value.

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Veltrane {
 
@@ -123,7 +124,7 @@ void BarGauge::draw(QPainter &painter, const QRect &rect) const
     }
     const bool upright = m_barDirection == BarDirectionUp || m_barDirection == BarDirectionDown;
     const int length = upright ? inside.height() : inside.width();
-    int filled = static_cast<int>(fillFraction() * length + 0.5);
+    int filled = static_cast<int>(std::lround(fillFraction() * length));
     if (!m_smooth && filled > 0) {
         // Blocks of a third of the bar's breadth, as a stepped bar shows them.
         const int block = std::max(2, (upright ? inside.width() : inside.height()) / 3 + 2);
