@@ -195,6 +195,25 @@ private Q_SLOTS:
         QCOMPARE(rig.control<QLineEdit>("Text15")->text(), "0");
     }
 
+    void openLogFileNowShowsTheFirstRecord()
+    {
+        Rig rig;
+        QStringList readings;
+        for (int channel = 1; channel <= 13; ++channel) {
+            readings.append(QString::number(channel) + ".4");
+        }
+        rig.window.OpenLogFileNow(
+            writeLog("first.log", record(readings) + record(QStringList(13, "9"))));
+        QCOMPARE(rig.window.Label1(27)->text(), "2026/11/14 08:12:03.000");
+        for (int index = 14; index <= 26; ++index) {
+            QCOMPARE(rig.window.Label1(index)->text(), readings.at(index - 14));
+            QCOMPARE(rig.window.gaugeFor(index)->value(), index - 13);
+        }
+        QCOMPARE(rig.control<QLineEdit>("Text1")->text(), "C:\\"); // the path box is the caller's
+        QCOMPARE(rig.control<QLineEdit>("Text14")->text(), "Text14");
+        QVERIFY(rig.messages.messages.isEmpty());
+    }
+
     void valueLabelGrowsCentredOverItsGauge()
     {
         Rig rig;
