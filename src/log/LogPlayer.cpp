@@ -229,13 +229,14 @@ void LogPlayer::stepBack(Trigger trigger)
             return;
         }
         m_SkipCount = static_cast<qint32>(reread);
-        // The counter boxes follow the skip loop line by line; only their final text can be seen.
-        if (reread > 0) {
-            setText14(m_LinePos);
-            setText15(m_SkipCount);
-        }
         if (reread < linesBefore) {
-            return; // the file is shorter than it was: stay where we are, silently
+            // The file is shorter than it was: stay where we are, silently. The counter boxes
+            // show where the skip loop stopped, as they would had they followed it line by line.
+            if (reread > 0) {
+                setText14(m_LinePos);
+                setText15(m_SkipCount);
+            }
+            return;
         }
     }
     m_LinePos -= LogRecord::LineCount;

@@ -2,6 +2,7 @@
 
 #include "BarGauge.h"
 #include "ChannelTable.h"
+#include "DialogUses.h"
 #include "Fonts.h"
 #include "MessageSink.h"
 #include "NumberConversion.h"
@@ -326,15 +327,7 @@ void Form11::refreshGauges()
 void Form11::snapshot()
 {
     m_Picture1->setPicture(Module3::CaptureFormImage(*this));
-    mCommonDialog::SaveDialogArguments arguments;
-    arguments.FileName = QString();
-    arguments.FileTitle = std::nullopt;
-    arguments.OverwritePrompt = true;
-    arguments.Filter = snapshotFilter();
-    arguments.FilterIndex = 1;
-    arguments.DefaultExt = QStringLiteral(".bmp");
-    arguments.OwnerWindow = static_cast<qintptr>(winId());
-    arguments.Flags = 0;
+    auto arguments = DialogUses::saveSnapshot(static_cast<qintptr>(winId()));
     if (!mCommonDialog::ShowSaveDialog(m_dialogs, arguments)) {
         return;
     }

@@ -34,7 +34,6 @@ public:
     Q_DISABLE_COPY_MOVE(Form11)
 
     static QString caption() { return QStringLiteral("Veltrane Log Player"); }
-    static QString snapshotFilter() { return QStringLiteral("BMP Files (*.bmp)|*.bmp"); }
 
     // Opens Filename and shows its first record; the caller has closed the log that was open.
     void OpenLogFileNow(const QString &Filename);

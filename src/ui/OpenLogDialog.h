@@ -11,8 +11,6 @@ class FileDialogBackend;
 // Lets the user choose a log in the Open dialog, owned by the main window.
 class OpenLogDialog final : public LogFileChooser {
 public:
-    static QString filter() { return QStringLiteral("LOG Files (*.LOG)|*.log"); }
-
     OpenLogDialog(FileDialogBackend &backend, QWidget &owner);
     bool chooseLogFile(QString &fileName) override;
 

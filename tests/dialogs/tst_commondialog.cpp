@@ -1,3 +1,4 @@
+#include "DialogUses.h"
 #include "ScriptedDialogs.h"
 #include "mCommonDialog.h"
 
@@ -16,27 +17,17 @@ QString withNuls(const char *text)
     return result;
 }
 
-// The arguments of the Open dialog as Load File and File > Open Log File pass them.
+// The arguments the program passes, with an owner handle that names no window.
+constexpr qintptr kOwner = 4242;
+
 OpenDialogArguments openLogArguments()
 {
-    OpenDialogArguments arguments;
-    arguments.FileMustExist = true;
-    arguments.Filter = QStringLiteral("LOG Files (*.LOG)|*.log");
-    arguments.FilterIndex = 1;
-    arguments.DefaultExt = QStringLiteral(".log");
-    arguments.OwnerWindow = 4242;
-    return arguments;
+    return Veltrane::DialogUses::openLog(QString(), kOwner);
 }
 
 SaveDialogArguments snapshotArguments()
 {
-    SaveDialogArguments arguments;
-    arguments.OverwritePrompt = true;
-    arguments.Filter = QStringLiteral("BMP Files (*.bmp)|*.bmp");
-    arguments.FilterIndex = 1;
-    arguments.DefaultExt = QStringLiteral(".bmp");
-    arguments.OwnerWindow = 4242;
-    return arguments;
+    return Veltrane::DialogUses::saveSnapshot(kOwner);
 }
 
 } // namespace
@@ -120,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(record.Flags, 0x1000u);
         QCOMPARE(record.lpstrFilter, FilterList("LOG Files (*.LOG)|*.log"));
         QCOMPARE(record.nFilterIndex, 1);
-        QCOMPARE(record.hwndOwner, qintptr(4242));
+        QCOMPARE(record.hwndOwner, kOwner);
         QCOMPARE(record.lpstrDefExt.value(), ".log");
         QVERIFY(!record.lpstrInitialDir && !record.lpstrTitle);
 

@@ -1,3 +1,4 @@
+#include "DialogUses.h"
 #include "Fixtures.h"
 #include "QtFileDialogBackend.h"
 #include "mCommonDialog.h"
@@ -82,24 +83,17 @@ private:
 
     QString path(const char *name) const { return m_dir.filePath(QLatin1String(name)); }
 
+    // The program's own arguments, starting in the test's folder and owned by no window.
     OpenDialogArguments openLog() const
     {
-        OpenDialogArguments arguments;
-        arguments.FileMustExist = true;
-        arguments.Filter = QStringLiteral("LOG Files (*.LOG)|*.log");
-        arguments.FilterIndex = 1;
-        arguments.DefaultExt = QStringLiteral(".log");
+        OpenDialogArguments arguments = Veltrane::DialogUses::openLog(QString(), -1);
         arguments.InitialDir = m_dir.path();
         return arguments;
     }
 
     SaveDialogArguments saveSnapshot() const
     {
-        SaveDialogArguments arguments;
-        arguments.OverwritePrompt = true;
-        arguments.Filter = QStringLiteral("BMP Files (*.bmp)|*.bmp");
-        arguments.FilterIndex = 1;
-        arguments.DefaultExt = QStringLiteral(".bmp");
+        SaveDialogArguments arguments = Veltrane::DialogUses::saveSnapshot(-1);
         arguments.InitialDir = m_dir.path();
         return arguments;
     }

@@ -41,6 +41,14 @@ struct Rig {
         return shown;
     }
 
+    // Read next, steps times.
+    void forward(int steps)
+    {
+        for (int step = 0; step < steps; ++step) {
+            player.readNext();
+        }
+    }
+
     bool playing() const { return player.PlayLogTimer().isActive(); }
     bool reversing() const { return player.FastReverseTimer().isActive(); }
 
@@ -238,9 +246,7 @@ private Q_SLOTS:
         QFETCH(int, records);
         Rig rig;
         rig.choose(fixture("three-records.log"));
-        for (int i = 0; i < records; ++i) {
-            rig.player.readNext();
-        }
+        rig.forward(records);
         rig.messages.take();
         rig.run(start);
         rig.messages.onMessage = [&](const QString &) {
@@ -385,9 +391,7 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.choose(fixture("five-records.log"));
-        for (int i = 0; i < 4; ++i) {
-            rig.player.readNext();
-        }
+        rig.forward(4);
         rig.messages.take();
         rig.player.fastReverse();
         for (int record = 4; record >= 1; --record) {
@@ -441,9 +445,7 @@ private Q_SLOTS:
         const QString path = copyOf("five-records.log");
         Rig rig;
         rig.choose(path);
-        for (int i = 0; i < 3; ++i) {
-            rig.player.readNext();
-        }
+        rig.forward(3);
         QVERIFY(writeFile(path, numberedLines(20)));
         rig.player.fastReverse();
         rig.player.onFastReverseTimerTick();

@@ -75,7 +75,8 @@ private Q_SLOTS:
         const Veltrane::DialogRecord &request = rig.dialogs.requests.last();
         QCOMPARE(request.kind, Veltrane::DialogRecord::Kind::Save);
         QCOMPARE(request.Flags, 0x6u);
-        QCOMPARE(request.lpstrFilter, mCommonDialog::FilterList("BMP Files (*.bmp)|*.bmp"));
+        QCOMPARE(request.lpstrFilter,
+                 mCommonDialog::FilterList(QStringLiteral("BMP Files (*.bmp)|*.bmp")));
         QCOMPARE(request.lpstrDefExt.value(), ".bmp");
         QCOMPARE(request.lpstrFile, "");
         QCOMPARE(request.hwndOwner, qintptr(rig.window.winId()));
