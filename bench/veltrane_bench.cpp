@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures the player as a user meets it and prints the figures.
 //
 //   veltrane-bench all DRIVE_LOG      every timing (under Xvfb for the timer rates too)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # One place for the language level, the warnings and the Qt strictness that every target shares.
 # Tests take the warnings but not the strictness, so that tables can hold plain string literals.
 add_library(veltrane_warnings INTERFACE)

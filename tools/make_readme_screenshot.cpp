@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shows the window with a sample log at a busy moment of the drive and saves its picture as PNG.
 // Usage: make-readme-screenshot LOG OUTPUT.png
 #include "FileDialogBackend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the sample logs of examples/ into the folder given on the command line.
 #include "SampleLogs.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DisplayCheck.h"
 #include "Fonts.h"
 #include "Form11.h"

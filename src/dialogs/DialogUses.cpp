@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DialogUses.h"
 
 namespace Veltrane::DialogUses {

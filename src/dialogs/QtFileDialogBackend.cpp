@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "QtFileDialogBackend.h"
 
 #include "mCommonDialog.h"

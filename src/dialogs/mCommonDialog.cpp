@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mCommonDialog.h"
 
 #include "FileDialogBackend.h"

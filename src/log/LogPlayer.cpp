@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "LogPlayer.h"
 
 #include "LogFileChooser.h"

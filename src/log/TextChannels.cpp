@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TextChannels.h"
 
 #include "LineReader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CaptureGeometry.h"
 
 #include <cmath>

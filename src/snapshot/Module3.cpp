@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Module3.h"
 
 #include "CaptureGeometry.h"

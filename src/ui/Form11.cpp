@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Form11.h"
 
 #include "BarGauge.h"

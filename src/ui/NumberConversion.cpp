@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "NumberConversion.h"
 
 #include <charconv>

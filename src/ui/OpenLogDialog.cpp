@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "OpenLogDialog.h"
 
 #include "DialogUses.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Regenerates the sample logs and compares them, file by file, with the committed ones.
 file(REMOVE_RECURSE ${OUTPUT})
 execute_process(COMMAND ${GENERATOR} ${OUTPUT} RESULT_VARIABLE result)

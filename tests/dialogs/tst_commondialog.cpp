@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DialogUses.h"
 #include "ScriptedDialogs.h"
 #include "mCommonDialog.h"

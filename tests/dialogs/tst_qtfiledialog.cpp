@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DialogUses.h"
 #include "Fixtures.h"
 #include "QtFileDialogBackend.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """End-to-end scenarios of the real program, driven through the accessibility tree as a screen
 reader or a user would drive it.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs one end-to-end scenario on a virtual display of its own inside its own D-Bus session.
 set -euo pipefail
 scenario=$1 program=$2 examples=$3

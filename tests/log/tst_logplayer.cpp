@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Fixtures.h"
 #include "LogPlayer.h"
 #include "RecordingMessages.h"

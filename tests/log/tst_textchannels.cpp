@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Fixtures.h"
 #include "LineReader.h"
 #include "TextChannels.h"

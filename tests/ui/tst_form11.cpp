@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "BarGauge.h"
 #include "ChannelTable.h"
 #include "Fixtures.h"
