@@ -11,7 +11,8 @@ target_compile_definitions(veltrane_options INTERFACE
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_NO_KEYWORDS)
 if(MSVC)
-    target_compile_options(veltrane_warnings INTERFACE /W4)
+    # Sources are UTF-8; without /utf-8 MSVC reads them in the machine's code page.
+    target_compile_options(veltrane_warnings INTERFACE /W4 /utf-8)
     if(VELTRANE_WERROR)
         target_compile_options(veltrane_warnings INTERFACE /WX)
     endif()
@@ -25,4 +26,12 @@ else()
             -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
         target_link_options(veltrane_warnings INTERFACE -fsanitize=address,undefined)
     endif()
+endif()
+
+# The hardening Debian builds its own packages with, so that the package's program has it too.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VELTRANE_SANITIZE AND NOT WIN32)
+    target_compile_options(veltrane_options INTERFACE
+        $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2> -fstack-protector-strong
+        -fstack-clash-protection)
+    target_link_options(veltrane_options INTERFACE -Wl,-z,relro -Wl,-z,now)
 endif()

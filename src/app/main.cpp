@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "CommandLine.h"
 #include "DisplayCheck.h"
 #include "Fonts.h"
 #include "Form11.h"
@@ -6,19 +7,54 @@
 #include "QtFileDialogBackend.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
 #include <cstdio>
 
+namespace {
+
+QStringList argumentsOf(int argc, char *argv[])
+{
+    QStringList arguments;
+    arguments.reserve(argc);
+    for (int i = 0; i < argc; ++i) {
+        // File names are bytes; decode them as the file system does, so that every name opens.
+        arguments.append(QFile::decodeName(argv[i]));
+    }
+    return arguments;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    using Veltrane::CommandLineRequest;
+    const CommandLineRequest request =
+        Veltrane::parseCommandLine(argumentsOf(argc, argv), QDir::currentPath(),
+                                   QStringLiteral(VELTRANE_VERSION));
+    switch (request.action) {
+    case CommandLineRequest::Action::ShowHelp:
+    case CommandLineRequest::Action::ShowVersion:
+        std::fputs(qPrintable(request.text), stdout);
+        return 0;
+    case CommandLineRequest::Action::Fail:
+        std::fprintf(stderr, "%s\n", qPrintable(request.text));
+        return 2;
+    case CommandLineRequest::Action::Run:
+        break;
+    }
     if (const QString advice = Veltrane::missingDisplayAdvice(); !advice.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(advice));
         return 2;
     }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(Veltrane::Form11::caption());
-    QApplication::setApplicationVersion(QStringLiteral("1.00"));
+    QApplication::setApplicationVersion(QStringLiteral(VELTRANE_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Veltrane"));
+    // Ties the window to the installed desktop entry: its icon, and its app id on Wayland.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELTRANE_APP_ID));
     Veltrane::installFontSubstitutions();
 
     Veltrane::MessageBoxSink messages;
@@ -26,5 +62,10 @@ int main(int argc, char *argv[])
     Veltrane::Form11 window(messages, dialogs);
     messages.setOwner(&window);
     window.show();
+    if (!request.logPath.isEmpty()) {
+        // After show(), so that a failure's message box stands over the window; the first record
+        // is in place before the window's first paint.
+        window.player().openChosenLog(request.logPath);
+    }
     return QApplication::exec();
 }

@@ -322,6 +322,12 @@ void LogPlayer::loadFile()
     if (m_chooser == nullptr || !m_chooser->chooseLogFile(m_DialogFileName)) {
         return;
     }
+    openChosenLog(m_DialogFileName);
+}
+
+void LogPlayer::openChosenLog(const QString &path)
+{
+    m_DialogFileName = path;
     takeChosenPath();
     stopPlayback();
     m_channels.close(m_LogFileNum);

@@ -70,6 +70,10 @@ public Q_SLOTS:
     void pause();
 
     void loadFile();
+    // Opens path as if it had been chosen in the Open dialog of Load File: it becomes the log in
+    // use and the name the next dialog starts from. For a path handed over on the command line or
+    // dropped on the window.
+    void openChosenLog(const QString &path);
     void openLogFile();
     void reload();
 

@@ -12,11 +12,14 @@
 #include "mCommonDialog.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMetaProperty>
+#include <QMimeData>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace Veltrane {
 namespace {
@@ -103,6 +106,18 @@ QString shownText(const QString &caption)
     return caption.left(kLongestShownCaption) + QChar(0x2026);
 }
 
+// The first local file among the dropped URLs; empty when there is none (a web address, text).
+QString droppedLogPath(const QMimeData *data)
+{
+    if (data == nullptr || !data->hasUrls()) {
+        return {};
+    }
+    const QList<QUrl> urls = data->urls();
+    const auto local = std::find_if(urls.cbegin(), urls.cend(),
+                                    [](const QUrl &url) { return url.isLocalFile(); });
+    return local == urls.cend() ? QString() : local->toLocalFile();
+}
+
 } // namespace
 
 Form11::Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *parent)
@@ -125,6 +140,8 @@ Form11::Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *paren
     createHiddenControls(*client);
     createMenu();
     orderTabStops();
+    createShortcuts();
+    setAcceptDrops(true);
 
     connect(&m_player, &LogPlayer::captionChanged, this, &Form11::onCaptionChanged);
     connect(&m_player, &LogPlayer::text1Changed, this,
@@ -218,6 +235,8 @@ void Form11::createPathControls(QWidget &client)
     m_Text1->setAccessibleName(tr("File"));
     // Read-only, so that its text always tells whether a log was chosen.
     m_Text1->setReadOnly(true);
+    // A log dropped on the path box opens like one dropped anywhere else on the window.
+    m_Text1->setAcceptDrops(false);
     m_Text1->setGeometry(designRect(630, 4320, 8790, 285));
 
     auto *label2 = new QLabel(tr("File :"), &client);
@@ -283,6 +302,28 @@ void Form11::orderTabStops()
     centralWidget()->findChild<QWidget *>(QStringLiteral("Command10"))->setFocus();
 }
 
+void Form11::createShortcuts()
+{
+    // Window-wide keys that no menu item or caption shows. The path box keeps its own editing
+    // keys: a focused line edit claims Left, Right and Home before a shortcut sees them.
+    const auto bind = [this](std::initializer_list<QKeyCombination> keys, const auto *receiver,
+                             auto command) {
+        for (const QKeyCombination key : keys) {
+            auto *shortcut = new QShortcut(QKeySequence(key), this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, receiver, command);
+        }
+    };
+    bind({Qt::Key_Right, Qt::Key_MediaNext}, &m_player, &LogPlayer::readNext);
+    bind({Qt::Key_Left, Qt::Key_MediaPrevious}, &m_player, &LogPlayer::readPrevious);
+    bind({Qt::Key_Home, Qt::Key_F5}, &m_player, &LogPlayer::reload);
+    bind({Qt::Key_MediaPlay}, &m_player, &LogPlayer::play);
+    bind({Qt::Key_MediaPause, Qt::Key_MediaTogglePlayPause}, &m_player, &LogPlayer::pause);
+    bind({Qt::CTRL | Qt::Key_O}, &m_player, &LogPlayer::openLogFile);
+    bind({Qt::CTRL | Qt::Key_S}, this, &Form11::snapshot);
+    bind({Qt::CTRL | Qt::Key_Q}, this, &Form11::exitProgram);
+}
+
 QLabel *Form11::Label1(int index) const
 {
     Q_ASSERT(LogRecord::isLabelIndex(index));
@@ -343,6 +384,33 @@ void Form11::exitProgram()
 {
     m_player.shutDown();
     close();
+}
+
+void Form11::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedLogPath(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void Form11::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!droppedLogPath(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void Form11::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedLogPath(event->mimeData());
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // Opened once the drop is over, so that the file manager is not kept waiting by a message.
+    QMetaObject::invokeMethod(
+        &m_player, [this, path] { m_player.openChosenLog(path); }, Qt::QueuedConnection);
 }
 
 void Form11::closeEvent(QCloseEvent *event)

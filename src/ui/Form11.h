@@ -57,6 +57,10 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // A log dropped from a file manager opens as a confirmed choice in Load File does.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createRecordControls(QWidget &client);
@@ -65,6 +69,7 @@ private:
     void createHiddenControls(QWidget &client);
     void createMenu();
     void orderTabStops();
+    void createShortcuts();
     void onCaptionChanged(int index);
     QPushButton *button(QWidget &client, const char *name, const QString &caption, int left,
                         int top);

@@ -5,7 +5,7 @@ class QIcon;
 
 namespace Veltrane {
 
-// The window's own icon, a small gauge cluster, in 16 and 32 pixel sizes of 16 colours.
+// The window's icon, a small gauge cluster, from the same files as the installed theme icon.
 QIcon applicationIcon();
 
 } // namespace Veltrane

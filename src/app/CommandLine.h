@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace Veltrane {
+
+// What the command line asks of the program. It is read before anything needs a display, so
+// that --help and --version work on a machine without one.
+struct CommandLineRequest {
+    enum class Action { Run, ShowHelp, ShowVersion, Fail };
+
+    Action action = Action::Run;
+    // The log to open at start-up, as an absolute path; empty when none was given.
+    QString logPath;
+    // The help or version text for standard output, or the one-line complaint for standard error.
+    QString text;
+};
+
+// The program's name as the user types it, used in the help and in every complaint.
+inline constexpr char ProgramName[] = "veltrane-log-player";
+
+// Reads arguments (the program's own path first). A relative log path is taken from
+// workingFolder; a file: URL, as some launchers pass, is taken as its local path. Qt's own
+// options (-platform, -style, ...) are let through for QApplication to take.
+CommandLineRequest parseCommandLine(const QStringList &arguments, const QString &workingFolder,
+                                    const QString &version);
+
+} // namespace Veltrane

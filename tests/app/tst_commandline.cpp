@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: MIT
+#include "CommandLine.h"
+#include "Fixtures.h"
+#include "Fonts.h"
+#include "WindowRig.h"
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Veltrane::CommandLineRequest;
+using Veltrane::parseCommandLine;
+using Action = CommandLineRequest::Action;
+
+Q_DECLARE_METATYPE(CommandLineRequest::Action)
+
+class TestCommandLine final : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        Veltrane::installFontSubstitutions();
+    }
+
+    void readsTheCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QString>("logPath");
+        QTest::addColumn<QString>("text"); // a pattern for the help, version or complaint
+
+        const auto row = [](const char *name, const QStringList &arguments, Action action,
+                            const char *logPath, const char *text) {
+            QStringList withProgram = arguments;
+            withProgram.prepend(QStringLiteral("/usr/bin/veltrane-log-player"));
+            QTest::newRow(name) << withProgram << action << QString::fromUtf8(logPath)
+                                << QString::fromUtf8(text);
+        };
+        row("nothing", {}, Action::Run, "", "^$");
+        row("absolute log", {"/logs/drive.log"}, Action::Run, "/logs/drive.log", "^$");
+        row("upper-case name", {"/logs/X.LOG"}, Action::Run, "/logs/X.LOG", "^$");
+        row("relative log", {"drives/drive.log"}, Action::Run, "/home/tuner/drives/drive.log",
+            "^$");
+        row("relative with dots", {"../shared/./drive.log"}, Action::Run,
+            "/home/shared/drive.log", "^$");
+        row("file URL", {"file:///logs/a%20b.log"}, Action::Run, "/logs/a b.log", "^$");
+        row("name with a dash after --", {"--", "-odd.log"}, Action::Run, "/home/tuner/-odd.log",
+            "^$");
+        row("Qt options let through", {"-platform", "offscreen", "--style=fusion", "a.log"},
+            Action::Run, "/home/tuner/a.log", "^$");
+        row("help", {"--help"}, Action::ShowHelp, "", "^Usage: veltrane-log-player ");
+        row("short help wins over files", {"-h", "a.log", "b.log"}, Action::ShowHelp, "",
+            "^Usage: ");
+        row("version", {"--version"}, Action::ShowVersion, "", "^veltrane-log-player 9\\.8\\.7\n$");
+        row("two logs", {"a.log", "b.log"}, Action::Fail, "",
+            "^veltrane-log-player: one log at a time, but 2 were given [^\n]*$");
+        row("unknown option", {"--loop", "a.log"}, Action::Fail, "",
+            "^veltrane-log-player: unknown option '--loop' [^\n]*$");
+        row("Qt option without its value", {"-platform"}, Action::Fail, "",
+            "^veltrane-log-player: option '-platform' needs a value[^\n]*$");
+    }
+
+    void readsTheCommandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(Action, action);
+        QFETCH(QString, logPath);
+        QFETCH(QString, text);
+
+        const CommandLineRequest request =
+            parseCommandLine(arguments, QStringLiteral("/home/tuner"), QStringLiteral("9.8.7"));
+        QCOMPARE(request.action, action);
+        QCOMPARE(request.logPath, logPath);
+        QVERIFY2(QRegularExpression(text).match(request.text).hasMatch(), qPrintable(request.text));
+    }
+
+    // A log given at start-up opens as one chosen in the Open dialog of Load File does.
+    void opensTheGivenLogAsAChosenOne_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("dateTime"); // empty when the log cannot be opened
+
+        QFile three(fixture("three-records.log"));
+        QVERIFY(three.open(QIODevice::ReadOnly));
+        const QByteArray log = three.readAll();
+        QTest::newRow("a log") << "drive.log" << log << "L1";
+        QTest::newRow("upper-case name") << "X.LOG" << log << "L1";
+        QTest::newRow("missing file") << "missing.log" << QByteArray() << "";
+    }
+
+    void opensTheGivenLogAsAChosenOne()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, dateTime);
+        if (!dateTime.isEmpty()) {
+            QVERIFY(writeFile(m_dir.filePath(fileName), content));
+        }
+        const CommandLineRequest request = parseCommandLine(
+            {QStringLiteral("veltrane-log-player"), fileName}, m_dir.path(), QString());
+        const QString path = m_dir.filePath(fileName);
+        QCOMPARE(request.logPath, path);
+
+        WindowRig rig;
+        rig.window.player().openChosenLog(request.logPath);
+        Veltrane::LogPlayer &player = rig.window.player();
+        QCOMPARE(player.LogPath(), path);
+        QCOMPARE(player.DialogFileName(), path);
+        QCOMPARE(rig.control<QLineEdit>("Text1")->text(), path);
+        if (dateTime.isEmpty()) {
+            const QStringList messages = rig.messages.take();
+            QCOMPARE(messages.size(), 1);
+            QVERIFY(messages.constFirst().contains(path));
+            QVERIFY(!player.channels().isOpen(player.LogFileNum()));
+        } else {
+            QCOMPARE(rig.messages.take(), QStringList());
+            QCOMPARE(player.caption(27), dateTime);
+            QCOMPARE(player.LinePos(), 14);
+        }
+
+        // The next Open dialog starts from the path given.
+        rig.dialogs.cancel();
+        rig.click("Command10");
+        QCOMPARE(rig.dialogs.requests.size(), 1);
+        QCOMPARE(rig.dialogs.requests.constFirst().lpstrFile, path);
+    }
+
+    // The program itself, with no display at all: what it prints and the status it ends with.
+    void answersWithoutADisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "^Usage: [^\\0]*-v, --version"
+                                << "^$";
+        QTest::newRow("--version") << QStringList{"--version"} << 0
+                                   << "^veltrane-log-player " VELTRANE_VERSION "\n$"
+                                   << "^$";
+        QTest::newRow("two files") << QStringList{"a.log", "b.log"} << 2 << "^$"
+                                   << "^veltrane-log-player: [^\n]+\n$";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "^$"
+                                        << "^veltrane-log-player: [^\n]+\n$";
+    }
+
+    void answersWithoutADisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            environment.remove(QLatin1String(name));
+        }
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(VELTRANE_PROGRAM), arguments);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        const QString standardOutput = QString::fromUtf8(program.readAllStandardOutput());
+        const QString standardError = QString::fromUtf8(program.readAllStandardError());
+        QCOMPARE(program.exitCode(), status);
+        QVERIFY2(QRegularExpression(out).match(standardOutput).hasMatch(),
+                 qPrintable(standardOutput));
+        QVERIFY2(QRegularExpression(err).match(standardError).hasMatch(),
+                 qPrintable(standardError));
+    }
+};
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
