@@ -41,13 +41,14 @@ QByteArray svg()
     QByteArray text = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" "
                       "viewBox=\"0 0 16 16\">\n";
     for (const Shape &shape : kDrawing) {
-        text += QStringLiteral("  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\"/>\n")
-                    .arg(shape.rect.x())
-                    .arg(shape.rect.y())
-                    .arg(shape.rect.width())
-                    .arg(shape.rect.height())
-                    .arg(QColor(shape.color).name())
-                    .toUtf8();
+        text +=
+            QStringLiteral("  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\"/>\n")
+                .arg(shape.rect.x())
+                .arg(shape.rect.y())
+                .arg(shape.rect.width())
+                .arg(shape.rect.height())
+                .arg(QColor(shape.color).name())
+                .toUtf8();
     }
     text += "</svg>\n";
     return text;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Writes the program's icon into a hicolor icon theme folder:
 //   make-icons APP_ID OUTPUT_FOLDER
-// giving OUTPUT_FOLDER/hicolor/NxN/apps/APP_ID.png and OUTPUT_FOLDER/hicolor/scalable/apps/APP_ID.svg.
+// giving OUTPUT_FOLDER/hicolor/NxN/apps/APP_ID.png and
+// OUTPUT_FOLDER/hicolor/scalable/apps/APP_ID.svg.
 #include "AppIcon.h"
 
 #include <QDir>

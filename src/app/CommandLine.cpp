@@ -13,9 +13,9 @@ namespace {
 // The options QGuiApplication and QApplication take for themselves; they reach QApplication
 // untouched, so a user can still say -platform or -style.
 constexpr std::array kQtOptionsWithValue = {
-    "platform", "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
-    "qwindowicon", "qwindowtitle",    "session",       "style",   "stylesheet",
-    "display",  "geometry",           "title",         "name",    "qmljsdebugger"};
+    "platform",    "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "style",  "stylesheet",
+    "display",     "geometry",           "title",         "name",   "qmljsdebugger"};
 constexpr std::array kQtFlags = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
 bool isOneOf(const auto &names, const QString &name)
@@ -101,7 +101,8 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
         return {CommandLineRequest::Action::ShowHelp, {}, helpText()};
     }
     if (showVersion) {
-        return {CommandLineRequest::Action::ShowVersion, {},
+        return {CommandLineRequest::Action::ShowVersion,
+                {},
                 QStringLiteral("%1 %2\n").arg(QLatin1String(ProgramName), version)};
     }
     if (logs.size() > 1) {

@@ -30,9 +30,8 @@ QStringList argumentsOf(int argc, char *argv[])
 int main(int argc, char *argv[])
 {
     using Veltrane::CommandLineRequest;
-    const CommandLineRequest request =
-        Veltrane::parseCommandLine(argumentsOf(argc, argv), QDir::currentPath(),
-                                   QStringLiteral(VELTRANE_VERSION));
+    const CommandLineRequest request = Veltrane::parseCommandLine(
+        argumentsOf(argc, argv), QDir::currentPath(), QStringLiteral(VELTRANE_VERSION));
     switch (request.action) {
     case CommandLineRequest::Action::ShowHelp:
     case CommandLineRequest::Action::ShowVersion:

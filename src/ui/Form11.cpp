@@ -13,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -106,6 +107,26 @@ QString shownText(const QString &caption)
     return caption.left(kLongestShownCaption) + QChar(0x2026);
 }
 
+// Return and Enter click the focused button, as Space does; Qt keeps that to dialogs' buttons.
+class ReturnClicksButton final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                static_cast<QAbstractButton *>(watched)->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // The first local file among the dropped URLs; empty when there is none (a web address, text).
 QString droppedLogPath(const QMimeData *data)
 {
@@ -113,8 +134,8 @@ QString droppedLogPath(const QMimeData *data)
         return {};
     }
     const QList<QUrl> urls = data->urls();
-    const auto local = std::find_if(urls.cbegin(), urls.cend(),
-                                    [](const QUrl &url) { return url.isLocalFile(); });
+    const auto local =
+        std::find_if(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); });
     return local == urls.cend() ? QString() : local->toLocalFile();
 }
 
@@ -125,6 +146,7 @@ Form11::Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *paren
       m_openLogDialog(dialogs, *this)
 {
     installBarGaugeAccessibility();
+    m_returnClicksButton = new ReturnClicksButton(this);
     setObjectName(QStringLiteral("Form11"));
     setWindowTitle(caption());
     setWindowIcon(applicationIcon());
@@ -197,6 +219,7 @@ QPushButton *Form11::button(QWidget &client, const char *name, const QString &te
     pushButton->setAutoDefault(false);
     pushButton->setDefault(false);
     pushButton->setGeometry(designRect(left, top, 1230, 375));
+    pushButton->installEventFilter(m_returnClicksButton);
     return pushButton;
 }
 

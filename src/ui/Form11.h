@@ -85,6 +85,7 @@ private:
     QLineEdit *m_Text14 = nullptr;
     QLineEdit *m_Text15 = nullptr;
     PictureBox *m_Picture1 = nullptr;
+    QObject *m_returnClicksButton = nullptr;
 };
 
 } // namespace Veltrane

@@ -47,8 +47,8 @@ private Q_SLOTS:
         row("upper-case name", {"/logs/X.LOG"}, Action::Run, "/logs/X.LOG", "^$");
         row("relative log", {"drives/drive.log"}, Action::Run, "/home/tuner/drives/drive.log",
             "^$");
-        row("relative with dots", {"../shared/./drive.log"}, Action::Run,
-            "/home/shared/drive.log", "^$");
+        row("relative with dots", {"../shared/./drive.log"}, Action::Run, "/home/shared/drive.log",
+            "^$");
         row("file URL", {"file:///logs/a%20b.log"}, Action::Run, "/logs/a b.log", "^$");
         row("name with a dash after --", {"--", "-odd.log"}, Action::Run, "/home/tuner/-odd.log",
             "^$");
@@ -141,9 +141,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("err");
         QTest::newRow("--help") << QStringList{"--help"} << 0 << "^Usage: [^\\0]*-v, --version"
                                 << "^$";
-        QTest::newRow("--version") << QStringList{"--version"} << 0
-                                   << "^veltrane-log-player " VELTRANE_VERSION "\n$"
-                                   << "^$";
+        QTest::newRow("--version")
+            << QStringList{"--version"} << 0 << "^veltrane-log-player " VELTRANE_VERSION "\n$"
+            << "^$";
         QTest::newRow("two files") << QStringList{"a.log", "b.log"} << 2 << "^$"
                                    << "^veltrane-log-player: [^\n]+\n$";
         QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "^$"

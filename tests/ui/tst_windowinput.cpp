@@ -1,0 +1,265 @@
+// SPDX-License-Identifier: MIT
+// What reaches the window besides its buttons and menu: logs dropped from a file manager, and
+// the window-wide keys.
+#include "Fixtures.h"
+#include "Fonts.h"
+#include "WindowRig.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <functional>
+
+using Veltrane::LogPlayer;
+
+namespace {
+
+// Everything a command can change that a user or a test can see.
+struct Observed {
+    QString dateTime;
+    qint32 linePos;
+    bool playing;
+    bool reversing;
+    int playInterval;
+    qsizetype dialogsShown;
+    QStringList messages;
+    bool windowVisible;
+
+    bool operator==(const Observed &) const = default;
+};
+
+QString describe(const Observed &o)
+{
+    return QStringLiteral("date %1, LinePos %2, play %3/%4 ms, reverse %5, dialogs %6, "
+                          "messages [%7], visible %8")
+        .arg(o.dateTime)
+        .arg(o.linePos)
+        .arg(o.playing)
+        .arg(o.playInterval)
+        .arg(o.reversing)
+        .arg(o.dialogsShown)
+        .arg(o.messages.join(u'|'))
+        .arg(o.windowVisible);
+}
+
+Observed observe(WindowRig &rig)
+{
+    const LogPlayer &player = rig.window.player();
+    return {player.caption(27),
+            player.LinePos(),
+            player.PlayLogTimer().isActive(),
+            player.FastReverseTimer().isActive(),
+            player.PlayLogTimer().interval(),
+            rig.dialogs.requests.size(),
+            rig.messages.take(),
+            rig.window.isVisible()};
+}
+
+// The third record of a five-record log, running fast backward: every command leaves a
+// different mark from here.
+void bringToStart(WindowRig &rig)
+{
+    rig.load(fixture("five-records.log"));
+    rig.click("Command4");
+    rig.click("Command4");
+    rig.click("Command12");
+    rig.messages.take();
+}
+
+using Command = std::function<void(WindowRig &)>;
+
+Command playerCommand(void (LogPlayer::*slot)())
+{
+    return [slot](WindowRig &rig) { (rig.window.player().*slot)(); };
+}
+
+QMimeData *urlsData(const QList<QUrl> &urls)
+{
+    auto *data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Command)
+
+class TestWindowInput final : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    QString copyOfFixture(const char *name)
+    {
+        const QString path = m_dir.filePath(QLatin1String(name));
+        if (!QFile::exists(path) && !QFile::copy(fixture("three-records.log"), path)) {
+            qFatal("cannot copy to %s", name);
+        }
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        Veltrane::installFontSubstitutions();
+    }
+
+    // A key does what the command it stands for does, and nothing where it belongs to the
+    // focused control. The command is run on a second window for the expected outcome.
+    void keysRunTheirCommands_data()
+    {
+        QTest::addColumn<QKeyCombination>("key");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<Command>("command"); // null: the key changes nothing
+
+        const auto row = [](const char *name, QKeyCombination key, const char *focus,
+                            const Command &command) {
+            QTest::newRow(name) << key << QString::fromLatin1(focus) << command;
+        };
+        const Command snapshot = [](WindowRig &rig) { rig.window.snapshot(); };
+        const Command exit = [](WindowRig &rig) { rig.window.exitProgram(); };
+        const Command clickReadNext = [](WindowRig &rig) { rig.click("Command4"); };
+
+        row("Right", Qt::Key_Right, "Command10", playerCommand(&LogPlayer::readNext));
+        row("Left", Qt::Key_Left, "Command10", playerCommand(&LogPlayer::readPrevious));
+        row("Home", Qt::Key_Home, "Command10", playerCommand(&LogPlayer::reload));
+        row("F5", Qt::Key_F5, "Command7", playerCommand(&LogPlayer::reload));
+        row("Ctrl+O", Qt::CTRL | Qt::Key_O, "Command10", playerCommand(&LogPlayer::openLogFile));
+        row("Ctrl+S", Qt::CTRL | Qt::Key_S, "Command10", snapshot);
+        row("Ctrl+Q", Qt::CTRL | Qt::Key_Q, "Command10", exit);
+        row("media Play", Qt::Key_MediaPlay, "Command10", playerCommand(&LogPlayer::play));
+        row("media Pause", Qt::Key_MediaPause, "Command10", playerCommand(&LogPlayer::pause));
+        row("media Play/Pause", Qt::Key_MediaTogglePlayPause, "Command10",
+            playerCommand(&LogPlayer::pause));
+        row("media Next", Qt::Key_MediaNext, "Command10", playerCommand(&LogPlayer::readNext));
+        row("media Previous", Qt::Key_MediaPrevious, "Command10",
+            playerCommand(&LogPlayer::readPrevious));
+        row("Right on a button", Qt::Key_Right, "Command5", playerCommand(&LogPlayer::readNext));
+        row("Space clicks the focused button", Qt::Key_Space, "Command4", clickReadNext);
+        row("Return clicks the focused button", Qt::Key_Return, "Command4", clickReadNext);
+        row("Left in the path box", Qt::Key_Left, "Text1", nullptr);
+        row("Right in the path box", Qt::Key_Right, "Text1", nullptr);
+        row("Home in the path box", Qt::Key_Home, "Text1", nullptr);
+        row("F5 in the path box", Qt::Key_F5, "Text1", playerCommand(&LogPlayer::reload));
+        row("Ctrl+Q in the path box", Qt::CTRL | Qt::Key_Q, "Text1", exit);
+    }
+
+    void keysRunTheirCommands()
+    {
+        QFETCH(QKeyCombination, key);
+        QFETCH(QString, focus);
+        QFETCH(Command, command);
+
+        WindowRig expected;
+        bringToStart(expected);
+        const Observed start = observe(expected);
+        if (command) {
+            command(expected);
+            QVERIFY2(observe(expected) != start, "the command leaves no mark to tell it by");
+        }
+        bringToStart(expected); // the same start again for a fair comparison of what is seen
+        expected.window.player().shutDown();
+
+        WindowRig rig;
+        rig.show();
+        QApplication::setActiveWindow(&rig.window);
+        QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+        bringToStart(rig);
+        QWidget *const focused = rig.control(focus.toLatin1().constData());
+        focused->setFocus();
+        QCOMPARE(QApplication::focusWidget(), focused);
+        const Observed before = observe(rig);
+
+        // Sent without text: QTest has no text for the media keys, and no command needs one.
+        QTest::sendKeyEvent(QTest::Click, focused, key.key(), QString(), key.keyboardModifiers());
+
+        WindowRig reference;
+        bringToStart(reference);
+        reference.window.show();
+        if (command) {
+            command(reference);
+        }
+        const Observed wanted = observe(reference);
+        const Observed seen = observe(rig);
+        QVERIFY2(seen == wanted,
+                 qPrintable(QStringLiteral("\n seen:   %1\n wanted: %2\n start:  %3")
+                                .arg(describe(seen), describe(wanted), describe(before))));
+    }
+
+    void keysAppearOnNoMenuItemOrCaption()
+    {
+        WindowRig rig;
+        for (const QAction *action : rig.window.menuBar()->findChildren<QAction *>()) {
+            QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->text()));
+        }
+        for (const QPushButton *button : rig.window.findChildren<QPushButton *>()) {
+            QVERIFY2(!button->text().contains(u'&'), qPrintable(button->text()));
+        }
+    }
+
+    void dropsOpenTheFirstLocalFile_data()
+    {
+        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::addColumn<QString>("opened"); // empty: refused
+
+        const QUrl a = QUrl::fromLocalFile(copyOfFixture("a.log"));
+        const QUrl upper = QUrl::fromLocalFile(copyOfFixture("B.LOG"));
+        const QUrl text = QUrl::fromLocalFile(copyOfFixture("a.txt"));
+        const QUrl web(QStringLiteral("https://example.com/drive.log"));
+        QTest::newRow("a.log") << QList<QUrl>{a} << a.toLocalFile();
+        QTest::newRow("B.LOG") << QList<QUrl>{upper} << upper.toLocalFile();
+        QTest::newRow("a.txt: the user meant it") << QList<QUrl>{text} << text.toLocalFile();
+        QTest::newRow("two files: the first") << QList<QUrl>{upper, a} << upper.toLocalFile();
+        QTest::newRow("web address first, then a file") << QList<QUrl>{web, a} << a.toLocalFile();
+        QTest::newRow("web address") << QList<QUrl>{web} << QString();
+        QTest::newRow("no URL at all") << QList<QUrl>{} << QString();
+    }
+
+    void dropsOpenTheFirstLocalFile()
+    {
+        QFETCH(QList<QUrl>, urls);
+        QFETCH(QString, opened);
+
+        WindowRig rig;
+        rig.show();
+        bringToStart(rig);
+        const Observed before = observe(rig);
+        const QImage pictureBefore = rig.window.grab().toImage();
+        QVERIFY(rig.window.acceptDrops());
+
+        std::unique_ptr<QMimeData> data(urlsData(urls));
+        if (urls.isEmpty()) {
+            data->setText(QStringLiteral("2026/11/14 08:12:03.000"));
+        }
+        const QPoint inside(100, 100);
+        QDragEnterEvent enter(inside, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&rig.window, &enter);
+        QCOMPARE(enter.isAccepted(), !opened.isEmpty());
+        if (opened.isEmpty()) {
+            QCOMPARE(observe(rig), before);
+            return;
+        }
+        QDropEvent drop(inside, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&rig.window, &drop);
+        QVERIFY(drop.isAccepted());
+        QTRY_COMPARE(rig.window.player().LogPath(), opened);
+
+        const LogPlayer &player = rig.window.player();
+        QCOMPARE(player.DialogFileName(), opened);
+        QCOMPARE(rig.control<QLineEdit>("Text1")->text(), opened);
+        QCOMPARE(player.caption(27), "L1");
+        QCOMPARE(player.LinePos(), 14);
+        QVERIFY(!player.PlayLogTimer().isActive() && !player.FastReverseTimer().isActive());
+        QCOMPARE(rig.messages.take(), QStringList());
+        QCOMPARE(rig.window.size(), pictureBefore.size() / pictureBefore.devicePixelRatio());
+    }
+};
+
+QTEST_MAIN(TestWindowInput)
+#include "tst_windowinput.moc"
