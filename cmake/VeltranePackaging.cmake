@@ -5,11 +5,13 @@ set(CPACK_PACKAGE_VENDOR "The Veltrane Log Player authors")
 set(CPACK_PACKAGE_CONTACT "${VELTRANE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "replay engine logs as text and bar gauges")
 set(CPACK_PACKAGE_DESCRIPTION
-    "The Veltrane Log Player replays the plain-text logs that an engine logger writes during a
-drive, one record at a time: the time of the sample and thirteen readings (speed, RPM, throttle,
-air flow, oxygen sensors, injection, timing, idle air, temperatures, battery and air/fuel ratio),
-as text and as thirteen upright bar gauges. It steps forward and back, plays the drive at its own
-pace or fast in either direction, and saves a picture of the window as a BMP file.")
+    "The Veltrane Log Player replays the plain-text logs that an engine logger
+writes during a drive, one record at a time: the time of the sample and
+thirteen readings (speed, RPM, throttle, air flow, oxygen sensors, injection,
+timing, idle air, temperatures, battery and air/fuel ratio), as text and as
+thirteen upright bar gauges. It steps forward and back, plays the drive at its
+own pace or fast in either direction, and saves a picture of the window as a
+BMP file.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)

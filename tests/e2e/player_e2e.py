@@ -3,7 +3,8 @@
 reader or a user would drive it.
 
 Usage: player_e2e.py SCENARIO PROGRAM EXAMPLES_FOLDER
-Run under an X display and a D-Bus session with Debian's /usr/bin/python3 (for pyatspi).
+Run under a display (X, or Wayland for the wayland scenario) and a D-Bus session with Debian's
+/usr/bin/python3 (for pyatspi).
 """
 import os
 import struct
@@ -64,12 +65,12 @@ def press(node):
 
 
 class Player:
-    def __init__(self, program, folder):
+    def __init__(self, program, folder, arguments=()):
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         # A freshly started virtual display now and then refuses the very first client; the
         # program then ends at once, before it is on the bus, and is started again.
         for attempt in range(3):
-            self.process = subprocess.Popen([program], cwd=folder, env=env)
+            self.process = subprocess.Popen([program, *arguments], cwd=folder, env=env)
             self.app = wait_for("the program on the accessibility bus", self._started)
             if self.process.poll() is None:
                 break
@@ -122,6 +123,19 @@ class Player:
         name_box.queryEditableText().setTextContents(path)
         press(find(dialog, "push button", confirm))
         wait_for("the %s dialog to close" % title, lambda: find(self.app, "dialog", title) is None)
+
+    def keys(self, *names):
+        """Types keys into the window from outside, as the X server delivers a user's keys."""
+        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                 "^%s$" % TITLE], check=True, capture_output=True,
+                                text=True).stdout.split()[0]
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+        for name in names:
+            subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
+
+    def wait_for_exit(self):
+        status = self.process.wait(timeout=20)
+        assert status == 0, "the program ended with status %d" % status
 
     def exit(self):
         press(wait_for("File > Exit", lambda: find(self.frame, "menu item", "Exit")))
@@ -190,6 +204,12 @@ def files(player, folder):
     player.click("Reload")
     player.wait_for_record_date(first)
 
+    snapshot(player)
+    player.exit()
+
+
+def snapshot(player):
+    """Snapshot through the Save As dialog: a BMP of the whole window."""
     with tempfile.TemporaryDirectory() as shots:
         picture = os.path.join(shots, "window")
         player.click("Snapshot")
@@ -200,15 +220,42 @@ def files(player, folder):
             header = bitmap.read(26)
         assert header[:2] == b"BM"
         assert struct.unpack("<ii", header[18:26]) == (757, 384), header[18:26]
+
+
+def record_dates(log):
+    with open(log, "rb") as opened:
+        return [date.decode() for date in opened.read().splitlines()[0::14]]
+
+
+def log_argument_keys(player, folder):
+    """Started with a log on its command line; the arrow keys step, Ctrl+Q ends it."""
+    dates = record_dates(os.path.join(folder, LOG_ARGUMENT))
+    player.wait_for_record_date(dates[0])
+    player.keys("Right")
+    player.wait_for_record_date(dates[1])
+    player.keys("Left")
+    player.wait_for_record_date(dates[0])
+    player.keys("ctrl+q")
+    player.wait_for_exit()
+
+
+def wayland(player, folder):
+    """A native Wayland client: a log from the command line, a snapshot, File > Exit."""
+    player.wait_for_record_date(record_dates(os.path.join(folder, LOG_ARGUMENT))[0])
+    snapshot(player)
     player.exit()
 
 
-SCENARIOS = {"window_and_exit": window_and_exit, "transport": transport, "files": files}
+LOG_ARGUMENT = "three-records.LOG"
+SCENARIOS = {"window_and_exit": window_and_exit, "transport": transport, "files": files,
+             "log_argument_keys": log_argument_keys, "wayland": wayland}
+STARTED_WITH_A_LOG = {"log_argument_keys", "wayland"}
 
 
 def main():
     scenario, program, folder = sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3])
-    player = Player(program, folder)
+    arguments = [LOG_ARGUMENT] if scenario in STARTED_WITH_A_LOG else []
+    player = Player(program, folder, arguments)
     try:
         SCENARIOS[scenario](player, folder)
     finally:

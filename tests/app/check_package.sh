@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Makes the Debian package from a build folder and checks it as a packager and a user would: its
+# dependencies and files, lintian, and the program unpacked from it, which starts with a log on
+# its command line on a virtual display.
+set -euo pipefail
+build=$1 version=$2 examples=$3
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" ||
+    { cat "$work/cpack.log" >&2; exit 1; }
+package=$work/veltrane-log-player_${version}_$(dpkg --print-architecture).deb
+[ -f "$package" ] || { echo "no $package" >&2; ls "$work" >&2; exit 1; }
+
+info=$(dpkg-deb -I "$package")
+for dependency in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins; do
+    grep -q "^ Depends:.*$dependency" <<<"$info" || { echo "no $dependency in: $info" >&2; exit 1; }
+done
+grep -q "^ Section: " <<<"$info"
+
+contents=$(dpkg-deb -c "$package" | awk '{print $6}')
+for file in ./usr/bin/veltrane-log-player \
+    ./usr/share/applications/org.veltrane.LogPlayer.desktop \
+    ./usr/share/metainfo/org.veltrane.LogPlayer.metainfo.xml \
+    ./usr/share/icons/hicolor/16x16/apps/org.veltrane.LogPlayer.png \
+    ./usr/share/icons/hicolor/256x256/apps/org.veltrane.LogPlayer.png \
+    ./usr/share/icons/hicolor/scalable/apps/org.veltrane.LogPlayer.svg \
+    ./usr/share/man/man1/veltrane-log-player.1.gz \
+    ./usr/share/doc/veltrane-log-player/copyright \
+    ./usr/share/doc/veltrane-log-player/changelog.gz; do
+    grep -qx -- "$file" <<<"$contents" || { echo "the package lacks $file" >&2; exit 1; }
+done
+
+# lintian: no error and no warning.
+lintian --fail-on error,warning "$package" 2> >(grep -v "root privileges" >&2)
+
+dpkg-deb -x "$package" "$work/root"
+program=$work/root/usr/bin/veltrane-log-player
+file "$program" | grep -q ", stripped"
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version)" = "veltrane-log-player $version" ]
+"$here/../e2e/run_e2e.sh" log_argument_keys "$program" "$examples"
+echo "package: $(basename "$package") checked"
