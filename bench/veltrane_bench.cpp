@@ -198,12 +198,14 @@ int main(int argc, char *argv[])
         return 0;
     }
     {
-        // Start-up: from the top of the program to the window on the screen.
+        // Start-up as with a log on the command line: from the top of the program to the window
+        // on the screen with the log's first record in it.
         Bench bench;
         bench.window.show();
+        bench.window.player().openChosenLog(drive);
         (void)QTest::qWaitForWindowExposed(&bench.window);
         const auto shown = std::chrono::steady_clock::now() - kProcessStart;
-        std::printf("%-58s %9.1f ms\n", "start-up to the window shown",
+        std::printf("%-58s %9.1f ms\n", "start-up with a log to its first record shown",
                     std::chrono::duration<double, std::milli>(shown).count());
     }
     forwardStep(drive, smoke ? 50 : 3000);
