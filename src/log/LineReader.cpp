@@ -1,75 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "LineReader.h"
 
+#include "RecordIndex.h"
 #include "TextDecoding.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 
-#include <bit>
 #include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace Veltrane {
 namespace {
-
-constexpr quint64 kLowBits = 0x0101010101010101ULL;
-constexpr quint64 kSevenBits = 0x7F7F7F7F7F7F7F7FULL;
-
-// The high bit of each byte of the result is set exactly where a byte of word equals value.
-quint64 byteMatches(quint64 word, unsigned char value)
-{
-    const quint64 x = word ^ (kLowBits * value);
-    return ~(((x & kSevenBits) + kSevenBits) | x | kSevenBits);
-}
-
-// Counts line terminators in [begin, end): every LF, every CR, less each CR immediately followed
-// by an LF inside the range. This runs over whole buffers when a step back re-reads a long log,
-// so it works eight bytes at a time.
-qint64 countLineEnds(const char *begin, const char *end)
-{
-    qint64 lineEnds = 0;
-    const char *p = begin;
-    if constexpr (std::endian::native == std::endian::little) {
-        bool previousWasCr = false;
-        for (; end - p >= 8; p += 8) {
-            quint64 word;
-            std::memcpy(&word, p, sizeof word);
-            const quint64 crs = byteMatches(word, '\r');
-            const quint64 lfs = byteMatches(word, '\n');
-            // An LF whose preceding byte is CR does not end a second line.
-            const quint64 lfAfterCr = lfs & ((crs << 8) | (previousWasCr ? 0x80ULL : 0));
-            lineEnds += std::popcount(crs) + std::popcount(lfs) - std::popcount(lfAfterCr);
-            previousWasCr = (crs >> 63) != 0;
-        }
-    }
-    for (; p < end; ++p) {
-        if (*p == '\r' || (*p == '\n' && (p == begin || p[-1] != '\r'))) {
-            ++lineEnds;
-        }
-    }
-    return lineEnds;
-}
-
-// The first CR or LF in [begin, end), or end. Lines are usually short, but an overlong line of a
-// binary file is skipped to its end through here, so it too works eight bytes at a time.
-const char *findLineEnd(const char *begin, const char *end)
-{
-    const char *p = begin;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; end - p >= 8; p += 8) {
-            quint64 word;
-            std::memcpy(&word, p, sizeof word);
-            const quint64 terminators = byteMatches(word, '\r') | byteMatches(word, '\n');
-            if (terminators != 0) {
-                return p + std::countr_zero(terminators) / 8;
-            }
-        }
-    }
-    while (p < end && *p != '\n' && *p != '\r') {
-        ++p;
-    }
-    return p;
-}
 
 QString tr(const char *text)
 {
@@ -78,7 +24,7 @@ QString tr(const char *text)
 
 } // namespace
 
-LineReader::LineReader() : m_buffer(BufferBytes) {}
+LineReader::LineReader() = default;
 
 LineReader::~LineReader() = default;
 
@@ -110,21 +56,101 @@ std::unique_ptr<LineReader> LineReader::open(const QString &path, QString &error
     return reader;
 }
 
+FileIdentity LineReader::identity() const
+{
+    FileIdentity identity;
+#ifdef Q_OS_UNIX
+    struct stat status {};
+    if (::fstat(m_file.handle(), &status) != 0) {
+        return identity; // size -1: matches no index
+    }
+    identity.device = static_cast<quint64>(status.st_dev);
+    identity.inode = static_cast<quint64>(status.st_ino);
+    identity.size = static_cast<qint64>(status.st_size);
+#ifdef Q_OS_LINUX
+    identity.modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    identity.changedNs = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+#else
+    identity.modifiedNs = qint64(status.st_mtime) * 1000000000;
+    identity.changedNs = qint64(status.st_ctime) * 1000000000;
+#endif
+#else
+    const QFileInfo info(m_file.fileName());
+    identity.size = info.size();
+    identity.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+    identity.changedNs = info.metadataChangeTime().toMSecsSinceEpoch() * 1000000;
+#endif
+    return identity;
+}
+
+QByteArray LineReader::bytesBefore(qint64 end)
+{
+    // Only called before the first read, so the read position goes back to the start.
+    const qint64 begin = std::max<qint64>(0, end - RecordIndex::TailBytes);
+    QByteArray bytes;
+    if (m_file.seek(begin)) {
+        bytes = m_file.read(end - begin);
+    }
+    m_file.seek(0);
+    return bytes;
+}
+
+void LineReader::attachIndex(RecordIndex &index)
+{
+    m_index = &index;
+    const FileIdentity now = identity();
+    switch (index.match(m_file.fileName(), now)) {
+    case RecordIndex::Match::Same:
+        return;
+    case RecordIndex::Match::Grew:
+        if (bytesBefore(index.identity().size) == index.tail()) {
+            index.grewTo(now, bytesBefore(now.size));
+            return;
+        }
+        break;
+    case RecordIndex::Match::Other:
+        break;
+    }
+    index.restart(m_file.fileName(), now, bytesBefore(now.size));
+}
+
+void LineReader::seekToLine(qint64 line, qint64 offset)
+{
+    if (!m_file.seek(offset)) {
+        return; // reading on from here is slower but as exact
+    }
+    m_bufferOffset = offset;
+    m_pos = m_end = 0;
+    m_nextLf = -1;
+    m_swallowLf = false;
+    m_lineNumber = line;
+    m_nextRead = ReadAfterSeekBytes;
+}
+
+void LineReader::fail(const QString &reason)
+{
+    m_errorString = reason.isEmpty() ? tr("The file could not be read.") : reason;
+}
+
 bool LineReader::refill()
 {
     if (failed()) {
         return false;
     }
-    const qint64 count = m_file.read(m_buffer.data(), static_cast<qint64>(m_buffer.size()));
+    if (m_capacity < m_nextRead) {
+        m_buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(m_nextRead));
+        m_capacity = m_nextRead;
+    }
+    const qint64 count = m_file.read(m_buffer.get(), m_nextRead);
+    m_nextRead = BufferBytes;
     if (count < 0) {
-        m_errorString = m_file.errorString();
-        if (m_errorString.isEmpty()) {
-            m_errorString = tr("The file could not be read.");
-        }
+        fail(m_file.errorString());
         return false;
     }
+    m_bufferOffset += m_end;
     m_pos = 0;
     m_end = static_cast<qsizetype>(count);
+    m_nextLf = -1;
     return count > 0;
 }
 
@@ -150,21 +176,39 @@ bool LineReader::atEnd()
     return !ensureData();
 }
 
+// The first CR or LF in [begin, end), or end. The position of the next LF is kept for the whole
+// buffer, so that a file of lone CRs is not searched for an LF again at every line.
+const char *LineReader::findLineEnd(const char *begin, const char *end)
+{
+    const char *const buffer = m_buffer.get();
+    if (m_nextLf < begin - buffer) {
+        const void *const lf = std::memchr(begin, '\n', static_cast<std::size_t>(end - begin));
+        m_nextLf = (lf != nullptr ? static_cast<const char *>(lf) : end) - buffer;
+    }
+    const char *const lf = buffer + m_nextLf;
+    const void *const cr = std::memchr(begin, '\r', static_cast<std::size_t>(lf - begin));
+    return cr != nullptr ? static_cast<const char *>(cr) : lf;
+}
+
 void LineReader::consumeLine(bool keep)
 {
     m_line.clear();
     if (!ensureData()) {
         return;
     }
+    if (m_index != nullptr && m_lineNumber == m_index->nextWantedLine()) {
+        m_index->noteLineStart(m_lineNumber, m_bufferOffset + m_pos);
+    }
+    ++m_lineNumber;
     for (;;) {
-        const char *begin = m_buffer.data() + m_pos;
-        const char *end = m_buffer.data() + m_end;
+        const char *begin = m_buffer.get() + m_pos;
+        const char *end = m_buffer.get() + m_end;
         const char *const p = findLineEnd(begin, end);
         if (keep && m_line.size() < MaxLineBytes) {
             m_line.append(begin, std::min<qsizetype>(p - begin, MaxLineBytes - m_line.size()));
         }
         if (p < end) {
-            m_pos = (p - m_buffer.data()) + 1;
+            m_pos = (p - m_buffer.get()) + 1;
             if (*p == '\r') {
                 m_swallowLf = true;
             }
@@ -192,31 +236,17 @@ bool LineReader::readLine(QString &line)
 
 qint64 LineReader::skipLines(qint64 count)
 {
-    qint64 skipped = 0;
-    bool insideLine = false; // a skipped buffer ended part-way through a line
-    while (skipped < count) {
-        if (!ensureData()) {
-            if (insideLine && !failed()) {
-                ++skipped; // the file ended inside that line, which is its last
-            }
-            break;
-        }
-        const char *begin = m_buffer.data() + m_pos;
-        const char *end = m_buffer.data() + m_end;
-        const qint64 lineEnds = countLineEnds(begin, end);
-        if (lineEnds < count - skipped) {
-            skipped += lineEnds;
-            m_swallowLf = end[-1] == '\r';
-            insideLine = end[-1] != '\r' && end[-1] != '\n';
-            m_pos = m_end;
-            continue;
-        }
-        // The last line to skip ends inside this buffer.
-        for (; skipped < count; ++skipped) {
-            consumeLine(false);
+    const qint64 first = m_lineNumber;
+    const qint64 target = first + std::max<qint64>(count, 0);
+    if (m_index != nullptr) {
+        if (const auto entry = m_index->entryAtOrBefore(target); entry && entry->line > first) {
+            seekToLine(entry->line, entry->offset);
         }
     }
-    return skipped;
+    while (m_lineNumber < target && !atEnd()) {
+        consumeLine(false);
+    }
+    return m_lineNumber - first;
 }
 
 } // namespace Veltrane

@@ -5,9 +5,11 @@
 #include <QString>
 
 #include <memory>
-#include <vector>
 
 namespace Veltrane {
+
+struct FileIdentity;
+class RecordIndex;
 
 // Reads one log file forward, a line at a time. A line ends at LF, CRLF or a lone CR; a final line
 // without a terminator is still a line. Lines longer than MaxLineBytes are cut there and the rest
@@ -16,6 +18,8 @@ class LineReader final {
 public:
     static constexpr qsizetype MaxLineBytes = 64 * 1024;
     static constexpr qsizetype BufferBytes = 256 * 1024;
+    // After a seek only a record or two is wanted, so the first read is small.
+    static constexpr qsizetype ReadAfterSeekBytes = 4 * 1024;
 
     // Refuses anything but a regular file before opening it: a FIFO would block the open and a
     // device such as /dev/zero would never end. Returns nullptr and sets errorString on failure.
@@ -23,6 +27,11 @@ public:
 
     ~LineReader();
     Q_DISABLE_COPY_MOVE(LineReader)
+
+    // Lets the reader note record starts in index while it reads, and seek through it when it
+    // skips. An index made from another file, or from this one before it changed other than by
+    // growing, is started again.
+    void attachIndex(RecordIndex &index);
 
     // True when no further line can be read, a failed read included (see failed()).
     bool atEnd();
@@ -38,18 +47,32 @@ public:
 private:
     LineReader();
 
+    FileIdentity identity() const;
+    QByteArray bytesBefore(qint64 end);
+    void seekToLine(qint64 line, qint64 offset);
     bool refill();
     bool ensureData();
+    const char *findLineEnd(const char *begin, const char *end);
     void consumeLine(bool keep);
+    void fail(const QString &reason);
 
     QFile m_file;
-    std::vector<char> m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    qsizetype m_capacity = 0;
+    qsizetype m_nextRead = BufferBytes;
     qsizetype m_pos = 0;
     qsizetype m_end = 0;
+    // Where in the buffer the next LF is (m_end when there is none); -1 when not looked for yet.
+    qsizetype m_nextLf = -1;
+    // The file offset of the buffer's first byte.
+    qint64 m_bufferOffset = 0;
+    // The number of lines read or skipped since the start of the file.
+    qint64 m_lineNumber = 0;
     // A line ended at CR on the last byte of a buffer; an LF that follows belongs to it.
     bool m_swallowLf = false;
     QByteArray m_line;
     QString m_errorString;
+    RecordIndex *m_index = nullptr;
 };
 
 } // namespace Veltrane

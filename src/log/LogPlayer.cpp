@@ -86,7 +86,7 @@ void LogPlayer::reportFailure(const QString &message)
 bool LogPlayer::openOnFreeChannel(const QString &path)
 {
     m_LogFileNum = m_channels.freeChannel();
-    const QString reason = m_channels.open(m_LogFileNum, path);
+    const QString reason = m_channels.open(m_LogFileNum, path, m_indexEnabled ? &m_index : nullptr);
     if (reason.isEmpty()) {
         return true;
     }
@@ -231,12 +231,17 @@ void LogPlayer::stepBack(Trigger trigger)
         }
         m_SkipCount = static_cast<qint32>(reread);
         if (reread < linesBefore) {
-            // The file is shorter than it was: stay where we are, silently. The counter boxes
-            // show where the skip loop stopped, as they would had they followed it line by line.
+            // The file changed on disk and no longer reaches the record before. The counter boxes
+            // show where the re-read stopped, the log stays open at its end, and playback stops
+            // rather than re-reading the file at every tick.
             if (reread > 0) {
                 setText14(m_LinePos);
                 setText15(m_SkipCount);
             }
+            stopPlayback();
+            m_messages.showMessage(tr("The log file \"%1\" has become shorter than the record "
+                                      "shown.\nReload shows it again from its first record.")
+                                       .arg(m_LogPath));
             return;
         }
     }
@@ -359,6 +364,15 @@ void LogPlayer::shutDown()
 {
     stopPlayback();
     m_channels.close(m_LogFileNum);
+    m_index.clear();
+}
+
+void LogPlayer::setRecordIndexEnabled(bool enabled)
+{
+    m_indexEnabled = enabled;
+    if (!enabled) {
+        m_index.clear();
+    }
 }
 
 } // namespace Veltrane

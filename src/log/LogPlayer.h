@@ -2,6 +2,7 @@
 #pragma once
 
 #include "LogRecord.h"
+#include "RecordIndex.h"
 #include "TextChannels.h"
 
 #include <QObject>
@@ -53,6 +54,10 @@ public:
     const QTimer &PlayLogTimer() const { return m_PlayLogTimer; }
     const QTimer &FastReverseTimer() const { return m_FastReverseTimer; }
     TextChannels &channels() { return m_channels; }
+    const RecordIndex &recordIndex() const { return m_index; }
+    // Without the index a step back reads every line before the record it shows; the result is
+    // the same, only slower. For comparing the two.
+    void setRecordIndexEnabled(bool enabled);
 
 public Q_SLOTS:
     // Opens Filename on a free channel and shows its first record. The caller has closed the log
@@ -111,6 +116,8 @@ private:
     MessageSink &m_messages;
     LogFileChooser *m_chooser = nullptr;
     TextChannels m_channels;
+    RecordIndex m_index;
+    bool m_indexEnabled = true;
     QTimer m_PlayLogTimer;
     QTimer m_FastReverseTimer;
 

@@ -21,12 +21,15 @@ int TextChannels::freeChannel() const
     return channel;
 }
 
-QString TextChannels::open(int channel, const QString &path)
+QString TextChannels::open(int channel, const QString &path, RecordIndex *index)
 {
     close(channel);
     QString errorString;
     auto reader = LineReader::open(path, errorString);
     if (reader) {
+        if (index != nullptr) {
+            reader->attachIndex(*index);
+        }
         m_open.emplace(channel, std::move(reader));
     }
     return errorString;

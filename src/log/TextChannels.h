@@ -10,6 +10,7 @@
 namespace Veltrane {
 
 class LineReader;
+class RecordIndex;
 
 // Numbered channels for sequential line input. A channel number names at most one open file;
 // 0 never does.
@@ -23,7 +24,9 @@ public:
     // The lowest number from 1 up that names no open file.
     int freeChannel() const;
     // Opens path for input on channel. Returns an empty text, or the reason it could not be opened.
-    QString open(int channel, const QString &path);
+    // With an index, the channel notes record starts in it while it reads and seeks through it
+    // when it skips lines.
+    QString open(int channel, const QString &path, RecordIndex *index = nullptr);
     bool isOpen(int channel) const;
     // True when no further line can be read, also when the channel is closed or a read failed.
     bool atEnd(int channel);

@@ -440,22 +440,61 @@ private Q_SLOTS:
         QCOMPARE(rig.captions(), recordLines(1));
     }
 
-    // A log that lost lines on disk since it was opened: the step back ends silently.
-    void stepBackOverAShrunkenLogEndsSilently()
+    // A log cut on disk below the position: the step back stops playback and says so once,
+    // instead of re-reading the file at every tick; Reload starts it again.
+    void stepBackOverAShortenedLogIsReported_data()
     {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("linesLeft");
+        QTest::addColumn<QString>("text15");
+        for (const char *command : {"prev", "rtick"}) {
+            QTest::addRow("%s, cut inside the record before", command) << command << 20 << "20";
+            QTest::addRow("%s, cut inside an earlier record", command) << command << 10 << "10";
+            QTest::addRow("%s, cut to zero bytes", command) << command << 0 << "Text15";
+        }
+    }
+
+    void stepBackOverAShortenedLogIsReported()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, linesLeft);
+        QFETCH(QString, text15);
         const QString path = copyOf("five-records.log");
         Rig rig;
         rig.choose(path);
         rig.forward(3);
-        QVERIFY(writeFile(path, numberedLines(20)));
-        rig.player.fastReverse();
-        rig.player.onFastReverseTimerTick();
-        QVERIFY(rig.messages.messages.isEmpty());
+        QVERIFY(writeFile(path, numberedLines(linesLeft)));
+        if (command == u"rtick") {
+            rig.player.fastReverse();
+        }
+        bool stoppedBeforeMessage = false;
+        rig.messages.onMessage = [&](const QString &) {
+            stoppedBeforeMessage = !rig.playing() && !rig.reversing();
+        };
+        rig.run(command);
+
+        const QStringList messages = rig.messages.take();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].contains(path));
+        QVERIFY(messages[0].contains(u"shorter"));
+        QVERIFY(stoppedBeforeMessage);
+        QVERIFY(!rig.playing() && !rig.reversing());
         QCOMPARE(rig.captions(), recordLines(4));
         QCOMPARE(rig.player.LinePos(), 56);
         QCOMPARE(rig.player.text14(), "56");
-        QCOMPARE(rig.player.text15(), "20");
-        QVERIFY(rig.reversing());
+        QCOMPARE(rig.player.text15(), text15);
+
+        // The log stays open at its end, and Reload shows it from its first record.
+        rig.player.readNext();
+        QCOMPARE(rig.messages.take(), QStringList{kEndOfLog});
+        rig.player.reload();
+        if (linesLeft == 0) {
+            QCOMPARE(rig.messages.take(), QStringList{kEndOfFile});
+        } else {
+            QCOMPARE(rig.messages.take(), QStringList());
+            QCOMPARE(rig.captions().constFirst(), "L1");
+            QCOMPARE(rig.player.LinePos(), 14);
+        }
     }
 
     void reopenThatFailsIsReported()
@@ -526,24 +565,6 @@ private Q_SLOTS:
         QCOMPARE(rig.player.PlayLogTimer().interval(), playInterval);
         QCOMPARE(rig.reversing(), reverseEnabled);
         QCOMPARE(rig.player.FastReverseTimer().interval(), 10);
-    }
-
-    void fastReverseThatCannotMoveKeepsTicking()
-    {
-        const QString path = copyOf("five-records.log");
-        Rig rig;
-        rig.choose(path);
-        rig.player.readNext();
-        rig.player.readNext();
-        QVERIFY(writeFile(path, numberedLines(10)));
-        rig.player.fastReverse();
-        for (int tick = 0; tick < 3; ++tick) {
-            rig.player.onFastReverseTimerTick();
-            QVERIFY(rig.reversing());
-        }
-        QVERIFY(rig.messages.messages.isEmpty());
-        rig.player.pause();
-        QVERIFY(!rig.reversing() && !rig.playing());
     }
 
     void loadFileCancelLeavesPlaybackRunning()
