@@ -21,6 +21,7 @@ RecordIndex::Match RecordIndex::match(const QString &path, const FileIdentity &n
 void RecordIndex::restart(const QString &path, const FileIdentity &identity, QByteArray tail)
 {
     clear();
+    ++m_generation;
     m_path = path;
     m_identity = identity;
     m_tail = std::move(tail);

@@ -57,12 +57,15 @@ public:
     std::optional<Entry> entryAtOrBefore(qint64 line) const;
     std::size_t entryCount() const { return m_offsets.size(); }
     std::size_t heapBytes() const { return m_offsets.capacity() * sizeof(qint64); }
+    // How many times the index was started again for a file; tells a kept index from a rebuilt one.
+    quint64 generation() const { return m_generation; }
 
 private:
     QString m_path;
     FileIdentity m_identity;
     QByteArray m_tail;
     std::vector<qint64> m_offsets;
+    quint64 m_generation = 0;
 };
 
 } // namespace Veltrane

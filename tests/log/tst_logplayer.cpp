@@ -341,12 +341,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text14");
         QTest::addColumn<QString>("text15");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("indexed");
         QStringList commands;
         const auto row = [&](const char *command, int shown, const char *text14, const char *text15,
                              const QString &message) {
             commands.append(QLatin1String(command));
-            QTest::addRow("%02lld %s", qlonglong(commands.size()), command)
-                << commands << shown << text14 << text15 << message;
+            for (const bool indexed : {true, false}) {
+                QTest::addRow("%02lld %s%s", qlonglong(commands.size()), command,
+                              indexed ? "" : ", no index")
+                    << commands << shown << text14 << text15 << message << indexed;
+            }
         };
         row("load", 1, "Text14", "Text15", {});
         row("next", 2, "28", "Text15", {});
@@ -369,7 +373,9 @@ private Q_SLOTS:
         QFETCH(QString, text14);
         QFETCH(QString, text15);
         QFETCH(QString, message);
+        QFETCH(bool, indexed);
         Rig rig;
+        rig.player.setRecordIndexEnabled(indexed);
         rig.chooser.confirm(fixture("five-records.log"));
         for (const QString &command : commands) {
             rig.messages.take();

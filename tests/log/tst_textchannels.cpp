@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Fixtures.h"
 #include "LineReader.h"
+#include "RecordIndex.h"
 #include "TextChannels.h"
 
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 #endif
 
 using Veltrane::LineReader;
+using Veltrane::RecordIndex;
 using Veltrane::TextChannels;
 
 namespace {
@@ -123,21 +125,27 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         const QString path = write(content);
+        // Reading through notes the record starts, so that skipping can also seek.
+        RecordIndex index;
         TextChannels reference;
-        QVERIFY(reference.open(1, path).isEmpty());
+        QVERIFY(reference.open(1, path, &index).isEmpty());
         const QStringList lines = readAll(reference, 1);
-        for (qint64 skip : {qint64(0), qint64(1), qint64(2), qint64(5), lines.size() / 2,
-                            lines.size() - 1, lines.size(), lines.size() + 3}) {
-            TextChannels channels;
-            QVERIFY(channels.open(1, path).isEmpty());
-            const qint64 skipped = channels.skipLines(1, skip);
-            QCOMPARE(skipped, std::min<qint64>(skip, lines.size()));
-            QString next;
-            if (skipped < lines.size()) {
-                QVERIFY(channels.readLine(1, next));
-                QCOMPARE(next, lines.at(skipped));
-            } else {
-                QVERIFY(channels.atEnd(1));
+        const qint64 perEntry = RecordIndex::LinesPerEntry;
+        for (qint64 skip : {qint64(0), qint64(1), qint64(2), qint64(5), perEntry - 1, perEntry,
+                            perEntry + 1, 3 * perEntry + 13, lines.size() / 2, lines.size() - 1,
+                            lines.size(), lines.size() + 3}) {
+            for (RecordIndex *seekingThrough : {static_cast<RecordIndex *>(nullptr), &index}) {
+                TextChannels channels;
+                QVERIFY(channels.open(1, path, seekingThrough).isEmpty());
+                const qint64 skipped = channels.skipLines(1, skip);
+                QCOMPARE(skipped, std::min<qint64>(skip, lines.size()));
+                QString next;
+                if (skipped < lines.size()) {
+                    QVERIFY(channels.readLine(1, next));
+                    QCOMPARE(next, lines.at(skipped));
+                } else {
+                    QVERIFY(channels.atEnd(1));
+                }
             }
         }
     }

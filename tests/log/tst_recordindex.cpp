@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: MIT
+// The record index only changes how fast a step back reaches its line, never what it shows: a
+// player with the index and one without are driven alike over logs that change on disk, and
+// must agree after every command.
+#include "Fixtures.h"
+#include "LogPlayer.h"
+#include "RecordingMessages.h"
+#include "ScriptedChooser.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <random>
+
+using Veltrane::LogPlayer;
+using Veltrane::RecordIndex;
+
+namespace {
+
+struct Player {
+    RecordingMessages messages;
+    ScriptedChooser chooser;
+    LogPlayer player{messages};
+
+    explicit Player(bool indexed)
+    {
+        player.setLogFileChooser(&chooser);
+        player.setRecordIndexEnabled(indexed);
+    }
+
+    // Everything a user, the window or a later command can see.
+    QString state()
+    {
+        QStringList parts;
+        for (int index = 14; index <= 27; ++index) {
+            parts.append(player.caption(index));
+        }
+        parts << QString::number(player.LinePos()) << QString::number(player.SkipCount())
+              << player.text14() << player.text15() << player.CurrentLine()
+              << QString::number(player.PlayLogTimer().isActive())
+              << QString::number(player.PlayLogTimer().interval())
+              << QString::number(player.FastReverseTimer().isActive())
+              << QString::number(player.channels().isOpen(player.LogFileNum()))
+              << messages.take().join(u'|');
+        return parts.join(u'\n');
+    }
+
+    void run(const QString &command, const QString &path)
+    {
+        static const QHash<QString, void (LogPlayer::*)()> commands = {
+            {"next", &LogPlayer::readNext},     {"tick", &LogPlayer::onPlayLogTimerTick},
+            {"prev", &LogPlayer::readPrevious}, {"rtick", &LogPlayer::onFastReverseTimerTick},
+            {"play", &LogPlayer::play},         {"ff", &LogPlayer::fastForward},
+            {"fr", &LogPlayer::fastReverse},    {"pause", &LogPlayer::pause},
+            {"reload", &LogPlayer::reload},     {"load", &LogPlayer::loadFile},
+        };
+        if (command == u"load") {
+            chooser.confirm(path);
+        }
+        (player.*commands.value(command))();
+    }
+};
+
+// Random logs whose every line is unique, so that a misplaced line shows.
+class LogMaker {
+public:
+    explicit LogMaker(std::mt19937 &random) : m_random(random) {}
+
+    QByteArray records(int count)
+    {
+        QByteArray content;
+        for (int record = 0; record < count; ++record) {
+            for (int line = 0; line < 14; ++line) {
+                content += this->line() + lineEnd();
+            }
+        }
+        return content;
+    }
+
+    QByteArray line()
+    {
+        QByteArray text = "n" + QByteArray::number(m_serial++);
+        switch (pick(12)) {
+        case 0:
+            return {}; // an empty line
+        case 1:
+            return text + QByteArray(1000 + pick(6000), 'x'); // a long line, across small reads
+        default:
+            return text;
+        }
+    }
+
+    QByteArray lineEnd()
+    {
+        static const QByteArray ends[] = {"\n", "\r\n", "\r"};
+        return ends[pick(3)];
+    }
+
+    QByteArray log()
+    {
+        QByteArray content = records(pick(3) == 0 ? pick(4) : 4 + pick(20));
+        if (pick(3) == 0) {
+            content += line() + lineEnd() + line(); // a short final record, unterminated
+        }
+        return content;
+    }
+
+    int pick(int below) { return std::uniform_int_distribution<int>(0, below - 1)(m_random); }
+
+private:
+    std::mt19937 &m_random;
+    int m_serial = 0;
+};
+
+bool writeAll(const QString &path, const QByteArray &content, QIODevice::OpenMode mode)
+{
+    QFile file(path);
+    return file.open(mode) && file.write(content) == content.size();
+}
+
+// Replaces the file with new content under a new inode, as an editor's save does.
+bool replace(const QString &path, const QByteArray &content)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
+           file.commit();
+}
+
+// Turns one line end in the middle into another of the same length, in place, and puts the
+// modification time back: only the change time tells.
+bool rewriteLineEndInPlace(const QString &path, int seed)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) {
+        return false;
+    }
+    const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+    QByteArray content = file.readAll();
+    const qsizetype at = content.indexOf('\n', content.size() / 3 + seed % 7);
+    if (at < 0) {
+        return true;
+    }
+    content[at] = '\r';
+    return file.seek(0) && file.write(content) == content.size() && file.flush() &&
+           file.setFileTime(modified, QFileDevice::FileModificationTime);
+}
+
+} // namespace
+
+class TestRecordIndex final : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    // Changes the log the way a logger, an editor or a user might.
+    QString changeOnDisk(const QString &path, LogMaker &maker, std::mt19937 &random)
+    {
+        const qint64 size = QFileInfo(path).size();
+        switch (maker.pick(6)) {
+        case 0:
+            writeAll(path, maker.records(1 + maker.pick(5)), QIODevice::Append);
+            return QStringLiteral("append records");
+        case 1:
+            writeAll(path, maker.line() + maker.lineEnd() + maker.line(), QIODevice::Append);
+            return QStringLiteral("append half a record");
+        case 2: {
+            const qint64 length =
+                size == 0 ? 0 : std::uniform_int_distribution<qint64>(0, size)(random);
+            QFile::resize(path, length);
+            return QStringLiteral("truncate to %1").arg(length);
+        }
+        case 3: {
+            QByteArray other = maker.log();
+            other.resize(size, 'y');
+            replace(path, other);
+            return QStringLiteral("replace, same size");
+        }
+        case 4:
+            rewriteLineEndInPlace(path, maker.pick(100));
+            return QStringLiteral("rewrite a line end in place");
+        default:
+            replace(path, maker.log());
+            return QStringLiteral("replace");
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void agreesWithAndWithoutTheIndex_data()
+    {
+        QTest::addColumn<int>("seed");
+        for (int seed = 1; seed <= 150; ++seed) {
+            QTest::addRow("seed %d", seed) << seed;
+        }
+    }
+
+    void agreesWithAndWithoutTheIndex()
+    {
+        QFETCH(int, seed);
+        std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+        LogMaker maker(random);
+        const QString logs[] = {m_dir.filePath(QStringLiteral("a%1.log").arg(seed)),
+                                m_dir.filePath(QStringLiteral("b%1.log").arg(seed))};
+        for (const QString &log : logs) {
+            QVERIFY(replace(log, maker.log()));
+        }
+        Player indexed(true);
+        Player plain(false);
+        static const QStringList commands = {"next", "next",  "next",   "tick", "prev",
+                                             "prev", "rtick", "rtick",  "play", "ff",
+                                             "fr",   "pause", "reload", "load"};
+        QStringList history;
+        for (int step = 0; step < 120; ++step) {
+            if (maker.pick(6) == 0) {
+                history.append(changeOnDisk(logs[maker.pick(2)], maker, random));
+            }
+            const QString command =
+                step == 0 ? QStringLiteral("load") : commands.at(maker.pick(int(commands.size())));
+            const QString &path = logs[maker.pick(4) == 0 ? 1 : 0];
+            history.append(command == u"load" ? command + u' ' + QFileInfo(path).fileName()
+                                              : command);
+            indexed.run(command, path);
+            plain.run(command, path);
+            const QString seen = indexed.state();
+            const QString wanted = plain.state();
+            if (seen != wanted) {
+                QFAIL(qPrintable(QStringLiteral("after %1\nwith the index:\n%2\nwithout:\n%3")
+                                     .arg(history.join(QStringLiteral(", ")), seen, wanted)));
+            }
+        }
+    }
+
+    // After each kind of change the index is made again from the file, never trusted; only a log
+    // that grew by appending keeps it.
+    void changedFileRebuildsTheIndex_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("unchanged") << "unchanged" << true;
+        QTest::newRow("appended") << "append" << true;
+        QTest::newRow("truncated") << "truncate" << false;
+        QTest::newRow("replaced, same size") << "replace" << false;
+        QTest::newRow("line end rewritten in place, time set back") << "rewrite" << false;
+        QTest::newRow("grown, but the old end rewritten") << "grow-changed" << false;
+    }
+
+    void changedFileRebuildsTheIndex()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, kept);
+        std::mt19937 random(7);
+        LogMaker maker(random);
+        const QString path = m_dir.filePath(QStringLiteral("change-%1.log").arg(change));
+        QByteArray content = maker.records(40);
+        QVERIFY(replace(path, content));
+
+        Player indexed(true);
+        Player plain(false);
+        for (Player *player : {&indexed, &plain}) {
+            player->run(QStringLiteral("load"), path);
+            for (int step = 0; step < 39; ++step) {
+                player->run(QStringLiteral("next"), path);
+            }
+            player->messages.take();
+        }
+        const RecordIndex &index = indexed.player.recordIndex();
+        QCOMPARE(index.entryCount(), 10u);
+        const quint64 generation = index.generation();
+
+        if (change == u"append") {
+            QVERIFY(writeAll(path, maker.records(2), QIODevice::Append));
+        } else if (change == u"truncate") {
+            QVERIFY(QFile::resize(path, content.size() - 100));
+        } else if (change == u"replace") {
+            QByteArray other = maker.records(45);
+            other.resize(content.size());
+            QVERIFY(replace(path, other));
+        } else if (change == u"rewrite") {
+            QVERIFY(rewriteLineEndInPlace(path, 3));
+        } else if (change == u"grow-changed") {
+            content[content.size() - 10] = 'Z';
+            QVERIFY(writeAll(path, content + maker.records(1), QIODevice::WriteOnly));
+        }
+
+        indexed.run(QStringLiteral("prev"), path);
+        plain.run(QStringLiteral("prev"), path);
+        QCOMPARE(indexed.state(), plain.state());
+        QCOMPARE(index.generation() == generation, kept);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordIndex)
+#include "tst_recordindex.moc"
