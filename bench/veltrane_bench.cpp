@@ -4,6 +4,10 @@
 //   veltrane-bench all DRIVE_LOG      every timing (under Xvfb for the timer rates too)
 //   veltrane-bench memory DRIVE_LOG   peak memory after playing the log, in a process of its own
 //   veltrane-bench smoke DRIVE_LOG    a few rounds of each timing, to keep the program working
+//   veltrane-bench depth              step back at records 3,000, 100,000 and 1,000,000 of a
+//                                     1,000,000-record log, the bytes one step back reads, and
+//                                     Fast Reverse from the end of a 100,000-record log (Xvfb)
+//   veltrane-bench memory-long        peak memory after playing 1,000,000 records
 //
 // Run a Release build; QT_QPA_PLATFORM=offscreen for the step figures, a real (virtual) X
 // display for the timer rates.
@@ -120,6 +124,93 @@ void stepBack(const QString &log, int fromRecord, int rounds, const char *what)
     printPercentiles(what, samples);
 }
 
+// The bytes this process has read through read() and its kin so far; -1 where unknown.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:")) {
+            return line.mid(6).trimmed().toLongLong();
+        }
+    }
+    return -1;
+}
+
+// Writes a generated log of records to folder and returns its path.
+QString longLog(const QTemporaryDir &folder, int records)
+{
+    const QString path = folder.filePath(QStringLiteral("long-%1.log").arg(records));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(Veltrane::SampleLogs::drive(records)) < 0) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+    return path;
+}
+
+// Step back at several depths of one long log, each measured as stepBack() measures it.
+void depth(int records, const std::vector<int> &depths, int rounds)
+{
+    QTemporaryDir folder;
+    const QString log = longLog(folder, records);
+    Bench bench;
+    Veltrane::LogPlayer &player = bench.window.player();
+    bench.load(log);
+    int at = 1;
+    for (const int record : depths) {
+        for (; at < record; ++at) {
+            player.readNext();
+        }
+        std::vector<qint64> samples;
+        QElapsedTimer timer;
+        for (int round = 0; round < rounds; ++round) {
+            timer.start();
+            player.readPrevious();
+            samples.push_back(timer.nsecsElapsed());
+            player.readNext();
+        }
+        const QByteArray what = QStringLiteral("step back from record %L1 of %L2")
+                                    .arg(record)
+                                    .arg(records)
+                                    .toUtf8();
+        printPercentiles(what.constData(), samples);
+    }
+    const qint64 before = bytesReadSoFar();
+    player.readPrevious();
+    player.readNext();
+    const qint64 read = bytesReadSoFar() - before;
+    std::printf("%-58s %9.1f KiB\n", "bytes read by that last step back and a step forward",
+                static_cast<double>(read) / 1024.0);
+    std::printf("%-58s %9.1f KiB\n", "record index held",
+                static_cast<double>(player.recordIndex().heapBytes()) / 1024.0);
+}
+
+// The line scanning on its own: a step back that re-reads every line before its record.
+void withoutIndex(int records, int rounds)
+{
+    QTemporaryDir folder;
+    const QString log = longLog(folder, records);
+    Bench bench;
+    Veltrane::LogPlayer &player = bench.window.player();
+    player.setRecordIndexEnabled(false);
+    bench.load(log);
+    for (int at = 1; at < records; ++at) {
+        player.readNext();
+    }
+    std::vector<qint64> samples;
+    QElapsedTimer timer;
+    for (int round = 0; round < rounds; ++round) {
+        timer.start();
+        player.readPrevious();
+        samples.push_back(timer.nsecsElapsed());
+        player.readNext();
+    }
+    printPercentiles("step back from the last of 100,000 records, no index", samples);
+}
+
 void opening(const QString &drive, int rounds)
 {
     Bench bench;
@@ -138,7 +229,8 @@ void snapshot(int rounds)
                      timeEach(rounds, [&](int) { bench.window.snapshot(); }));
 }
 
-void timerRate(const QString &drive, bool reverse, int seconds)
+void timerRate(const QString &drive, bool reverse, int seconds, int fromRecord = 3000,
+               const char *what = nullptr)
 {
     Bench bench;
     bench.window.show();
@@ -146,7 +238,7 @@ void timerRate(const QString &drive, bool reverse, int seconds)
     bench.load(drive);
     Veltrane::LogPlayer &player = bench.window.player();
     if (reverse) {
-        for (int i = 1; i < 3000; ++i) {
+        for (int i = 1; i < fromRecord; ++i) {
             player.readNext();
         }
     }
@@ -160,23 +252,24 @@ void timerRate(const QString &drive, bool reverse, int seconds)
     QTest::qWait(seconds * 1000);
     player.pause();
     const double rate = records * 1000.0 / static_cast<double>(elapsed.elapsed());
-    std::printf("%-58s %9.1f records a second over %d s\n",
-                reverse ? "Fast Reverse sustained" : "Fast Forward sustained", rate, seconds);
+    if (what == nullptr) {
+        what = reverse ? "Fast Reverse sustained" : "Fast Forward sustained";
+    }
+    std::printf("%-58s %9.1f records a second over %d s\n", what, rate, seconds);
 }
 
-void peakMemory(const QString &drive)
+void peakMemory(const QString &drive, int records, const char *what)
 {
     Bench bench;
     bench.window.show();
     bench.load(drive);
-    for (int i = 1; i < 3000; ++i) {
+    for (int i = 1; i < records; ++i) {
         bench.window.player().onPlayLogTimerTick();
     }
 #ifdef Q_OS_UNIX
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%-58s %9.1f MB\n", "peak memory after playing the 3,000-record sample",
-                static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf("%-58s %9.1f MB\n", what, static_cast<double>(usage.ru_maxrss) / 1024.0);
 #endif
 }
 
@@ -187,14 +280,41 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     Veltrane::installFontSubstitutions();
     const QStringList arguments = QApplication::arguments();
+    const QString mode = arguments.value(1);
+    if (mode == QLatin1String("depth")) {
+        withoutIndex(100000, 50);
+        depth(1000000, {3000, 100000, 1000000}, 200);
+        QTemporaryDir folder;
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            timerRate(longLog(folder, 100000), true, 10, 100000,
+                      "Fast Reverse from the end of 100,000 records");
+        }
+        return 0;
+    }
+    if (mode == QLatin1String("memory-long")) {
+        // Written in parts, so that the generator holds at most a tenth of the log in memory.
+        QTemporaryDir folder;
+        const QString log = folder.filePath(QStringLiteral("long.log"));
+        QFile file(log);
+        if (!file.open(QIODevice::WriteOnly)) {
+            return 1;
+        }
+        for (int part = 0; part < 10; ++part) {
+            file.write(Veltrane::SampleLogs::drive(100000, 20261114 + part));
+        }
+        file.close();
+        peakMemory(log, 1000000, "peak memory after playing 1,000,000 records");
+        return 0;
+    }
     if (arguments.size() != 3) {
-        std::fprintf(stderr, "usage: veltrane-bench all|memory|smoke DRIVE_LOG\n");
+        std::fprintf(stderr, "usage: veltrane-bench all|memory|smoke DRIVE_LOG, "
+                             "veltrane-bench depth|memory-long\n");
         return 2;
     }
-    const bool smoke = arguments.at(1) == QLatin1String("smoke");
+    const bool smoke = mode == QLatin1String("smoke");
     const QString drive = arguments.at(2);
-    if (arguments.at(1) == QLatin1String("memory")) {
-        peakMemory(drive);
+    if (mode == QLatin1String("memory")) {
+        peakMemory(drive, 3000, "peak memory after playing the 3,000-record sample");
         return 0;
     }
     {
@@ -207,6 +327,9 @@ int main(int argc, char *argv[])
         const auto shown = std::chrono::steady_clock::now() - kProcessStart;
         std::printf("%-58s %9.1f ms\n", "start-up with a log to its first record shown",
                     std::chrono::duration<double, std::milli>(shown).count());
+    }
+    if (smoke) {
+        depth(3000, {3000}, 3);
     }
     forwardStep(drive, smoke ? 50 : 3000);
     opening(drive, smoke ? 3 : 200);

@@ -205,6 +205,9 @@ void Form11::createRecordControls(QWidget &client)
             Qt::AlignHCenter,
             designRect(channel.nameLeft, kChannelNameTop, channel.nameWidth, kLabelHeight));
     }
+    for (std::size_t i = 0; i < m_readings.size(); ++i) {
+        m_readings[i] = captionToLong(m_player.caption(Channels[i].labelIndex));
+    }
     // The members of the Label1 array are told apart by their index, 14 to 27.
     for (std::size_t i = 0; i < m_Label1.size(); ++i) {
         m_Label1[i]->setProperty("Index", LogRecord::FirstValueLabel + static_cast<int>(i));
@@ -368,6 +371,8 @@ void Form11::onCaptionChanged(int index)
     QLabel *const label = Label1(index);
     label->setText(shownText(m_player.caption(index)));
     if (index != LogRecord::DateTimeLabel) {
+        m_readings.at(static_cast<std::size_t>(index - LogRecord::FirstValueLabel)) =
+            captionToLong(m_player.caption(index));
         // A value label follows its caption's size and stays centred over its gauge.
         const QWidget *const gauge = gaugeFor(index);
         const QSize size = label->sizeHint();
@@ -379,13 +384,13 @@ void Form11::onCaptionChanged(int index)
 
 void Form11::refreshGauges()
 {
-    for (int index = LogRecord::FirstValueLabel; index <= LogRecord::LastValueLabel; ++index) {
-        const std::optional<qint32> value = captionToLong(m_player.caption(index));
-        if (!value) {
-            continue;
+    static const QMetaProperty gaugeValue = BarGauge::staticMetaObject.userProperty();
+    for (std::size_t i = 0; i < m_gauges.size(); ++i) {
+        // A gauge already showing the reading would ignore it; writing only the ones that differ
+        // spares a late-bound write per gauge at each of a record's fourteen caption writes.
+        if (m_readings[i] && *m_readings[i] != m_gauges[i]->value()) {
+            gaugeValue.write(m_gauges[i], *m_readings[i]);
         }
-        BarGauge *const gauge = gaugeFor(index);
-        gauge->metaObject()->userProperty().write(gauge, *value);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -81,6 +82,9 @@ private:
 
     std::array<QLabel *, LogRecord::LineCount> m_Label1{};
     std::array<BarGauge *, LogRecord::LineCount - 1> m_gauges{};
+    // Each value label's caption as a number, or none where it does not convert: converted once
+    // per caption write, not thirteen times per write as the refresh would.
+    std::array<std::optional<qint32>, LogRecord::LineCount - 1> m_readings{};
     QLineEdit *m_Text1 = nullptr;
     QLineEdit *m_Text14 = nullptr;
     QLineEdit *m_Text15 = nullptr;
