@@ -144,8 +144,7 @@ QString longLog(const QTemporaryDir &folder, int records)
 {
     const QString path = folder.filePath(QStringLiteral("long-%1.log").arg(records));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(Veltrane::SampleLogs::drive(records)) < 0) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(Veltrane::SampleLogs::drive(records)) < 0) {
         qFatal("cannot write %s", qPrintable(path));
     }
     return path;
@@ -172,10 +171,8 @@ void depth(int records, const std::vector<int> &depths, int rounds)
             samples.push_back(timer.nsecsElapsed());
             player.readNext();
         }
-        const QByteArray what = QStringLiteral("step back from record %L1 of %L2")
-                                    .arg(record)
-                                    .arg(records)
-                                    .toUtf8();
+        const QByteArray what =
+            QStringLiteral("step back from record %L1 of %L2").arg(record).arg(records).toUtf8();
         printPercentiles(what.constData(), samples);
     }
     const qint64 before = bytesReadSoFar();
