@@ -11,6 +11,8 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #endif
 
@@ -48,11 +50,29 @@ std::unique_ptr<LineReader> LineReader::open(const QString &path, QString &error
         return nullptr;
     }
     std::unique_ptr<LineReader> reader(new LineReader);
+    reader->m_path = path;
     reader->m_file.setFileName(path);
+#ifdef Q_OS_UNIX
+    // O_NONBLOCK is ignored by ordinary files and honoured by those, like /proc/kmsg, whose
+    // reads would otherwise wait for ever.
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        errorString = qt_error_string(errno);
+        return nullptr;
+    }
+    if (!reader->m_file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                             QFileDevice::AutoCloseHandle)) {
+        errorString = reader->m_file.errorString();
+        ::close(descriptor);
+        return nullptr;
+    }
+#else
     if (!reader->m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         errorString = reader->m_file.errorString();
         return nullptr;
     }
+#endif
     return reader;
 }
 
@@ -75,7 +95,7 @@ FileIdentity LineReader::identity() const
     identity.changedNs = qint64(status.st_ctime) * 1000000000;
 #endif
 #else
-    const QFileInfo info(m_file.fileName());
+    const QFileInfo info(m_path);
     identity.size = info.size();
     identity.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
     identity.changedNs = info.metadataChangeTime().toMSecsSinceEpoch() * 1000000;
@@ -99,7 +119,7 @@ void LineReader::attachIndex(RecordIndex &index)
 {
     m_index = &index;
     const FileIdentity now = identity();
-    switch (index.match(m_file.fileName(), now)) {
+    switch (index.match(m_path, now)) {
     case RecordIndex::Match::Same:
         return;
     case RecordIndex::Match::Grew:
@@ -111,7 +131,7 @@ void LineReader::attachIndex(RecordIndex &index)
     case RecordIndex::Match::Other:
         break;
     }
-    index.restart(m_file.fileName(), now, bytesBefore(now.size));
+    index.restart(m_path, now, bytesBefore(now.size));
 }
 
 void LineReader::seekToLine(qint64 line, qint64 offset)
@@ -123,6 +143,7 @@ void LineReader::seekToLine(qint64 line, qint64 offset)
     m_pos = m_end = 0;
     m_nextLf = -1;
     m_swallowLf = false;
+    m_lineOpen = false;
     m_lineNumber = line;
     m_nextRead = ReadAfterSeekBytes;
 }
@@ -156,9 +177,20 @@ bool LineReader::refill()
 
 bool LineReader::ensureData()
 {
+    if (failed()) {
+        return false;
+    }
     for (;;) {
         if (m_pos == m_end && !refill()) {
             return false;
+        }
+        if (m_lineOpen) {
+            // The file has grown since it ended inside a line: that line was read already.
+            scanRestOfLine(false);
+            if (m_lineOpen || failed()) {
+                return false;
+            }
+            continue;
         }
         if (m_swallowLf) {
             m_swallowLf = false;
@@ -193,6 +225,8 @@ const char *LineReader::findLineEnd(const char *begin, const char *end)
 void LineReader::consumeLine(bool keep)
 {
     m_line.clear();
+    m_lineCut = false;
+    m_lineBytes = 0;
     if (!ensureData()) {
         return;
     }
@@ -200,23 +234,40 @@ void LineReader::consumeLine(bool keep)
         m_index->noteLineStart(m_lineNumber, m_bufferOffset + m_pos);
     }
     ++m_lineNumber;
+    scanRestOfLine(keep);
+}
+
+void LineReader::scanRestOfLine(bool keep)
+{
     for (;;) {
         const char *begin = m_buffer.get() + m_pos;
         const char *end = m_buffer.get() + m_end;
         const char *const p = findLineEnd(begin, end);
-        if (keep && m_line.size() < MaxLineBytes) {
-            m_line.append(begin, std::min<qsizetype>(p - begin, MaxLineBytes - m_line.size()));
+        m_lineBytes += p - begin;
+        if (m_lineBytes > LongestLineBytes) {
+            m_lineOpen = false;
+            fail(tr("It has a line longer than 16 MiB, so it is not a log file."));
+            return;
+        }
+        if (keep) {
+            const qsizetype room = MaxLineBytes - m_line.size();
+            m_line.append(begin, std::min<qsizetype>(p - begin, room));
+            if (!m_lineCut && p - begin > room) {
+                m_lineCut = true;
+                m_afterCut = QByteArray(begin + room, std::min<qsizetype>(3, p - begin - room));
+            }
         }
         if (p < end) {
             m_pos = (p - m_buffer.get()) + 1;
-            if (*p == '\r') {
-                m_swallowLf = true;
-            }
+            m_swallowLf = *p == '\r';
+            m_lineOpen = false;
             return;
         }
         m_pos = m_end;
         if (!refill()) {
-            return; // the file ends inside the line: it is the last line
+            // The file ends inside the line: it is the last line, unless the file grows.
+            m_lineOpen = !failed();
+            return;
         }
     }
 }
@@ -230,7 +281,8 @@ bool LineReader::readLine(QString &line)
     if (failed()) {
         return false;
     }
-    line = decodeLogLine(m_line.constData(), m_line.size());
+    line = m_lineCut ? decodeCutLogLine(m_line.constData(), m_line.size(), m_afterCut)
+                     : decodeLogLine(m_line.constData(), m_line.size());
     return true;
 }
 

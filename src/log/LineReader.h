@@ -13,16 +13,22 @@ class RecordIndex;
 
 // Reads one log file forward, a line at a time. A line ends at LF, CRLF or a lone CR; a final line
 // without a terminator is still a line. Lines longer than MaxLineBytes are cut there and the rest
-// of the line is skipped, so a binary or newline-free file costs bounded memory.
+// of the line is skipped, so a binary or newline-free file costs bounded memory; a line longer
+// than LongestLineBytes means the file is not a log, and reading fails, so no step reads without
+// bound. A log may still be growing: when the file ended inside a line, the rest of that line is
+// skipped once it arrives, and reading goes on with the line after it.
 class LineReader final {
 public:
     static constexpr qsizetype MaxLineBytes = 64 * 1024;
     static constexpr qsizetype BufferBytes = 256 * 1024;
     // After a seek only a record or two is wanted, so the first read is small.
     static constexpr qsizetype ReadAfterSeekBytes = 4 * 1024;
+    static constexpr qint64 LongestLineBytes = 16 * 1024 * 1024;
 
     // Refuses anything but a regular file before opening it: a FIFO would block the open and a
-    // device such as /dev/zero would never end. Returns nullptr and sets errorString on failure.
+    // device such as /dev/zero would never end. The file is opened non-blocking, so that a file
+    // that looks regular but whose reads would wait fails at once instead. Returns nullptr and
+    // sets errorString on failure.
     static std::unique_ptr<LineReader> open(const QString &path, QString &errorString);
 
     ~LineReader();
@@ -40,7 +46,8 @@ public:
     // Skips up to count lines without decoding them; returns how many were skipped.
     qint64 skipLines(qint64 count);
 
-    QString fileName() const { return m_file.fileName(); }
+    const QString &fileName() const { return m_path; }
+    int handle() const { return m_file.handle(); }
     bool failed() const { return !m_errorString.isEmpty(); }
     const QString &errorString() const { return m_errorString; }
 
@@ -54,8 +61,11 @@ private:
     bool ensureData();
     const char *findLineEnd(const char *begin, const char *end);
     void consumeLine(bool keep);
+    void scanRestOfLine(bool keep);
     void fail(const QString &reason);
 
+    // The path it was opened by; a file opened from a descriptor does not keep it.
+    QString m_path;
     QFile m_file;
     std::unique_ptr<char[]> m_buffer;
     qsizetype m_capacity = 0;
@@ -70,6 +80,13 @@ private:
     qint64 m_lineNumber = 0;
     // A line ended at CR on the last byte of a buffer; an LF that follows belongs to it.
     bool m_swallowLf = false;
+    // The file ended inside the last line read; its rest is skipped if the file grows.
+    bool m_lineOpen = false;
+    // The last line read was longer than MaxLineBytes and was cut.
+    bool m_lineCut = false;
+    // The first bytes the cut dropped, which tell whether it divided a character.
+    QByteArray m_afterCut;
+    qint64 m_lineBytes = 0;
     QByteArray m_line;
     QString m_errorString;
     RecordIndex *m_index = nullptr;

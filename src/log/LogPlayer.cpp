@@ -116,6 +116,7 @@ void LogPlayer::reportReadFailure()
 
 bool LogPlayer::recordFill(QString &buffer)
 {
+    m_missingLines = 0;
     for (const int index : LogRecord::LabelOrder) {
         switch (probeLog()) {
         case Probe::Failed:
@@ -127,9 +128,31 @@ bool LogPlayer::recordFill(QString &buffer)
             }
             break;
         case Probe::EndOfLog:
-            break; // the missing lines of a short record repeat the last line read
+            ++m_missingLines; // the missing lines of a short record repeat the last line read
+            break;
         }
         setCaption(index, buffer);
+    }
+    return true;
+}
+
+bool LogPlayer::skipMissingLines()
+{
+    if (m_missingLines == 0) {
+        return true;
+    }
+    switch (probeLog()) {
+    case Probe::Failed:
+        return false;
+    case Probe::EndOfLog:
+        return true; // nothing more yet: the record stays as it was shown
+    case Probe::MoreLines:
+        break;
+    }
+    m_missingLines -= static_cast<qint32>(m_channels.skipLines(m_LogFileNum, m_missingLines));
+    if (!m_channels.readError(m_LogFileNum).isEmpty()) {
+        reportReadFailure();
+        return false;
     }
     return true;
 }
@@ -140,6 +163,7 @@ void LogPlayer::OpenLogFileNow(const QString &Filename)
         return;
     }
     m_CurrentLine.clear();
+    m_missingLines = 0;
     m_LinePos = LogRecord::LineCount;
     switch (probeLog()) {
     case Probe::Failed:
@@ -171,6 +195,11 @@ void LogPlayer::forwardStep(Trigger trigger)
         }
         m_messages.showMessage(endOfLogMessage());
     };
+    // A log still being written may have grown since it ended inside the record shown: the rest
+    // of that record is passed over, and the step shows the next record whole.
+    if (!skipMissingLines()) {
+        return;
+    }
     QString buffer;
     const Probe before = probeLog();
     if (before == Probe::Failed) {
@@ -212,6 +241,7 @@ void LogPlayer::stepBack(Trigger trigger)
     }
     m_SkipCount = 0;
     m_CurrentLine.clear();
+    m_missingLines = 0;
     m_channels.close(m_LogFileNum);
     if (!openOnFreeChannel(m_LogPath)) {
         return;

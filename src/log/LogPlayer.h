@@ -99,6 +99,7 @@ private:
     void forwardStep(Trigger trigger);
     void stepBack(Trigger trigger);
     bool recordFill(QString &buffer);
+    bool skipMissingLines();
     Probe probeLog();
     bool openOnFreeChannel(const QString &path);
     void reportFailure(const QString &message);
@@ -127,6 +128,9 @@ private:
     QString m_DialogFileName;
     qint32 m_LinePos = 0;
     qint32 m_SkipCount = 0;
+    // Lines the last record shown was missing because the file ended inside it. If the log is
+    // still being written they arrive later, and the next forward step skips them first.
+    qint32 m_missingLines = 0;
 
     QString m_text1 = noLogSentinel();
     QString m_text14 = QStringLiteral("Text14");

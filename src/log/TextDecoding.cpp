@@ -3,6 +3,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 
 namespace Veltrane {
@@ -49,6 +50,39 @@ QString decodeLogLine(const char *bytes, qsizetype size)
         return text;
     }
     return decodeWindows1252(bytes, size);
+}
+
+QString decodeCutLogLine(const char *bytes, qsizetype size, QByteArrayView afterCut)
+{
+    // The start of a character the cut divided: up to three continuation bytes (10xxxxxx) after
+    // a lead byte that announces more than follow it.
+    const auto isContinuation = [](char byte) {
+        return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+    };
+    qsizetype continuations = 0;
+    while (continuations < 3 && continuations < size &&
+           isContinuation(bytes[size - 1 - continuations])) {
+        ++continuations;
+    }
+    const qsizetype leadAt = size - 1 - continuations;
+    if (leadAt >= 0) {
+        const auto lead = static_cast<unsigned char>(bytes[leadAt]);
+        const qsizetype length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const qsizetype missing = length - 1 - continuations;
+        // Only a character that the bytes after the cut really complete was divided; otherwise
+        // the line is not UTF-8 there and keeps every byte.
+        const bool divided =
+            missing > 0 && afterCut.size() >= missing &&
+            std::all_of(afterCut.begin(), afterCut.begin() + missing, isContinuation);
+        if (divided) {
+            QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            QString text = utf8.decode(QByteArrayView(bytes, leadAt));
+            if (!utf8.hasError()) {
+                return text;
+            }
+        }
+    }
+    return decodeLogLine(bytes, size);
 }
 
 } // namespace Veltrane

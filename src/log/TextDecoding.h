@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 namespace Veltrane {
@@ -10,5 +11,10 @@ namespace Veltrane {
 QString decodeLogLine(const char *bytes, qsizetype size);
 
 QString decodeWindows1252(const char *bytes, qsizetype size);
+
+// A line cut at a length limit may end inside a UTF-8 character, which afterCut (the bytes the
+// cut dropped, up to three) completes; it is then cut back to the last whole character when
+// that makes it valid UTF-8. Otherwise it is read as decodeLogLine reads it.
+QString decodeCutLogLine(const char *bytes, qsizetype size, QByteArrayView afterCut);
 
 } // namespace Veltrane

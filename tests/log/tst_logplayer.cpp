@@ -181,6 +181,93 @@ private Q_SLOTS:
         QVERIFY(rig.messages.take().isEmpty());
     }
 
+    // A log still being written grows by records, by half a record or by half a line; each
+    // forward step shows the next whole record the file holds by then, never a shifted one.
+    void growingLogShowsWholeRecords_data()
+    {
+        QTest::addColumn<QByteArray>("initial");
+        QTest::addColumn<QList<QByteArray>>("appended"); // before each Read next after the load
+        QTest::addColumn<QList<QStringList>>("shown");   // the captions after each Read next
+        QTest::addColumn<QList<int>>("linePos");
+        QTest::addColumn<QStringList>("messages"); // after each Read next, "" for none
+
+        const auto lines = [](int first, int last) {
+            QByteArray content;
+            for (int line = first; line <= last; ++line) {
+                content += 'L' + QByteArray::number(line) + "\r\n";
+            }
+            return content;
+        };
+        // A record cut short: the lines it has, then the last of them repeated.
+        const auto cut = [](const QStringList &present) {
+            QStringList captions = present;
+            while (captions.size() < 14) {
+                captions.append(present.constLast());
+            }
+            return captions;
+        };
+        const QStringList r2 = recordLines(2), r3 = recordLines(3), r4 = recordLines(4);
+
+        QTest::newRow("whole records") << lines(1, 28) << QList<QByteArray>{{}, lines(29, 56), {}}
+                                       << QList<QStringList>{r2, r3, r4} << QList<int>{28, 42, 56}
+                                       << QStringList{kEndOfLog, "", kEndOfLog};
+        const QStringList r3Half = cut({"L29", "L30", "L31", "L32", "L33", "L34", "L35"});
+        QTest::newRow("half a record, then the rest")
+            << lines(1, 35) << QList<QByteArray>{{}, {}, lines(36, 56)}
+            << QList<QStringList>{r2, r3Half, r4} << QList<int>{28, 42, 56}
+            << QStringList{"", kEndOfLog, kEndOfLog};
+        QTest::newRow("half a record, its rest, then another record")
+            << lines(1, 35) << QList<QByteArray>{{}, {}, lines(36, 42), lines(43, 56)}
+            << QList<QStringList>{r2, r3Half, r3Half, r4} << QList<int>{28, 42, 42, 56}
+            << QStringList{"", kEndOfLog, kEndOfLog, kEndOfLog};
+        const QStringList r3Cut = cut({"L29", "L"});
+        QTest::newRow("half a line, then the rest")
+            << lines(1, 29) + "L" << QList<QByteArray>{{}, {}, "30\r\n" + lines(31, 56)}
+            << QList<QStringList>{r2, r3Cut, r4} << QList<int>{28, 42, 56}
+            << QStringList{"", kEndOfLog, kEndOfLog};
+        QTest::newRow("half a line, its rest in two parts")
+            << lines(1, 29) + "L" << QList<QByteArray>{{}, {}, "3", "0\r\n" + lines(31, 56)}
+            << QList<QStringList>{r2, r3Cut, r3Cut, r4} << QList<int>{28, 42, 42, 56}
+            << QStringList{"", kEndOfLog, kEndOfLog, kEndOfLog};
+        const QStringList r3Short = cut({"L29", "L30"});
+        QTest::newRow("a short final record that never grows")
+            << lines(1, 30) << QList<QByteArray>{{}, {}, {}}
+            << QList<QStringList>{r2, r3Short, r3Short} << QList<int>{28, 42, 42}
+            << QStringList{"", kEndOfLog, kEndOfLog};
+    }
+
+    void growingLogShowsWholeRecords()
+    {
+        QFETCH(QByteArray, initial);
+        QFETCH(QList<QByteArray>, appended);
+        QFETCH(QList<QStringList>, shown);
+        QFETCH(QList<int>, linePos);
+        QFETCH(QStringList, messages);
+
+        const QString path = m_dir.filePath(QStringLiteral("growing.log"));
+        QVERIFY(writeFile(path, initial));
+        Rig rig;
+        rig.choose(path);
+        QCOMPARE(rig.captions(), recordLines(1));
+        for (qsizetype step = 0; step < appended.size(); ++step) {
+            QFile log(path);
+            QVERIFY(log.open(QIODevice::Append));
+            QCOMPARE(log.write(appended[step]), appended[step].size());
+            log.close();
+            rig.player.readNext();
+            const QString context = QStringLiteral("Read next %1").arg(step + 1);
+            QVERIFY2(rig.captions() == shown[step],
+                     qPrintable(context + QStringLiteral(": ") + rig.captions().join(u' ')));
+            QCOMPARE(rig.player.LinePos(), linePos[step]);
+            const QStringList expected =
+                messages[step].isEmpty() ? QStringList() : QStringList{messages[step]};
+            QVERIFY2(rig.messages.take() == expected, qPrintable(context));
+        }
+        // Stepping back from the end re-reads the log as it now is: the record before is exact.
+        rig.player.readPrevious();
+        QCOMPARE(rig.captions(), recordLines(rig.player.LinePos() / 14));
+    }
+
     void playStopsItselfAtTheEnd()
     {
         Rig rig;

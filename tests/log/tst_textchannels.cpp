@@ -9,6 +9,7 @@
 #include <QTest>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -81,6 +82,23 @@ private Q_SLOTS:
         const QByteArray tail(LineReader::BufferBytes - 1 - crlfAcross.size(), 'x');
         QTest::newRow("CRLF across buffers")
             << crlfAcross + tail + "\r\ny" << crlfAcrossLines + QStringList{tail, "y"};
+
+        // Lines cut at the length limit keep whole characters.
+        const qsizetype limit = LineReader::MaxLineBytes;
+        const QString euro = QString::fromUtf8("\xe2\x82\xac");
+        QTest::newRow("UTF-8 cut inside a character")
+            << QString(30000, euro[0]).toUtf8() + "\nnext\n"
+            << QStringList{QString(limit / 3, euro[0]), "next"};
+        const QString smile = QString::fromUtf8("\xf0\x9f\x98\x80");
+        QTest::newRow("UTF-8 cut inside a four-byte character")
+            << ("a" + smile.repeated(20000)).toUtf8() + "\n"
+            << QStringList{"a" + smile.repeated((limit - 1) / 4)};
+        QTest::newRow("UTF-8 cut between characters")
+            << ("ab" + euro.repeated(30000)).toUtf8() + "\n"
+            << QStringList{"ab" + euro.repeated((limit - 2) / 3)};
+        QTest::newRow("Windows-1252 cut after a byte that looks like a UTF-8 lead")
+            << QByteArray(limit - 1, 'a') + "\xe9" + "bbb\n"
+            << QStringList{QString(limit - 1, u'a') + QChar(0xE9)};
     }
 
     void readsLinesAsWritten()
@@ -92,6 +110,41 @@ private Q_SLOTS:
         QCOMPARE(readAll(channels, 1), lines);
         QVERIFY(channels.atEnd(1));
     }
+
+#ifdef Q_OS_UNIX
+    // A file whose reads would wait (such as /proc/kmsg) must fail at once instead: the log is
+    // opened non-blocking, which ordinary files ignore.
+    void opensLogsNonBlocking()
+    {
+        QString error;
+        const auto reader = LineReader::open(write("a\nb\n"), error);
+        QVERIFY2(reader, qPrintable(error));
+        const int flags = ::fcntl(reader->handle(), F_GETFL);
+        QVERIFY(flags != -1);
+        QVERIFY(flags & O_NONBLOCK);
+        QString line;
+        QVERIFY(reader->readLine(line));
+        QCOMPARE(line, "a");
+    }
+
+    // One step's work is bounded: a line past the longest a log can have ends the reading, even
+    // in a sparse file of gigabytes without a line end, which costs no disk.
+    void lineLongerThanALogCanHaveFailsTheRead()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("sparse.log"));
+        QFile sparse(path);
+        QVERIFY(sparse.open(QIODevice::WriteOnly));
+        QVERIFY(sparse.resize(qint64(6) * 1024 * 1024 * 1024));
+        sparse.close();
+        TextChannels channels;
+        QVERIFY(channels.open(1, path).isEmpty());
+        QString line;
+        QVERIFY(!channels.readLine(1, line));
+        QVERIFY(channels.readError(1).contains(u"16 MiB"));
+        QVERIFY(channels.atEnd(1));
+        QFile::remove(path);
+    }
+#endif
 
     void cutsOverlongLinesAndSkipsTheirRest()
     {
