@@ -4,6 +4,7 @@
 #include "Fonts.h"
 #include "Form11.h"
 #include "MessageBoxSink.h"
+#include "ProcessSetup.h"
 #include "QtFileDialogBackend.h"
 
 #include <QApplication>
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    Veltrane::ignoreFileSizeLimitSignal();
     QApplication application(argc, argv);
     QApplication::setApplicationName(Veltrane::Form11::caption());
     QApplication::setApplicationVersion(QStringLiteral(VELTRANE_VERSION));

@@ -70,6 +70,13 @@ QString SavePicture(const Picture &Picture, const QString &path)
     }
     QImageWriter writer(&file, "BMP");
     if (!writer.write(Picture.image())) {
+        if (file.error() != QFileDevice::NoError) {
+            // Only the file knows why its write failed ("No space left on device"), and it says
+            // so when it is asked to commit, which it refuses after a failed write: the temporary
+            // file goes and the file it was to replace stays as it was.
+            file.commit();
+            return file.errorString();
+        }
         file.cancelWriting();
         return writer.errorString();
     }

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+#include "ProcessSetup.h"
+
+#include <csignal>
+
+namespace Veltrane {
+
+void ignoreFileSizeLimitSignal()
+{
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+} // namespace Veltrane
