@@ -6,6 +6,7 @@
 #include "MessageBoxSink.h"
 #include "ProcessSetup.h"
 #include "QtFileDialogBackend.h"
+#include "WindowDestroyWatch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -63,6 +64,8 @@ int main(int argc, char *argv[])
     Veltrane::Form11 window(messages, dialogs);
     messages.setOwner(&window);
     window.show();
+    Veltrane::WindowDestroyWatch destroyWatch(window);
+    QApplication::instance()->installNativeEventFilter(&destroyWatch);
     if (!request.logPath.isEmpty()) {
         // After show(), so that a failure's message box stands over the window; the first record
         // is in place before the window's first paint.

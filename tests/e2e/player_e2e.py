@@ -124,11 +124,14 @@ class Player:
         press(find(dialog, "push button", confirm))
         wait_for("the %s dialog to close" % title, lambda: find(self.app, "dialog", title) is None)
 
+    def x_window(self):
+        return subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                               "^%s$" % TITLE], check=True, capture_output=True,
+                              text=True).stdout.split()[0]
+
     def keys(self, *names):
         """Types keys into the window from outside, as the X server delivers a user's keys."""
-        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                 "^%s$" % TITLE], check=True, capture_output=True,
-                                text=True).stdout.split()[0]
+        window = self.x_window()
         subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
         for name in names:
             subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
@@ -239,6 +242,13 @@ def log_argument_keys(player, folder):
     player.wait_for_exit()
 
 
+def destroyed_from_outside(player, folder):
+    """Another client destroys the window outright: the program ends as a close ends it."""
+    player.wait_for_record_date(record_dates(os.path.join(folder, LOG_ARGUMENT))[0])
+    subprocess.run(["xdotool", "windowclose", player.x_window()], check=True)
+    player.wait_for_exit()
+
+
 def wayland(player, folder):
     """A native Wayland client: a log from the command line, a snapshot, File > Exit."""
     player.wait_for_record_date(record_dates(os.path.join(folder, LOG_ARGUMENT))[0])
@@ -248,8 +258,9 @@ def wayland(player, folder):
 
 LOG_ARGUMENT = "three-records.LOG"
 SCENARIOS = {"window_and_exit": window_and_exit, "transport": transport, "files": files,
-             "log_argument_keys": log_argument_keys, "wayland": wayland}
-STARTED_WITH_A_LOG = {"log_argument_keys", "wayland"}
+             "log_argument_keys": log_argument_keys, "wayland": wayland,
+             "destroyed_from_outside": destroyed_from_outside}
+STARTED_WITH_A_LOG = {"log_argument_keys", "wayland", "destroyed_from_outside"}
 
 
 def main():
