@@ -21,6 +21,11 @@ else()
     if(VELTRANE_WERROR)
         target_compile_options(veltrane_warnings INTERFACE -Werror)
     endif()
+    if(VELTRANE_FUZZ)
+        # Coverage for the fuzzer in every library it reaches.
+        target_compile_options(veltrane_warnings INTERFACE -fsanitize=fuzzer-no-link
+            -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/tests/fuzz/coverage-ignorelist.txt)
+    endif()
     if(VELTRANE_SANITIZE)
         target_compile_options(veltrane_warnings INTERFACE
             -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

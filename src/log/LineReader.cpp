@@ -30,7 +30,8 @@ LineReader::LineReader() = default;
 
 LineReader::~LineReader() = default;
 
-std::unique_ptr<LineReader> LineReader::open(const QString &path, QString &errorString)
+std::unique_ptr<LineReader> LineReader::open(const QString &path, QString &errorString,
+                                             qsizetype readBytes)
 {
     const QFileInfo info(path);
     if (path.isEmpty()) {
@@ -50,6 +51,7 @@ std::unique_ptr<LineReader> LineReader::open(const QString &path, QString &error
         return nullptr;
     }
     std::unique_ptr<LineReader> reader(new LineReader);
+    reader->m_readBytes = reader->m_nextRead = std::max<qsizetype>(1, readBytes);
     reader->m_path = path;
     reader->m_file.setFileName(path);
 #ifdef Q_OS_UNIX
@@ -145,7 +147,7 @@ void LineReader::seekToLine(qint64 line, qint64 offset)
     m_swallowLf = false;
     m_lineOpen = false;
     m_lineNumber = line;
-    m_nextRead = ReadAfterSeekBytes;
+    m_nextRead = std::min(ReadAfterSeekBytes, m_readBytes);
 }
 
 void LineReader::fail(const QString &reason)
@@ -163,7 +165,7 @@ bool LineReader::refill()
         m_capacity = m_nextRead;
     }
     const qint64 count = m_file.read(m_buffer.get(), m_nextRead);
-    m_nextRead = BufferBytes;
+    m_nextRead = m_readBytes;
     if (count < 0) {
         fail(m_file.errorString());
         return false;

@@ -29,7 +29,9 @@ public:
     // device such as /dev/zero would never end. The file is opened non-blocking, so that a file
     // that looks regular but whose reads would wait fails at once instead. Returns nullptr and
     // sets errorString on failure.
-    static std::unique_ptr<LineReader> open(const QString &path, QString &errorString);
+    // readBytes is how much one read asks for: BufferBytes, or less to try other buffer edges.
+    static std::unique_ptr<LineReader> open(const QString &path, QString &errorString,
+                                            qsizetype readBytes = BufferBytes);
 
     ~LineReader();
     Q_DISABLE_COPY_MOVE(LineReader)
@@ -69,6 +71,7 @@ private:
     QFile m_file;
     std::unique_ptr<char[]> m_buffer;
     qsizetype m_capacity = 0;
+    qsizetype m_readBytes = BufferBytes;
     qsizetype m_nextRead = BufferBytes;
     qsizetype m_pos = 0;
     qsizetype m_end = 0;

@@ -52,6 +52,44 @@ bool isDecimalNumber(const std::string &text)
     return i == text.size();
 }
 
+// For a number that passed isDecimalNumber: whether its size is one or more, from its digits and
+// its exponent, without converting it.
+bool isBeyondOne(const std::string &text)
+{
+    std::size_t i = (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    qint64 magnitude = 0; // the power of ten of the first significant digit
+    bool significant = false;
+    qint64 integerDigits = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i) {
+        significant = significant || text[i] != '0';
+        integerDigits += significant ? 1 : 0;
+    }
+    if (significant) {
+        magnitude = integerDigits - 1;
+    } else {
+        magnitude = -1;
+        if (i < text.size() && text[i] == '.') {
+            for (++i; i < text.size() && text[i] == '0'; ++i) {
+                --magnitude;
+            }
+        }
+    }
+    while (i < text.size() && text[i] != 'e' && text[i] != 'E') {
+        ++i;
+    }
+    qint64 exponent = 0;
+    if (i < text.size()) {
+        ++i;
+        const bool negative = text[i] == '-';
+        i += (text[i] == '-' || text[i] == '+') ? 1 : 0;
+        for (; i < text.size(); ++i) {
+            exponent = std::min<qint64>(exponent * 10 + (text[i] - '0'), 1000000000);
+        }
+        exponent = negative ? -exponent : exponent;
+    }
+    return magnitude + exponent >= 0;
+}
+
 } // namespace
 
 std::optional<qint32> captionToLong(QStringView caption)
@@ -87,6 +125,14 @@ std::optional<qint32> captionToLong(QStringView caption)
     }
     double value = 0;
     const auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range && end == text.data() + text.size()) {
+        // Too small or too large for a double: a number too small rounds to 0 like any other
+        // below one half; one too large has no value.
+        if (!isBeyondOne(text)) {
+            return 0;
+        }
+        return std::nullopt;
+    }
     if (error != std::errc() || end != text.data() + text.size()) {
         return std::nullopt;
     }

@@ -273,6 +273,9 @@ private Q_SLOTS:
         QTest::newRow("smallest") << "-2147483648" << int(-2147483648LL);
         QTest::newRow("beyond 32 bits") << "2147483648" << 42;
         QTest::newRow("far beyond 32 bits") << "99999999999999999999" << 42;
+        QTest::newRow("beyond a double") << "2e999" << 42;
+        QTest::newRow("below a double rounds to 0") << "2e-999" << 0;
+        QTest::newRow("below a double, negative, rounds to 0") << "-0.0003e-400" << 0;
         QTest::newRow("empty") << "" << 42;
         QTest::newRow("letters") << "abc" << 42;
         QTest::newRow("number then letters") << "12abc" << 42;

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Runs every fuzz target for a bounded time from its committed seed corpus, in a scratch copy
+# so that the committed corpus stays small.  run_fuzz.sh FUZZ_BINARIES SECONDS [RUNS]
+set -euo pipefail
+binaries=$(cd "$1" && pwd) seconds=$2 runs=${3:--1}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for target in fuzz_linereader fuzz_numberconversion fuzz_filters; do
+    mkdir -p "$work/$target"
+    cp "$here/corpus/$target"/* "$work/$target/"
+    # Long enough inputs for the reader to cut a line at 64 KiB.
+    max_len=4096
+    [ "$target" = fuzz_linereader ] && max_len=70000
+    echo "== $target: $seconds s"
+    (cd "$work" && "$binaries/$target" "$work/$target" -max_total_time="$seconds" -runs="$runs" \
+        -max_len="$max_len" -rss_limit_mb=4096 -print_final_stats=1 2>"$work/$target.log") || {
+        tail -n 60 "$work/$target.log" >&2
+        echo "$target found a fault; the input is in the log above" >&2
+        exit 1
+    }
+    grep -E "stat::number_of_executed_units|Done" "$work/$target.log" || true
+done
