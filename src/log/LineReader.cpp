@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace Veltrane {
@@ -146,6 +147,7 @@ void LineReader::seekToLine(qint64 line, qint64 offset)
     m_nextLf = -1;
     m_swallowLf = false;
     m_lineOpen = false;
+    m_bytesBeforeRead.clear();
     m_lineNumber = line;
     m_nextRead = std::min(ReadAfterSeekBytes, m_readBytes);
 }
@@ -155,9 +157,32 @@ void LineReader::fail(const QString &reason)
     m_errorString = reason.isEmpty() ? tr("The file could not be read.") : reason;
 }
 
+bool LineReader::bytesBeforeReadUnchanged() const
+{
+#ifdef Q_OS_UNIX
+    const qint64 position = m_bufferOffset + m_end;
+    QByteArray now(m_bytesBeforeRead.size(), Qt::Uninitialized);
+    const ssize_t count = ::pread(m_file.handle(), now.data(), static_cast<std::size_t>(now.size()),
+                                  static_cast<off_t>(position - now.size()));
+    return count == now.size() && now == m_bytesBeforeRead;
+#else
+    return true;
+#endif
+}
+
 bool LineReader::refill()
 {
     if (failed()) {
+        return false;
+    }
+    // A log that was cut and has grown again would otherwise be read on from the middle of a
+    // line: the bytes just before the read position must be the ones read there.
+    if (m_end > 0) {
+        const qsizetype kept = std::min<qsizetype>(ReadGuardBytes, m_end);
+        m_bytesBeforeRead = QByteArray(m_buffer.get() + m_end - kept, kept);
+    }
+    if (!m_bytesBeforeRead.isEmpty() && !bytesBeforeReadUnchanged()) {
+        fail(tr("It changed on disk while it was read: what was read is no longer there."));
         return false;
     }
     if (m_capacity < m_nextRead) {

@@ -24,6 +24,7 @@ public:
     // After a seek only a record or two is wanted, so the first read is small.
     static constexpr qsizetype ReadAfterSeekBytes = 4 * 1024;
     static constexpr qint64 LongestLineBytes = 16 * 1024 * 1024;
+    static constexpr qsizetype ReadGuardBytes = 16;
 
     // Refuses anything but a regular file before opening it: a FIFO would block the open and a
     // device such as /dev/zero would never end. The file is opened non-blocking, so that a file
@@ -60,6 +61,7 @@ private:
     QByteArray bytesBefore(qint64 end);
     void seekToLine(qint64 line, qint64 offset);
     bool refill();
+    bool bytesBeforeReadUnchanged() const;
     bool ensureData();
     const char *findLineEnd(const char *begin, const char *end);
     void consumeLine(bool keep);
@@ -89,6 +91,8 @@ private:
     bool m_lineCut = false;
     // The first bytes the cut dropped, which tell whether it divided a character.
     QByteArray m_afterCut;
+    // The last bytes read, which must still be in the file just before the next read.
+    QByteArray m_bytesBeforeRead;
     qint64 m_lineBytes = 0;
     QByteArray m_line;
     QString m_errorString;

@@ -268,6 +268,31 @@ private Q_SLOTS:
         QCOMPARE(rig.captions(), recordLines(rig.player.LinePos() / 14));
     }
 
+    // A log cut on disk and grown again while it is open: reading on at the old position would
+    // start in the middle of a line, so the read fails and says why.
+    void logCutAndRegrownWhileOpenIsReported()
+    {
+        const QString path = copyOf("three-records.log");
+        Rig rig;
+        rig.choose(path);
+        rig.player.readNext();
+        QVERIFY(QFile::resize(path, 10));
+        QVERIFY(writeFile(path, numberedLines(70).replace('L', 'N')));
+        rig.player.play();
+        rig.player.onPlayLogTimerTick();
+        const QStringList messages = rig.messages.take();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].contains(path));
+        QVERIFY(messages[0].contains(u"changed on disk"));
+        QVERIFY(!rig.playing() && !rig.reversing());
+        QVERIFY(!rig.player.channels().isOpen(rig.player.LogFileNum()));
+        for (const QString &caption : rig.captions()) {
+            QVERIFY2(caption.startsWith(u'L'), qPrintable(caption)); // nothing of the new text
+        }
+        rig.player.reload();
+        QCOMPARE(rig.captions().constFirst(), "N1");
+    }
+
     void playStopsItselfAtTheEnd()
     {
         Rig rig;
