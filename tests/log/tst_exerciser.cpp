@@ -1,0 +1,374 @@
+// SPDX-License-Identifier: MIT
+// A seeded, repeatable random exerciser of the player: random logs, every command and both timer
+// ticks in random order, and the log changed on disk between commands. After every command the
+// player's invariants must hold. A failure prints the seed and the shortest list of steps that
+// still fails.
+#include "LineReader.h"
+#include "LogPlayer.h"
+#include "RecordingMessages.h"
+#include "ScriptedChooser.h"
+#include "TextDecoding.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdint>
+#include <optional>
+
+using Veltrane::LineReader;
+using Veltrane::LogPlayer;
+
+namespace {
+
+// One step: a command, or a change to one of the two logs.
+struct Step {
+    enum class Kind {
+        Command,
+        Append, // grown by whole records, half a record or half a line
+        Truncate,
+        Replace,
+        Delete,
+        MakeUnreadable,
+    };
+    Kind kind = Kind::Command;
+    QString command; // for Command; "load" and "open" choose `log`, or cancel when log is -1
+    int log = 0;
+    QByteArray bytes;  // for Append and Replace
+    qint64 length = 0; // for Truncate
+
+    QString describe() const
+    {
+        switch (kind) {
+        case Kind::Command:
+            return command + (command == u"load" || command == u"open"
+                                  ? QStringLiteral("(%1)").arg(log)
+                                  : QString());
+        case Kind::Append:
+            return QStringLiteral("append %1 bytes to %2").arg(bytes.size()).arg(log);
+        case Kind::Truncate:
+            return QStringLiteral("truncate %1 to %2").arg(log).arg(length);
+        case Kind::Replace:
+            return QStringLiteral("replace %1 with %2 bytes").arg(log).arg(bytes.size());
+        case Kind::Delete:
+            return QStringLiteral("delete %1").arg(log);
+        case Kind::MakeUnreadable:
+            return QStringLiteral("make %1 unreadable").arg(log);
+        }
+        return {};
+    }
+};
+
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : m_state(seed * 0x9E3779B97F4A7C15ULL + 1) {}
+    int below(int n)
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 7;
+        m_state ^= m_state << 17;
+        return static_cast<int>(m_state % static_cast<std::uint64_t>(n));
+    }
+
+private:
+    std::uint64_t m_state;
+};
+
+QByteArray lineEnd(Random &random)
+{
+    static const QByteArray ends[] = {"\n", "\r\n", "\r"};
+    return ends[random.below(3)];
+}
+
+QByteArray line(Random &random, int &serial)
+{
+    switch (random.below(20)) {
+    case 0:
+        return {};
+    case 1:
+        return "J" + QByteArray::number(serial++) + QByteArray("\x00\xff\xc3(\x80\xe2\x82", 7);
+    case 2:
+        return "W" + QByteArray::number(serial++) + QByteArray(70000 + random.below(100), 'w');
+    default:
+        return (random.below(2) == 0 ? "L" : "12.") + QByteArray::number(serial++);
+    }
+}
+
+QByteArray records(Random &random, int &serial, int count)
+{
+    QByteArray content;
+    for (int i = 0; i < count * 14; ++i) {
+        content += line(random, serial) + lineEnd(random);
+    }
+    return content;
+}
+
+QByteArray randomLog(Random &random, int &serial)
+{
+    QByteArray content = records(random, serial, random.below(8));
+    if (random.below(3) == 0) {
+        content += line(random, serial) + lineEnd(random) + line(random, serial); // short record
+    }
+    return content;
+}
+
+std::vector<Step> randomSteps(std::uint64_t seed, int count)
+{
+    Random random(seed);
+    int serial = 0;
+    std::vector<Step> steps;
+    static const QStringList commands = {"next",  "next",   "next",  "prev", "prev", "tick",
+                                         "tick",  "rtick",  "rtick", "play", "ff",   "fr",
+                                         "pause", "reload", "load",  "open"};
+    for (int i = 0; i < count; ++i) {
+        Step step;
+        step.log = random.below(2);
+        if (i > 0 && random.below(5) == 0) {
+            switch (random.below(9)) {
+            case 0:
+            case 1:
+                step.kind = Step::Kind::Append;
+                step.bytes = records(random, serial, 1 + random.below(3));
+                break;
+            case 2:
+                step.kind = Step::Kind::Append; // half a record
+                step.bytes = records(random, serial, 1).left(20 + random.below(40));
+                break;
+            case 3:
+                step.kind = Step::Kind::Append; // half a line
+                step.bytes = line(random, serial).left(2);
+                break;
+            case 4:
+                step.kind = Step::Kind::Truncate;
+                step.length = random.below(400);
+                break;
+            case 5:
+            case 6:
+                step.kind = Step::Kind::Replace;
+                step.bytes = randomLog(random, serial);
+                break;
+            case 7:
+                step.kind = Step::Kind::Delete;
+                break;
+            default:
+                step.kind = Step::Kind::MakeUnreadable;
+                break;
+            }
+        } else {
+            step.command =
+                i == 0 ? QStringLiteral("load") : commands.at(random.below(int(commands.size())));
+            if ((step.command == u"load" || step.command == u"open") && random.below(6) == 0) {
+                step.log = -1; // the dialog is cancelled
+            }
+        }
+        steps.push_back(step);
+    }
+    // The logs as they are at the start.
+    Step first{Step::Kind::Replace, {}, 0, randomLog(random, serial), 0};
+    Step second{Step::Kind::Replace, {}, 1, randomLog(random, serial), 0};
+    steps.insert(steps.begin(), {first, second});
+    return steps;
+}
+
+// The lines a file of these bytes holds, read as the reader reads them.
+QSet<QString> linesOf(const QByteArray &data)
+{
+    QSet<QString> lines;
+    const qsizetype n = data.size();
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype j = i;
+        while (j < n && data[j] != '\n' && data[j] != '\r') {
+            ++j;
+        }
+        const qsizetype length = j - i;
+        if (length > LineReader::MaxLineBytes) {
+            const QByteArray after =
+                data.mid(i + LineReader::MaxLineBytes,
+                         std::min<qsizetype>(3, length - LineReader::MaxLineBytes));
+            lines.insert(
+                Veltrane::decodeCutLogLine(data.constData() + i, LineReader::MaxLineBytes, after));
+        } else {
+            lines.insert(Veltrane::decodeLogLine(data.constData() + i, length));
+        }
+        if (j == n) {
+            break; // a line the file ends inside of is a line as the file is now
+        }
+        i = (data[j] == '\r' && j + 1 < n && data[j + 1] == '\n') ? j + 2 : j + 1;
+    }
+    return lines;
+}
+
+// Runs steps on a fresh player over fresh files; returns why an invariant broke, if one did.
+std::optional<QString> run(const std::vector<Step> &steps, const QString &folder)
+{
+    const QString logs[] = {folder + QStringLiteral("/a.log"), folder + QStringLiteral("/b.log")};
+    for (const QString &log : logs) {
+        QFile::setPermissions(log, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::remove(log);
+    }
+    QByteArray contents[2];
+    bool exists[2] = {false, false};
+    RecordingMessages messages;
+    ScriptedChooser chooser;
+    LogPlayer player(messages);
+    player.setLogFileChooser(&chooser);
+
+    QSet<QString> shownBefore; // every caption a line of some version of a log
+    for (int index = 14; index <= 27; ++index) {
+        shownBefore.insert(player.caption(index));
+    }
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step &step = steps[i];
+        const QString &path = logs[std::max(step.log, 0)];
+        const int which = std::max(step.log, 0);
+        switch (step.kind) {
+        case Step::Kind::Command: {
+            if (step.command == u"load" || step.command == u"open") {
+                if (step.log < 0) {
+                    chooser.cancel();
+                } else {
+                    chooser.confirm(path);
+                }
+            }
+            static const QHash<QString, void (LogPlayer::*)()> slots = {
+                {"next", &LogPlayer::readNext},     {"tick", &LogPlayer::onPlayLogTimerTick},
+                {"prev", &LogPlayer::readPrevious}, {"rtick", &LogPlayer::onFastReverseTimerTick},
+                {"play", &LogPlayer::play},         {"ff", &LogPlayer::fastForward},
+                {"fr", &LogPlayer::fastReverse},    {"pause", &LogPlayer::pause},
+                {"reload", &LogPlayer::reload},     {"load", &LogPlayer::loadFile},
+                {"open", &LogPlayer::openLogFile}};
+            (player.*slots.value(step.command))();
+            break;
+        }
+        case Step::Kind::Append: {
+            QFile file(path);
+            if (file.open(QIODevice::Append)) {
+                file.write(step.bytes);
+                contents[which] += step.bytes;
+                exists[which] = true;
+            }
+            break;
+        }
+        case Step::Kind::Truncate:
+            if (exists[which] &&
+                QFile::resize(path, std::min<qint64>(step.length, contents[which].size()))) {
+                contents[which].truncate(std::min<qint64>(step.length, contents[which].size()));
+            }
+            break;
+        case Step::Kind::Replace: {
+            QSaveFile file(path);
+            if (file.open(QIODevice::WriteOnly) && file.write(step.bytes) == step.bytes.size() &&
+                file.commit()) {
+                contents[which] = step.bytes;
+                exists[which] = true;
+            }
+            break;
+        }
+        case Step::Kind::Delete:
+            QFile::remove(path);
+            contents[which].clear();
+            exists[which] = false;
+            break;
+        case Step::Kind::MakeUnreadable:
+            QFile::setPermissions(path, QFileDevice::WriteOwner);
+            break;
+        }
+        if (step.kind != Step::Kind::Command) {
+            shownBefore.unite(linesOf(contents[which]));
+        } else if (step.command == u"load" || step.command == u"open" ||
+                   step.command == u"reload") {
+            shownBefore.unite(linesOf(contents[0])).unite(linesOf(contents[1]));
+        }
+
+        const QString where = QStringLiteral("after step %1 (%2): ").arg(i).arg(step.describe());
+        if (player.PlayLogTimer().isActive() && player.FastReverseTimer().isActive()) {
+            return where + QStringLiteral("both timers are on");
+        }
+        if (player.channels().isOpen(player.LogFileNum()) &&
+            (player.LinePos() < 14 || player.LinePos() % 14 != 0)) {
+            return where + QStringLiteral("LinePos %1 with a log open").arg(player.LinePos());
+        }
+        for (const QString &message : messages.take()) {
+            const bool endMessage = message == LogPlayer::endOfFileMessage() ||
+                                    message == LogPlayer::endOfLogMessage() ||
+                                    message == LogPlayer::beginningOfLogMessage();
+            const bool namesTheFile = message.contains(logs[0]) || message.contains(logs[1]);
+            if (!endMessage && !namesTheFile) {
+                return where + QStringLiteral("the message \"%1\"").arg(message);
+            }
+        }
+        for (int index = 14; index <= 27; ++index) {
+            if (!shownBefore.contains(player.caption(index))) {
+                return where + QStringLiteral("Label1(%1) shows \"%2\", a line of no log")
+                                   .arg(index)
+                                   .arg(player.caption(index).left(60));
+            }
+        }
+        for (int log = 0; log < 2; ++log) {
+            QFile file(logs[log]);
+            if (exists[log] && file.open(QIODevice::ReadOnly) && file.readAll() != contents[log]) {
+                return where + QStringLiteral("log %1 was written to").arg(log);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The shortest list found by leaving out one step at a time while the run still fails.
+std::vector<Step> shrink(std::vector<Step> steps, const QString &folder)
+{
+    for (bool shorter = true; shorter;) {
+        shorter = false;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            std::vector<Step> without = steps;
+            without.erase(without.begin() + static_cast<std::ptrdiff_t>(i));
+            if (run(without, folder)) {
+                steps = std::move(without);
+                shorter = true;
+                break;
+            }
+        }
+    }
+    return steps;
+}
+
+} // namespace
+
+class TestExerciser final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void invariantsHold_data()
+    {
+        QTest::addColumn<int>("seed");
+        const int seeds = qEnvironmentVariableIntValue("VELTRANE_EXERCISER_SEEDS");
+        for (int seed = 1; seed <= (seeds > 0 ? seeds : 300); ++seed) {
+            QTest::addRow("seed %d", seed) << seed;
+        }
+    }
+
+    void invariantsHold()
+    {
+        QFETCH(int, seed);
+        QTemporaryDir folder;
+        const std::vector<Step> steps = randomSteps(std::uint64_t(seed), 150);
+        const std::optional<QString> failure = run(steps, folder.path());
+        if (!failure) {
+            return;
+        }
+        const std::vector<Step> shortest = shrink(steps, folder.path());
+        QStringList listed;
+        for (const Step &step : shortest) {
+            listed.append(step.describe());
+        }
+        QFAIL(qPrintable(QStringLiteral("seed %1: %2\nshortest failing steps: %3")
+                             .arg(seed)
+                             .arg(*failure, listed.join(QStringLiteral(", ")))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExerciser)
+#include "tst_exerciser.moc"
