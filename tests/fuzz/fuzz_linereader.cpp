@@ -74,7 +74,8 @@ void compare(LineReader &reader, const std::vector<QString> &lines, std::uint32_
         return state;
     };
     std::size_t at = 0;
-    for (int step = 0; step < 4 * static_cast<int>(lines.size()) + 4; ++step) {
+    // Until a few steps past the end: each step there asks the file for more.
+    for (int pastEnd = 0; pastEnd < 3; pastEnd += at == lines.size() ? 1 : 0) {
         switch (random() % 4) {
         case 0: {
             const qint64 count = random() % 70;
@@ -119,6 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         sizeChoice % 16 == 0 ? LineReader::BufferBytes : 1 + sizeChoice % 4099;
     const std::uint32_t seed = data[2] | data[3] << 8;
     const QByteArray content(reinterpret_cast<const char *>(data) + 4, qsizetype(size - 4));
+    // At most a few dozen reads a pass, so that long inputs stay quick: the edges still fall
+    // anywhere.
+    const qsizetype fewestBytes = content.size() / 32;
+    const qsizetype readSize = std::max(readBytes, fewestBytes + qsizetype(sizeChoice % 61));
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
@@ -129,14 +134,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     Veltrane::RecordIndex index;
     QString error;
-    auto first = LineReader::open(path, error, readBytes);
+    auto first = LineReader::open(path, error, readSize);
     check(first != nullptr, "open");
     first->attachIndex(index);
     compare(*first, lines, seed);
     while (first->skipLines(1000) > 0) {
     }
     // Again through the index that reading made, so that skips seek.
-    auto second = LineReader::open(path, error, readBytes);
+    auto second = LineReader::open(path, error, readSize);
     check(second != nullptr, "reopen");
     second->attachIndex(index);
     compare(*second, lines, seed + 1);
