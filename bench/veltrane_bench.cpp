@@ -8,6 +8,9 @@
 //                                     1,000,000-record log, the bytes one step back reads, and
 //                                     Fast Reverse from the end of a 100,000-record log (Xvfb)
 //   veltrane-bench memory-long        peak memory after playing 1,000,000 records
+//   veltrane-bench soak MINUTES       Fast Forward and Fast Reverse in turn over a 100,000-record
+//                                     log, a minute each way, printing the resident memory and
+//                                     the records a second every ten seconds
 //
 // Run a Release build; QT_QPA_PLATFORM=offscreen for the step figures, a real (virtual) X
 // display for the timer rates.
@@ -208,6 +211,62 @@ void withoutIndex(int records, int rounds)
     printPercentiles("step back from the last of 100,000 records, no index", samples);
 }
 
+// The resident memory now, in MB; -1 where unknown.
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : -1;
+}
+
+void soak(int minutes)
+{
+    QTemporaryDir folder;
+    const QString log = longLog(folder, 100000);
+    Bench bench;
+    bench.window.show();
+    (void)QTest::qWaitForWindowExposed(&bench.window);
+    bench.load(log);
+    Veltrane::LogPlayer &player = bench.window.player();
+    for (int i = 1; i < 50000; ++i) {
+        player.readNext(); // from the middle, so that a minute each way meets no end
+    }
+    qint64 records = 0;
+    QObject::connect(&player, &Veltrane::LogPlayer::captionChanged, &player, [&](int index) {
+        records += index == Veltrane::LogRecord::LastValueLabel ? 1 : 0;
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    qint64 lastReport = 0;
+    qint64 recordsAtReport = 0;
+    bool forward = false;
+    qint64 turnedAt = -60000;
+    std::printf("%8s %10s %10s %14s\n", "seconds", "direction", "RSS MB", "records/s");
+    while (elapsed.elapsed() < qint64(minutes) * 60000) {
+        const bool stopped =
+            !player.PlayLogTimer().isActive() && !player.FastReverseTimer().isActive();
+        if (stopped || elapsed.elapsed() - turnedAt >= 60000) {
+            forward = !forward;
+            forward ? player.fastForward() : player.fastReverse();
+            turnedAt = elapsed.elapsed();
+        }
+        QTest::qWait(100);
+        if (elapsed.elapsed() - lastReport >= 10000) {
+            const qint64 now = elapsed.elapsed();
+            std::printf("%8.0f %10s %10.1f %14.1f\n", double(now) / 1000.0,
+                        forward ? "forward" : "reverse", residentMegabytes(),
+                        double(records - recordsAtReport) * 1000.0 / double(now - lastReport));
+            std::fflush(stdout);
+            lastReport = now;
+            recordsAtReport = records;
+        }
+    }
+    player.pause();
+}
+
 void opening(const QString &drive, int rounds)
 {
     Bench bench;
@@ -288,6 +347,10 @@ int main(int argc, char *argv[])
         }
         return 0;
     }
+    if (mode == QLatin1String("soak")) {
+        soak(std::max(1, arguments.value(2).toInt()));
+        return 0;
+    }
     if (mode == QLatin1String("memory-long")) {
         // Written in parts, so that the generator holds at most a tenth of the log in memory.
         QTemporaryDir folder;
@@ -305,7 +368,7 @@ int main(int argc, char *argv[])
     }
     if (arguments.size() != 3) {
         std::fprintf(stderr, "usage: veltrane-bench all|memory|smoke DRIVE_LOG, "
-                             "veltrane-bench depth|memory-long\n");
+                             "veltrane-bench depth|memory-long, veltrane-bench soak MINUTES\n");
         return 2;
     }
     const bool smoke = mode == QLatin1String("smoke");

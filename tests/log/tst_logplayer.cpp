@@ -293,6 +293,26 @@ private Q_SLOTS:
         QCOMPARE(rig.captions().constFirst(), "N1");
     }
 
+    // A file of gigabytes without a line end (sparse, so it costs no disk) is no log: it is
+    // refused once a line passes what a log can hold, not read to its end.
+    void fileWithoutLineEndsIsRefused()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("endless-line.log"));
+        QFile sparse(path);
+        QVERIFY(sparse.open(QIODevice::WriteOnly));
+        QVERIFY(sparse.resize(qint64(20) * 1024 * 1024 * 1024));
+        sparse.close();
+        Rig rig;
+        rig.choose(path);
+        const QStringList messages = rig.messages.take();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].contains(path));
+        QVERIFY(messages[0].contains(u"16 MiB"));
+        QVERIFY(!rig.playing() && !rig.reversing());
+        QVERIFY(!rig.player.channels().isOpen(rig.player.LogFileNum()));
+        QFile::remove(path);
+    }
+
     void playStopsItselfAtTheEnd()
     {
         Rig rig;
