@@ -277,11 +277,10 @@ std::optional<QString> run(const std::vector<Step> &steps, const QString &folder
             QFile::setPermissions(path, QFileDevice::WriteOwner);
             break;
         }
+        // Every version of a log is taken in as it is made; the lines of the versions before it
+        // stay, since a channel may still be reading one of them.
         if (step.kind != Step::Kind::Command) {
             shownBefore.unite(linesOf(contents[which]));
-        } else if (step.command == u"load" || step.command == u"open" ||
-                   step.command == u"reload") {
-            shownBefore.unite(linesOf(contents[0])).unite(linesOf(contents[1]));
         }
 
         const QString where = QStringLiteral("after step %1 (%2): ").arg(i).arg(step.describe());
