@@ -97,6 +97,22 @@ template <typename Step> std::vector<qint64> timeEach(int count, Step step)
     return samples;
 }
 
+// Steps back rounds times from the same record; the forward step that restores the position is
+// not timed.
+std::vector<qint64> timeStepsBack(Veltrane::LogPlayer &player, int rounds)
+{
+    std::vector<qint64> samples;
+    samples.reserve(static_cast<std::size_t>(rounds));
+    QElapsedTimer timer;
+    for (int round = 0; round < rounds; ++round) {
+        timer.start();
+        player.readPrevious();
+        samples.push_back(timer.nsecsElapsed());
+        player.readNext();
+    }
+    return samples;
+}
+
 void forwardStep(const QString &drive, int records)
 {
     Bench bench;
@@ -114,17 +130,7 @@ void stepBack(const QString &log, int fromRecord, int rounds, const char *what)
     for (int i = 1; i < fromRecord; ++i) {
         bench.window.player().readNext();
     }
-    // Each round steps back from the same record; the forward step that restores the position
-    // is not timed.
-    std::vector<qint64> samples;
-    QElapsedTimer timer;
-    for (int round = 0; round < rounds; ++round) {
-        timer.start();
-        bench.window.player().readPrevious();
-        samples.push_back(timer.nsecsElapsed());
-        bench.window.player().readNext();
-    }
-    printPercentiles(what, samples);
+    printPercentiles(what, timeStepsBack(bench.window.player(), rounds));
 }
 
 // The bytes this process has read through read() and its kin so far; -1 where unknown.
@@ -166,14 +172,7 @@ void depth(int records, const std::vector<int> &depths, int rounds)
         for (; at < record; ++at) {
             player.readNext();
         }
-        std::vector<qint64> samples;
-        QElapsedTimer timer;
-        for (int round = 0; round < rounds; ++round) {
-            timer.start();
-            player.readPrevious();
-            samples.push_back(timer.nsecsElapsed());
-            player.readNext();
-        }
+        const std::vector<qint64> samples = timeStepsBack(player, rounds);
         const QByteArray what =
             QStringLiteral("step back from record %L1 of %L2").arg(record).arg(records).toUtf8();
         printPercentiles(what.constData(), samples);
@@ -200,15 +199,8 @@ void withoutIndex(int records, int rounds)
     for (int at = 1; at < records; ++at) {
         player.readNext();
     }
-    std::vector<qint64> samples;
-    QElapsedTimer timer;
-    for (int round = 0; round < rounds; ++round) {
-        timer.start();
-        player.readPrevious();
-        samples.push_back(timer.nsecsElapsed());
-        player.readNext();
-    }
-    printPercentiles("step back from the last of 100,000 records, no index", samples);
+    printPercentiles("step back from the last of 100,000 records, no index",
+                     timeStepsBack(player, rounds));
 }
 
 // The resident memory now, in MB; -1 where unknown.

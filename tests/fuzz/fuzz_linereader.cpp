@@ -6,7 +6,7 @@
 // Input: two bytes of read size, two bytes that seed the mix of reads and skips, then the file.
 #include "LineReader.h"
 #include "RecordIndex.h"
-#include "TextDecoding.h"
+#include "ReferenceLines.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -20,39 +20,6 @@
 using Veltrane::LineReader;
 
 namespace {
-
-// Lines end at LF, CRLF or a lone CR; a final line without an end is a line; a line longer than
-// the limit keeps its first MaxLineBytes bytes, cut back to a whole UTF-8 character.
-// Not instrumented for coverage: the fuzzer explores the reader, and a byte loop under
-// instrumentation would cost more than the reader itself.
-__attribute__((no_sanitize("coverage"))) std::vector<QString> referenceLines(const QByteArray &data)
-{
-    std::vector<QString> lines;
-    const char *bytes = data.constData();
-    qsizetype i = 0;
-    const qsizetype n = data.size();
-    while (i < n) {
-        qsizetype j = i;
-        while (j < n && bytes[j] != '\n' && bytes[j] != '\r') {
-            ++j;
-        }
-        const qsizetype length = j - i;
-        if (length > LineReader::MaxLineBytes) {
-            const QByteArray after =
-                data.mid(i + LineReader::MaxLineBytes,
-                         std::min<qsizetype>(3, length - LineReader::MaxLineBytes));
-            lines.push_back(
-                Veltrane::decodeCutLogLine(data.constData() + i, LineReader::MaxLineBytes, after));
-        } else {
-            lines.push_back(Veltrane::decodeLogLine(data.constData() + i, length));
-        }
-        if (j == n) {
-            break;
-        }
-        i = (data[j] == '\r' && j + 1 < n && data[j + 1] == '\n') ? j + 2 : j + 1;
-    }
-    return lines;
-}
 
 void check(bool condition, const char *what)
 {

@@ -6,8 +6,8 @@
 #include "LineReader.h"
 #include "LogPlayer.h"
 #include "RecordingMessages.h"
+#include "ReferenceLines.h"
 #include "ScriptedChooser.h"
-#include "TextDecoding.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -176,30 +176,8 @@ std::vector<Step> randomSteps(std::uint64_t seed, int count)
 // The lines a file of these bytes holds, read as the reader reads them.
 QSet<QString> linesOf(const QByteArray &data)
 {
-    QSet<QString> lines;
-    const qsizetype n = data.size();
-    qsizetype i = 0;
-    while (i < n) {
-        qsizetype j = i;
-        while (j < n && data[j] != '\n' && data[j] != '\r') {
-            ++j;
-        }
-        const qsizetype length = j - i;
-        if (length > LineReader::MaxLineBytes) {
-            const QByteArray after =
-                data.mid(i + LineReader::MaxLineBytes,
-                         std::min<qsizetype>(3, length - LineReader::MaxLineBytes));
-            lines.insert(
-                Veltrane::decodeCutLogLine(data.constData() + i, LineReader::MaxLineBytes, after));
-        } else {
-            lines.insert(Veltrane::decodeLogLine(data.constData() + i, length));
-        }
-        if (j == n) {
-            break; // a line the file ends inside of is a line as the file is now
-        }
-        i = (data[j] == '\r' && j + 1 < n && data[j + 1] == '\n') ? j + 2 : j + 1;
-    }
-    return lines;
+    const std::vector<QString> lines = referenceLines(data);
+    return QSet<QString>(lines.begin(), lines.end());
 }
 
 // Runs steps on a fresh player over fresh files; returns why an invariant broke, if one did.
