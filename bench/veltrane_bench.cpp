@@ -14,11 +14,11 @@
 //
 // Run a Release build; QT_QPA_PLATFORM=offscreen for the step figures, a real (virtual) X
 // display for the timer rates.
-#include "FileDialogBackend.h"
-#include "Fonts.h"
-#include "Form11.h"
-#include "MessageSink.h"
 #include "SampleLogs.h"
+#include "dialogs/FileDialogBackend.h"
+#include "log/MessageSink.h"
+#include "ui/Fonts.h"
+#include "ui/Form11.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

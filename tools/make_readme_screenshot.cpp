@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Shows the window with a sample log at a busy moment of the drive and saves its picture as PNG.
 // Usage: make-readme-screenshot LOG OUTPUT.png
-#include "FileDialogBackend.h"
-#include "Fonts.h"
-#include "Form11.h"
-#include "MessageSink.h"
+#include "dialogs/FileDialogBackend.h"
+#include "log/MessageSink.h"
+#include "ui/Fonts.h"
+#include "ui/Form11.h"
 
 #include <QApplication>
 #include <QImage>

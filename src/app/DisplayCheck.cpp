@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "DisplayCheck.h"
+#include "app/DisplayCheck.h"
 
 #include <QtGlobal>
 

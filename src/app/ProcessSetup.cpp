@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ProcessSetup.h"
+#include "app/ProcessSetup.h"
 
 #include <csignal>
 

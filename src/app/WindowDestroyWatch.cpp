@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "WindowDestroyWatch.h"
+#include "app/WindowDestroyWatch.h"
 
 #if __has_include(<xcb/xcb.h>)
 #include <xcb/xcb.h>

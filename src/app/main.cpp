@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "CommandLine.h"
-#include "DisplayCheck.h"
-#include "Fonts.h"
-#include "Form11.h"
-#include "MessageBoxSink.h"
-#include "ProcessSetup.h"
-#include "QtFileDialogBackend.h"
-#include "WindowDestroyWatch.h"
+#include "app/CommandLine.h"
+#include "app/DisplayCheck.h"
+#include "app/ProcessSetup.h"
+#include "app/WindowDestroyWatch.h"
+#include "dialogs/QtFileDialogBackend.h"
+#include "ui/Fonts.h"
+#include "ui/Form11.h"
+#include "ui/MessageBoxSink.h"
 
 #include <QApplication>
 #include <QDir>

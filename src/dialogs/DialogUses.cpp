@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "DialogUses.h"
+#include "dialogs/DialogUses.h"
 
 namespace Veltrane::DialogUses {
 

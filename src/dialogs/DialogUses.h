@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "mCommonDialog.h"
+#include "dialogs/mCommonDialog.h"
 
 // The two dialogs this program shows, with the arguments it always passes.
 namespace Veltrane::DialogUses {

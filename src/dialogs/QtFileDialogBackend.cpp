@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "QtFileDialogBackend.h"
+#include "dialogs/QtFileDialogBackend.h"
 
-#include "mCommonDialog.h"
+#include "dialogs/mCommonDialog.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

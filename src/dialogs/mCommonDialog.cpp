@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "mCommonDialog.h"
+#include "dialogs/mCommonDialog.h"
 
-#include "FileDialogBackend.h"
+#include "dialogs/FileDialogBackend.h"
 
 namespace mCommonDialog {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "LineReader.h"
+#include "log/LineReader.h"
 
-#include "RecordIndex.h"
-#include "TextDecoding.h"
+#include "log/RecordIndex.h"
+#include "log/TextDecoding.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

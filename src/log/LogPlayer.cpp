@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "LogPlayer.h"
+#include "log/LogPlayer.h"
 
-#include "LogFileChooser.h"
-#include "MessageSink.h"
+#include "log/LogFileChooser.h"
+#include "log/MessageSink.h"
 
 #include <limits>
 

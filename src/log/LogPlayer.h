@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "LogRecord.h"
-#include "RecordIndex.h"
-#include "TextChannels.h"
+#include "log/LogRecord.h"
+#include "log/RecordIndex.h"
+#include "log/TextChannels.h"
 
 #include <QObject>
 #include <QString>

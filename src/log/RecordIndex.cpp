@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "RecordIndex.h"
+#include "log/RecordIndex.h"
 
 namespace Veltrane {
 

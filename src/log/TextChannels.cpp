@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "TextChannels.h"
+#include "log/TextChannels.h"
 
-#include "LineReader.h"
+#include "log/LineReader.h"
 
 namespace Veltrane {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "TextDecoding.h"
+#include "log/TextDecoding.h"
 
 #include <QStringDecoder>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "Module3.h"
+#include "snapshot/Module3.h"
 
-#include "CaptureGeometry.h"
+#include "snapshot/CaptureGeometry.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

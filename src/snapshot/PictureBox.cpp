@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "PictureBox.h"
+#include "snapshot/PictureBox.h"
 
 namespace Veltrane {
 

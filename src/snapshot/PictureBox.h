@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "Module3.h"
+#include "snapshot/Module3.h"
 
 #include <QWidget>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Fonts.h"
+#include "ui/Fonts.h"
 
 #include <QFont>
 #include <QStringList>

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "Form11.h"
+#include "ui/Form11.h"
 
-#include "BarGauge.h"
-#include "ChannelTable.h"
-#include "DialogUses.h"
-#include "Fonts.h"
-#include "MessageSink.h"
-#include "NumberConversion.h"
-#include "PictureBox.h"
-#include "WindowIcon.h"
-#include "mCommonDialog.h"
+#include "dialogs/DialogUses.h"
+#include "dialogs/mCommonDialog.h"
+#include "log/MessageSink.h"
+#include "snapshot/PictureBox.h"
+#include "ui/BarGauge.h"
+#include "ui/ChannelTable.h"
+#include "ui/Fonts.h"
+#include "ui/NumberConversion.h"
+#include "ui/WindowIcon.h"
 
 #include <QCloseEvent>
 #include <QDropEvent>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "LogPlayer.h"
-#include "LogRecord.h"
-#include "OpenLogDialog.h"
+#include "log/LogPlayer.h"
+#include "log/LogRecord.h"
+#include "ui/OpenLogDialog.h"
 
 #include <QMainWindow>
 

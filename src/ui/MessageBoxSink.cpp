@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MessageBoxSink.h"
+#include "ui/MessageBoxSink.h"
 
 #include <QMessageBox>
 

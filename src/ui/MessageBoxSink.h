@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "MessageSink.h"
+#include "log/MessageSink.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "NumberConversion.h"
+#include "ui/NumberConversion.h"
 
 #include <charconv>
 #include <cmath>

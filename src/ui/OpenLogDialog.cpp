@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "OpenLogDialog.h"
+#include "ui/OpenLogDialog.h"
 
-#include "DialogUses.h"
+#include "dialogs/DialogUses.h"
 
 #include <QWidget>
 

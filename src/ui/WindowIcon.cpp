@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "WindowIcon.h"
+#include "ui/WindowIcon.h"
 
 #include <QDirIterator>
 #include <QIcon>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "CommandLine.h"
-#include "Fixtures.h"
-#include "Fonts.h"
-#include "WindowRig.h"
+#include "app/CommandLine.h"
+#include "support/Fixtures.h"
+#include "support/WindowRig.h"
+#include "ui/Fonts.h"
 
 #include <QLineEdit>
 #include <QProcess>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "DialogUses.h"
-#include "ScriptedDialogs.h"
-#include "mCommonDialog.h"
+#include "dialogs/DialogUses.h"
+#include "dialogs/mCommonDialog.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QTest>
 

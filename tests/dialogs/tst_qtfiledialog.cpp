@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "DialogUses.h"
-#include "Fixtures.h"
-#include "QtFileDialogBackend.h"
-#include "mCommonDialog.h"
+#include "dialogs/DialogUses.h"
+#include "dialogs/QtFileDialogBackend.h"
+#include "dialogs/mCommonDialog.h"
+#include "support/Fixtures.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

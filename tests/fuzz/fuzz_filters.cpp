@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The dialog filter helpers: TrimAtNull, FilterList and FilterItem, on arbitrary text and on
 // filter lists built from arbitrary pairs.
-#include "mCommonDialog.h"
+#include "dialogs/mCommonDialog.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,9 +4,9 @@
 // through the record index it made.
 //
 // Input: two bytes of read size, two bytes that seed the mix of reads and skips, then the file.
-#include "LineReader.h"
-#include "RecordIndex.h"
-#include "ReferenceLines.h"
+#include "log/LineReader.h"
+#include "log/RecordIndex.h"
+#include "support/ReferenceLines.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The caption-to-number conversion of the gauges: never a crash, a value only for text its
 // grammar accepts, and that value the number rounded half to even, inside the 32-bit range.
-#include "NumberConversion.h"
+#include "ui/NumberConversion.h"
 
 #include <QRegularExpression>
 #include <QString>

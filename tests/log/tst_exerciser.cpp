@@ -3,11 +3,11 @@
 // ticks in random order, and the log changed on disk between commands. After every command the
 // player's invariants must hold. A failure prints the seed and the shortest list of steps that
 // still fails.
-#include "LineReader.h"
-#include "LogPlayer.h"
-#include "RecordingMessages.h"
-#include "ReferenceLines.h"
-#include "ScriptedChooser.h"
+#include "log/LineReader.h"
+#include "log/LogPlayer.h"
+#include "support/RecordingMessages.h"
+#include "support/ReferenceLines.h"
+#include "support/ScriptedChooser.h"
 
 #include <QFile>
 #include <QFileInfo>

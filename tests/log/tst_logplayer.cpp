@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "Fixtures.h"
-#include "LogPlayer.h"
-#include "RecordingMessages.h"
-#include "ScriptedChooser.h"
+#include "log/LogPlayer.h"
+#include "support/Fixtures.h"
+#include "support/RecordingMessages.h"
+#include "support/ScriptedChooser.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -2,10 +2,10 @@
 // The record index only changes how fast a step back reaches its line, never what it shows: a
 // player with the index and one without are driven alike over logs that change on disk, and
 // must agree after every command.
-#include "Fixtures.h"
-#include "LogPlayer.h"
-#include "RecordingMessages.h"
-#include "ScriptedChooser.h"
+#include "log/LogPlayer.h"
+#include "support/Fixtures.h"
+#include "support/RecordingMessages.h"
+#include "support/ScriptedChooser.h"
 
 #include <QDateTime>
 #include <QFileInfo>

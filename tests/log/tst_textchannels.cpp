@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "Fixtures.h"
-#include "LineReader.h"
-#include "RecordIndex.h"
-#include "TextChannels.h"
+#include "log/LineReader.h"
+#include "log/RecordIndex.h"
+#include "log/TextChannels.h"
+#include "support/Fixtures.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

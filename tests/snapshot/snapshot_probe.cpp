@@ -4,9 +4,9 @@
 // file-size limit, set up as the program sets itself up. A failed save's message goes to
 // standard error and the status is 1.
 //   snapshot-probe OUTPUT.bmp [FILE_SIZE_LIMIT_BYTES]
-#include "Fonts.h"
-#include "ProcessSetup.h"
-#include "WindowRig.h"
+#include "app/ProcessSetup.h"
+#include "support/WindowRig.h"
+#include "ui/Fonts.h"
 
 #include <QApplication>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "CaptureGeometry.h"
+#include "snapshot/CaptureGeometry.h"
 
 #include <QTest>
 

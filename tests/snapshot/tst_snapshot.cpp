@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "BarGauge.h"
-#include "Fixtures.h"
-#include "Fonts.h"
-#include "Form11.h"
-#include "PictureBox.h"
-#include "WindowRig.h"
-#include "mCommonDialog.h"
+#include "dialogs/mCommonDialog.h"
+#include "snapshot/PictureBox.h"
+#include "support/Fixtures.h"
+#include "support/WindowRig.h"
+#include "ui/BarGauge.h"
+#include "ui/Fonts.h"
+#include "ui/Form11.h"
 
 #include <QImageReader>
 #include <QLabel>

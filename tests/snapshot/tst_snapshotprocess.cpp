@@ -3,8 +3,8 @@
 // pixels, which is also what the window's size in twips gives at that density; and a save that
 // the system refuses (a file-size limit, a full disk) says why and leaves the file it was to
 // replace as it was.
-#include "CaptureGeometry.h"
-#include "Form11.h"
+#include "snapshot/CaptureGeometry.h"
+#include "ui/Form11.h"
 
 #include <QDir>
 #include <QImageReader>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "LineReader.h"
-#include "TextDecoding.h"
+#include "log/LineReader.h"
+#include "log/TextDecoding.h"
 
 #include <QByteArray>
 #include <QString>

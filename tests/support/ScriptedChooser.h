@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "LogFileChooser.h"
+#include "log/LogFileChooser.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "FileDialogBackend.h"
+#include "dialogs/FileDialogBackend.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "Form11.h"
-#include "RecordingMessages.h"
-#include "ScriptedDialogs.h"
+#include "support/RecordingMessages.h"
+#include "support/ScriptedDialogs.h"
+#include "ui/Form11.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "BarGauge.h"
+#include "ui/BarGauge.h"
 
 #include <QImage>
 #include <QPainter>

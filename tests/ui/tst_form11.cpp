@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "BarGauge.h"
-#include "ChannelTable.h"
-#include "Fixtures.h"
-#include "Fonts.h"
-#include "Form11.h"
-#include "MessageBoxSink.h"
-#include "PictureBox.h"
-#include "WindowRig.h"
+#include "snapshot/PictureBox.h"
+#include "support/Fixtures.h"
+#include "support/WindowRig.h"
+#include "ui/BarGauge.h"
+#include "ui/ChannelTable.h"
+#include "ui/Fonts.h"
+#include "ui/Form11.h"
+#include "ui/MessageBoxSink.h"
 
 #include <QAccessible>
 #include <QApplication>

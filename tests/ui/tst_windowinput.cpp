@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // What reaches the window besides its buttons and menu: logs dropped from a file manager, and
 // the window-wide keys.
-#include "Fixtures.h"
-#include "Fonts.h"
-#include "WindowRig.h"
+#include "support/Fixtures.h"
+#include "support/WindowRig.h"
+#include "ui/Fonts.h"
 
 #include <QApplication>
 #include <QLineEdit>
