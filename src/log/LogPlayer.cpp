@@ -47,26 +47,27 @@ const QString &LogPlayer::caption(int index) const
 
 void LogPlayer::setCaption(int index, const QString &text)
 {
-    m_captions.at(static_cast<std::size_t>(index - LogRecord::FirstValueLabel)) = text;
-    Q_EMIT captionChanged(index);
+    QString &caption = m_captions.at(static_cast<std::size_t>(index - LogRecord::FirstValueLabel));
+    caption = text;
+    Q_EMIT captionChanged(index, caption);
 }
 
 void LogPlayer::setText1(const QString &text)
 {
     m_text1 = text;
-    Q_EMIT text1Changed();
+    Q_EMIT text1Changed(m_text1);
 }
 
 void LogPlayer::setText14(qint32 value)
 {
     m_text14 = QString::number(value);
-    Q_EMIT text14Changed();
+    Q_EMIT text14Changed(m_text14);
 }
 
 void LogPlayer::setText15(qint32 value)
 {
     m_text15 = QString::number(value);
-    Q_EMIT text15Changed();
+    Q_EMIT text15Changed(m_text15);
 }
 
 void LogPlayer::stopPlayback()

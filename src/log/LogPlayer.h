@@ -49,11 +49,10 @@ public:
     // The caption of Label1 member index (14 to 27).
     const QString &caption(int index) const;
 
-    QTimer &PlayLogTimer() { return m_PlayLogTimer; }
-    QTimer &FastReverseTimer() { return m_FastReverseTimer; }
+    // Read-only, so that only the commands switch the timers, and at most one of them runs.
     const QTimer &PlayLogTimer() const { return m_PlayLogTimer; }
     const QTimer &FastReverseTimer() const { return m_FastReverseTimer; }
-    TextChannels &channels() { return m_channels; }
+    const TextChannels &channels() const { return m_channels; }
     const RecordIndex &recordIndex() const { return m_index; }
     // Without the index a step back reads every line before the record it shows; the result is
     // the same, only slower. For comparing the two.
@@ -87,12 +86,15 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     // Emitted inside every caption write, whether or not the text changed.
-    void captionChanged(int index);
-    void text1Changed();
-    void text14Changed();
-    void text15Changed();
+    void captionChanged(int index, const QString &caption);
+    void text1Changed(const QString &text);
+    void text14Changed(const QString &text);
+    void text15Changed(const QString &text);
 
 private:
+    // Lets tests put the player in states that no command sequence reaches.
+    friend struct LogPlayerTestAccess;
+
     enum class Trigger { Click, Tick };
     enum class Probe { MoreLines, EndOfLog, Failed };
 

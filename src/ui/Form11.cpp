@@ -166,12 +166,9 @@ Form11::Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *paren
     setAcceptDrops(true);
 
     connect(&m_player, &LogPlayer::captionChanged, this, &Form11::onCaptionChanged);
-    connect(&m_player, &LogPlayer::text1Changed, this,
-            [this] { m_Text1->setText(m_player.text1()); });
-    connect(&m_player, &LogPlayer::text14Changed, this,
-            [this] { m_Text14->setText(m_player.text14()); });
-    connect(&m_player, &LogPlayer::text15Changed, this,
-            [this] { m_Text15->setText(m_player.text15()); });
+    connect(&m_player, &LogPlayer::text1Changed, m_Text1, &QLineEdit::setText);
+    connect(&m_player, &LogPlayer::text14Changed, m_Text14, &QLineEdit::setText);
+    connect(&m_player, &LogPlayer::text15Changed, m_Text15, &QLineEdit::setText);
 
     // The window keeps the size it takes when it loads, menu bar included.
     setFixedSize(px(LoadWidthTwips), px(LoadHeightTwips));
@@ -366,13 +363,13 @@ void Form11::OpenLogFileNow(const QString &Filename)
     m_player.OpenLogFileNow(Filename);
 }
 
-void Form11::onCaptionChanged(int index)
+void Form11::onCaptionChanged(int index, const QString &caption)
 {
     QLabel *const label = Label1(index);
-    label->setText(shownText(m_player.caption(index)));
+    label->setText(shownText(caption));
     if (index != LogRecord::DateTimeLabel) {
         m_readings.at(static_cast<std::size_t>(index - LogRecord::FirstValueLabel)) =
-            captionToLong(m_player.caption(index));
+            captionToLong(caption);
         // A value label follows its caption's size and stays centred over its gauge.
         const QWidget *const gauge = gaugeFor(index);
         const QSize size = label->sizeHint();

@@ -71,7 +71,7 @@ private:
     void createMenu();
     void orderTabStops();
     void createShortcuts();
-    void onCaptionChanged(int index);
+    void onCaptionChanged(int index, const QString &caption);
     QPushButton *button(QWidget &client, const char *name, const QString &caption, int left,
                         int top);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "log/LogPlayer.h"
 #include "support/Fixtures.h"
+#include "support/LogPlayerTestAccess.h"
 #include "support/RecordingMessages.h"
 #include "support/ScriptedChooser.h"
 
@@ -147,7 +148,7 @@ private Q_SLOTS:
         Rig rig;
         rig.choose(fixture("three-records.log"));
         rig.player.readNext();
-        rig.player.PlayLogTimer().start();
+        rig.player.play();
         bool timersOffAtMessage = false;
         rig.messages.onMessage = [&](const QString &) {
             timersOffAtMessage = !rig.playing() && !rig.reversing();
@@ -406,7 +407,7 @@ private Q_SLOTS:
         Rig rig;
         rig.player.OpenLogFileNow(fixture("three-records.log"));
         rig.player.readNext();
-        rig.player.PlayLogTimer().start();
+        Veltrane::LogPlayerTestAccess::playLogTimer(rig.player).start();
         rig.run(command);
         QCOMPARE(rig.player.text1(), "C:\\");
         QCOMPARE(rig.captions(), recordLines(1));

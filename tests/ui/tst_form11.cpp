@@ -306,7 +306,8 @@ private Q_SLOTS:
         for (const Veltrane::Channel &channel : Veltrane::Channels) {
             rig.window.gaugeFor(channel.labelIndex)->setValue(99);
         }
-        Q_EMIT rig.window.player().captionChanged(27);
+        Veltrane::LogPlayer &player = rig.window.player();
+        Q_EMIT player.captionChanged(27, player.caption(27));
         for (const Veltrane::Channel &channel : Veltrane::Channels) {
             QCOMPARE(rig.window.gaugeFor(channel.labelIndex)->value(), 0);
         }
