@@ -31,6 +31,7 @@ template <typename T> void BarGauge::store(T &member, const T &value)
     }
     member = value;
     update();
+    Q_EMIT settingsChanged();
 }
 
 void BarGauge::setValue(int value)
@@ -40,6 +41,7 @@ void BarGauge::setValue(int value)
     }
     m_value = value;
     update();
+    Q_EMIT valueChanged(value);
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent event(this, value);
         QAccessible::updateAccessibility(&event);
@@ -56,12 +58,12 @@ void BarGauge::setMaximum(int maximum)
     store(m_maximum, maximum);
 }
 
-void BarGauge::setBorderStyle(int style)
+void BarGauge::setBorderStyle(BorderStyle style)
 {
     store(m_borderStyle, style);
 }
 
-void BarGauge::setCaptionType(int type)
+void BarGauge::setCaptionType(CaptionType type)
 {
     store(m_captionType, type);
 }
@@ -71,7 +73,7 @@ void BarGauge::setSmooth(bool smooth)
     store(m_smooth, smooth);
 }
 
-void BarGauge::setBarDirection(int direction)
+void BarGauge::setBarDirection(Direction direction)
 {
     store(m_barDirection, direction);
 }
@@ -110,7 +112,7 @@ void BarGauge::draw(QPainter &painter, const QRect &rect) const
 {
     painter.fillRect(rect, palette().color(QPalette::Window));
     QRect inside = rect;
-    if (m_borderStyle == 1) {
+    if (m_borderStyle == BorderStyle::FixedSingle) {
         // A one-pixel sunken frame: dark above and to the left, light below and to the right.
         painter.setPen(palette().color(QPalette::Dark));
         painter.drawLine(rect.topLeft(), rect.topRight());
@@ -123,7 +125,7 @@ void BarGauge::draw(QPainter &painter, const QRect &rect) const
     if (inside.isEmpty()) {
         return;
     }
-    const bool upright = m_barDirection == BarDirectionUp || m_barDirection == BarDirectionDown;
+    const bool upright = m_barDirection == Direction::Up || m_barDirection == Direction::Down;
     const int length = upright ? inside.height() : inside.width();
     int filled = static_cast<int>(std::lround(fillFraction() * length));
     if (!m_smooth && filled > 0) {
@@ -136,16 +138,16 @@ void BarGauge::draw(QPainter &painter, const QRect &rect) const
     }
     QRect bar = inside;
     switch (m_barDirection) {
-    case BarDirectionUp:
+    case Direction::Up:
         bar.setTop(inside.bottom() - filled + 1);
         break;
-    case BarDirectionDown:
+    case Direction::Down:
         bar.setHeight(filled);
         break;
-    case BarDirectionLeft:
+    case Direction::Left:
         bar.setLeft(inside.right() - filled + 1);
         break;
-    default:
+    case Direction::Right:
         bar.setWidth(filled);
         break;
     }
@@ -156,16 +158,16 @@ void BarGauge::draw(QPainter &painter, const QRect &rect) const
     // The start colour lies where the bar starts to grow.
     QLinearGradient gradient;
     switch (m_barDirection) {
-    case BarDirectionUp:
+    case Direction::Up:
         gradient = QLinearGradient(inside.bottomLeft(), inside.topLeft());
         break;
-    case BarDirectionDown:
+    case Direction::Down:
         gradient = QLinearGradient(inside.topLeft(), inside.bottomLeft());
         break;
-    case BarDirectionLeft:
+    case Direction::Left:
         gradient = QLinearGradient(inside.topRight(), inside.topLeft());
         break;
-    default:
+    case Direction::Right:
         gradient = QLinearGradient(inside.topLeft(), inside.topRight());
         break;
     }

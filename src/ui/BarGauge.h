@@ -10,25 +10,36 @@ namespace Veltrane {
 
 // An upright (or sideways) bar that shows one value between a minimum and a maximum. The value is
 // the USER property, so a caller can put it late-bound through QMetaObject::userProperty(). The
-// settings carry the control's own stored keys as property names.
+// other properties are the settings the control stores, under the control's own keys; the enum
+// values are the integers it stores them as.
+//
+// Kept but not drawn: captiontype, textcolor and the font, since the gauge writes no text over
+// its bar (every gauge of the window stores captiontype None).
 class BarGauge final : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(int value READ value WRITE setValue USER true)
-    Q_PROPERTY(int min READ minimum WRITE setMinimum)
-    Q_PROPERTY(int max READ maximum WRITE setMaximum)
-    Q_PROPERTY(int borderstyle READ borderStyle WRITE setBorderStyle)
-    Q_PROPERTY(int captiontype READ captionType WRITE setCaptionType)
-    Q_PROPERTY(bool smooth READ isSmooth WRITE setSmooth)
-    Q_PROPERTY(int bardirection READ barDirection WRITE setBarDirection)
-    Q_PROPERTY(QColor barstartcolor READ barStartColor WRITE setBarStartColor)
-    Q_PROPERTY(QColor barendcolor READ barEndColor WRITE setBarEndColor)
-    Q_PROPERTY(QColor textcolor READ textColor WRITE setTextColor)
+    Q_PROPERTY(int value READ value WRITE setValue NOTIFY valueChanged USER true)
+    Q_PROPERTY(int min READ minimum WRITE setMinimum NOTIFY settingsChanged)
+    Q_PROPERTY(int max READ maximum WRITE setMaximum NOTIFY settingsChanged)
+    Q_PROPERTY(BorderStyle borderstyle READ borderStyle WRITE setBorderStyle NOTIFY settingsChanged)
+    Q_PROPERTY(CaptionType captiontype READ captionType WRITE setCaptionType NOTIFY settingsChanged)
+    Q_PROPERTY(bool smooth READ isSmooth WRITE setSmooth NOTIFY settingsChanged)
+    Q_PROPERTY(
+        Direction bardirection READ barDirection WRITE setBarDirection NOTIFY settingsChanged)
+    Q_PROPERTY(
+        QColor barstartcolor READ barStartColor WRITE setBarStartColor NOTIFY settingsChanged)
+    Q_PROPERTY(QColor barendcolor READ barEndColor WRITE setBarEndColor NOTIFY settingsChanged)
+    Q_PROPERTY(QColor textcolor READ textColor WRITE setTextColor NOTIFY settingsChanged)
 public:
     static constexpr int DefaultMaximum = 100;
-    static constexpr int BarDirectionRight = 0;
-    static constexpr int BarDirectionLeft = 1;
-    static constexpr int BarDirectionUp = 2;
-    static constexpr int BarDirectionDown = 3;
+
+    // Where the bar grows towards.
+    enum class Direction { Right = 0, Left = 1, Up = 2, Down = 3 };
+    Q_ENUM(Direction)
+    enum class BorderStyle { None = 0, FixedSingle = 1 };
+    Q_ENUM(BorderStyle)
+    // The text over the bar; None, the only one stored, is the only one drawn.
+    enum class CaptionType { None = 0 };
+    Q_ENUM(CaptionType)
 
     explicit BarGauge(QWidget *parent = nullptr);
     Q_DISABLE_COPY_MOVE(BarGauge)
@@ -39,10 +50,10 @@ public:
     int value() const { return m_value; }
     int minimum() const { return m_minimum; }
     int maximum() const { return m_maximum; }
-    int borderStyle() const { return m_borderStyle; }
-    int captionType() const { return m_captionType; }
+    BorderStyle borderStyle() const { return m_borderStyle; }
+    CaptionType captionType() const { return m_captionType; }
     bool isSmooth() const { return m_smooth; }
-    int barDirection() const { return m_barDirection; }
+    Direction barDirection() const { return m_barDirection; }
     QColor barStartColor() const { return m_barStartColor; }
     QColor barEndColor() const { return m_barEndColor; }
     QColor textColor() const { return m_textColor; }
@@ -53,10 +64,10 @@ public:
     void setValue(int value);
     void setMinimum(int minimum);
     void setMaximum(int maximum);
-    void setBorderStyle(int style);
-    void setCaptionType(int type);
+    void setBorderStyle(BorderStyle style);
+    void setCaptionType(CaptionType type);
     void setSmooth(bool smooth);
-    void setBarDirection(int direction);
+    void setBarDirection(Direction direction);
     void setBarStartColor(const QColor &color);
     void setBarEndColor(const QColor &color);
     void setTextColor(const QColor &color);
@@ -65,6 +76,11 @@ public:
 
     // Draws the whole gauge into rect; paintEvent uses it, and so can a test on a QImage.
     void draw(QPainter &painter, const QRect &rect) const;
+
+Q_SIGNALS:
+    void valueChanged(int value);
+    // Any stored setting changed.
+    void settingsChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -75,10 +91,10 @@ private:
     int m_value = 0;
     int m_minimum = 0;
     int m_maximum = DefaultMaximum;
-    int m_borderStyle = 0;
-    int m_captionType = 0;
+    BorderStyle m_borderStyle = BorderStyle::None;
+    CaptionType m_captionType = CaptionType::None;
     bool m_smooth = false;
-    int m_barDirection = BarDirectionRight;
+    Direction m_barDirection = Direction::Right;
     QColor m_barStartColor = Qt::blue;
     QColor m_barEndColor = Qt::blue;
     QColor m_textColor = Qt::black;

@@ -46,40 +46,24 @@ int pixelsFromHimetric(int himetric)
     return (himetric * 96 + 1270) / 2540;
 }
 
-// The settings every gauge is created with, under the control's own keys.
-QVariantMap storedGaugeSettings(const Channel &channel)
+// The settings every gauge is created with; the comments give the control's own keys.
+void applyStoredSettings(BarGauge &gauge, const Channel &channel)
 {
-    const QFont font = msSansSerif(8.25, QFont::Normal);
+    gauge.resize(pixelsFromHimetric(423), pixelsFromHimetric(3122)); // _extentx, _extenty
+    gauge.setBorderStyle(BarGauge::BorderStyle::FixedSingle);        // borderstyle
+    gauge.setCaptionType(BarGauge::CaptionType::None);               // captiontype
+    gauge.setSmooth(true);                                           // smooth
+    gauge.setBarDirection(BarGauge::Direction::Up);                  // bardirection
     const QColor blue = BarGauge::colorFromStored(0x00FF0000);
-    QVariantMap settings{
-        {QStringLiteral("_extentx"), 423},       {QStringLiteral("_extenty"), 3122},
-        {QStringLiteral("borderstyle"), 1},      {QStringLiteral("captiontype"), 0},
-        {QStringLiteral("smooth"), true},        {QStringLiteral("bardirection"), 2},
-        {QStringLiteral("barstartcolor"), blue}, {QStringLiteral("barendcolor"), blue},
-        {QStringLiteral("font"), font},
-    };
+    gauge.setBarStartColor(blue); // barstartcolor
+    gauge.setBarEndColor(blue);   // barendcolor
+    gauge.setFont(msSansSerif(8.25, QFont::Normal));
     if (channel.max) {
-        settings.insert(QStringLiteral("max"), *channel.max);
+        gauge.setMaximum(*channel.max); // max
     }
     // Only the MAF gauge has a text colour of its own.
     if (qstrcmp(channel.gaugeName, "MAFbar") == 0) {
-        settings.insert(QStringLiteral("textcolor"), BarGauge::colorFromStored(0x00FFFFFF));
-    }
-    return settings;
-}
-
-void applyStoredSettings(BarGauge &gauge, const QVariantMap &settings)
-{
-    for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
-        if (it.key() == u"_extentx") {
-            gauge.resize(pixelsFromHimetric(it->toInt()), gauge.height());
-        } else if (it.key() == u"_extenty") {
-            gauge.resize(gauge.width(), pixelsFromHimetric(it->toInt()));
-        } else if (it.key() == u"font") {
-            gauge.setFont(it->value<QFont>());
-        } else {
-            gauge.setProperty(it.key().toLatin1().constData(), *it);
-        }
+        gauge.setTextColor(BarGauge::colorFromStored(0x00FFFFFF)); // textcolor
     }
 }
 
@@ -193,7 +177,7 @@ void Form11::createRecordControls(QWidget &client)
         auto *gauge = new BarGauge(&client);
         gauge->setObjectName(QLatin1String(channel.gaugeName));
         gauge->setAccessibleName(QLatin1String(channel.caption));
-        applyStoredSettings(*gauge, storedGaugeSettings(channel));
+        applyStoredSettings(*gauge, channel);
         gauge->move(px(channel.gaugeLeft), px(kGaugeTop));
         m_gauges[i] = gauge;
 

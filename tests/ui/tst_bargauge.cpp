@@ -46,9 +46,9 @@ private Q_SLOTS:
         QFETCH(int, maximum);
         QFETCH(int, filledRows);
         BarGauge gauge;
-        gauge.setBorderStyle(1);
+        gauge.setBorderStyle(BarGauge::BorderStyle::FixedSingle);
         gauge.setSmooth(true);
-        gauge.setBarDirection(BarGauge::BarDirectionUp);
+        gauge.setBarDirection(BarGauge::Direction::Up);
         gauge.setMaximum(maximum);
         gauge.setValue(value);
         QCOMPARE(gauge.value(), value); // the value is kept as given, only the drawing is pegged
@@ -71,6 +71,35 @@ private Q_SLOTS:
         QCOMPARE(user.name(), "value");
         QVERIFY(user.write(&gauge, 77));
         QCOMPARE(gauge.value(), 77);
+    }
+
+    // The control's stored keys and values load through its properties, never as dynamic ones.
+    void storedKeysAreItsProperties_data()
+    {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("borderstyle") << QByteArray("borderstyle") << QVariant(1);
+        QTest::newRow("captiontype") << QByteArray("captiontype") << QVariant(0);
+        QTest::newRow("bardirection") << QByteArray("bardirection") << QVariant(2);
+        QTest::newRow("smooth") << QByteArray("smooth") << QVariant(true);
+        QTest::newRow("max") << QByteArray("max") << QVariant(160);
+        QTest::newRow("barstartcolor") << QByteArray("barstartcolor") << QVariant(QColor(Qt::blue));
+        QTest::newRow("barendcolor") << QByteArray("barendcolor") << QVariant(QColor(Qt::blue));
+        QTest::newRow("textcolor") << QByteArray("textcolor") << QVariant(QColor(Qt::white));
+    }
+
+    void storedKeysAreItsProperties()
+    {
+        QFETCH(QByteArray, key);
+        QFETCH(QVariant, stored);
+        BarGauge gauge;
+        QVERIFY(gauge.setProperty(key.constData(), stored));
+        QVERIFY(gauge.dynamicPropertyNames().isEmpty());
+        if (stored.typeId() == QMetaType::Int) {
+            QCOMPARE(gauge.property(key.constData()).toInt(), stored.toInt());
+        } else {
+            QCOMPARE(gauge.property(key.constData()), stored);
+        }
     }
 
     void storedColoursAreBlueGreenRed()

@@ -321,9 +321,9 @@ private Q_SLOTS:
             QCOMPARE(gauge->objectName(), channel.gaugeName);
             QCOMPARE(gauge->maximum(), channel.max.value_or(BarGauge::DefaultMaximum));
             QCOMPARE(gauge->minimum(), 0);
-            QCOMPARE(gauge->barDirection(), BarGauge::BarDirectionUp);
-            QCOMPARE(gauge->borderStyle(), 1);
-            QCOMPARE(gauge->captionType(), 0);
+            QCOMPARE(gauge->barDirection(), BarGauge::Direction::Up);
+            QCOMPARE(gauge->borderStyle(), BarGauge::BorderStyle::FixedSingle);
+            QCOMPARE(gauge->captionType(), BarGauge::CaptionType::None);
             QVERIFY(gauge->isSmooth());
             QCOMPARE(gauge->barStartColor(), QColor(0, 0, 255));
             QCOMPARE(gauge->barEndColor(), QColor(0, 0, 255));
