@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "snapshot/Module3.h"
 
-#include "snapshot/CaptureGeometry.h"
+#include "snapshot/Twips.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -48,12 +48,12 @@ Picture CaptureWindowImage(qintptr SourceWindow, bool ClientOnly, int SourceLeft
 
 Picture CaptureFormImage(QWidget &SourceForm)
 {
-    using namespace Veltrane::CaptureGeometry;
-    const qint64 widthTwips = twipsFromPixels(SourceForm.width(), LogicalDotsPerInch);
-    const qint64 heightTwips = twipsFromPixels(SourceForm.height(), LogicalDotsPerInch);
+    namespace Twips = Veltrane::Twips;
+    const qint64 widthTwips = Twips::fromPixels(SourceForm.width());
+    const qint64 heightTwips = Twips::fromPixels(SourceForm.height());
     return CaptureWindowImage(static_cast<qintptr>(SourceForm.winId()), false, 0, 0,
-                              static_cast<int>(pixelsFromTwips(widthTwips, LogicalDotsPerInch)),
-                              static_cast<int>(pixelsFromTwips(heightTwips, LogicalDotsPerInch)));
+                              static_cast<int>(Twips::toPixels(widthTwips)),
+                              static_cast<int>(Twips::toPixels(heightTwips)));
 }
 
 QString SavePicture(const Picture &Picture, const QString &path)

@@ -22,9 +22,6 @@ private:
     QImage m_image;
 };
 
-// The window's logical pixels are taken as 96 per inch, so 15 twips make a pixel.
-inline constexpr double LogicalDotsPerInch = 96.0;
-
 // Copies a rectangle of the window with the native handle SourceWindow: of its client area (below
 // the menu bar) when ClientOnly, else of the whole window, menu bar included. Sizes are logical
 // pixels; the picture has the window's device pixel ratio. A handle that names no window of this

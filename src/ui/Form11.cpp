@@ -5,6 +5,7 @@
 #include "dialogs/mCommonDialog.h"
 #include "log/MessageSink.h"
 #include "snapshot/PictureBox.h"
+#include "snapshot/Twips.h"
 #include "ui/BarGauge.h"
 #include "ui/ChannelTable.h"
 #include "ui/Fonts.h"
@@ -25,9 +26,9 @@
 namespace Veltrane {
 namespace {
 
-constexpr int px(int twips)
+int px(int twips)
 {
-    return twips / Form11::TwipsPerPixel;
+    return static_cast<int>(Twips::toPixels(twips));
 }
 
 QRect designRect(int left, int top, int width, int height)

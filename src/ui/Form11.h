@@ -27,7 +27,6 @@ class PictureBox;
 class Form11 final : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr int TwipsPerPixel = 15;
     static constexpr int LoadWidthTwips = 11355;
     static constexpr int LoadHeightTwips = 5760;
 

@@ -3,7 +3,7 @@
 // pixels, which is also what the window's size in twips gives at that density; and a save that
 // the system refuses (a file-size limit, a full disk) says why and leaves the file it was to
 // replace as it was.
-#include "snapshot/CaptureGeometry.h"
+#include "snapshot/Twips.h"
 #include "ui/Form11.h"
 
 #include <QDir>
@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace Veltrane::CaptureGeometry;
+namespace Twips = Veltrane::Twips;
 using Veltrane::Form11;
 
 class TestSnapshotProcess final : public QObject {
@@ -46,8 +46,8 @@ private Q_SLOTS:
 
         QCOMPARE(QImageReader(picture).size(), pixels);
         const double dotsPerInch = 96.0 * scaleFactor.toDouble();
-        QCOMPARE(QSize(int(pixelsFromTwips(Form11::LoadWidthTwips, dotsPerInch)),
-                       int(pixelsFromTwips(Form11::LoadHeightTwips, dotsPerInch))),
+        QCOMPARE(QSize(int(Twips::toPixels(Form11::LoadWidthTwips, dotsPerInch)),
+                       int(Twips::toPixels(Form11::LoadHeightTwips, dotsPerInch))),
                  pixels);
     }
 

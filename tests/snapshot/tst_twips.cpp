@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "snapshot/CaptureGeometry.h"
+#include "snapshot/Twips.h"
 
 #include <QTest>
 
-using namespace Veltrane::CaptureGeometry;
+using namespace Veltrane::Twips;
 
-class TestCaptureGeometry final : public QObject {
+class TestTwips final : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void roundsHalfToEven_data()
@@ -46,15 +46,15 @@ private Q_SLOTS:
         QFETCH(qint64, twips);
         QFETCH(double, dpi);
         QFETCH(qint64, pixels);
-        QCOMPARE(pixelsFromTwips(twips, dpi), pixels);
+        QCOMPARE(toPixels(twips, dpi), pixels);
     }
 
     void pixelsBecomeTwips()
     {
-        QCOMPARE(twipsFromPixels(757, 96), qint64(11355));
-        QCOMPARE(twipsFromPixels(1, 96), qint64(15));
+        QCOMPARE(fromPixels(757, 96), qint64(11355));
+        QCOMPARE(fromPixels(1, 96), qint64(15));
     }
 };
 
-QTEST_GUILESS_MAIN(TestCaptureGeometry)
-#include "tst_capturegeometry.moc"
+QTEST_GUILESS_MAIN(TestTwips)
+#include "tst_twips.moc"
