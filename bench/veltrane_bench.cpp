@@ -48,12 +48,11 @@ public:
 // Confirms every dialog with the path it holds.
 class Confirming final : public Veltrane::FileDialogBackend {
 public:
-    qint32 run(Veltrane::DialogRecord &record) override
+    std::optional<Veltrane::FileDialogAnswer>
+    run(const Veltrane::FileDialogRequest & /*request*/) override
     {
-        record.lpstrFile = path;
-        return 1;
+        return Veltrane::FileDialogAnswer{{path}};
     }
-    qint32 extendedError() const override { return 0; }
     QString path;
 };
 

@@ -25,12 +25,11 @@ public:
 class ChosenLog final : public Veltrane::FileDialogBackend {
 public:
     explicit ChosenLog(QString path) : m_path(std::move(path)) {}
-    qint32 run(Veltrane::DialogRecord &record) override
+    std::optional<Veltrane::FileDialogAnswer>
+    run(const Veltrane::FileDialogRequest & /*request*/) override
     {
-        record.lpstrFile = m_path;
-        return 1;
+        return Veltrane::FileDialogAnswer{{m_path}};
     }
-    qint32 extendedError() const override { return 0; }
 
 private:
     QString m_path;

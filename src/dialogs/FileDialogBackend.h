@@ -1,35 +1,43 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QFileDialog>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 namespace Veltrane {
 
-// What a file dialog is asked to do and what it answers, in the form of the classic dialog record.
-struct DialogRecord {
-    enum class Kind { Open, Save };
-
-    Kind kind = Kind::Open;
-    qintptr hwndOwner = 0;   // native handle of the owner window; 0 for none
-    QString lpstrFilter;     // description NUL pattern NUL ... NUL NUL
-    qint32 nFilterIndex = 0; // in and out: the 1-based selected pair
-    QString lpstrFile;       // in: the first name; out: the chosen path
-    QString lpstrFileTitle;  // out: the chosen file's name without its folder
-    std::optional<QString> lpstrInitialDir;
-    std::optional<QString> lpstrTitle;
-    std::optional<QString> lpstrDefExt; // with or without its leading period
-    quint32 Flags = 0;                  // in and out: OFN_ bits
+// What a file dialog is asked to show, in Qt's terms.
+struct FileDialogRequest {
+    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+    QWidget *owner = nullptr;
+    QString title;
+    QStringList nameFilters;
+    qsizetype selectedNameFilter = -1; // into nameFilters; -1 for none
+    QString directory;                 // empty for the dialog's own choice
+    QString fileName;                  // the name shown first
+    QString defaultSuffix;             // given to a bare name, without its period
+    bool confirmOverwrite = false;
+    // The "Open as read-only" box: whether it starts ticked, or nullopt when it is not shown.
+    std::optional<bool> readOnly;
 };
 
-// Shows a dialog for a record, modally; returns non-zero when the user confirmed a file.
+// What the user confirmed.
+struct FileDialogAnswer {
+    QStringList selectedFiles;
+    qsizetype selectedNameFilter = -1; // into the request's nameFilters; -1 for none
+    bool readOnly = false;             // the read-only box was ticked
+};
+
+// Shows a file dialog modally.
 class FileDialogBackend {
 public:
     virtual ~FileDialogBackend() = default;
-    virtual qint32 run(DialogRecord &record) = 0;
-    // Why the last run returned 0: 0 when the user cancelled.
-    virtual qint32 extendedError() const = 0;
+    // The user's choice, or nullopt when the dialog was cancelled.
+    virtual std::optional<FileDialogAnswer> run(const FileDialogRequest &request) = 0;
 };
 
 } // namespace Veltrane

@@ -14,8 +14,7 @@ class QtFileDialogBackend final : public FileDialogBackend {
 public:
     static QString readOnlyBoxText() { return tr("Open as read-only"); }
 
-    qint32 run(DialogRecord &record) override;
-    qint32 extendedError() const override { return 0; }
+    std::optional<FileDialogAnswer> run(const FileDialogRequest &request) override;
 };
 
 } // namespace Veltrane

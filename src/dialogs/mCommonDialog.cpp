@@ -3,6 +3,10 @@
 
 #include "dialogs/FileDialogBackend.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QWidget>
+
 namespace mCommonDialog {
 
 qint32 LastDialogResult = 0;
@@ -12,20 +16,19 @@ namespace {
 
 constexpr QChar kNul(u'\0');
 
+// The texts of the dialogs' default titles.
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(mCommonDialog)
+};
+
+bool has(quint32 flags, qint32 flag)
+{
+    return (flags & static_cast<quint32>(flag)) != 0;
+}
+
 quint32 callerFlags(qint32 flags)
 {
     return static_cast<quint32>(flags) & ~static_cast<quint32>(OFN_ENABLEHOOK | OFN_ENABLETEMPLATE);
-}
-
-// Runs the dialog and keeps the module's record of the call.
-bool runDialog(Veltrane::FileDialogBackend &backend, Veltrane::DialogRecord &record)
-{
-    LastDialogResult = backend.run(record);
-    if (LastDialogResult == 0) {
-        LastDialogError = backend.extendedError();
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -85,60 +88,113 @@ QString FilterItem(const QString &FilterList, qint32 PairIndex)
 
 namespace {
 
-// Hands the outcome back through the arguments that both dialogs share.
-template <typename Arguments>
-bool finish(Arguments &arguments, const Veltrane::DialogRecord &record, bool confirmed,
-            qint32 cancelledFilterIndex)
+// Qt reads a filter's patterns from its last parenthesised group; the description may already
+// end with one that shows the pattern, as "LOG Files (*.LOG)" does for "*.log".
+QString nameFilter(const QString &description, const QString &pattern)
 {
-    if (!confirmed) {
+    QString patterns = pattern;
+    patterns.replace(u';', u' ');
+    const QString shown = u'(' + patterns + u')';
+    if (description.trimmed().endsWith(shown, Qt::CaseInsensitive)) {
+        return description;
+    }
+    return description + u' ' + shown;
+}
+
+// The description and pattern pairs of a filter list, up to its terminating empty pair.
+QStringList nameFilters(const QString &filterList)
+{
+    QStringList filters;
+    const QStringList items = filterList.split(kNul);
+    for (qsizetype i = 0; i + 1 < items.size(); i += 2) {
+        if (items[i].isEmpty() && items[i + 1].isEmpty()) {
+            break;
+        }
+        filters.append(nameFilter(items[i], items[i + 1]));
+    }
+    return filters;
+}
+
+// The settings both dialogs share, turned from the record's shape into the request's.
+template <typename Arguments>
+Veltrane::FileDialogRequest makeRequest(const Arguments &arguments, const QString &defaultTitle)
+{
+    Veltrane::FileDialogRequest request;
+    if (arguments.OwnerWindow != -1 && arguments.OwnerWindow != 0) {
+        request.owner = QWidget::find(static_cast<WId>(arguments.OwnerWindow));
+    }
+    request.title = arguments.DialogTitle.value_or(defaultTitle);
+    request.nameFilters = nameFilters(FilterList(arguments.Filter));
+    if (arguments.FilterIndex >= 1 && arguments.FilterIndex <= request.nameFilters.size()) {
+        request.selectedNameFilter = arguments.FilterIndex - 1;
+    }
+    request.directory = arguments.InitialDir.value_or(QString());
+    request.fileName = TrimAtNull(arguments.FileName);
+    if (arguments.DefaultExt) {
+        request.defaultSuffix = *arguments.DefaultExt;
+        if (request.defaultSuffix.startsWith(u'.')) {
+            request.defaultSuffix.remove(0, 1);
+        }
+    }
+    return request;
+}
+
+// Runs the dialog, keeps the module's record of the call and hands the outcome back through the
+// arguments that both dialogs share. flags are the OFN_ bits the call was made with.
+template <typename Arguments>
+std::optional<Veltrane::FileDialogAnswer>
+runDialog(Veltrane::FileDialogBackend &backend, const Veltrane::FileDialogRequest &request,
+          Arguments &arguments, quint32 &flags, qint32 cancelledFilterIndex)
+{
+    LastDialogResult = 0;
+    // Qt's dialog has no failure of its own to report: a 0 result is always a cancel.
+    LastDialogError = 0;
+    std::optional<Veltrane::FileDialogAnswer> answer = backend.run(request);
+    if (!answer || answer->selectedFiles.isEmpty()) {
         arguments.FileName.clear();
         arguments.FileTitle = QString();
         arguments.Flags = 0;
         arguments.FilterIndex = cancelledFilterIndex;
         arguments.Filter.clear();
-        return false;
+        return std::nullopt;
     }
-    arguments.FileName = TrimAtNull(record.lpstrFile);
-    arguments.FileTitle = TrimAtNull(record.lpstrFileTitle);
-    arguments.Flags = static_cast<qint32>(record.Flags);
-    arguments.FilterIndex = record.nFilterIndex;
-    arguments.Filter = FilterItem(record.lpstrFilter, record.nFilterIndex);
-    return true;
-}
-
-template <typename Arguments>
-Veltrane::DialogRecord makeRecord(Veltrane::DialogRecord::Kind kind, const Arguments &arguments,
-                                  quint32 flags)
-{
-    Veltrane::DialogRecord record;
-    record.kind = kind;
-    record.hwndOwner = arguments.OwnerWindow == -1 ? 0 : arguments.OwnerWindow;
-    record.lpstrFilter = FilterList(arguments.Filter);
-    record.nFilterIndex = arguments.FilterIndex;
-    record.lpstrFile = arguments.FileName;
-    record.lpstrFileTitle = arguments.FileTitle.value_or(QString());
-    record.lpstrInitialDir = arguments.InitialDir;
-    record.lpstrTitle = arguments.DialogTitle;
-    record.lpstrDefExt = arguments.DefaultExt;
-    record.Flags = callerFlags(arguments.Flags) | flags;
-    return record;
+    LastDialogResult = 1;
+    const QStringList &files = answer->selectedFiles;
+    // A multiple selection comes back as the folder the files are in.
+    arguments.FileName =
+        files.size() == 1 ? files.front() : QFileInfo(files.front()).absolutePath();
+    arguments.FileTitle = QFileInfo(files.front()).fileName();
+    if (answer->selectedNameFilter >= 0) {
+        arguments.FilterIndex = static_cast<qint32>(answer->selectedNameFilter) + 1;
+    }
+    arguments.Filter = FilterItem(FilterList(arguments.Filter), arguments.FilterIndex);
+    if (request.readOnly) {
+        flags = answer->readOnly ? flags | OFN_READONLY : flags & ~quint32(OFN_READONLY);
+    }
+    arguments.Flags = static_cast<qint32>(flags);
+    return answer;
 }
 
 } // namespace
 
 bool ShowOpenDialog(Veltrane::FileDialogBackend &backend, OpenDialogArguments &arguments)
 {
-    LastDialogResult = 0;
-    LastDialogError = 0;
-    auto record = makeRecord(Veltrane::DialogRecord::Kind::Open, arguments,
-                             (arguments.FileMustExist ? OFN_FILEMUSTEXIST : 0) |
-                                 (arguments.MultiSelect ? OFN_ALLOWMULTISELECT : 0) |
-                                 (arguments.ReadOnly ? OFN_READONLY : 0) |
-                                 (arguments.HideReadOnly ? OFN_HIDEREADONLY : 0));
-    if (!finish(arguments, record, runDialog(backend, record), -1)) {
+    quint32 flags =
+        callerFlags(arguments.Flags) | (arguments.FileMustExist ? OFN_FILEMUSTEXIST : 0) |
+        (arguments.MultiSelect ? OFN_ALLOWMULTISELECT : 0) |
+        (arguments.ReadOnly ? OFN_READONLY : 0) | (arguments.HideReadOnly ? OFN_HIDEREADONLY : 0);
+    Veltrane::FileDialogRequest request = makeRequest(arguments, Texts::tr("Open"));
+    request.acceptMode = QFileDialog::AcceptOpen;
+    request.fileMode = has(flags, OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles
+                       : has(flags, OFN_FILEMUSTEXIST)  ? QFileDialog::ExistingFile
+                                                        : QFileDialog::AnyFile;
+    if (!has(flags, OFN_HIDEREADONLY)) {
+        request.readOnly = has(flags, OFN_READONLY);
+    }
+    if (!runDialog(backend, request, arguments, flags, -1)) {
         return false;
     }
-    if ((record.Flags & OFN_READONLY) != 0) {
+    if (has(flags, OFN_READONLY)) {
         arguments.ReadOnly = true;
     }
     return true;
@@ -146,12 +202,13 @@ bool ShowOpenDialog(Veltrane::FileDialogBackend &backend, OpenDialogArguments &a
 
 bool ShowSaveDialog(Veltrane::FileDialogBackend &backend, SaveDialogArguments &arguments)
 {
-    LastDialogResult = 0;
-    LastDialogError = 0;
-    auto record =
-        makeRecord(Veltrane::DialogRecord::Kind::Save, arguments,
-                   (arguments.OverwritePrompt ? OFN_OVERWRITEPROMPT : 0) | OFN_HIDEREADONLY);
-    return finish(arguments, record, runDialog(backend, record), 0);
+    quint32 flags = callerFlags(arguments.Flags) |
+                    (arguments.OverwritePrompt ? OFN_OVERWRITEPROMPT : 0) | OFN_HIDEREADONLY;
+    Veltrane::FileDialogRequest request = makeRequest(arguments, Texts::tr("Save As"));
+    request.acceptMode = QFileDialog::AcceptSave;
+    request.fileMode = QFileDialog::AnyFile;
+    request.confirmOverwrite = has(flags, OFN_OVERWRITEPROMPT);
+    return runDialog(backend, request, arguments, flags, 0).has_value();
 }
 
 } // namespace mCommonDialog

@@ -21,7 +21,8 @@ inline constexpr qint32 OFN_ENABLETEMPLATE = 0x40;
 inline constexpr qint32 OFN_ALLOWMULTISELECT = 0x200;
 inline constexpr qint32 OFN_FILEMUSTEXIST = 0x1000;
 
-// The value the last dialog call returned, and the reason for a 0 result (0 after a cancel).
+// The value the last dialog call returned (1 when a file was confirmed), and the reason for a 0
+// result, which is 0 for a cancel, the only way Qt's dialog returns without a file.
 extern qint32 LastDialogResult;
 extern qint32 LastDialogError;
 

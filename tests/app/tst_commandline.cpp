@@ -129,7 +129,7 @@ private Q_SLOTS:
         rig.dialogs.cancel();
         rig.click("Command10");
         QCOMPARE(rig.dialogs.requests.size(), 1);
-        QCOMPARE(rig.dialogs.requests.constFirst().lpstrFile, path);
+        QCOMPARE(rig.dialogs.requests.constFirst().fileName, path);
     }
 
     // The program itself, with no display at all: what it prints and the status it ends with.

@@ -4,6 +4,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QTest>
+#include <QWidget>
 
 using namespace mCommonDialog;
 
@@ -101,22 +102,26 @@ private Q_SLOTS:
         QCOMPARE(TrimAtNull(buffer), trimmed);
     }
 
-    void openDialogFlagsAndOutputs()
+    void openDialogRequestAndOutputs()
     {
         ScriptedDialogs dialogs;
         dialogs.confirm("/logs/drive.LOG");
         OpenDialogArguments arguments = openLogArguments();
         arguments.Flags = OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
         QVERIFY(ShowOpenDialog(dialogs, arguments));
-        const Veltrane::DialogRecord &record = dialogs.requests.last();
-        QCOMPARE(record.Flags, 0x1000u);
-        QCOMPARE(record.lpstrFilter, FilterList("LOG Files (*.LOG)|*.log"));
-        QCOMPARE(record.nFilterIndex, 1);
-        QCOMPARE(record.hwndOwner, kOwner);
-        QCOMPARE(record.lpstrDefExt.value(), ".log");
-        QVERIFY(!record.lpstrInitialDir && !record.lpstrTitle);
+        const Veltrane::FileDialogRequest &request = dialogs.requests.last();
+        QCOMPARE(request.acceptMode, QFileDialog::AcceptOpen);
+        QCOMPARE(request.fileMode, QFileDialog::ExistingFile);
+        QCOMPARE(request.title, "Open");
+        QCOMPARE(request.nameFilters, QStringList{"LOG Files (*.LOG)"});
+        QCOMPARE(request.selectedNameFilter, 0);
+        QCOMPARE(request.owner, nullptr); // the handle names no window of this program
+        QCOMPARE(request.defaultSuffix, "log");
+        QCOMPARE(request.directory, "");
+        QCOMPARE(request.readOnly, std::optional<bool>(false));
 
         QCOMPARE(arguments.FileName, "/logs/drive.LOG");
+        QCOMPARE(arguments.FileTitle.value(), "drive.LOG");
         QCOMPARE(arguments.Filter, withNuls("LOG Files (*.LOG)|*.log"));
         QCOMPARE(arguments.FilterIndex, 1);
         QCOMPARE(arguments.Flags, 0x1000);
@@ -125,45 +130,73 @@ private Q_SLOTS:
         QCOMPARE(LastDialogError, 0);
     }
 
-    void saveDialogFlags()
+    void saveDialogRequestAndFlags()
     {
         ScriptedDialogs dialogs;
         dialogs.confirm("/shots/window.bmp");
         SaveDialogArguments arguments = snapshotArguments();
         QVERIFY(ShowSaveDialog(dialogs, arguments));
-        QCOMPARE(dialogs.requests.last().Flags, 0x6u);
+        const Veltrane::FileDialogRequest &request = dialogs.requests.last();
+        QCOMPARE(request.acceptMode, QFileDialog::AcceptSave);
+        QCOMPARE(request.title, "Save As");
+        QVERIFY(request.confirmOverwrite);
+        QVERIFY(!request.readOnly);
+        QCOMPARE(arguments.Flags, 0x6);
         QCOMPARE(arguments.FileName, "/shots/window.bmp");
     }
 
-    void optionsBecomeFlagBits_data()
+    // The options, and the same bits passed in Flags, shape the request alike.
+    void optionsShapeTheRequest_data()
     {
         QTest::addColumn<bool>("mustExist");
         QTest::addColumn<bool>("multi");
         QTest::addColumn<bool>("readOnly");
         QTest::addColumn<bool>("hideReadOnly");
-        QTest::addColumn<quint32>("flags");
-        QTest::newRow("none") << false << false << false << false << 0x0u;
-        QTest::newRow("read-only") << false << false << true << false << 0x1u;
-        QTest::newRow("hide read-only") << false << false << false << true << 0x4u;
-        QTest::newRow("multiple") << false << true << false << false << 0x200u;
-        QTest::newRow("all") << true << true << true << true << 0x1205u;
+        QTest::addColumn<QFileDialog::FileMode>("fileMode");
+        QTest::addColumn<std::optional<bool>>("box");
+        QTest::addColumn<qint32>("flags");
+        const std::optional<bool> hidden;
+        QTest::newRow("none") << false << false << false << false << QFileDialog::AnyFile
+                              << std::optional(false) << 0x0;
+        QTest::newRow("must exist") << true << false << false << false << QFileDialog::ExistingFile
+                                    << std::optional(false) << 0x1000;
+        QTest::newRow("read-only") << false << false << true << false << QFileDialog::AnyFile
+                                   << std::optional(true) << 0x1;
+        QTest::newRow("hide read-only")
+            << false << false << false << true << QFileDialog::AnyFile << hidden << 0x4;
+        QTest::newRow("multiple") << false << true << false << false << QFileDialog::ExistingFiles
+                                  << std::optional(false) << 0x200;
+        QTest::newRow("all") << true << true << true << true << QFileDialog::ExistingFiles << hidden
+                             << 0x1205;
     }
 
-    void optionsBecomeFlagBits()
+    void optionsShapeTheRequest()
     {
         QFETCH(bool, mustExist);
         QFETCH(bool, multi);
         QFETCH(bool, readOnly);
         QFETCH(bool, hideReadOnly);
-        QFETCH(quint32, flags);
-        ScriptedDialogs dialogs;
-        OpenDialogArguments arguments;
-        arguments.FileMustExist = mustExist;
-        arguments.MultiSelect = multi;
-        arguments.ReadOnly = readOnly;
-        arguments.HideReadOnly = hideReadOnly;
-        ShowOpenDialog(dialogs, arguments);
-        QCOMPARE(dialogs.requests.last().Flags, flags);
+        QFETCH(QFileDialog::FileMode, fileMode);
+        QFETCH(std::optional<bool>, box);
+        QFETCH(qint32, flags);
+        for (const bool asFlags : {false, true}) {
+            ScriptedDialogs dialogs;
+            dialogs.confirm("/logs/a.log");
+            OpenDialogArguments arguments;
+            if (asFlags) {
+                arguments.Flags = flags;
+            } else {
+                arguments.FileMustExist = mustExist;
+                arguments.MultiSelect = multi;
+                arguments.ReadOnly = readOnly;
+                arguments.HideReadOnly = hideReadOnly;
+            }
+            QVERIFY(ShowOpenDialog(dialogs, arguments));
+            QCOMPARE(dialogs.requests.last().fileMode, fileMode);
+            QCOMPARE(dialogs.requests.last().readOnly, box);
+            QCOMPARE(arguments.Flags, flags);
+            QCOMPARE(arguments.ReadOnly, readOnly);
+        }
     }
 
     void cancelClearsTheOutputs()
@@ -190,41 +223,50 @@ private Q_SLOTS:
         QCOMPARE(save.FileName, "");
     }
 
-    void ownerMinusOneOrZeroMeansNone_data()
+    void ownerIsTheWindowTheHandleNames_data()
     {
         QTest::addColumn<qintptr>("owner");
-        QTest::newRow("-1") << qintptr(-1);
-        QTest::newRow("0") << qintptr(0);
+        QTest::addColumn<bool>("named");
+        QTest::newRow("-1") << qintptr(-1) << false;
+        QTest::newRow("0") << qintptr(0) << false;
+        QTest::newRow("no window of this program") << kOwner << false;
+        QTest::newRow("a window of this program") << qintptr(0) << true;
     }
 
-    void ownerMinusOneOrZeroMeansNone()
+    void ownerIsTheWindowTheHandleNames()
     {
         QFETCH(qintptr, owner);
+        QFETCH(bool, named);
+        QWidget window;
         ScriptedDialogs dialogs;
         OpenDialogArguments arguments;
-        arguments.OwnerWindow = owner;
+        arguments.OwnerWindow = named ? qintptr(window.winId()) : owner;
         ShowOpenDialog(dialogs, arguments);
-        QCOMPARE(dialogs.requests.last().hwndOwner, qintptr(0));
+        QCOMPARE(dialogs.requests.last().owner, named ? &window : nullptr);
     }
 
-    void readOnlyComesBackFromTheFlags()
+    // What the dialog answers comes back in the shape of the classic record.
+    void answerComesBackThroughTheArguments()
     {
-        // A backend that ticks the read-only box.
-        struct Ticking final : Veltrane::FileDialogBackend {
-            qint32 run(Veltrane::DialogRecord &record) override
+        struct Answering final : Veltrane::FileDialogBackend {
+            std::optional<Veltrane::FileDialogAnswer>
+            run(const Veltrane::FileDialogRequest & /*request*/) override
             {
-                record.lpstrFile = "/logs/a.log";
-                record.Flags |= OFN_READONLY;
-                return 1;
+                return Veltrane::FileDialogAnswer{{"/logs/a.log", "/logs/b.log"}, 1, true};
             }
-            qint32 extendedError() const override { return 0; }
-        } ticking;
+        } answering;
         OpenDialogArguments arguments = openLogArguments();
-        QVERIFY(ShowOpenDialog(ticking, arguments));
+        arguments.MultiSelect = true;
+        arguments.Filter = "LOG Files (*.LOG)|*.log|All Files (*.*)|*.*";
+        QVERIFY(ShowOpenDialog(answering, arguments));
+        QCOMPARE(arguments.FileName, "/logs"); // a multiple selection gives its folder
+        QCOMPARE(arguments.FileTitle.value(), "a.log");
+        QCOMPARE(arguments.FilterIndex, 2);
+        QCOMPARE(arguments.Filter, withNuls("All Files (*.*)|*.*"));
         QVERIFY(arguments.ReadOnly);
         QCOMPARE(arguments.Flags & OFN_READONLY, OFN_READONLY);
     }
 };
 
-QTEST_GUILESS_MAIN(TestCommonDialog)
+QTEST_MAIN(TestCommonDialog)
 #include "tst_commondialog.moc"

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "dialogs/mCommonDialog.h"
 #include "snapshot/PictureBox.h"
 #include "support/Fixtures.h"
 #include "support/WindowRig.h"
@@ -73,14 +72,15 @@ private Q_SLOTS:
         rig.click("Command7"); // playback runs on through the snapshot
         rig.snapshotAs(path("window.bmp"));
 
-        const Veltrane::DialogRecord &request = rig.dialogs.requests.last();
-        QCOMPARE(request.kind, Veltrane::DialogRecord::Kind::Save);
-        QCOMPARE(request.Flags, 0x6u);
-        QCOMPARE(request.lpstrFilter,
-                 mCommonDialog::FilterList(QStringLiteral("BMP Files (*.bmp)|*.bmp")));
-        QCOMPARE(request.lpstrDefExt.value(), ".bmp");
-        QCOMPARE(request.lpstrFile, "");
-        QCOMPARE(request.hwndOwner, qintptr(rig.window.winId()));
+        const Veltrane::FileDialogRequest &request = rig.dialogs.requests.last();
+        QCOMPARE(request.acceptMode, QFileDialog::AcceptSave);
+        QVERIFY(request.confirmOverwrite);
+        QVERIFY(!request.readOnly);
+        QCOMPARE(request.nameFilters, QStringList{"BMP Files (*.bmp)"});
+        QCOMPARE(request.selectedNameFilter, 0);
+        QCOMPARE(request.defaultSuffix, "bmp");
+        QCOMPARE(request.fileName, "");
+        QCOMPARE(request.owner, &rig.window);
         QVERIFY(rig.window.player().PlayLogTimer().isActive());
         QVERIFY(rig.messages.messages.isEmpty());
 

@@ -16,22 +16,23 @@ public:
     void confirm(const QString &path) { answers.emplace_back(path); }
     void cancel() { answers.emplace_back(std::nullopt); }
 
-    qint32 run(Veltrane::DialogRecord &record) override
+    std::optional<Veltrane::FileDialogAnswer>
+    run(const Veltrane::FileDialogRequest &request) override
     {
-        requests.append(record);
+        requests.append(request);
         if (answers.empty()) {
-            return 0;
+            return std::nullopt;
         }
         const std::optional<QString> answer = answers.front();
         answers.pop_front();
         if (!answer) {
-            return 0;
+            return std::nullopt;
         }
-        record.lpstrFile = *answer;
-        return 1;
+        // The filter and the read-only box are left as the dialog showed them.
+        return Veltrane::FileDialogAnswer{
+            {*answer}, request.selectedNameFilter, request.readOnly.value_or(false)};
     }
-    qint32 extendedError() const override { return 0; }
 
     std::deque<std::optional<QString>> answers;
-    QList<Veltrane::DialogRecord> requests;
+    QList<Veltrane::FileDialogRequest> requests;
 };
