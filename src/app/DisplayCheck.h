@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QString>
+#include "log/Result.h"
 
 namespace Veltrane {
 
-// Qt aborts when it finds no display to open a window on; this tells the user how to get one
-// instead. Returns an empty text when a display (or a platform of the user's choosing) is there.
-QString missingDisplayAdvice();
+// Qt aborts when it finds no display to open a window on; this fails first, telling the user how
+// to get one, unless a display (or a platform of the user's choosing) is there.
+Result<> findDisplay();
 
 } // namespace Veltrane

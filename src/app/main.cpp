@@ -45,8 +45,8 @@ int main(int argc, char *argv[])
     case CommandLineRequest::Action::Run:
         break;
     }
-    if (const QString advice = Veltrane::missingDisplayAdvice(); !advice.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(advice));
+    if (const Veltrane::Result<> display = Veltrane::findDisplay(); !display) {
+        std::fprintf(stderr, "%s\n", qPrintable(display.error()));
         return 2;
     }
 

@@ -31,25 +31,20 @@ LineReader::LineReader() = default;
 
 LineReader::~LineReader() = default;
 
-std::unique_ptr<LineReader> LineReader::open(const QString &path, QString &errorString,
-                                             qsizetype readBytes)
+Result<std::unique_ptr<LineReader>> LineReader::open(const QString &path, qsizetype readBytes)
 {
     const QFileInfo info(path);
     if (path.isEmpty()) {
-        errorString = tr("No file name was given.");
-        return nullptr;
+        return Failure{tr("No file name was given.")};
     }
     if (!info.exists()) {
-        errorString = tr("The file does not exist.");
-        return nullptr;
+        return Failure{tr("The file does not exist.")};
     }
     if (info.isDir()) {
-        errorString = tr("It is a folder, not a log file.");
-        return nullptr;
+        return Failure{tr("It is a folder, not a log file.")};
     }
     if (!info.isFile()) {
-        errorString = tr("It is not a regular file.");
-        return nullptr;
+        return Failure{tr("It is not a regular file.")};
     }
     std::unique_ptr<LineReader> reader(new LineReader);
     reader->m_readBytes = reader->m_nextRead = std::max<qsizetype>(1, readBytes);
@@ -61,19 +56,16 @@ std::unique_ptr<LineReader> LineReader::open(const QString &path, QString &error
     const int descriptor =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
-        errorString = qt_error_string(errno);
-        return nullptr;
+        return Failure{qt_error_string(errno)};
     }
     if (!reader->m_file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
                              QFileDevice::AutoCloseHandle)) {
-        errorString = reader->m_file.errorString();
         ::close(descriptor);
-        return nullptr;
+        return Failure{reader->m_file.errorString()};
     }
 #else
     if (!reader->m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        errorString = reader->m_file.errorString();
-        return nullptr;
+        return Failure{reader->m_file.errorString()};
     }
 #endif
     return reader;

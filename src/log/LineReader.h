@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "log/Result.h"
+
 #include <QFile>
 #include <QString>
 
@@ -28,11 +30,10 @@ public:
 
     // Refuses anything but a regular file before opening it: a FIFO would block the open and a
     // device such as /dev/zero would never end. The file is opened non-blocking, so that a file
-    // that looks regular but whose reads would wait fails at once instead. Returns nullptr and
-    // sets errorString on failure.
+    // that looks regular but whose reads would wait fails at once instead.
     // readBytes is how much one read asks for: BufferBytes, or less to try other buffer edges.
-    static std::unique_ptr<LineReader> open(const QString &path, QString &errorString,
-                                            qsizetype readBytes = BufferBytes);
+    static Result<std::unique_ptr<LineReader>> open(const QString &path,
+                                                    qsizetype readBytes = BufferBytes);
 
     ~LineReader();
     Q_DISABLE_COPY_MOVE(LineReader)

@@ -3,14 +3,16 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace Veltrane {
 
-// Lets the user choose a log. fileName goes in as the name the chooser shows first and comes back
-// as the chosen full path, or empty when nothing was chosen. Returns true when a file was chosen.
+// Lets the user choose a log, starting from shownName. Gives the chosen full path, or nullopt
+// when nothing was chosen.
 class LogFileChooser {
 public:
     virtual ~LogFileChooser() = default;
-    virtual bool chooseLogFile(QString &fileName) = 0;
+    virtual std::optional<QString> chooseLogFile(const QString &shownName) = 0;
 };
 
 } // namespace Veltrane

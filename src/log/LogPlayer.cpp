@@ -87,12 +87,12 @@ void LogPlayer::reportFailure(const QString &message)
 bool LogPlayer::openOnFreeChannel(const QString &path)
 {
     m_LogFileNum = m_channels.freeChannel();
-    const QString reason = m_channels.open(m_LogFileNum, path, m_indexEnabled ? &m_index : nullptr);
-    if (reason.isEmpty()) {
-        return true;
+    const Result<> opened =
+        m_channels.open(m_LogFileNum, path, m_indexEnabled ? &m_index : nullptr);
+    if (!opened) {
+        reportFailure(tr("The log file \"%1\" could not be opened.\n%2").arg(path, opened.error()));
     }
-    reportFailure(tr("The log file \"%1\" could not be opened.\n%2").arg(path, reason));
-    return false;
+    return bool(opened);
 }
 
 LogPlayer::Probe LogPlayer::probeLog()
@@ -100,7 +100,7 @@ LogPlayer::Probe LogPlayer::probeLog()
     if (!m_channels.atEnd(m_LogFileNum)) {
         return Probe::MoreLines;
     }
-    if (m_channels.readError(m_LogFileNum).isEmpty()) {
+    if (!m_channels.readFailed(m_LogFileNum)) {
         return Probe::EndOfLog;
     }
     reportReadFailure();
@@ -151,7 +151,7 @@ bool LogPlayer::skipMissingLines()
         break;
     }
     m_missingLines -= static_cast<qint32>(m_channels.skipLines(m_LogFileNum, m_missingLines));
-    if (!m_channels.readError(m_LogFileNum).isEmpty()) {
+    if (m_channels.readFailed(m_LogFileNum)) {
         reportReadFailure();
         return false;
     }
@@ -256,7 +256,7 @@ void LogPlayer::stepBack(Trigger trigger)
             m_channels.readLine(m_LogFileNum, m_CurrentLine)) {
             ++reread;
         }
-        if (!m_channels.readError(m_LogFileNum).isEmpty()) {
+        if (m_channels.readFailed(m_LogFileNum)) {
             reportReadFailure();
             return;
         }
@@ -352,10 +352,21 @@ void LogPlayer::takeChosenPath()
     setText1(m_LogPath);
 }
 
+bool LogPlayer::chooseLog()
+{
+    if (m_chooser == nullptr) {
+        return false;
+    }
+    // The dialog's name comes back whether or not a file was chosen: empty after a cancel.
+    const std::optional<QString> chosen = m_chooser->chooseLogFile(m_DialogFileName);
+    m_DialogFileName = chosen.value_or(QString());
+    return chosen.has_value();
+}
+
 void LogPlayer::loadFile()
 {
     // Playback goes on while the dialog is open and after a cancel.
-    if (m_chooser == nullptr || !m_chooser->chooseLogFile(m_DialogFileName)) {
+    if (!chooseLog()) {
         return;
     }
     openChosenLog(m_DialogFileName);
@@ -373,7 +384,7 @@ void LogPlayer::openChosenLog(const QString &path)
 void LogPlayer::openLogFile()
 {
     stopPlayback();
-    if (m_chooser == nullptr || !m_chooser->chooseLogFile(m_DialogFileName)) {
+    if (!chooseLog()) {
         return;
     }
     takeChosenPath();

@@ -109,6 +109,7 @@ private:
     bool noLogChosen() const { return m_text1 == noLogSentinel(); }
     bool logOpen() const { return m_channels.isOpen(m_LogFileNum); }
     void stopPlayback();
+    bool chooseLog();
     void takeChosenPath();
 
     void setCaption(int index, const QString &text);

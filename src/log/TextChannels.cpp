@@ -21,18 +21,18 @@ int TextChannels::freeChannel() const
     return channel;
 }
 
-QString TextChannels::open(int channel, const QString &path, RecordIndex *index)
+Result<> TextChannels::open(int channel, const QString &path, RecordIndex *index)
 {
     close(channel);
-    QString errorString;
-    auto reader = LineReader::open(path, errorString);
-    if (reader) {
-        if (index != nullptr) {
-            reader->attachIndex(*index);
-        }
-        m_open.emplace(channel, std::move(reader));
+    auto reader = LineReader::open(path);
+    if (!reader) {
+        return Failure{reader.error()};
     }
-    return errorString;
+    if (index != nullptr) {
+        (*reader)->attachIndex(*index);
+    }
+    m_open.emplace(channel, std::move(*reader));
+    return {};
 }
 
 LineReader *TextChannels::reader(int channel) const
@@ -68,6 +68,12 @@ QString TextChannels::fileName(int channel) const
 {
     const LineReader *const file = reader(channel);
     return file == nullptr ? QString() : file->fileName();
+}
+
+bool TextChannels::readFailed(int channel) const
+{
+    const LineReader *const file = reader(channel);
+    return file != nullptr && file->failed();
 }
 
 QString TextChannels::readError(int channel) const

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "log/Result.h"
+
 #include <QObject>
 #include <QString>
 
@@ -23,10 +25,9 @@ public:
 
     // The lowest number from 1 up that names no open file.
     int freeChannel() const;
-    // Opens path for input on channel. Returns an empty text, or the reason it could not be opened.
-    // With an index, the channel notes record starts in it while it reads and seeks through it
-    // when it skips lines.
-    QString open(int channel, const QString &path, RecordIndex *index = nullptr);
+    // Opens path for input on channel. With an index, the channel notes record starts in it while
+    // it reads and seeks through it when it skips lines.
+    Result<> open(int channel, const QString &path, RecordIndex *index = nullptr);
     bool isOpen(int channel) const;
     // True when no further line can be read, also when the channel is closed or a read failed.
     bool atEnd(int channel);
@@ -34,7 +35,8 @@ public:
     qint64 skipLines(int channel, qint64 count);
     // The path of the file open on channel; empty when none is.
     QString fileName(int channel) const;
-    // The reason the last read on channel failed; empty while reads succeed.
+    // Whether a read on channel failed, and why; no further line is read from it.
+    bool readFailed(int channel) const;
     QString readError(int channel) const;
     // Closes the file on channel; a channel with no open file is left alone.
     void close(int channel);

@@ -56,17 +56,17 @@ Picture CaptureFormImage(QWidget &SourceForm)
                               static_cast<int>(Twips::toPixels(heightTwips)));
 }
 
-QString SavePicture(const Picture &Picture, const QString &path)
+Veltrane::Result<> SavePicture(const Picture &Picture, const QString &path)
 {
     if (Picture.isNull()) {
-        return tr("There is no picture to save.");
+        return Veltrane::Failure{tr("There is no picture to save.")};
     }
     if (QFileInfo(path).isDir()) {
-        return tr("It is a folder.");
+        return Veltrane::Failure{tr("It is a folder.")};
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
+        return Veltrane::Failure{file.errorString()};
     }
     QImageWriter writer(&file, "BMP");
     if (!writer.write(Picture.image())) {
@@ -75,13 +75,13 @@ QString SavePicture(const Picture &Picture, const QString &path)
             // so when it is asked to commit, which it refuses after a failed write: the temporary
             // file goes and the file it was to replace stays as it was.
             file.commit();
-            return file.errorString();
+            return Veltrane::Failure{file.errorString()};
         }
         file.cancelWriting();
-        return writer.errorString();
+        return Veltrane::Failure{writer.errorString()};
     }
     if (!file.commit()) {
-        return file.errorString();
+        return Veltrane::Failure{file.errorString()};
     }
     return {};
 }

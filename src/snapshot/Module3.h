@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "log/Result.h"
+
 #include <QImage>
 #include <QString>
 
@@ -36,8 +38,7 @@ Picture CaptureFormImage(QWidget &SourceForm);
 Picture BitmapToPicture(const QImage &Bitmap);
 
 // Writes Picture to path as a BMP file. The file is written aside and put in place only when
-// complete, so a failed save leaves no partial file and an existing file undamaged. Returns an
-// empty text, or the reason the save failed.
-QString SavePicture(const Picture &Picture, const QString &path);
+// complete, so a failed save leaves no partial file and an existing file undamaged.
+Veltrane::Result<> SavePicture(const Picture &Picture, const QString &path);
 
 } // namespace Module3

@@ -383,10 +383,10 @@ void Form11::snapshot()
     if (!mCommonDialog::ShowSaveDialog(m_dialogs, arguments)) {
         return;
     }
-    const QString reason = Module3::SavePicture(m_Picture1->picture(), arguments.FileName);
-    if (!reason.isEmpty()) {
-        m_messages.showMessage(
-            tr("The snapshot could not be saved as \"%1\".\n%2").arg(arguments.FileName, reason));
+    const Result<> saved = Module3::SavePicture(m_Picture1->picture(), arguments.FileName);
+    if (!saved) {
+        m_messages.showMessage(tr("The snapshot could not be saved as \"%1\".\n%2")
+                                   .arg(arguments.FileName, saved.error()));
     }
 }
 

@@ -12,12 +12,13 @@ OpenLogDialog::OpenLogDialog(FileDialogBackend &backend, QWidget &owner)
 {
 }
 
-bool OpenLogDialog::chooseLogFile(QString &fileName)
+std::optional<QString> OpenLogDialog::chooseLogFile(const QString &shownName)
 {
-    auto arguments = DialogUses::openLog(fileName, static_cast<qintptr>(m_owner.winId()));
-    const bool chosen = mCommonDialog::ShowOpenDialog(m_backend, arguments);
-    fileName = arguments.FileName;
-    return chosen;
+    auto arguments = DialogUses::openLog(shownName, static_cast<qintptr>(m_owner.winId()));
+    if (!mCommonDialog::ShowOpenDialog(m_backend, arguments)) {
+        return std::nullopt;
+    }
+    return arguments.FileName;
 }
 
 } // namespace Veltrane

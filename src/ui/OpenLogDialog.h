@@ -13,7 +13,7 @@ class FileDialogBackend;
 class OpenLogDialog final : public LogFileChooser {
 public:
     OpenLogDialog(FileDialogBackend &backend, QWidget &owner);
-    bool chooseLogFile(QString &fileName) override;
+    std::optional<QString> chooseLogFile(const QString &shownName) override;
 
 private:
     FileDialogBackend &m_backend;

@@ -100,17 +100,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::vector<QString> lines = referenceLines(content);
 
     Veltrane::RecordIndex index;
-    QString error;
-    auto first = LineReader::open(path, error, readSize);
-    check(first != nullptr, "open");
-    first->attachIndex(index);
-    compare(*first, lines, seed);
-    while (first->skipLines(1000) > 0) {
+    auto first = LineReader::open(path, readSize);
+    check(bool(first), "open");
+    (*first)->attachIndex(index);
+    compare(**first, lines, seed);
+    while ((*first)->skipLines(1000) > 0) {
     }
     // Again through the index that reading made, so that skips seek.
-    auto second = LineReader::open(path, error, readSize);
-    check(second != nullptr, "reopen");
-    second->attachIndex(index);
-    compare(*second, lines, seed + 1);
+    auto second = LineReader::open(path, readSize);
+    check(bool(second), "reopen");
+    (*second)->attachIndex(index);
+    compare(**second, lines, seed + 1);
     return 0;
 }

@@ -106,7 +106,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QFETCH(QStringList, lines);
         TextChannels channels;
-        QVERIFY(channels.open(1, write(content)).isEmpty());
+        QVERIFY(channels.open(1, write(content)));
         QCOMPARE(readAll(channels, 1), lines);
         QVERIFY(channels.atEnd(1));
     }
@@ -116,14 +116,14 @@ private Q_SLOTS:
     // opened non-blocking, which ordinary files ignore.
     void opensLogsNonBlocking()
     {
-        QString error;
-        const auto reader = LineReader::open(write("a\nb\n"), error);
-        QVERIFY2(reader, qPrintable(error));
-        const int flags = ::fcntl(reader->handle(), F_GETFL);
+        const auto opened = LineReader::open(write("a\nb\n"));
+        QVERIFY2(opened, qPrintable(opened.error()));
+        LineReader &reader = **opened;
+        const int flags = ::fcntl(reader.handle(), F_GETFL);
         QVERIFY(flags != -1);
         QVERIFY(flags & O_NONBLOCK);
         QString line;
-        QVERIFY(reader->readLine(line));
+        QVERIFY(reader.readLine(line));
         QCOMPARE(line, "a");
     }
 
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QVERIFY(sparse.resize(qint64(6) * 1024 * 1024 * 1024));
         sparse.close();
         TextChannels channels;
-        QVERIFY(channels.open(1, path).isEmpty());
+        QVERIFY(channels.open(1, path));
         QString line;
         QVERIFY(!channels.readLine(1, line));
         QVERIFY(channels.readError(1).contains(u"16 MiB"));
@@ -150,7 +150,7 @@ private Q_SLOTS:
     {
         const QByteArray longLine(5 * LineReader::MaxLineBytes + 123, 'a');
         TextChannels channels;
-        QVERIFY(channels.open(1, write(longLine + "\r\nnext\n")).isEmpty());
+        QVERIFY(channels.open(1, write(longLine + "\r\nnext\n")));
         const QStringList lines = readAll(channels, 1);
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], QString(LineReader::MaxLineBytes, u'a'));
@@ -181,7 +181,7 @@ private Q_SLOTS:
         // Reading through notes the record starts, so that skipping can also seek.
         RecordIndex index;
         TextChannels reference;
-        QVERIFY(reference.open(1, path, &index).isEmpty());
+        QVERIFY(reference.open(1, path, &index));
         const QStringList lines = readAll(reference, 1);
         const qint64 perEntry = RecordIndex::LinesPerEntry;
         for (qint64 skip : {qint64(0), qint64(1), qint64(2), qint64(5), perEntry - 1, perEntry,
@@ -189,7 +189,7 @@ private Q_SLOTS:
                             lines.size(), lines.size() + 3}) {
             for (RecordIndex *seekingThrough : {static_cast<RecordIndex *>(nullptr), &index}) {
                 TextChannels channels;
-                QVERIFY(channels.open(1, path, seekingThrough).isEmpty());
+                QVERIFY(channels.open(1, path, seekingThrough));
                 const qint64 skipped = channels.skipLines(1, skip);
                 QCOMPARE(skipped, std::min<qint64>(skip, lines.size()));
                 QString next;
@@ -208,8 +208,8 @@ private Q_SLOTS:
         TextChannels channels;
         const QString path = fixture("three-records.log");
         QCOMPARE(channels.freeChannel(), 1);
-        QVERIFY(channels.open(channels.freeChannel(), path).isEmpty());
-        QVERIFY(channels.open(channels.freeChannel(), path).isEmpty());
+        QVERIFY(channels.open(channels.freeChannel(), path));
+        QVERIFY(channels.open(channels.freeChannel(), path));
         QCOMPARE(channels.freeChannel(), 3);
         channels.close(1);
         QCOMPARE(channels.freeChannel(), 1);
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QSignalSpy closed(&channels, &TextChannels::channelClosed);
         channels.close(0);
         channels.close(4);
-        QVERIFY(channels.open(1, fixture("one-line.log")).isEmpty());
+        QVERIFY(channels.open(1, fixture("one-line.log")));
         channels.close(1);
         channels.close(1);
         QCOMPARE(closed.count(), 1);
@@ -239,7 +239,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         TextChannels channels;
-        QVERIFY(!channels.open(1, path).isEmpty());
+        QVERIFY(!channels.open(1, path));
         QVERIFY(!channels.isOpen(1));
         QVERIFY(channels.atEnd(1));
     }
@@ -253,7 +253,7 @@ private Q_SLOTS:
         const QString path = write("a\n");
         QFile::setPermissions(path, QFileDevice::WriteOwner);
         TextChannels channels;
-        QVERIFY(!channels.open(1, path).isEmpty());
+        QVERIFY(!channels.open(1, path));
     }
 #endif
 };

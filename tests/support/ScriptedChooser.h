@@ -15,16 +15,15 @@ public:
     void confirm(const QString &path) { answers.emplace_back(path); }
     void cancel() { answers.emplace_back(std::nullopt); }
 
-    bool chooseLogFile(QString &fileName) override
+    std::optional<QString> chooseLogFile(const QString &shownName) override
     {
-        shownNames.append(fileName);
-        std::optional<QString> answer;
-        if (!answers.empty()) {
-            answer = answers.front();
-            answers.pop_front();
+        shownNames.append(shownName);
+        if (answers.empty()) {
+            return std::nullopt;
         }
-        fileName = answer.value_or(QString());
-        return answer.has_value();
+        const std::optional<QString> answer = answers.front();
+        answers.pop_front();
+        return answer;
     }
 
     std::deque<std::optional<QString>> answers;
