@@ -4,7 +4,6 @@
 #include "log/RecordIndex.h"
 #include "log/TextDecoding.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 
@@ -18,14 +17,6 @@
 #endif
 
 namespace Veltrane {
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Veltrane::LineReader", text);
-}
-
-} // namespace
 
 LineReader::LineReader() = default;
 

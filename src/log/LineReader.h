@@ -3,6 +3,7 @@
 
 #include "log/Result.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 
@@ -20,6 +21,7 @@ class RecordIndex;
 // bound. A log may still be growing: when the file ended inside a line, the rest of that line is
 // skipped once it arrives, and reading goes on with the line after it.
 class LineReader final {
+    Q_DECLARE_TR_FUNCTIONS(Veltrane::LineReader)
 public:
     static constexpr qsizetype MaxLineBytes = 64 * 1024;
     static constexpr qsizetype BufferBytes = 256 * 1024;

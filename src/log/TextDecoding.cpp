@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "log/TextDecoding.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 #include <array>
 
@@ -44,12 +42,8 @@ QString decodeLogLine(const char *bytes, qsizetype size)
     if (isAscii(bytes, size)) {
         return QString::fromLatin1(bytes, size);
     }
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(QByteArrayView(bytes, size));
-    if (!utf8.hasError()) {
-        return text;
-    }
-    return decodeWindows1252(bytes, size);
+    const QByteArrayView line(bytes, size);
+    return line.isValidUtf8() ? QString::fromUtf8(line) : decodeWindows1252(bytes, size);
 }
 
 QString decodeCutLogLine(const char *bytes, qsizetype size, QByteArrayView afterCut)
@@ -74,12 +68,8 @@ QString decodeCutLogLine(const char *bytes, qsizetype size, QByteArrayView after
         const bool divided =
             missing > 0 && afterCut.size() >= missing &&
             std::all_of(afterCut.begin(), afterCut.begin() + missing, isContinuation);
-        if (divided) {
-            QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-            QString text = utf8.decode(QByteArrayView(bytes, leadAt));
-            if (!utf8.hasError()) {
-                return text;
-            }
+        if (const QByteArrayView whole(bytes, leadAt); divided && whole.isValidUtf8()) {
+            return QString::fromUtf8(whole);
         }
     }
     return decodeLogLine(bytes, size);

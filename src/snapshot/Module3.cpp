@@ -13,10 +13,10 @@
 namespace Module3 {
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Module3", text);
-}
+// The texts of the save's failures.
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(Module3)
+};
 
 } // namespace
 
@@ -59,10 +59,10 @@ Picture CaptureFormImage(QWidget &SourceForm)
 Veltrane::Result<> SavePicture(const Picture &Picture, const QString &path)
 {
     if (Picture.isNull()) {
-        return Veltrane::Failure{tr("There is no picture to save.")};
+        return Veltrane::Failure{Texts::tr("There is no picture to save.")};
     }
     if (QFileInfo(path).isDir()) {
-        return Veltrane::Failure{tr("It is a folder.")};
+        return Veltrane::Failure{Texts::tr("It is a folder.")};
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {

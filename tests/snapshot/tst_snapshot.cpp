@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -39,11 +40,7 @@ struct Rig : WindowRig {
 
 quint32 littleEndian32(const QByteArray &bytes, int offset)
 {
-    quint32 value = 0;
-    for (int i = 3; i >= 0; --i) {
-        value = (value << 8) | static_cast<quint8>(bytes.at(offset + i));
-    }
-    return value;
+    return qFromLittleEndian<quint32>(bytes.constData() + offset);
 }
 
 } // namespace
