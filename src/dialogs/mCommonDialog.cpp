@@ -142,21 +142,20 @@ Veltrane::FileDialogRequest makeRequest(const Arguments &arguments, const QStrin
 // Runs the dialog, keeps the module's record of the call and hands the outcome back through the
 // arguments that both dialogs share. flags are the OFN_ bits the call was made with.
 template <typename Arguments>
-std::optional<Veltrane::FileDialogAnswer>
-runDialog(Veltrane::FileDialogBackend &backend, const Veltrane::FileDialogRequest &request,
-          Arguments &arguments, quint32 &flags, qint32 cancelledFilterIndex)
+bool runDialog(Veltrane::FileDialogBackend &backend, const Veltrane::FileDialogRequest &request,
+               Arguments &arguments, quint32 flags, qint32 cancelledFilterIndex)
 {
     LastDialogResult = 0;
     // Qt's dialog has no failure of its own to report: a 0 result is always a cancel.
     LastDialogError = 0;
-    std::optional<Veltrane::FileDialogAnswer> answer = backend.run(request);
+    const std::optional<Veltrane::FileDialogAnswer> answer = backend.run(request);
     if (!answer || answer->selectedFiles.isEmpty()) {
         arguments.FileName.clear();
         arguments.FileTitle = QString();
         arguments.Flags = 0;
         arguments.FilterIndex = cancelledFilterIndex;
         arguments.Filter.clear();
-        return std::nullopt;
+        return false;
     }
     LastDialogResult = 1;
     const QStringList &files = answer->selectedFiles;
@@ -172,14 +171,14 @@ runDialog(Veltrane::FileDialogBackend &backend, const Veltrane::FileDialogReques
         flags = answer->readOnly ? flags | OFN_READONLY : flags & ~quint32(OFN_READONLY);
     }
     arguments.Flags = static_cast<qint32>(flags);
-    return answer;
+    return true;
 }
 
 } // namespace
 
 bool ShowOpenDialog(Veltrane::FileDialogBackend &backend, OpenDialogArguments &arguments)
 {
-    quint32 flags =
+    const quint32 flags =
         callerFlags(arguments.Flags) | (arguments.FileMustExist ? OFN_FILEMUSTEXIST : 0) |
         (arguments.MultiSelect ? OFN_ALLOWMULTISELECT : 0) |
         (arguments.ReadOnly ? OFN_READONLY : 0) | (arguments.HideReadOnly ? OFN_HIDEREADONLY : 0);
@@ -194,7 +193,7 @@ bool ShowOpenDialog(Veltrane::FileDialogBackend &backend, OpenDialogArguments &a
     if (!runDialog(backend, request, arguments, flags, -1)) {
         return false;
     }
-    if (has(flags, OFN_READONLY)) {
+    if ((arguments.Flags & OFN_READONLY) != 0) {
         arguments.ReadOnly = true;
     }
     return true;
@@ -202,13 +201,13 @@ bool ShowOpenDialog(Veltrane::FileDialogBackend &backend, OpenDialogArguments &a
 
 bool ShowSaveDialog(Veltrane::FileDialogBackend &backend, SaveDialogArguments &arguments)
 {
-    quint32 flags = callerFlags(arguments.Flags) |
-                    (arguments.OverwritePrompt ? OFN_OVERWRITEPROMPT : 0) | OFN_HIDEREADONLY;
+    const quint32 flags = callerFlags(arguments.Flags) |
+                          (arguments.OverwritePrompt ? OFN_OVERWRITEPROMPT : 0) | OFN_HIDEREADONLY;
     Veltrane::FileDialogRequest request = makeRequest(arguments, Texts::tr("Save As"));
     request.acceptMode = QFileDialog::AcceptSave;
     request.fileMode = QFileDialog::AnyFile;
     request.confirmOverwrite = has(flags, OFN_OVERWRITEPROMPT);
-    return runDialog(backend, request, arguments, flags, 0).has_value();
+    return runDialog(backend, request, arguments, flags, 0);
 }
 
 } // namespace mCommonDialog
