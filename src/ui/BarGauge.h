@@ -14,7 +14,8 @@ namespace Veltrane {
 // values are the integers it stores them as.
 //
 // Kept but not drawn: captiontype, textcolor and the font, since the gauge writes no text over
-// its bar (every gauge of the window stores captiontype None).
+// its bar (every gauge of the window stores captiontype None). The stored back and bar pictures
+// are empty, so the gauge has no picture settings at all.
 class BarGauge final : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int value READ value WRITE setValue NOTIFY valueChanged USER true)
