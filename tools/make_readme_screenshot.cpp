@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Shows the window with a sample log at a busy moment of the drive and saves its picture as PNG.
 // Usage: make-readme-screenshot LOG OUTPUT.png
-#include "dialogs/FileDialogBackend.h"
+#include "dialogs/QtFileDialogBackend.h"
 #include "log/MessageSink.h"
 #include "ui/Fonts.h"
 #include "ui/Form11.h"
@@ -21,20 +21,6 @@ public:
     }
 };
 
-// Answers the Open dialog with the log named on the command line.
-class ChosenLog final : public Veltrane::FileDialogBackend {
-public:
-    explicit ChosenLog(QString path) : m_path(std::move(path)) {}
-    std::optional<Veltrane::FileDialogAnswer>
-    run(const Veltrane::FileDialogRequest & /*request*/) override
-    {
-        return Veltrane::FileDialogAnswer{{m_path}};
-    }
-
-private:
-    QString m_path;
-};
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -47,9 +33,9 @@ int main(int argc, char *argv[])
     }
     Veltrane::installFontSubstitutions();
     PrintedMessages messages;
-    ChosenLog dialogs(arguments.at(1));
+    Veltrane::QtFileDialogBackend dialogs;
     Veltrane::Form11 window(messages, dialogs);
-    window.player().loadFile();
+    window.player().openChosenLog(arguments.at(1));
     for (int step = 0; step < 900; ++step) {
         window.player().readNext();
     }

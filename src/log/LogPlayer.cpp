@@ -346,12 +346,6 @@ void LogPlayer::pause()
     }
 }
 
-void LogPlayer::takeChosenPath()
-{
-    m_LogPath = m_DialogFileName;
-    setText1(m_LogPath);
-}
-
 bool LogPlayer::chooseLog()
 {
     if (m_chooser == nullptr) {
@@ -375,7 +369,8 @@ void LogPlayer::loadFile()
 void LogPlayer::openChosenLog(const QString &path)
 {
     m_DialogFileName = path;
-    takeChosenPath();
+    m_LogPath = path;
+    setText1(m_LogPath);
     stopPlayback();
     m_channels.close(m_LogFileNum);
     OpenLogFileNow(m_LogPath);
@@ -383,13 +378,12 @@ void LogPlayer::openChosenLog(const QString &path)
 
 void LogPlayer::openLogFile()
 {
+    // Unlike Load File, playback stops before the dialog opens.
     stopPlayback();
     if (!chooseLog()) {
         return;
     }
-    takeChosenPath();
-    m_channels.close(m_LogFileNum);
-    OpenLogFileNow(m_LogPath);
+    openChosenLog(m_DialogFileName);
 }
 
 void LogPlayer::reload()

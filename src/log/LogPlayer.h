@@ -110,7 +110,6 @@ private:
     bool logOpen() const { return m_channels.isOpen(m_LogFileNum); }
     void stopPlayback();
     bool chooseLog();
-    void takeChosenPath();
 
     void setCaption(int index, const QString &text);
     void setText1(const QString &text);

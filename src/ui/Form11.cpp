@@ -398,9 +398,7 @@ void Form11::exitProgram()
 
 void Form11::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!droppedLogPath(event->mimeData()).isEmpty()) {
-        event->acceptProposedAction();
-    }
+    dragMoveEvent(event);
 }
 
 void Form11::dragMoveEvent(QDragMoveEvent *event)
