@@ -14,6 +14,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Waits up to ten seconds for a display server to answer test's check, or shows its log and ends.
+wait_for_server() {
+    local name=$1
+    shift
+    for _ in $(seq 100); do
+        test "$@" && return 0
+        sleep 0.1
+    done
+    echo "$name did not start:" >&2
+    cat "$work/server.log" >&2
+    exit 1
+}
+
 start_x() {
     # A display number of our own, not one a display that has just ended may still hold; Xvfb
     # writes it back once it accepts clients.
@@ -24,15 +37,7 @@ start_x() {
     Xvfb ":$number" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
         2>"$work/server.log" &
     server=$!
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    if ! [ -s "$work/display" ]; then
-        echo "Xvfb did not start:" >&2
-        cat "$work/server.log" >&2
-        exit 1
-    fi
+    wait_for_server Xvfb -s "$work/display"
     export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 }
@@ -43,15 +48,7 @@ start_wayland() {
     weston --backend=headless-backend.so --socket=veltrane-e2e --idle-time=0 \
         --log="$work/server.log" &
     server=$!
-    for _ in $(seq 100); do
-        [ -S "$XDG_RUNTIME_DIR/veltrane-e2e" ] && break
-        sleep 0.1
-    done
-    if ! [ -S "$XDG_RUNTIME_DIR/veltrane-e2e" ]; then
-        echo "weston did not start:" >&2
-        cat "$work/server.log" >&2
-        exit 1
-    fi
+    wait_for_server weston -S "$XDG_RUNTIME_DIR/veltrane-e2e"
     export WAYLAND_DISPLAY=veltrane-e2e QT_QPA_PLATFORM=wayland
     # The headless compositor has no seat, and Qt 6.4's Wayland text input then crashes the first
     # time a focused line edit draws its cursor; a desktop always has a seat. Compose input stands

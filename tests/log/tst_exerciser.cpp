@@ -5,6 +5,7 @@
 // still fails.
 #include "log/LineReader.h"
 #include "log/LogPlayer.h"
+#include "support/PlayerCommands.h"
 #include "support/RecordingMessages.h"
 #include "support/ReferenceLines.h"
 #include "support/ScriptedChooser.h"
@@ -212,14 +213,7 @@ std::optional<QString> run(const std::vector<Step> &steps, const QString &folder
                     chooser.confirm(path);
                 }
             }
-            static const QHash<QString, void (LogPlayer::*)()> slots = {
-                {"next", &LogPlayer::readNext},     {"tick", &LogPlayer::onPlayLogTimerTick},
-                {"prev", &LogPlayer::readPrevious}, {"rtick", &LogPlayer::onFastReverseTimerTick},
-                {"play", &LogPlayer::play},         {"ff", &LogPlayer::fastForward},
-                {"fr", &LogPlayer::fastReverse},    {"pause", &LogPlayer::pause},
-                {"reload", &LogPlayer::reload},     {"load", &LogPlayer::loadFile},
-                {"open", &LogPlayer::openLogFile}};
-            (player.*slots.value(step.command))();
+            (player.*playerCommand(step.command))();
             break;
         }
         case Step::Kind::Append: {

@@ -2,6 +2,7 @@
 #include "log/LogPlayer.h"
 #include "support/Fixtures.h"
 #include "support/LogPlayerTestAccess.h"
+#include "support/PlayerCommands.h"
 #include "support/RecordingMessages.h"
 #include "support/ScriptedChooser.h"
 
@@ -9,8 +10,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <type_traits>
+#include <utility>
+
 using Veltrane::LogPlayer;
 using Veltrane::LogRecord::LabelOrder;
+
+// Only the player's commands switch its timers and open or close its log: even a caller holding
+// the player itself gets them read-only.
+template <typename T> constexpr bool readOnly = std::is_const_v<std::remove_reference_t<T>>;
+static_assert(readOnly<decltype(std::declval<LogPlayer &>().PlayLogTimer())>);
+static_assert(readOnly<decltype(std::declval<LogPlayer &>().FastReverseTimer())>);
+static_assert(readOnly<decltype(std::declval<LogPlayer &>().channels())>);
 
 namespace {
 
@@ -54,19 +65,24 @@ struct Rig {
     bool playing() const { return player.PlayLogTimer().isActive(); }
     bool reversing() const { return player.FastReverseTimer().isActive(); }
 
+    // A failure was reported in one message that names path and says reason, playback is off and
+    // no log is left open.
+    void expectFailureReport(const QString &path, QStringView reason)
+    {
+        const QStringList shown = messages.take();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].contains(path), qPrintable(shown[0]));
+        QVERIFY2(shown[0].contains(reason), qPrintable(shown[0]));
+        QVERIFY(!playing() && !reversing());
+        QVERIFY(!player.channels().isOpen(player.LogFileNum()));
+    }
+
     // Runs one named command, as the window's buttons and timers would.
     void run(const QString &command)
     {
-        static const QHash<QString, void (LogPlayer::*)()> commands = {
-            {"next", &LogPlayer::readNext},     {"tick", &LogPlayer::onPlayLogTimerTick},
-            {"prev", &LogPlayer::readPrevious}, {"rtick", &LogPlayer::onFastReverseTimerTick},
-            {"play", &LogPlayer::play},         {"ff", &LogPlayer::fastForward},
-            {"fr", &LogPlayer::fastReverse},    {"pause", &LogPlayer::pause},
-            {"reload", &LogPlayer::reload},     {"open", &LogPlayer::openLogFile},
-            {"load", &LogPlayer::loadFile},
-        };
-        QVERIFY2(commands.contains(command), qPrintable(command));
-        (player.*commands.value(command))();
+        const auto run = playerCommand(command);
+        QVERIFY2(run != nullptr, qPrintable(command));
+        (player.*run)();
     }
 };
 
@@ -89,13 +105,7 @@ private:
     // A copy of a fixture that a test may change or remove.
     QString copyOf(const char *name)
     {
-        const QString path = m_dir.filePath(QLatin1String(name));
-        QFile::remove(path);
-        if (!QFile::copy(fixture(name), path)) {
-            qFatal("cannot copy %s", name);
-        }
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        return path;
+        return copyOfFixture(name, m_dir.filePath(QLatin1String(name)));
     }
 
 private Q_SLOTS:
@@ -281,12 +291,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(path, numberedLines(70).replace('L', 'N')));
         rig.player.play();
         rig.player.onPlayLogTimerTick();
-        const QStringList messages = rig.messages.take();
-        QCOMPARE(messages.size(), 1);
-        QVERIFY(messages[0].contains(path));
-        QVERIFY(messages[0].contains(u"changed on disk"));
-        QVERIFY(!rig.playing() && !rig.reversing());
-        QVERIFY(!rig.player.channels().isOpen(rig.player.LogFileNum()));
+        rig.expectFailureReport(path, u"changed on disk");
         for (const QString &caption : rig.captions()) {
             QVERIFY2(caption.startsWith(u'L'), qPrintable(caption)); // nothing of the new text
         }
@@ -299,18 +304,10 @@ private Q_SLOTS:
     void fileWithoutLineEndsIsRefused()
     {
         const QString path = m_dir.filePath(QStringLiteral("endless-line.log"));
-        QFile sparse(path);
-        QVERIFY(sparse.open(QIODevice::WriteOnly));
-        QVERIFY(sparse.resize(qint64(20) * 1024 * 1024 * 1024));
-        sparse.close();
+        QVERIFY(writeSparseFile(path, qint64(20) * 1024 * 1024 * 1024));
         Rig rig;
         rig.choose(path);
-        const QStringList messages = rig.messages.take();
-        QCOMPARE(messages.size(), 1);
-        QVERIFY(messages[0].contains(path));
-        QVERIFY(messages[0].contains(u"16 MiB"));
-        QVERIFY(!rig.playing() && !rig.reversing());
-        QVERIFY(!rig.player.channels().isOpen(rig.player.LogFileNum()));
+        rig.expectFailureReport(path, u"16 MiB");
         QFile::remove(path);
     }
 
@@ -436,11 +433,8 @@ private Q_SLOTS:
             QVERIFY(!rig.playing() && !rig.reversing());
         };
         rig.player.openLogFile();
-        const QStringList messages = rig.messages.take();
-        QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages[0].contains(path), qPrintable(messages[0]));
+        rig.expectFailureReport(path, u"could not be opened");
         QCOMPARE(rig.player.text1(), path);
-        QVERIFY(!rig.player.channels().isOpen(rig.player.LogFileNum()));
 
         // With no log open the readers do nothing.
         for (const char *command : {"next", "tick", "prev", "rtick"}) {
@@ -457,12 +451,7 @@ private Q_SLOTS:
         const QString path = QStringLiteral("/proc/self/mem");
         Rig rig;
         rig.choose(path);
-        const QStringList messages = rig.messages.take();
-        QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages[0].contains("could not be read"), qPrintable(messages[0]));
-        QVERIFY(messages[0].contains(path));
-        QVERIFY(!rig.player.channels().isOpen(rig.player.LogFileNum()));
-        QVERIFY(!rig.playing() && !rig.reversing());
+        rig.expectFailureReport(path, u"could not be read");
     }
 #endif
 
@@ -645,11 +634,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(path));
         rig.player.fastReverse();
         rig.player.onFastReverseTimerTick();
-        const QStringList messages = rig.messages.take();
-        QCOMPARE(messages.size(), 1);
-        QVERIFY(messages[0].contains(path));
-        QVERIFY(!rig.reversing());
-        QVERIFY(!rig.player.channels().isOpen(rig.player.LogFileNum()));
+        rig.expectFailureReport(path, u"could not be opened");
         rig.player.readNext();
         QVERIFY(rig.messages.messages.isEmpty());
 

@@ -4,6 +4,7 @@
 // must agree after every command.
 #include "log/LogPlayer.h"
 #include "support/Fixtures.h"
+#include "support/PlayerCommands.h"
 #include "support/RecordingMessages.h"
 #include "support/ScriptedChooser.h"
 
@@ -50,17 +51,10 @@ struct Player {
 
     void run(const QString &command, const QString &path)
     {
-        static const QHash<QString, void (LogPlayer::*)()> commands = {
-            {"next", &LogPlayer::readNext},     {"tick", &LogPlayer::onPlayLogTimerTick},
-            {"prev", &LogPlayer::readPrevious}, {"rtick", &LogPlayer::onFastReverseTimerTick},
-            {"play", &LogPlayer::play},         {"ff", &LogPlayer::fastForward},
-            {"fr", &LogPlayer::fastReverse},    {"pause", &LogPlayer::pause},
-            {"reload", &LogPlayer::reload},     {"load", &LogPlayer::loadFile},
-        };
         if (command == u"load") {
             chooser.confirm(path);
         }
-        (player.*commands.value(command))();
+        (player.*playerCommand(command))();
     }
 };
 

@@ -132,10 +132,7 @@ private Q_SLOTS:
     void lineLongerThanALogCanHaveFailsTheRead()
     {
         const QString path = m_dir.filePath(QStringLiteral("sparse.log"));
-        QFile sparse(path);
-        QVERIFY(sparse.open(QIODevice::WriteOnly));
-        QVERIFY(sparse.resize(qint64(6) * 1024 * 1024 * 1024));
-        sparse.close();
+        QVERIFY(writeSparseFile(path, qint64(6) * 1024 * 1024 * 1024));
         TextChannels channels;
         QVERIFY(channels.open(1, path));
         QString line;

@@ -33,6 +33,24 @@ inline bool writeFile(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
+// A file of size zero bytes with no line end, sparse where the file system allows, so that even
+// gigabytes cost no disk.
+inline bool writeSparseFile(const QString &path, qint64 size)
+{
+    return writeFile(path, {}) && QFile::resize(path, size);
+}
+
+// A fresh, writable copy at path of the fixture name, which a test may change or remove.
+inline QString copyOfFixture(const char *name, const QString &path)
+{
+    QFile::remove(path);
+    if (!QFile::copy(fixture(name), path)) {
+        qFatal("cannot copy %s to %s", name, qPrintable(path));
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+}
+
 // Rows for a "path" column, each naming something that is not a log file to read: a missing file,
 // a folder, a device that never ends and a FIFO that would block whoever opens it.
 inline void addPathsThatAreNotLogs(const QString &folder)

@@ -94,13 +94,10 @@ class TestWindowInput final : public QObject {
 private:
     QTemporaryDir m_dir;
 
-    QString copyOfFixture(const char *name)
+    // A three-record log under the given name.
+    QString logNamed(const char *name)
     {
-        const QString path = m_dir.filePath(QLatin1String(name));
-        if (!QFile::exists(path) && !QFile::copy(fixture("three-records.log"), path)) {
-            qFatal("cannot copy to %s", name);
-        }
-        return path;
+        return copyOfFixture("three-records.log", m_dir.filePath(QLatin1String(name)));
     }
 
 private Q_SLOTS:
@@ -208,9 +205,9 @@ private Q_SLOTS:
         QTest::addColumn<QList<QUrl>>("urls");
         QTest::addColumn<QString>("opened"); // empty: refused
 
-        const QUrl a = QUrl::fromLocalFile(copyOfFixture("a.log"));
-        const QUrl upper = QUrl::fromLocalFile(copyOfFixture("B.LOG"));
-        const QUrl text = QUrl::fromLocalFile(copyOfFixture("a.txt"));
+        const QUrl a = QUrl::fromLocalFile(logNamed("a.log"));
+        const QUrl upper = QUrl::fromLocalFile(logNamed("B.LOG"));
+        const QUrl text = QUrl::fromLocalFile(logNamed("a.txt"));
         const QUrl web(QStringLiteral("https://example.com/drive.log"));
         QTest::newRow("a.log") << QList<QUrl>{a} << a.toLocalFile();
         QTest::newRow("B.LOG") << QList<QUrl>{upper} << upper.toLocalFile();
