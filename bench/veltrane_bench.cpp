@@ -122,9 +122,10 @@ void forwardStep(const QString &drive, int records)
                      timeEach(records - 1, [&](int) { bench.window.player().readNext(); }));
 }
 
-void stepBack(const QString &log, int fromRecord, int rounds, const char *what)
+void stepBack(const QString &log, int fromRecord, int rounds, const char *what, bool indexed = true)
 {
     Bench bench;
+    bench.window.player().setRecordIndexEnabled(indexed);
     bench.load(log);
     for (int i = 1; i < fromRecord; ++i) {
         bench.window.player().readNext();
@@ -190,16 +191,8 @@ void depth(int records, const std::vector<int> &depths, int rounds)
 void withoutIndex(int records, int rounds)
 {
     QTemporaryDir folder;
-    const QString log = longLog(folder, records);
-    Bench bench;
-    Veltrane::LogPlayer &player = bench.window.player();
-    player.setRecordIndexEnabled(false);
-    bench.load(log);
-    for (int at = 1; at < records; ++at) {
-        player.readNext();
-    }
-    printPercentiles("step back from the last of 100,000 records, no index",
-                     timeStepsBack(player, rounds));
+    stepBack(longLog(folder, records), records, rounds,
+             "step back from the last of 100,000 records, no index", false);
 }
 
 // The resident memory now, in MB; -1 where unknown.
