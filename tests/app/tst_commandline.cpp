@@ -84,24 +84,21 @@ private Q_SLOTS:
     void opensTheGivenLogAsAChosenOne_data()
     {
         QTest::addColumn<QString>("fileName");
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("dateTime"); // empty when the log cannot be opened
-
-        QFile three(fixture("three-records.log"));
-        QVERIFY(three.open(QIODevice::ReadOnly));
-        const QByteArray log = three.readAll();
-        QTest::newRow("a log") << "drive.log" << log << "L1";
-        QTest::newRow("upper-case name") << "X.LOG" << log << "L1";
-        QTest::newRow("missing file") << "missing.log" << QByteArray() << "";
+        QTest::addColumn<QString>("dateTime"); // empty for a missing log, which cannot be opened
+        QTest::newRow("a log") << "drive.log"
+                               << "L1";
+        QTest::newRow("upper-case name") << "X.LOG"
+                                         << "L1";
+        QTest::newRow("missing file") << "missing.log"
+                                      << "";
     }
 
     void opensTheGivenLogAsAChosenOne()
     {
         QFETCH(QString, fileName);
-        QFETCH(QByteArray, content);
         QFETCH(QString, dateTime);
         if (!dateTime.isEmpty()) {
-            QVERIFY(writeFile(m_dir.filePath(fileName), content));
+            copyOfFixture("three-records.log", m_dir.filePath(fileName));
         }
         const CommandLineRequest request = parseCommandLine(
             {QStringLiteral("veltrane-log-player"), fileName}, m_dir.path(), QString());

@@ -142,8 +142,7 @@ class Player:
 
     def exit(self):
         press(wait_for("File > Exit", lambda: find(self.frame, "menu item", "Exit")))
-        status = self.process.wait(timeout=20)
-        assert status == 0, "the program ended with status %d" % status
+        self.wait_for_exit()
 
     def kill(self):
         if self.process.poll() is None:

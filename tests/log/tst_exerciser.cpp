@@ -202,8 +202,8 @@ std::optional<QString> run(const std::vector<Step> &steps, const QString &folder
     }
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const Step &step = steps[i];
-        const QString &path = logs[std::max(step.log, 0)];
         const int which = std::max(step.log, 0);
+        const QString &path = logs[which];
         switch (step.kind) {
         case Step::Kind::Command: {
             if (step.command == u"load" || step.command == u"open") {
