@@ -3,7 +3,7 @@
 # Installs the build into a folder of its own and checks the desktop files as a desktop would
 # read them: the desktop entry, the AppStream metainfo, the icons and the manual page.
 set -euo pipefail
-build=$1 id=$2
+build=$1 id=$2 sizes=$3 # sizes: the icon sizes, a CMake list
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
@@ -19,7 +19,7 @@ grep -qx "MimeType=text/x-log;" "$share/applications/$id.desktop"
 if [ -f /usr/share/mime/packages/freedesktop.org.xml ]; then
     grep -q '<mime-type type="text/x-log">' /usr/share/mime/packages/freedesktop.org.xml
 fi
-for size in 16 22 24 32 48 64 128 256; do
+for size in ${sizes//;/ }; do
     file "$share/icons/hicolor/${size}x$size/apps/$id.png" | grep -q "PNG image data, $size x $size"
 done
 grep -q "<svg" "$share/icons/hicolor/scalable/apps/$id.svg"

@@ -4,7 +4,7 @@
 # dependencies and files, lintian, and the program unpacked from it, which starts with a log on
 # its command line on a virtual display.
 set -euo pipefail
-build=$1 version=$2 examples=$3
+build=$1 version=$2 id=$3 examples=$4
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -22,11 +22,11 @@ grep -q "^ Section: " <<<"$info"
 
 contents=$(dpkg-deb -c "$package" | awk '{print $6}')
 for file in ./usr/bin/veltrane-log-player \
-    ./usr/share/applications/org.veltrane.LogPlayer.desktop \
-    ./usr/share/metainfo/org.veltrane.LogPlayer.metainfo.xml \
-    ./usr/share/icons/hicolor/16x16/apps/org.veltrane.LogPlayer.png \
-    ./usr/share/icons/hicolor/256x256/apps/org.veltrane.LogPlayer.png \
-    ./usr/share/icons/hicolor/scalable/apps/org.veltrane.LogPlayer.svg \
+    "./usr/share/applications/$id.desktop" \
+    "./usr/share/metainfo/$id.metainfo.xml" \
+    "./usr/share/icons/hicolor/16x16/apps/$id.png" \
+    "./usr/share/icons/hicolor/256x256/apps/$id.png" \
+    "./usr/share/icons/hicolor/scalable/apps/$id.svg" \
     ./usr/share/man/man1/veltrane-log-player.1.gz \
     ./usr/share/doc/veltrane-log-player/copyright \
     ./usr/share/doc/veltrane-log-player/changelog.gz; do
