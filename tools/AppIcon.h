@@ -10,7 +10,8 @@
 // hicolor theme's PNG sizes and as its scalable SVG. The window loads the same files.
 namespace Veltrane::AppIcon {
 
-inline constexpr std::array PixelSizes = {16, 22, 24, 32, 48, 64, 128, 256};
+// The sizes the top CMakeLists sets, which the window's resources and the install use too.
+inline constexpr std::array PixelSizes = {VELTRANE_ICON_SIZES};
 
 QImage render(int size);
 QByteArray svg();
