@@ -5,6 +5,7 @@
 // still fails.
 #include "log/LineReader.h"
 #include "log/LogPlayer.h"
+#include "support/Fixtures.h"
 #include "support/PlayerCommands.h"
 #include "support/RecordingMessages.h"
 #include "support/ReferenceLines.h"
@@ -12,7 +13,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -216,30 +216,24 @@ std::optional<QString> run(const std::vector<Step> &steps, const QString &folder
             (player.*playerCommand(step.command))();
             break;
         }
-        case Step::Kind::Append: {
-            QFile file(path);
-            if (file.open(QIODevice::Append)) {
-                file.write(step.bytes);
+        case Step::Kind::Append:
+            if (writeFile(path, step.bytes, QIODevice::Append)) {
                 contents[which] += step.bytes;
                 exists[which] = true;
             }
             break;
-        }
         case Step::Kind::Truncate:
             if (exists[which] &&
                 QFile::resize(path, std::min<qint64>(step.length, contents[which].size()))) {
                 contents[which].truncate(std::min<qint64>(step.length, contents[which].size()));
             }
             break;
-        case Step::Kind::Replace: {
-            QSaveFile file(path);
-            if (file.open(QIODevice::WriteOnly) && file.write(step.bytes) == step.bytes.size() &&
-                file.commit()) {
+        case Step::Kind::Replace:
+            if (replaceFile(path, step.bytes)) {
                 contents[which] = step.bytes;
                 exists[which] = true;
             }
             break;
-        }
         case Step::Kind::Delete:
             QFile::remove(path);
             contents[which].clear();

@@ -10,7 +10,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -109,20 +108,6 @@ private:
     int m_serial = 0;
 };
 
-bool writeAll(const QString &path, const QByteArray &content, QIODevice::OpenMode mode)
-{
-    QFile file(path);
-    return file.open(mode) && file.write(content) == content.size();
-}
-
-// Replaces the file with new content under a new inode, as an editor's save does.
-bool replace(const QString &path, const QByteArray &content)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
-           file.commit();
-}
-
 // Turns one line end in the middle into another of the same length, in place, and puts the
 // modification time back: only the change time tells.
 bool rewriteLineEndInPlace(const QString &path, int seed)
@@ -155,10 +140,10 @@ private:
         const qint64 size = QFileInfo(path).size();
         switch (maker.pick(6)) {
         case 0:
-            writeAll(path, maker.records(1 + maker.pick(5)), QIODevice::Append);
+            writeFile(path, maker.records(1 + maker.pick(5)), QIODevice::Append);
             return QStringLiteral("append records");
         case 1:
-            writeAll(path, maker.line() + maker.lineEnd() + maker.line(), QIODevice::Append);
+            writeFile(path, maker.line() + maker.lineEnd() + maker.line(), QIODevice::Append);
             return QStringLiteral("append half a record");
         case 2: {
             const qint64 length =
@@ -169,14 +154,14 @@ private:
         case 3: {
             QByteArray other = maker.log();
             other.resize(size, 'y');
-            replace(path, other);
+            replaceFile(path, other);
             return QStringLiteral("replace, same size");
         }
         case 4:
             rewriteLineEndInPlace(path, maker.pick(100));
             return QStringLiteral("rewrite a line end in place");
         default:
-            replace(path, maker.log());
+            replaceFile(path, maker.log());
             return QStringLiteral("replace");
         }
     }
@@ -200,7 +185,7 @@ private Q_SLOTS:
         const QString logs[] = {m_dir.filePath(QStringLiteral("a%1.log").arg(seed)),
                                 m_dir.filePath(QStringLiteral("b%1.log").arg(seed))};
         for (const QString &log : logs) {
-            QVERIFY(replace(log, maker.log()));
+            QVERIFY(replaceFile(log, maker.log()));
         }
         Player indexed(true);
         Player plain(false);
@@ -250,7 +235,7 @@ private Q_SLOTS:
         LogMaker maker(random);
         const QString path = m_dir.filePath(QStringLiteral("change-%1.log").arg(change));
         QByteArray content = maker.records(40);
-        QVERIFY(replace(path, content));
+        QVERIFY(replaceFile(path, content));
 
         Player indexed(true);
         Player plain(false);
@@ -266,18 +251,18 @@ private Q_SLOTS:
         const quint64 generation = index.generation();
 
         if (change == u"append") {
-            QVERIFY(writeAll(path, maker.records(2), QIODevice::Append));
+            QVERIFY(writeFile(path, maker.records(2), QIODevice::Append));
         } else if (change == u"truncate") {
             QVERIFY(QFile::resize(path, content.size() - 100));
         } else if (change == u"replace") {
             QByteArray other = maker.records(45);
             other.resize(content.size());
-            QVERIFY(replace(path, other));
+            QVERIFY(replaceFile(path, other));
         } else if (change == u"rewrite") {
             QVERIFY(rewriteLineEndInPlace(path, 3));
         } else if (change == u"grow-changed") {
             content[content.size() - 10] = 'Z';
-            QVERIFY(writeAll(path, content + maker.records(1), QIODevice::WriteOnly));
+            QVERIFY(writeFile(path, content + maker.records(1), QIODevice::WriteOnly));
         }
 
         indexed.run(QStringLiteral("prev"), path);

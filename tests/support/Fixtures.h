@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -27,10 +28,19 @@ inline QStringList recordLines(int record)
     return lines;
 }
 
-inline bool writeFile(const QString &path, const QByteArray &content)
+inline bool writeFile(const QString &path, const QByteArray &content,
+                      QIODevice::OpenMode mode = QIODevice::WriteOnly)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    return file.open(mode) && file.write(content) == content.size();
+}
+
+// Replaces the file with new content under a new inode, as an editor's save does.
+inline bool replaceFile(const QString &path, const QByteArray &content)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
+           file.commit();
 }
 
 // A file of size zero bytes with no line end, sparse where the file system allows, so that even
