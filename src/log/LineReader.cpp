@@ -4,7 +4,6 @@
 #include "log/RecordIndex.h"
 #include "log/TextDecoding.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 
 #include <cstring>
@@ -12,7 +11,6 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -24,13 +22,26 @@ LineReader::~LineReader() = default;
 
 Result<std::unique_ptr<LineReader>> LineReader::open(const QString &path, qsizetype readBytes)
 {
-    const QFileInfo info(path);
     if (path.isEmpty()) {
         return Failure{tr("No file name was given.")};
     }
-    if (!info.exists()) {
+    if (const FileLook look = lookAtPath(path); !look.found()) {
+#ifdef Q_OS_UNIX
+        if (look.error != ENOENT) {
+            return Failure{
+                systemErrorText(look.error)}; // "File name too long", "Permission denied"
+        }
+#endif
+        // A name the system spells in bytes that are not UTF-8 reaches us with replacement marks,
+        // and no file has that name.
+        if (path.contains(QChar::ReplacementCharacter)) {
+            return Failure{tr("Its name is not valid UTF-8, so it cannot be opened by that name. "
+                              "Rename the file (in a file manager, or with mv) and open it "
+                              "again.")};
+        }
         return Failure{tr("The file does not exist.")};
     }
+    const QFileInfo info(path);
     if (info.isDir()) {
         return Failure{tr("It is a folder, not a log file.")};
     }
@@ -47,7 +58,7 @@ Result<std::unique_ptr<LineReader>> LineReader::open(const QString &path, qsizet
     const int descriptor =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
-        return Failure{qt_error_string(errno)};
+        return Failure{systemErrorText(errno)};
     }
     if (!reader->m_file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
                              QFileDevice::AutoCloseHandle)) {
@@ -59,68 +70,38 @@ Result<std::unique_ptr<LineReader>> LineReader::open(const QString &path, qsizet
         return Failure{reader->m_file.errorString()};
     }
 #endif
+    const FileLook opened = lookAtOpenFile(reader->handle(), path);
+    if (!opened.found()) {
+        return Failure{systemErrorText(opened.error)};
+    }
+    reader->recordLook(opened.identity);
     return reader;
 }
 
-FileIdentity LineReader::identity() const
+void LineReader::recordLook(const FileIdentity &identity)
 {
-    FileIdentity identity;
-#ifdef Q_OS_UNIX
-    struct stat status {};
-    if (::fstat(m_file.handle(), &status) != 0) {
-        return identity; // size -1: matches no index
-    }
-    identity.device = static_cast<quint64>(status.st_dev);
-    identity.inode = static_cast<quint64>(status.st_ino);
-    identity.size = static_cast<qint64>(status.st_size);
-#ifdef Q_OS_LINUX
-    identity.modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-    identity.changedNs = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
-#else
-    identity.modifiedNs = qint64(status.st_mtime) * 1000000000;
-    identity.changedNs = qint64(status.st_ctime) * 1000000000;
-#endif
-#else
-    const QFileInfo info(m_path);
-    identity.size = info.size();
-    identity.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
-    identity.changedNs = info.metadataChangeTime().toMSecsSinceEpoch() * 1000000;
-#endif
-    return identity;
-}
-
-QByteArray LineReader::bytesBefore(qint64 end)
-{
-    // Only called before the first read, so the read position goes back to the start.
-    const qint64 begin = std::max<qint64>(0, end - RecordIndex::TailBytes);
-    QByteArray bytes;
-    if (m_file.seek(begin)) {
-        bytes = m_file.read(end - begin);
-    }
-    m_file.seek(0);
-    return bytes;
+    m_lastLook = identity;
+    m_lastLookRacy = lookIsRacy(identity);
 }
 
 void LineReader::attachIndex(RecordIndex &index)
 {
     m_index = &index;
-    const FileIdentity now = identity();
-    switch (index.match(m_path, now)) {
+    switch (index.match(m_path, m_lastLook)) {
     case RecordIndex::Match::Same:
         return;
-    case RecordIndex::Match::Grew:
-        if (bytesBefore(index.identity().size) == index.tail()) {
-            index.grewTo(now, bytesBefore(now.size));
-            return;
-        }
-        break;
-    case RecordIndex::Match::Other:
-        break;
+    case RecordIndex::Match::SameFile: {
+        FileHasher file(handle(), m_path);
+        index.keepUnchangedEntries(m_lastLook, file);
+        return;
     }
-    index.restart(m_path, now, bytesBefore(now.size));
+    case RecordIndex::Match::Other:
+        index.restart(m_path, m_lastLook);
+        return;
+    }
 }
 
-void LineReader::seekToLine(qint64 line, qint64 offset)
+void LineReader::seekTo(qint64 line, qint64 offset, ContentHash hashBefore)
 {
     if (!m_file.seek(offset)) {
         return; // reading on from here is slower but as exact
@@ -130,8 +111,9 @@ void LineReader::seekToLine(qint64 line, qint64 offset)
     m_nextLf = -1;
     m_swallowLf = false;
     m_lineOpen = false;
-    m_bytesBeforeRead.clear();
     m_lineNumber = line;
+    m_hash = hashBefore;
+    m_hashedTo = offset;
     m_nextRead = std::min(ReadAfterSeekBytes, m_readBytes);
 }
 
@@ -140,17 +122,90 @@ void LineReader::fail(const QString &reason)
     m_errorString = reason.isEmpty() ? tr("The file could not be read.") : reason;
 }
 
-bool LineReader::bytesBeforeReadUnchanged() const
+bool LineReader::failWithChange(LogChange change, const QString &reason)
 {
+    m_change = change;
+    fail(reason);
+    return false;
+}
+
+void LineReader::feedHashTo(qint64 offset)
+{
+    if (offset > m_hashedTo) {
+        m_hash.feed(m_buffer.get() + (m_hashedTo - m_bufferOffset), offset - m_hashedTo);
+        m_hashedTo = offset;
+    }
+}
+
+bool LineReader::checkFile()
+{
+    if (failed()) {
+        return false;
+    }
+    const FileLook named = lookAtPath(m_path);
+    if (!named.found()) {
 #ifdef Q_OS_UNIX
-    const qint64 position = m_bufferOffset + m_end;
-    QByteArray now(m_bytesBeforeRead.size(), Qt::Uninitialized);
-    const ssize_t count = ::pread(m_file.handle(), now.data(), static_cast<std::size_t>(now.size()),
-                                  static_cast<off_t>(position - now.size()));
-    return count == now.size() && now == m_bytesBeforeRead;
-#else
-    return true;
+        if (named.error == ENOENT) {
+            return failWithChange(LogChange::Deleted, tr("It has been deleted."));
+        }
 #endif
+        return failWithChange(LogChange::Unreachable, systemErrorText(named.error));
+    }
+    const FileLook open = lookAtOpenFile(handle(), m_path);
+    if (!open.found()) {
+        fail(systemErrorText(open.error));
+        return false;
+    }
+    if (!named.identity.isSameFile(open.identity)) {
+        return failWithChange(LogChange::Replaced, tr("It has been replaced by another file."));
+    }
+    if (open.identity == m_lastLook && !m_lastLookRacy) {
+        return true;
+    }
+    return checkReadPartUnchanged(open.identity);
+}
+
+bool LineReader::checkOpenFile()
+{
+    const FileLook open = lookAtOpenFile(handle(), m_path);
+    if (!open.found()) {
+        fail(systemErrorText(open.error));
+        return false;
+    }
+    // Only a write moves the times; a look too soon after one is left to the next checkFile(),
+    // so that a refill does not hash the file again at every read at the end of a growing log.
+    return open.identity == m_lastLook || checkReadPartUnchanged(open.identity);
+}
+
+bool LineReader::checkReadPartUnchanged(const FileIdentity &now)
+{
+    const qint64 readTo = m_bufferOffset + m_pos;
+    if (now.size < readTo) {
+        return failWithChange(LogChange::Shortened,
+                              tr("It has become shorter than the record shown."));
+    }
+    feedHashTo(readTo);
+    FileHasher file(handle(), m_path);
+    ContentHash fresh;
+    const bool same = file.hash(0, readTo, fresh) == readTo && fresh == m_hash &&
+                      // a line that ended at a CR now followed by an LF would end later
+                      (m_swallowLf || readTo == 0 || file.byteAt(readTo - 1) != '\r' ||
+                       file.byteAt(readTo) != '\n');
+    if (!same) {
+        return failWithChange(LogChange::Rewritten,
+                              tr("It has been written over: what was read is no longer there."));
+    }
+    // What was read ahead may have changed: it is read again from the file.
+    if (m_end > m_pos) {
+        m_end = m_pos;
+        m_nextLf = -1;
+        if (!m_file.seek(readTo)) {
+            fail(m_file.errorString());
+            return false;
+        }
+    }
+    recordLook(now);
+    return true;
 }
 
 bool LineReader::refill()
@@ -158,14 +213,8 @@ bool LineReader::refill()
     if (failed()) {
         return false;
     }
-    // A log that was cut and has grown again would otherwise be read on from the middle of a
-    // line: the bytes just before the read position must be the ones read there.
-    if (m_end > 0) {
-        const qsizetype kept = std::min<qsizetype>(ReadGuardBytes, m_end);
-        m_bytesBeforeRead = QByteArray(m_buffer.get() + m_end - kept, kept);
-    }
-    if (!m_bytesBeforeRead.isEmpty() && !bytesBeforeReadUnchanged()) {
-        fail(tr("It changed on disk while it was read: what was read is no longer there."));
+    feedHashTo(m_bufferOffset + m_end);
+    if (!checkOpenFile()) {
         return false;
     }
     if (m_capacity < m_nextRead) {
@@ -241,7 +290,8 @@ void LineReader::consumeLine(bool keep)
         return;
     }
     if (m_index != nullptr && m_lineNumber == m_index->nextWantedLine()) {
-        m_index->noteLineStart(m_lineNumber, m_bufferOffset + m_pos);
+        feedHashTo(m_bufferOffset + m_pos);
+        m_index->noteLineStart(m_lineNumber, m_hashedTo, m_hash);
     }
     ++m_lineNumber;
     scanRestOfLine(keep);
@@ -302,7 +352,7 @@ qint64 LineReader::skipLines(qint64 count)
     const qint64 target = first + std::max<qint64>(count, 0);
     if (m_index != nullptr) {
         if (const auto entry = m_index->entryAtOrBefore(target); entry && entry->line > first) {
-            seekToLine(entry->line, entry->offset);
+            seekTo(entry->line, entry->offset, entry->hashBefore);
         }
     }
     while (m_lineNumber < target && !atEnd()) {

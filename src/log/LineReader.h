@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "log/ContentHash.h"
+#include "log/FileLook.h"
 #include "log/Result.h"
 
 #include <QCoreApplication>
@@ -11,8 +13,18 @@
 
 namespace Veltrane {
 
-struct FileIdentity;
 class RecordIndex;
+
+// What happened to a log underneath its reader, when reading it on would show what is no longer
+// in it.
+enum class LogChange {
+    None,
+    Shortened,   // cut below what was read
+    Replaced,    // its path names another file now
+    Deleted,     // its path names no file now
+    Rewritten,   // what was read is no longer there, though the file is as long
+    Unreachable, // its path can no longer be looked at (a folder on the way lost its access)
+};
 
 // Reads one log file forward, a line at a time. A line ends at LF, CRLF or a lone CR; a final line
 // without a terminator is still a line. Lines longer than MaxLineBytes are cut there and the rest
@@ -20,6 +32,11 @@ class RecordIndex;
 // than LongestLineBytes means the file is not a log, and reading fails, so no step reads without
 // bound. A log may still be growing: when the file ended inside a line, the rest of that line is
 // skipped once it arrives, and reading goes on with the line after it.
+//
+// What it reads is always the file as it is now: every byte it passed is in its hash, and
+// whenever the file has been written since the reader last looked, the file's bytes up to the
+// read position are hashed again and must agree before anything is read on; what was read ahead
+// into the buffer is read again from the file.
 class LineReader final {
     Q_DECLARE_TR_FUNCTIONS(Veltrane::LineReader)
 public:
@@ -28,7 +45,6 @@ public:
     // After a seek only a record or two is wanted, so the first read is small.
     static constexpr qsizetype ReadAfterSeekBytes = 4 * 1024;
     static constexpr qint64 LongestLineBytes = 16 * 1024 * 1024;
-    static constexpr qsizetype ReadGuardBytes = 16;
 
     // Refuses anything but a regular file before opening it: a FIFO would block the open and a
     // device such as /dev/zero would never end. The file is opened non-blocking, so that a file
@@ -41,9 +57,14 @@ public:
     Q_DISABLE_COPY_MOVE(LineReader)
 
     // Lets the reader note record starts in index while it reads, and seek through it when it
-    // skips. An index made from another file, or from this one before it changed other than by
-    // growing, is started again.
+    // skips. An index made from another file is started again; one made from this file before
+    // it was written keeps only the entries whose bytes before them are unchanged.
     void attachIndex(RecordIndex &index);
+
+    // Looks at the file as it is now, by its path and by the open descriptor: a few microseconds
+    // when nothing was written since the last look. When what was read is no longer the log at
+    // the path, the reader fails with the change (see change()) and reads nothing more.
+    bool checkFile();
 
     // True when no further line can be read, a failed read included (see failed()).
     bool atEnd();
@@ -56,15 +77,19 @@ public:
     int handle() const { return m_file.handle(); }
     bool failed() const { return !m_errorString.isEmpty(); }
     const QString &errorString() const { return m_errorString; }
+    // Why reading failed, when it failed because the file changed underneath.
+    LogChange change() const { return m_change; }
 
 private:
     LineReader();
 
-    FileIdentity identity() const;
-    QByteArray bytesBefore(qint64 end);
-    void seekToLine(qint64 line, qint64 offset);
+    void seekTo(qint64 line, qint64 offset, ContentHash hashBefore);
     bool refill();
-    bool bytesBeforeReadUnchanged() const;
+    void recordLook(const FileIdentity &identity);
+    bool checkOpenFile();
+    bool checkReadPartUnchanged(const FileIdentity &now);
+    void feedHashTo(qint64 offset);
+    bool failWithChange(LogChange change, const QString &reason);
     bool ensureData();
     const char *findLineEnd(const char *begin, const char *end);
     void consumeLine(bool keep);
@@ -94,8 +119,14 @@ private:
     bool m_lineCut = false;
     // The first bytes the cut dropped, which tell whether it divided a character.
     QByteArray m_afterCut;
-    // The last bytes read, which must still be in the file just before the next read.
-    QByteArray m_bytesBeforeRead;
+    // The hash of the file's bytes before m_hashedTo, which lies in the buffer's consumed part.
+    ContentHash m_hash;
+    qint64 m_hashedTo = 0;
+    // The file as it was at the last look, and whether that look was too soon after a write to
+    // vouch for the next one.
+    FileIdentity m_lastLook;
+    bool m_lastLookRacy = false;
+    LogChange m_change = LogChange::None;
     qint64 m_lineBytes = 0;
     QByteArray m_line;
     QString m_errorString;

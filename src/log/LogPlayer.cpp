@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "log/LogPlayer.h"
 
+#include "log/LineReader.h"
 #include "log/LogFileChooser.h"
 #include "log/MessageSink.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <limits>
 
@@ -58,13 +62,13 @@ void LogPlayer::setText1(const QString &text)
     Q_EMIT text1Changed(m_text1);
 }
 
-void LogPlayer::setText14(qint32 value)
+void LogPlayer::setText14(qint64 value)
 {
     m_text14 = QString::number(value);
     Q_EMIT text14Changed(m_text14);
 }
 
-void LogPlayer::setText15(qint32 value)
+void LogPlayer::setText15(qint64 value)
 {
     m_text15 = QString::number(value);
     Q_EMIT text15Changed(m_text15);
@@ -107,12 +111,52 @@ LogPlayer::Probe LogPlayer::probeLog()
     return Probe::Failed;
 }
 
+QString LogPlayer::shortenedMessage() const
+{
+    return tr("The log file \"%1\" has become shorter than the record shown.\nReload shows it "
+              "again from its first record.")
+        .arg(m_LogPath);
+}
+
 void LogPlayer::reportReadFailure()
 {
-    const QString message =
-        tr("The log file \"%1\" could not be read.\n%2")
-            .arg(m_channels.fileName(m_LogFileNum), m_channels.readError(m_LogFileNum));
+    const QString path = m_channels.fileName(m_LogFileNum);
+    const QString reason = m_channels.readError(m_LogFileNum);
+    QString message;
+    switch (m_channels.change(m_LogFileNum)) {
+    case LogChange::None:
+        message = tr("The log file \"%1\" could not be read.\n%2").arg(path, reason);
+        break;
+    case LogChange::Shortened:
+        message = shortenedMessage();
+        break;
+    case LogChange::Replaced:
+        message = tr("The log file \"%1\" has been replaced by another file.\nReload shows the "
+                     "file that now has this name from its first record.")
+                      .arg(path);
+        break;
+    case LogChange::Deleted:
+        message = tr("The log file \"%1\" has been deleted.").arg(path);
+        break;
+    case LogChange::Rewritten:
+        message = tr("The log file \"%1\" has been written over: the records read so far are no "
+                     "longer in it.\nReload shows it again from its first record.")
+                      .arg(path);
+        break;
+    case LogChange::Unreachable:
+        message = tr("The log file \"%1\" can no longer be reached.\n%2").arg(path, reason);
+        break;
+    }
     reportFailure(message);
+}
+
+bool LogPlayer::logUnchanged()
+{
+    if (m_channels.checkFile(m_LogFileNum)) {
+        return true;
+    }
+    reportReadFailure();
+    return false;
 }
 
 bool LogPlayer::recordFill(QString &buffer)
@@ -150,7 +194,7 @@ bool LogPlayer::skipMissingLines()
     case Probe::MoreLines:
         break;
     }
-    m_missingLines -= static_cast<qint32>(m_channels.skipLines(m_LogFileNum, m_missingLines));
+    m_missingLines -= m_channels.skipLines(m_LogFileNum, m_missingLines);
     if (m_channels.readFailed(m_LogFileNum)) {
         reportReadFailure();
         return false;
@@ -196,6 +240,10 @@ void LogPlayer::forwardStep(Trigger trigger)
         }
         m_messages.showMessage(endOfLogMessage());
     };
+    // What was read must still be the log at its path before anything more is read from it.
+    if (!logUnchanged()) {
+        return;
+    }
     // A log still being written may have grown since it ended inside the record shown: the rest
     // of that record is passed over, and the step shows the next record whole.
     if (!skipMissingLines()) {
@@ -206,9 +254,9 @@ void LogPlayer::forwardStep(Trigger trigger)
     if (before == Probe::Failed) {
         return;
     }
-    // The 32-bit position only runs out after some 150 million records; treat that as the end.
+    // No file holds 2^63 lines; a position there could only be counted wrongly.
     if (before == Probe::EndOfLog ||
-        m_LinePos > std::numeric_limits<qint32>::max() - LogRecord::LineCount) {
+        m_LinePos > std::numeric_limits<qint64>::max() - LogRecord::LineCount) {
         reachedEnd();
         return;
     }
@@ -249,7 +297,7 @@ void LogPlayer::stepBack(Trigger trigger)
     }
 
     // Re-read the records before the one to show; the last line re-read stays in CurrentLine.
-    const qint32 linesBefore = m_LinePos - 2 * LogRecord::LineCount;
+    const qint64 linesBefore = m_LinePos - 2 * LogRecord::LineCount;
     if (linesBefore > 0) {
         qint64 reread = m_channels.skipLines(m_LogFileNum, linesBefore - 1);
         if (reread == linesBefore - 1 && probeLog() == Probe::MoreLines &&
@@ -260,7 +308,7 @@ void LogPlayer::stepBack(Trigger trigger)
             reportReadFailure();
             return;
         }
-        m_SkipCount = static_cast<qint32>(reread);
+        m_SkipCount = reread;
         if (reread < linesBefore) {
             // The file changed on disk and no longer reaches the record before. The counter boxes
             // show where the re-read stopped, the log stays open at its end, and playback stops
@@ -270,9 +318,7 @@ void LogPlayer::stepBack(Trigger trigger)
                 setText15(m_SkipCount);
             }
             stopPlayback();
-            m_messages.showMessage(tr("The log file \"%1\" has become shorter than the record "
-                                      "shown.\nReload shows it again from its first record.")
-                                       .arg(m_LogPath));
+            m_messages.showMessage(shortenedMessage());
             return;
         }
     }
@@ -401,6 +447,27 @@ void LogPlayer::shutDown()
     stopPlayback();
     m_channels.close(m_LogFileNum);
     m_index.clear();
+}
+
+Result<> LogPlayer::checkSaveTarget(const QString &target) const
+{
+    if (noLogChosen() || target.isEmpty()) {
+        return {};
+    }
+    const auto absolute = [](const QString &path) {
+        return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    };
+    bool isLog = absolute(target) == absolute(m_LogPath);
+    if (const FileLook written = lookAtPath(target); !isLog && written.found()) {
+        const FileLook named = lookAtPath(m_LogPath);
+        const FileLook open = m_channels.look(m_LogFileNum);
+        isLog = (named.found() && named.identity.isSameFile(written.identity)) ||
+                (open.found() && open.identity.isSameFile(written.identity));
+    }
+    if (isLog) {
+        return Failure{tr("\"%1\" is the log being played; choose another name.").arg(target)};
+    }
+    return {};
 }
 
 void LogPlayer::setRecordIndexEnabled(bool enabled)

@@ -40,8 +40,8 @@ public:
     const QString &CurrentLine() const { return m_CurrentLine; }
     const QString &LogPath() const { return m_LogPath; }
     const QString &DialogFileName() const { return m_DialogFileName; }
-    qint32 LinePos() const { return m_LinePos; }
-    qint32 SkipCount() const { return m_SkipCount; }
+    qint64 LinePos() const { return m_LinePos; }
+    qint64 SkipCount() const { return m_SkipCount; }
 
     const QString &text1() const { return m_text1; }
     const QString &text14() const { return m_text14; }
@@ -57,6 +57,10 @@ public:
     // Without the index a step back reads every line before the record it shows; the result is
     // the same, only slower. For comparing the two.
     void setRecordIndexEnabled(bool enabled);
+
+    // Refuses a file to write when it is the log in use: by its path, or by another name for the
+    // same file (a hard or symbolic link). Every file the program writes is checked here first.
+    Result<> checkSaveTarget(const QString &target) const;
 
 public Q_SLOTS:
     // Opens Filename on a free channel and shows its first record. The caller has closed the log
@@ -101,11 +105,13 @@ private:
     void forwardStep(Trigger trigger);
     void stepBack(Trigger trigger);
     bool recordFill(QString &buffer);
+    bool logUnchanged();
     bool skipMissingLines();
     Probe probeLog();
     bool openOnFreeChannel(const QString &path);
     void reportFailure(const QString &message);
     void reportReadFailure();
+    QString shortenedMessage() const;
     bool noLogChosen() const { return m_text1 == noLogSentinel(); }
     bool logOpen() const { return m_channels.isOpen(m_LogFileNum); }
     void stopPlayback();
@@ -113,8 +119,8 @@ private:
 
     void setCaption(int index, const QString &text);
     void setText1(const QString &text);
-    void setText14(qint32 value);
-    void setText15(qint32 value);
+    void setText14(qint64 value);
+    void setText15(qint64 value);
 
     MessageSink &m_messages;
     LogFileChooser *m_chooser = nullptr;
@@ -128,11 +134,11 @@ private:
     QString m_CurrentLine;
     QString m_LogPath;
     QString m_DialogFileName;
-    qint32 m_LinePos = 0;
-    qint32 m_SkipCount = 0;
+    qint64 m_LinePos = 0;
+    qint64 m_SkipCount = 0;
     // Lines the last record shown was missing because the file ended inside it. If the log is
     // still being written they arrive later, and the next forward step skips them first.
-    qint32 m_missingLines = 0;
+    qint64 m_missingLines = 0;
 
     QString m_text1 = noLogSentinel();
     QString m_text14 = QStringLiteral("Text14");

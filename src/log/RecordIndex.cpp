@@ -5,46 +5,61 @@ namespace Veltrane {
 
 RecordIndex::Match RecordIndex::match(const QString &path, const FileIdentity &now) const
 {
-    if (path != m_path || m_identity.size < 0) {
+    if (path != m_path || !now.isSameFile(m_identity)) {
         return Match::Other;
     }
-    if (now == m_identity) {
-        return Match::Same;
-    }
-    if (now.device == m_identity.device && now.inode == m_identity.inode &&
-        now.size > m_identity.size) {
-        return Match::Grew; // the caller checks that the old tail is still there
-    }
-    return Match::Other;
+    return now == m_identity && !m_lookRacy ? Match::Same : Match::SameFile;
 }
 
-void RecordIndex::restart(const QString &path, const FileIdentity &identity, QByteArray tail)
+void RecordIndex::recordLook(const FileIdentity &identity)
+{
+    m_identity = identity;
+    m_lookRacy = lookIsRacy(identity);
+}
+
+void RecordIndex::restart(const QString &path, const FileIdentity &identity)
 {
     clear();
     ++m_generation;
     m_path = path;
-    m_identity = identity;
-    m_tail = std::move(tail);
+    recordLook(identity);
 }
 
-void RecordIndex::grewTo(const FileIdentity &identity, QByteArray tail)
+void RecordIndex::keepUnchangedEntries(const FileIdentity &now, FileHasher &file)
 {
-    m_identity = identity;
-    m_tail = std::move(tail);
+    ContentHash hash;
+    qint64 hashedTo = 0;
+    std::size_t kept = 0;
+    for (; kept < m_offsets.size(); ++kept) {
+        const qint64 offset = m_offsets[kept];
+        hashedTo = file.hash(hashedTo, offset, hash);
+        if (hashedTo < offset || hash.value() != m_hashes[kept]) {
+            break;
+        }
+        // A line that ended at a CR now followed by an LF would end one byte later.
+        if (offset > 0 && file.byteAt(offset - 1) == '\r' && file.byteAt(offset) == '\n') {
+            break;
+        }
+    }
+    m_offsets.resize(kept);
+    m_hashes.resize(kept);
+    recordLook(now);
 }
 
 void RecordIndex::clear()
 {
     m_path.clear();
     m_identity = {};
-    m_tail.clear();
+    m_lookRacy = false;
     std::vector<qint64>().swap(m_offsets);
+    std::vector<quint64>().swap(m_hashes);
 }
 
-void RecordIndex::noteLineStart(qint64 line, qint64 offset)
+void RecordIndex::noteLineStart(qint64 line, qint64 offset, ContentHash hashBefore)
 {
     if (line == nextWantedLine()) {
         m_offsets.push_back(offset);
+        m_hashes.push_back(hashBefore.value());
     }
 }
 
@@ -55,7 +70,8 @@ std::optional<RecordIndex::Entry> RecordIndex::entryAtOrBefore(qint64 line) cons
     }
     const auto entry =
         std::min(static_cast<std::size_t>(line / LinesPerEntry), m_offsets.size() - 1);
-    return Entry{static_cast<qint64>(entry) * LinesPerEntry, m_offsets[entry]};
+    return Entry{static_cast<qint64>(entry) * LinesPerEntry, m_offsets[entry],
+                 ContentHash(m_hashes[entry])};
 }
 
 } // namespace Veltrane

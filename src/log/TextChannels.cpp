@@ -64,6 +64,24 @@ qint64 TextChannels::skipLines(int channel, qint64 count)
     return file == nullptr ? 0 : file->skipLines(count);
 }
 
+bool TextChannels::checkFile(int channel)
+{
+    LineReader *const file = reader(channel);
+    return file != nullptr && file->checkFile();
+}
+
+LogChange TextChannels::change(int channel) const
+{
+    const LineReader *const file = reader(channel);
+    return file == nullptr ? LogChange::None : file->change();
+}
+
+FileLook TextChannels::look(int channel) const
+{
+    const LineReader *const file = reader(channel);
+    return file == nullptr ? FileLook{{}, -1} : lookAtOpenFile(file->handle(), file->fileName());
+}
+
 QString TextChannels::fileName(int channel) const
 {
     const LineReader *const file = reader(channel);

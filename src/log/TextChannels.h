@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "log/FileLook.h"
 #include "log/Result.h"
 
 #include <QObject>
@@ -13,6 +14,7 @@ namespace Veltrane {
 
 class LineReader;
 class RecordIndex;
+enum class LogChange;
 
 // Numbered channels for sequential line input. A channel number names at most one open file;
 // 0 never does.
@@ -33,6 +35,13 @@ public:
     bool atEnd(int channel);
     bool readLine(int channel, QString &line);
     qint64 skipLines(int channel, qint64 count);
+    // Looks at the file open on channel as it is now; false when it can no longer be read on, as
+    // readFailed() and change() then tell.
+    bool checkFile(int channel);
+    // What happened to the file underneath, when a read failed because it changed.
+    LogChange change(int channel) const;
+    // The file open on channel as it is now; not found when none is open.
+    FileLook look(int channel) const;
     // The path of the file open on channel; empty when none is.
     QString fileName(int channel) const;
     // Whether a read on channel failed, and why; no further line is read from it.

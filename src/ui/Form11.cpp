@@ -383,6 +383,11 @@ void Form11::snapshot()
     if (!mCommonDialog::ShowSaveDialog(m_dialogs, arguments)) {
         return;
     }
+    // Saving over the log would lose it, and the player would read the picture as records.
+    if (const Result<> allowed = m_player.checkSaveTarget(arguments.FileName); !allowed) {
+        m_messages.showMessage(allowed.error());
+        return;
+    }
     const Result<> saved = Module3::SavePicture(m_Picture1->picture(), arguments.FileName);
     if (!saved) {
         m_messages.showMessage(tr("The snapshot could not be saved as \"%1\".\n%2")

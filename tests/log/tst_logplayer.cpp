@@ -291,7 +291,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(path, numberedLines(70).replace('L', 'N')));
         rig.player.play();
         rig.player.onPlayLogTimerTick();
-        rig.expectFailureReport(path, u"changed on disk");
+        rig.expectFailureReport(path, u"written over");
         for (const QString &caption : rig.captions()) {
             QVERIFY2(caption.startsWith(u'L'), qPrintable(caption)); // nothing of the new text
         }

@@ -2,6 +2,7 @@
 // The record index only changes how fast a step back reaches its line, never what it shows: a
 // player with the index and one without are driven alike over logs that change on disk, and
 // must agree after every command.
+#include "log/LineReader.h"
 #include "log/LogPlayer.h"
 #include "support/Fixtures.h"
 #include "support/PlayerCommands.h"
@@ -15,6 +16,7 @@
 
 #include <random>
 
+using Veltrane::LineReader;
 using Veltrane::LogPlayer;
 using Veltrane::RecordIndex;
 
@@ -107,6 +109,17 @@ private:
     std::mt19937 &m_random;
     int m_serial = 0;
 };
+
+// Reads the whole file through a reader that notes record starts in index.
+void readThrough(const QString &path, RecordIndex &index)
+{
+    auto reader = LineReader::open(path);
+    QVERIFY(reader);
+    (*reader)->attachIndex(index);
+    QString line;
+    while ((*reader)->readLine(line)) {
+    }
+}
 
 // Turns one line end in the middle into another of the same length, in place, and puts the
 // modification time back: only the change time tells.
@@ -213,29 +226,42 @@ private Q_SLOTS:
         }
     }
 
-    // After each kind of change the index is made again from the file, never trusted; only a log
-    // that grew by appending keeps it.
-    void changedFileRebuildsTheIndex_data()
+    // After a change the index keeps exactly the entries whose bytes before them are unchanged,
+    // and is made again for another file; a step back through it shows what a plain re-read does.
+    void changedFileKeepsOnlyItsUnchangedEntries_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("sameFile");
         QTest::newRow("unchanged") << "unchanged" << true;
         QTest::newRow("appended") << "append" << true;
-        QTest::newRow("truncated") << "truncate" << false;
+        QTest::newRow("truncated") << "truncate" << true;
         QTest::newRow("replaced, same size") << "replace" << false;
-        QTest::newRow("line end rewritten in place, time set back") << "rewrite" << false;
-        QTest::newRow("grown, but the old end rewritten") << "grow-changed" << false;
+        QTest::newRow("line end rewritten in place, time set back") << "rewrite" << true;
+        QTest::newRow("line end rewritten in place, then appended") << "rewrite-append" << true;
+        QTest::newRow("same length, other line lengths, then appended")
+            << "relength-append" << true;
+        QTest::newRow("grown, but the old end rewritten") << "grow-changed" << true;
     }
 
-    void changedFileRebuildsTheIndex()
+    void changedFileKeepsOnlyItsUnchangedEntries()
     {
         QFETCH(QString, change);
-        QFETCH(bool, kept);
+        QFETCH(bool, sameFile);
         std::mt19937 random(7);
         LogMaker maker(random);
         const QString path = m_dir.filePath(QStringLiteral("change-%1.log").arg(change));
         QByteArray content = maker.records(40);
         QVERIFY(replaceFile(path, content));
+
+        RecordIndex index;
+        readThrough(path, index);
+        QCOMPARE(index.entryCount(), 10u);
+        std::vector<qint64> offsets;
+        for (qint64 line = 0; line < 10 * RecordIndex::LinesPerEntry;
+             line += RecordIndex::LinesPerEntry) {
+            offsets.push_back(index.entryAtOrBefore(line)->offset);
+        }
+        const quint64 generation = index.generation();
 
         Player indexed(true);
         Player plain(false);
@@ -246,9 +272,6 @@ private Q_SLOTS:
             }
             player->messages.take();
         }
-        const RecordIndex &index = indexed.player.recordIndex();
-        QCOMPARE(index.entryCount(), 10u);
-        const quint64 generation = index.generation();
 
         if (change == u"append") {
             QVERIFY(writeFile(path, maker.records(2), QIODevice::Append));
@@ -260,15 +283,47 @@ private Q_SLOTS:
             QVERIFY(replaceFile(path, other));
         } else if (change == u"rewrite") {
             QVERIFY(rewriteLineEndInPlace(path, 3));
+        } else if (change == u"rewrite-append") {
+            QVERIFY(rewriteLineEndInPlace(path, 3));
+            QVERIFY(writeFile(path, maker.records(1), QIODevice::Append));
+        } else if (change == u"relength-append") {
+            // Two lines of a record become one longer and one shorter, as an editor writes them.
+            const qsizetype first = content.indexOf('\n', content.size() / 4);
+            const qsizetype second = content.indexOf('\n', first + 1);
+            QVERIFY(first > 0 && second > first + 2);
+            QByteArray edited = content;
+            edited.remove(first, 1).insert(second - 1, '\n');
+            QCOMPARE(edited.size(), content.size());
+            QVERIFY(writeFile(path, edited, QIODevice::ReadWrite));
+            QVERIFY(writeFile(path, maker.records(1), QIODevice::Append));
         } else if (change == u"grow-changed") {
             content[content.size() - 10] = 'Z';
             QVERIFY(writeFile(path, content + maker.records(1), QIODevice::WriteOnly));
         }
 
+        QFile changed(path);
+        QVERIFY(changed.open(QIODevice::ReadOnly));
+        const QByteArray now = changed.readAll();
+        qsizetype unchanged = 0;
+        while (unchanged < std::min(now.size(), content.size()) &&
+               now[unchanged] == content[unchanged]) {
+            ++unchanged;
+        }
+        {
+            auto reader = LineReader::open(path);
+            QVERIFY(reader);
+            (*reader)->attachIndex(index);
+        }
+        QCOMPARE(index.generation() == generation, sameFile);
+        if (sameFile) {
+            const auto kept = std::count_if(offsets.begin(), offsets.end(),
+                                            [&](qint64 offset) { return offset <= unchanged; });
+            QCOMPARE(qint64(index.entryCount()), qint64(kept));
+        }
+
         indexed.run(QStringLiteral("prev"), path);
         plain.run(QStringLiteral("prev"), path);
         QCOMPARE(indexed.state(), plain.state());
-        QCOMPARE(index.generation() == generation, kept);
     }
 };
 

@@ -22,7 +22,7 @@ namespace {
 // Everything a command can change that a user or a test can see.
 struct Observed {
     QString dateTime;
-    qint32 linePos;
+    qint64 linePos;
     bool playing;
     bool reversing;
     int playInterval;

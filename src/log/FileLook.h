@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "log/ContentHash.h"
+
+#include <QString>
+
+#include <memory>
+
+class QFile;
+
+namespace Veltrane {
+
+// What tells one state of a file from another: any write moves the change time, which no user
+// can set back, and replacing the file changes its inode.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+
+    bool operator==(const FileIdentity &) const = default;
+    bool isSameFile(const FileIdentity &other) const
+    {
+        return size >= 0 && other.size >= 0 && device == other.device && inode == other.inode;
+    }
+};
+
+// A look at a file: its identity, or the system's error number when there was none to see.
+struct FileLook {
+    FileIdentity identity;
+    int error = 0;
+
+    bool found() const { return error == 0; }
+};
+
+// The file open on descriptor as it is now; on systems without descriptors, the file at path.
+FileLook lookAtOpenFile(int descriptor, const QString &path);
+// The file that path names now, following symbolic links.
+FileLook lookAtPath(const QString &path);
+
+// Whether a write could still come without moving the change time: file systems stamp writes
+// with a clock that only moves every few milliseconds, so a look taken that soon after the last
+// write cannot vouch for the next one.
+bool lookIsRacy(const FileIdentity &identity);
+
+// The system's text for an error number, as the user is shown it.
+QString systemErrorText(int error);
+
+// Reads a file beside its reader, with positioned reads that leave the descriptor where it was,
+// to check what was read against what the file holds now.
+class FileHasher final {
+public:
+    FileHasher(int descriptor, const QString &path);
+    ~FileHasher();
+    Q_DISABLE_COPY_MOVE(FileHasher)
+
+    // Hashes the bytes [begin, end) on into hash. Returns the offset reached: less than end when
+    // the file is shorter or a read failed.
+    qint64 hash(qint64 begin, qint64 end, ContentHash &hash);
+    // The byte at offset, or -1 when the file has none there.
+    int byteAt(qint64 offset);
+
+private:
+    qint64 read(char *into, qint64 offset, qint64 size);
+
+    int m_descriptor;
+    QString m_path;
+    // Where there are no positioned reads, a second handle on the path.
+    std::unique_ptr<QFile> m_fallback;
+};
+
+} // namespace Veltrane
