@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "app/CommandLine.h"
 
+#include "log/LocalFileUrl.h"
+
 #include <QDir>
 #include <QUrl>
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace Veltrane {
 namespace {
@@ -43,14 +46,16 @@ QString complaint(const QString &what)
     return QStringLiteral("%1: %2 (see %1 --help)").arg(QLatin1String(ProgramName), what);
 }
 
-QString absoluteLogPath(const QString &argument, const QString &workingFolder)
+// The log's absolute path; nothing for a file: URL of another host.
+std::optional<QString> absoluteLogPath(const QString &argument, const QString &workingFolder)
 {
     QString path = argument;
-    if (argument.startsWith(QLatin1String("file:"))) {
-        const QUrl url(argument);
-        if (url.isLocalFile()) {
-            path = url.toLocalFile();
+    if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const std::optional<QString> local = localPathOfUrl(QUrl(argument));
+        if (!local) {
+            return std::nullopt;
         }
+        path = *local;
     }
     return QDir::cleanPath(QDir(workingFolder).absoluteFilePath(path));
 }
@@ -110,7 +115,15 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
     }
     CommandLineRequest request;
     if (!logs.isEmpty()) {
-        request.logPath = absoluteLogPath(logs.constFirst(), workingFolder);
+        // An empty name would otherwise become the working folder.
+        if (logs.constFirst().isEmpty()) {
+            return fail(QStringLiteral("no file name given"));
+        }
+        const std::optional<QString> path = absoluteLogPath(logs.constFirst(), workingFolder);
+        if (!path) {
+            return fail(QStringLiteral("'%1' is not a local file").arg(logs.constFirst()));
+        }
+        request.logPath = *path;
     }
     return request;
 }

@@ -3,6 +3,7 @@
 
 #include "dialogs/DialogUses.h"
 #include "dialogs/mCommonDialog.h"
+#include "log/LocalFileUrl.h"
 #include "log/MessageSink.h"
 #include "snapshot/PictureBox.h"
 #include "snapshot/Twips.h"
@@ -118,10 +119,12 @@ QString droppedLogPath(const QMimeData *data)
     if (data == nullptr || !data->hasUrls()) {
         return {};
     }
-    const QList<QUrl> urls = data->urls();
-    const auto local =
-        std::find_if(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); });
-    return local == urls.cend() ? QString() : local->toLocalFile();
+    for (const QUrl &url : data->urls()) {
+        if (const std::optional<QString> path = localPathOfUrl(url)) {
+            return *path;
+        }
+    }
+    return {};
 }
 
 } // namespace

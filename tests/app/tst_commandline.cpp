@@ -50,6 +50,14 @@ private Q_SLOTS:
         row("relative with dots", {"../shared/./drive.log"}, Action::Run, "/home/shared/drive.log",
             "^$");
         row("file URL", {"file:///logs/a%20b.log"}, Action::Run, "/logs/a b.log", "^$");
+        row("file URL of localhost", {"file://localhost/logs/drive.log"}, Action::Run,
+            "/logs/drive.log", "^$");
+        row("file URL of LOCALHOST", {"FILE://LOCALHOST/logs/drive.log"}, Action::Run,
+            "/logs/drive.log", "^$");
+        row("file URL of another host", {"file://tuner-pc/logs/drive.log"}, Action::Fail, "",
+            "^veltrane-log-player: 'file://tuner-pc/logs/drive.log' is not a local file[^\n]*$");
+        row("empty name", {""}, Action::Fail, "",
+            "^veltrane-log-player: no file name given[^\n]*$");
         row("name with a dash after --", {"--", "-odd.log"}, Action::Run, "/home/tuner/-odd.log",
             "^$");
         row("Qt options let through", {"-platform", "offscreen", "--style=fusion", "a.log"},
@@ -145,6 +153,8 @@ private Q_SLOTS:
                                    << "^veltrane-log-player: [^\n]+\n$";
         QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "^$"
                                         << "^veltrane-log-player: [^\n]+\n$";
+        QTest::newRow("empty name") << QStringList{""} << 2 << "^$"
+                                    << "^veltrane-log-player: no file name given[^\n]*\n$";
     }
 
     void answersWithoutADisplay()

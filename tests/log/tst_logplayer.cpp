@@ -10,6 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <type_traits>
 #include <utility>
 
@@ -442,6 +447,34 @@ private Q_SLOTS:
         }
         QCOMPARE(rig.captions(), recordLines(1));
         QVERIFY(rig.messages.messages.isEmpty());
+    }
+
+    // A name that cannot be opened is reported with why: the system's own reason, or what to do.
+    void nameThatCannotBeOpenedSaysWhy_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reason");
+#ifdef Q_OS_LINUX
+        // The bytes of a Latin-1 name, which are no UTF-8: the file is there, but no decoded name
+        // reaches it.
+        const QByteArray latin1 = QFile::encodeName(m_dir.path()) + "/lat\xe9.log";
+        const int made = ::open(latin1.constData(), O_WRONLY | O_CREAT, 0600);
+        QVERIFY(made >= 0);
+        ::close(made);
+        QTest::newRow("name not UTF-8") << QFile::decodeName(latin1) << "not valid UTF-8";
+        QTest::newRow("name too long")
+            << m_dir.filePath(QString(131000, u'a')) << "File name too long";
+#endif
+        QTest::newRow("no name") << QString() << "No file name";
+    }
+
+    void nameThatCannotBeOpenedSaysWhy()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        Rig rig;
+        rig.player.openChosenLog(path);
+        rig.expectFailureReport(path, reason);
     }
 
 #ifdef Q_OS_LINUX

@@ -215,6 +215,12 @@ private Q_SLOTS:
         QTest::newRow("two files: the first") << QList<QUrl>{upper, a} << upper.toLocalFile();
         QTest::newRow("web address first, then a file") << QList<QUrl>{web, a} << a.toLocalFile();
         QTest::newRow("web address") << QList<QUrl>{web} << QString();
+        QUrl localhost = a;
+        localhost.setHost(QStringLiteral("localhost"));
+        QTest::newRow("file URL of localhost") << QList<QUrl>{localhost} << a.toLocalFile();
+        QUrl otherHost = a;
+        otherHost.setHost(QStringLiteral("tuner-pc"));
+        QTest::newRow("file URL of another host") << QList<QUrl>{otherHost} << QString();
         QTest::newRow("no URL at all") << QList<QUrl>{} << QString();
     }
 
