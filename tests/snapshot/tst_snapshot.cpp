@@ -148,6 +148,54 @@ private Q_SLOTS:
         QVERIFY(rig.window.isVisible());
     }
 
+    // The log being played is never saved over, by whatever name it is chosen; nothing is written.
+    void logBeingPlayedIsRefusedAsTarget_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("its own path") << "played.log";
+        QTest::newRow("its path spelt another way") << "./sub/../played.log";
+#ifdef Q_OS_UNIX
+        QTest::newRow("a second hard link") << "hard-link.log";
+        QTest::newRow("a symbolic link") << "symbolic-link.log";
+#endif
+    }
+
+    void logBeingPlayedIsRefusedAsTarget()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir folder;
+        const QString log = copyOfFixture("five-records.log", folder.filePath("played.log"));
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+#ifdef Q_OS_UNIX
+        QCOMPARE(::link(QFile::encodeName(log).constData(),
+                        QFile::encodeName(folder.filePath("hard-link.log")).constData()),
+                 0);
+        QVERIFY(QFile::link(log, folder.filePath("symbolic-link.log")));
+#endif
+        QFile original(log);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray content = original.readAll();
+
+        const auto files = [&folder] {
+            return QDir(folder.path()).entryList(QDir::Files | QDir::System | QDir::Hidden);
+        };
+        const QStringList filesBefore = files();
+
+        Rig rig;
+        rig.load(log);
+        rig.click("Command4");
+        rig.snapshotAs(folder.path() + u'/' + name);
+        QCOMPARE(rig.messages.messages.size(), 1);
+        QVERIFY2(
+            rig.messages.messages[0].endsWith(u"is the log being played; choose another name."),
+            qPrintable(rig.messages.messages[0]));
+        QVERIFY(original.seek(0));
+        QCOMPARE(original.readAll(), content);
+        QCOMPARE(files(), filesBefore);
+        rig.click("Command5"); // the log reads as it did
+        QCOMPARE(rig.window.player().caption(27), "L1");
+    }
+
     void failedSaveKeepsTheFileItWasToReplace()
     {
 #ifdef Q_OS_UNIX
