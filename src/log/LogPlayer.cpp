@@ -210,10 +210,12 @@ void LogPlayer::OpenLogFileNow(const QString &Filename)
     m_CurrentLine.clear();
     m_missingLines = 0;
     m_LinePos = LogRecord::LineCount;
+    m_firstRecordShown = true;
     switch (probeLog()) {
     case Probe::Failed:
         return;
     case Probe::EndOfLog:
+        m_firstRecordShown = false;
         stopPlayback();
         m_messages.showMessage(endOfFileMessage());
         return;
@@ -260,7 +262,12 @@ void LogPlayer::forwardStep(Trigger trigger)
         reachedEnd();
         return;
     }
-    m_LinePos += LogRecord::LineCount;
+    // An empty log that has grown since it was opened shows its first record at the position the
+    // open gave it, not as the second.
+    if (m_firstRecordShown) {
+        m_LinePos += LogRecord::LineCount;
+    }
+    m_firstRecordShown = true;
     setText14(m_LinePos);
     if (!recordFill(buffer)) {
         return;
@@ -311,16 +318,26 @@ void LogPlayer::stepBack(Trigger trigger)
         m_SkipCount = reread;
         if (reread < linesBefore) {
             // The file changed on disk and no longer reaches the record before. The counter boxes
-            // show where the re-read stopped, the log stays open at its end, and playback stops
-            // rather than re-reading the file at every tick.
+            // show where the re-read stopped; playback stops rather than re-reading the file at
+            // every tick, and the log is closed, since no step from here reads a record at its
+            // place should the file grow again.
             if (reread > 0) {
                 setText14(m_LinePos);
                 setText15(m_SkipCount);
             }
-            stopPlayback();
-            m_messages.showMessage(shortenedMessage());
+            reportFailure(shortenedMessage());
             return;
         }
+    }
+    // The record before the one shown is gone when the log was cut or replaced by a shorter one.
+    switch (probeLog()) {
+    case Probe::Failed:
+        return;
+    case Probe::EndOfLog:
+        reportFailure(shortenedMessage());
+        return;
+    case Probe::MoreLines:
+        break;
     }
     m_LinePos -= LogRecord::LineCount;
     setText14(m_LinePos);

@@ -139,6 +139,8 @@ private:
     // Lines the last record shown was missing because the file ended inside it. If the log is
     // still being written they arrive later, and the next forward step skips them first.
     qint64 m_missingLines = 0;
+    // False while the log opened was empty and no record of it has been shown yet.
+    bool m_firstRecordShown = true;
 
     QString m_text1 = noLogSentinel();
     QString m_text14 = QStringLiteral("Text14");

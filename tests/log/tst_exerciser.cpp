@@ -11,6 +11,7 @@
 #include "support/ReferenceLines.h"
 #include "support/ScriptedChooser.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 
 using Veltrane::LineReader;
@@ -34,12 +36,16 @@ struct Step {
         Replace,
         Delete,
         MakeUnreadable,
+        RenameOver,         // another log of the same size and time renamed over it
+        SwitchLink,         // the symbolic link that a third path is switched to this log
+        RewriteKeepingHead, // cut and written again, its first bytes the same as before
+        EditThenAppend,     // one byte edited in place, then bytes appended
     };
     Kind kind = Kind::Command;
     QString command; // for Command; "load" and "open" choose `log`, or cancel when log is -1
     int log = 0;
     QByteArray bytes;  // for Append and Replace
-    qint64 length = 0; // for Truncate
+    qint64 length = 0; // for Truncate, RewriteKeepingHead and EditThenAppend
 
     QString describe() const
     {
@@ -58,6 +64,20 @@ struct Step {
             return QStringLiteral("delete %1").arg(log);
         case Kind::MakeUnreadable:
             return QStringLiteral("make %1 unreadable").arg(log);
+        case Kind::RenameOver:
+            return QStringLiteral("rename another log over %1").arg(log);
+        case Kind::SwitchLink:
+            return QStringLiteral("switch the link to %1").arg(log);
+        case Kind::RewriteKeepingHead:
+            return QStringLiteral("rewrite %1 keeping %2 bytes, then %3 new")
+                .arg(log)
+                .arg(length)
+                .arg(bytes.size());
+        case Kind::EditThenAppend:
+            return QStringLiteral("edit byte %1 of %2, then append %3")
+                .arg(length)
+                .arg(log)
+                .arg(bytes.size());
         }
         return {};
     }
@@ -128,7 +148,7 @@ std::vector<Step> randomSteps(std::uint64_t seed, int count)
         Step step;
         step.log = random.below(2);
         if (i > 0 && random.below(5) == 0) {
-            switch (random.below(9)) {
+            switch (random.below(13)) {
             case 0:
             case 1:
                 step.kind = Step::Kind::Append;
@@ -154,15 +174,33 @@ std::vector<Step> randomSteps(std::uint64_t seed, int count)
             case 7:
                 step.kind = Step::Kind::Delete;
                 break;
-            default:
+            case 8:
                 step.kind = Step::Kind::MakeUnreadable;
+                break;
+            case 9:
+                step.kind = Step::Kind::RenameOver;
+                step.bytes = randomLog(random, serial);
+                break;
+            case 10:
+                step.kind = Step::Kind::SwitchLink;
+                break;
+            case 11:
+                step.kind = Step::Kind::RewriteKeepingHead;
+                step.length = random.below(600);
+                step.bytes = records(random, serial, random.below(4));
+                break;
+            default:
+                step.kind = Step::Kind::EditThenAppend;
+                step.length = random.below(600);
+                step.bytes = records(random, serial, random.below(2));
                 break;
             }
         } else {
             step.command =
                 i == 0 ? QStringLiteral("load") : commands.at(random.below(int(commands.size())));
-            if ((step.command == u"load" || step.command == u"open") && random.below(6) == 0) {
-                step.log = -1; // the dialog is cancelled
+            if (step.command == u"load" || step.command == u"open") {
+                step.log = random.below(6) == 0 ? -1               /* the dialog is cancelled */
+                                                : random.below(3); // 2: the symbolic link
             }
         }
         steps.push_back(step);
@@ -181,14 +219,52 @@ QSet<QString> linesOf(const QByteArray &data)
     return QSet<QString>(lines.begin(), lines.end());
 }
 
+// The fourteen captions, Label1(14) first, that record `record` (from 1) of a file of these bytes
+// shows when it is opened and stepped to; nothing when the file holds no line of that record.
+std::optional<QStringList> recordOf(const QByteArray &data, qint64 record)
+{
+    const std::vector<QString> lines = referenceLines(data);
+    const qint64 first = (record - 1) * 14;
+    if (record < 1 || first >= qint64(lines.size())) {
+        return std::nullopt;
+    }
+    QStringList captions(14);
+    QString buffer;
+    for (std::size_t line = 0; line < Veltrane::LogRecord::LabelOrder.size(); ++line) {
+        if (first + qint64(line) < qint64(lines.size())) {
+            buffer = lines[std::size_t(first) + line]; // a short record repeats its last line
+        }
+        captions[Veltrane::LogRecord::LabelOrder[line] - 14] = buffer;
+    }
+    return captions;
+}
+
+QStringList captionsOf(const LogPlayer &player)
+{
+    QStringList captions;
+    for (int index = 14; index <= 27; ++index) {
+        captions.append(player.caption(index));
+    }
+    return captions;
+}
+
+bool renameOver(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
 // Runs steps on a fresh player over fresh files; returns why an invariant broke, if one did.
 std::optional<QString> run(const std::vector<Step> &steps, const QString &folder)
 {
-    const QString logs[] = {folder + QStringLiteral("/a.log"), folder + QStringLiteral("/b.log")};
+    // Two logs, and a symbolic link that names one of them.
+    const QString logs[] = {folder + QStringLiteral("/a.log"), folder + QStringLiteral("/b.log"),
+                            folder + QStringLiteral("/link.log")};
+    const QString spare = folder + QStringLiteral("/spare");
     for (const QString &log : logs) {
         QFile::setPermissions(log, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QFile::remove(log);
     }
+    QFile::link(logs[0], logs[2]);
     QByteArray contents[2];
     bool exists[2] = {false, false};
     RecordingMessages messages;
@@ -204,6 +280,8 @@ std::optional<QString> run(const std::vector<Step> &steps, const QString &folder
         const Step &step = steps[i];
         const int which = std::max(step.log, 0);
         const QString &path = logs[which];
+        const QStringList captionsBefore = captionsOf(player);
+        const qint64 linePosBefore = player.LinePos();
         switch (step.kind) {
         case Step::Kind::Command: {
             if (step.command == u"load" || step.command == u"open") {
@@ -242,6 +320,51 @@ std::optional<QString> run(const std::vector<Step> &steps, const QString &folder
         case Step::Kind::MakeUnreadable:
             QFile::setPermissions(path, QFileDevice::WriteOwner);
             break;
+        case Step::Kind::RenameOver: {
+            if (!exists[which]) {
+                break;
+            }
+            // Same size and modification time: only the inode tells.
+            const qsizetype size = contents[which].size();
+            const QByteArray other =
+                step.bytes.left(size) +
+                QByteArray(std::max<qsizetype>(0, size - step.bytes.size()), 'p');
+            const QDateTime modified = QFileInfo(path).lastModified();
+            QFile file(spare);
+            if (file.open(QIODevice::WriteOnly) && file.write(other) == other.size() &&
+                file.setFileTime(modified, QFileDevice::FileModificationTime)) {
+                file.close();
+                if (renameOver(spare, path)) {
+                    contents[which] = other;
+                }
+            }
+            break;
+        }
+        case Step::Kind::SwitchLink:
+            QFile::remove(spare);
+            if (QFile::link(path, spare)) {
+                renameOver(spare, logs[2]);
+            }
+            break;
+        case Step::Kind::RewriteKeepingHead:
+            if (exists[which]) {
+                const QByteArray rewritten = contents[which].left(step.length) + step.bytes;
+                if (writeFile(path, rewritten)) {
+                    contents[which] = rewritten;
+                }
+            }
+            break;
+        case Step::Kind::EditThenAppend:
+            if (exists[which] && !contents[which].isEmpty()) {
+                QByteArray edited = contents[which];
+                char &byte = edited[step.length % edited.size()];
+                byte = byte == '\n' ? 'e' : '\n';
+                if (writeFile(path, edited, QIODevice::ReadWrite) &&
+                    writeFile(path, step.bytes, QIODevice::Append)) {
+                    contents[which] = edited + step.bytes;
+                }
+            }
+            break;
         }
         // Every version of a log is taken in as it is made; the lines of the versions before it
         // stay, since a channel may still be reading one of them.
@@ -257,20 +380,41 @@ std::optional<QString> run(const std::vector<Step> &steps, const QString &folder
             (player.LinePos() < 14 || player.LinePos() % 14 != 0)) {
             return where + QStringLiteral("LinePos %1 with a log open").arg(player.LinePos());
         }
+        bool reported = false;
         for (const QString &message : messages.take()) {
             const bool endMessage = message == LogPlayer::endOfFileMessage() ||
                                     message == LogPlayer::endOfLogMessage() ||
                                     message == LogPlayer::beginningOfLogMessage();
-            const bool namesTheFile = message.contains(logs[0]) || message.contains(logs[1]);
+            const bool namesTheFile =
+                message.contains(logs[0]) || message.contains(logs[1]) || message.contains(logs[2]);
             if (!endMessage && !namesTheFile) {
                 return where + QStringLiteral("the message \"%1\"").arg(message);
             }
+            // An empty log shows nothing, though its position is that of its first record.
+            reported = reported || !endMessage || message == LogPlayer::endOfFileMessage();
         }
-        for (int index = 14; index <= 27; ++index) {
-            if (!shownBefore.contains(player.caption(index))) {
-                return where + QStringLiteral("Label1(%1) shows \"%2\", a line of no log")
-                                   .arg(index)
-                                   .arg(player.caption(index).left(60));
+        const QStringList captions = captionsOf(player);
+        for (const QString &caption : captions) {
+            if (!shownBefore.contains(caption)) {
+                return where + QStringLiteral("a caption shows \"%1\", a line of no log")
+                                   .arg(caption.left(60));
+            }
+        }
+        // A record a command shows without reporting a change is the record at that place of
+        // the log as it is now.
+        const bool showedARecord = captions != captionsBefore || player.LinePos() != linePosBefore;
+        QFile now(player.LogPath());
+        if (step.kind == Step::Kind::Command && showedARecord && !reported &&
+            now.open(QIODevice::ReadOnly)) {
+            const std::optional<QStringList> record =
+                recordOf(now.readAll(), player.LinePos() / 14);
+            if (record != captions) {
+                return where + QStringLiteral("record %1 shows \"%2\", not \"%3\" as the log now "
+                                              "has it")
+                                   .arg(player.LinePos() / 14)
+                                   .arg(captions.join(u'|').left(80),
+                                        record.value_or(QStringList()).join(u'|').left(80))
+                                   .replace(QChar(0), u'?');
             }
         }
         for (int log = 0; log < 2; ++log) {

@@ -449,6 +449,22 @@ private Q_SLOTS:
         QVERIFY(rig.messages.messages.isEmpty());
     }
 
+    // Counters go on past 2^31 lines (record 153,391,689 and on), written as plain digits.
+    void countersGoPastTwoToThe31Lines()
+    {
+        Rig rig;
+        rig.choose(fixture("five-records.log"));
+        Veltrane::LogPlayerTestAccess::setLinePos(rig.player, qint64(14) * 153391689);
+        rig.player.readNext();
+        QCOMPARE(rig.captions(), recordLines(2));
+        QCOMPARE(rig.player.LinePos(), qint64(2147483660));
+        QCOMPARE(rig.player.text14(), "2147483660");
+        rig.player.readNext();
+        QCOMPARE(rig.captions(), recordLines(3));
+        QCOMPARE(rig.player.text14(), "2147483674");
+        QCOMPARE(rig.messages.take(), QStringList());
+    }
+
     // A name that cannot be opened is reported with why: the system's own reason, or what to do.
     void nameThatCannotBeOpenedSaysWhy_data()
     {
@@ -645,9 +661,12 @@ private Q_SLOTS:
         QCOMPARE(rig.player.text14(), "56");
         QCOMPARE(rig.player.text15(), text15);
 
-        // The log stays open at its end, and Reload shows it from its first record.
+        // The log is closed, so that no step reads on from its end should it grow again; Reload
+        // shows it from its first record.
+        QVERIFY(!rig.player.channels().isOpen(rig.player.LogFileNum()));
         rig.player.readNext();
-        QCOMPARE(rig.messages.take(), QStringList{kEndOfLog});
+        QCOMPARE(rig.messages.take(), QStringList());
+        QCOMPARE(rig.captions(), recordLines(4));
         rig.player.reload();
         if (linesLeft == 0) {
             QCOMPARE(rig.messages.take(), QStringList{kEndOfFile});

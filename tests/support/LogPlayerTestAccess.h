@@ -9,6 +9,8 @@ namespace Veltrane {
 // sequence reaches, such as a timer running before any log was chosen.
 struct LogPlayerTestAccess {
     static QTimer &playLogTimer(LogPlayer &player) { return player.m_PlayLogTimer; }
+    // A position no test can step to in its time: past 2^31 lines, where the channel stands.
+    static void setLinePos(LogPlayer &player, qint64 linePos) { player.m_LinePos = linePos; }
 };
 
 } // namespace Veltrane
