@@ -140,6 +140,23 @@ bool rewriteLineEndInPlace(const QString &path, int seed)
            file.setFileTime(modified, QFileDevice::FileModificationTime);
 }
 
+// Moves one line end in the middle a few bytes on, in place: the file keeps its length, but
+// the lines around it do not, as when an editor fixes a value.
+bool moveLineEndInPlace(const QString &path, int seed)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) {
+        return false;
+    }
+    QByteArray content = file.readAll();
+    const qsizetype at = content.indexOf('\n', content.size() / 3 + seed % 7);
+    if (at < 0 || at + 3 >= content.size()) {
+        return true;
+    }
+    std::swap(content[at], content[at + 2]);
+    return file.seek(0) && file.write(content) == content.size() && file.flush();
+}
+
 } // namespace
 
 class TestRecordIndex final : public QObject {
@@ -151,7 +168,7 @@ private:
     QString changeOnDisk(const QString &path, LogMaker &maker, std::mt19937 &random)
     {
         const qint64 size = QFileInfo(path).size();
-        switch (maker.pick(6)) {
+        switch (maker.pick(8)) {
         case 0:
             writeFile(path, maker.records(1 + maker.pick(5)), QIODevice::Append);
             return QStringLiteral("append records");
@@ -173,6 +190,14 @@ private:
         case 4:
             rewriteLineEndInPlace(path, maker.pick(100));
             return QStringLiteral("rewrite a line end in place");
+        case 5:
+            rewriteLineEndInPlace(path, maker.pick(100));
+            writeFile(path, maker.records(1 + maker.pick(3)), QIODevice::Append);
+            return QStringLiteral("rewrite a line end in place, then append");
+        case 6:
+            moveLineEndInPlace(path, maker.pick(100));
+            writeFile(path, maker.records(1 + maker.pick(3)), QIODevice::Append);
+            return QStringLiteral("move a line end in place, then append");
         default:
             replaceFile(path, maker.log());
             return QStringLiteral("replace");
