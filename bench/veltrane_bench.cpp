@@ -8,6 +8,11 @@
 //                                     1,000,000-record log, the bytes one step back reads, and
 //                                     Fast Reverse from the end of a 100,000-record log (Xvfb)
 //   veltrane-bench memory-long        peak memory after playing 1,000,000 records
+//   veltrane-bench growing SECONDS    a 96,000-record log (six hours) that a logger grows by one
+//                                     record every 225 ms while it is played near its end, run
+//                                     fast backward and forward, and stepped back, each for
+//                                     SECONDS in real time: the CPU time and the bytes read of
+//                                     each step
 //   veltrane-bench soak MINUTES       Fast Forward and Fast Reverse in turn over a 100,000-record
 //                                     log, a minute each way, printing the resident memory and
 //                                     the records a second every ten seconds
@@ -16,6 +21,7 @@
 // display for the timer rates.
 #include "SampleLogs.h"
 #include "dialogs/FileDialogBackend.h"
+#include "log/LineReader.h"
 #include "log/MessageSink.h"
 #include "ui/Fonts.h"
 #include "ui/Form11.h"
@@ -25,6 +31,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +40,7 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#include <time.h>
 #endif
 
 namespace {
@@ -251,6 +259,92 @@ void soak(int minutes)
     player.pause();
 }
 
+// The CPU time this thread has used so far, in nanoseconds.
+qint64 threadCpuNanoseconds()
+{
+#ifdef Q_OS_UNIX
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+#else
+    return 0;
+#endif
+}
+
+// A logger that appends one record every 225 ms, in real time, while steps run at their own
+// pace; each step's CPU time and bytes read are measured apart from the logger's writes.
+void growingPhase(Veltrane::LogPlayer &player, const QString &log, int seconds, int stepInterval,
+                  void (Veltrane::LogPlayer::*step)(), const char *what)
+{
+    QFile logger(log);
+    if (!logger.open(QIODevice::Append)) {
+        qFatal("cannot append to %s", qPrintable(log));
+    }
+    quint32 seed = 1;
+    QTimer append;
+    append.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&append, &QTimer::timeout, &append, [&] {
+        logger.write(Veltrane::SampleLogs::drive(1, seed++));
+        logger.flush();
+    });
+    std::vector<qint64> cpu;
+    qint64 bytes = 0;
+    QTimer stepper;
+    stepper.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&stepper, &QTimer::timeout, &stepper, [&] {
+        const qint64 readBefore = bytesReadSoFar();
+        const qint64 cpuBefore = threadCpuNanoseconds();
+        (player.*step)();
+        cpu.push_back(threadCpuNanoseconds() - cpuBefore);
+        bytes += bytesReadSoFar() - readBefore;
+    });
+    append.start(225);
+    stepper.start(stepInterval);
+    QTest::qWait(seconds * 1000);
+    stepper.stop();
+    append.stop();
+    printPercentiles(what, cpu);
+    std::printf("%-58s %9.1f KiB a step\n", "  bytes read",
+                double(bytes) / 1024.0 / double(cpu.size()));
+}
+
+void growing(int seconds)
+{
+    QTemporaryDir folder;
+    const QString log = longLog(folder, 96000);
+    Bench bench;
+    Veltrane::LogPlayer &player = bench.window.player();
+    bench.load(log);
+    for (int i = 1; i < 96000 - 40; ++i) {
+        player.readNext();
+    }
+    using Veltrane::LogPlayer;
+    growingPhase(player, log, seconds, LogPlayer::PlayInterval, &LogPlayer::onPlayLogTimerTick,
+                 "growing log: Play near its end (CPU a step)");
+    growingPhase(player, log, seconds, LogPlayer::FastInterval, &LogPlayer::onFastReverseTimerTick,
+                 "growing log: Fast Reverse (CPU a step)");
+    growingPhase(player, log, seconds, LogPlayer::FastInterval, &LogPlayer::onPlayLogTimerTick,
+                 "growing log: Fast Forward (CPU a step)");
+    growingPhase(player, log, seconds, 100, &LogPlayer::readPrevious,
+                 "growing log: Read previous every 100 ms (CPU a step)");
+    std::printf("%-58s %9.1f KiB\n", "record index held",
+                static_cast<double>(player.recordIndex().heapBytes()) / 1024.0);
+}
+
+// The look at the file that comes before every forward step, on its own: the path and the open
+// file, nothing written since the last look.
+void lookBeforeStep(const QString &drive, int rounds)
+{
+    auto reader = Veltrane::LineReader::open(drive);
+    if (!reader) {
+        qFatal("cannot open %s", qPrintable(drive));
+    }
+    QString line;
+    (*reader)->readLine(line);
+    printPercentiles("the look at the log before a forward step, alone",
+                     timeEach(rounds, [&](int) { (void)(*reader)->checkFile(); }));
+}
+
 void opening(const QString &drive, int rounds)
 {
     Bench bench;
@@ -331,6 +425,10 @@ int main(int argc, char *argv[])
         }
         return 0;
     }
+    if (mode == QLatin1String("growing")) {
+        growing(std::max(1, arguments.value(2).toInt()));
+        return 0;
+    }
     if (mode == QLatin1String("soak")) {
         soak(std::max(1, arguments.value(2).toInt()));
         return 0;
@@ -376,6 +474,7 @@ int main(int argc, char *argv[])
         depth(3000, {3000}, 3);
     }
     forwardStep(drive, smoke ? 50 : 3000);
+    lookBeforeStep(drive, smoke ? 10 : 10000);
     opening(drive, smoke ? 3 : 200);
     stepBack(drive, smoke ? 50 : 3000, smoke ? 3 : 200,
              "step back from the last record of the 3,000-record sample");

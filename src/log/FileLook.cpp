@@ -124,17 +124,26 @@ qint64 FileHasher::read(char *into, qint64 offset, qint64 size)
 #endif
 }
 
+bool FileHasher::fillWindowAt(qint64 offset)
+{
+    if (offset >= m_windowOffset && offset < m_windowOffset + m_windowSize) {
+        return true;
+    }
+    if (!m_window) {
+        m_window = std::make_unique_for_overwrite<char[]>(WindowBytes);
+    }
+    const qint64 count = read(m_window.get(), offset, WindowBytes);
+    m_windowOffset = offset;
+    m_windowSize = std::max<qint64>(count, 0);
+    return m_windowSize > 0;
+}
+
 qint64 FileHasher::hash(qint64 begin, qint64 end, ContentHash &hash)
 {
-    constexpr qint64 ChunkBytes = 256 * 1024;
-    const auto chunk = std::make_unique_for_overwrite<char[]>(ChunkBytes);
     qint64 at = begin;
-    while (at < end) {
-        const qint64 count = read(chunk.get(), at, std::min(ChunkBytes, end - at));
-        if (count <= 0) {
-            break;
-        }
-        hash.feed(chunk.get(), count);
+    while (at < end && fillWindowAt(at)) {
+        const qint64 count = std::min(end, m_windowOffset + m_windowSize) - at;
+        hash.feed(m_window.get() + (at - m_windowOffset), count);
         at += count;
     }
     return at;
@@ -142,8 +151,10 @@ qint64 FileHasher::hash(qint64 begin, qint64 end, ContentHash &hash)
 
 int FileHasher::byteAt(qint64 offset)
 {
-    char byte = 0;
-    return read(&byte, offset, 1) == 1 ? static_cast<unsigned char>(byte) : -1;
+    if (!fillWindowAt(offset)) {
+        return -1;
+    }
+    return static_cast<unsigned char>(m_window[offset - m_windowOffset]);
 }
 
 } // namespace Veltrane

@@ -49,7 +49,8 @@ bool lookIsRacy(const FileIdentity &identity);
 QString systemErrorText(int error);
 
 // Reads a file beside its reader, with positioned reads that leave the descriptor where it was,
-// to check what was read against what the file holds now.
+// to check what was read against what the file holds now. Reads go through a window of its own,
+// so that a pass from the start to the end reads each byte once, in large reads.
 class FileHasher final {
 public:
     FileHasher(int descriptor, const QString &path);
@@ -63,10 +64,17 @@ public:
     int byteAt(qint64 offset);
 
 private:
+    static constexpr qint64 WindowBytes = 256 * 1024;
+
+    // Makes the window hold offset; false when the file has no byte there.
+    bool fillWindowAt(qint64 offset);
     qint64 read(char *into, qint64 offset, qint64 size);
 
     int m_descriptor;
     QString m_path;
+    std::unique_ptr<char[]> m_window;
+    qint64 m_windowOffset = 0;
+    qint64 m_windowSize = 0;
     // Where there are no positioned reads, a second handle on the path.
     std::unique_ptr<QFile> m_fallback;
 };

@@ -7,6 +7,7 @@ Run under a display (X, or Wayland for the wayland scenario) and a D-Bus session
 /usr/bin/python3 (for pyatspi).
 """
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -67,6 +68,7 @@ def press(node):
 class Player:
     def __init__(self, program, folder, arguments=()):
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        self.arguments = list(arguments)
         # A freshly started virtual display now and then refuses the very first client; the
         # program then ends at once, before it is on the bus, and is started again.
         for attempt in range(3):
@@ -255,21 +257,75 @@ def wayland(player, folder):
     player.exit()
 
 
+def changed_underneath(player, folder):
+    """A log changed by others while it is shown: each change is read as the log now is, or
+    reported in a message that names the file, never played on from what was read before."""
+    log = player.arguments[0]
+    dates = record_dates(log)
+    player.wait_for_record_date(dates[0])
+    for record in range(1, 4):
+        player.keys("Right")
+        player.wait_for_record_date(dates[record])
+
+    def expect_report(saying):
+        texts = " ".join(player.take_message())
+        assert log in texts and saying in texts, texts
+
+    os.truncate(log, 0)  # cut to nothing, as truncate -s 0 does
+    player.keys("Right")
+    expect_report("has become shorter than the record shown")
+    assert player.date_time() == dates[3]
+    player.keys("Right")  # the log is closed until Reload: nothing more is shown
+    player.keys("Home")
+    assert "End of file." in player.take_message()
+
+    # Another drive of the same size renamed over it, its modification time copied.
+    shutil.copyfile(os.path.join(folder, "drive.log"), log)
+    player.keys("Home")
+    player.wait_for_record_date(dates[0])
+    player.keys("Right")
+    player.wait_for_record_date(dates[1])
+    other = log + ".new"
+    with open(os.path.join(folder, "drive.log"), "rb") as source:
+        content = source.read()
+    with open(other, "wb") as replacement:
+        replacement.write(content.replace(b"2026", b"2027"))
+    shutil.copystat(log, other)
+    os.rename(other, log)
+    player.keys("Right")
+    expect_report("has been replaced by another file")
+    assert player.date_time() == dates[1]
+    player.keys("Home")
+    player.wait_for_record_date(dates[0].replace("2026", "2027"))
+
+    os.remove(log)
+    player.keys("Right")
+    expect_report("has been deleted")
+    player.keys("ctrl+q")
+    player.wait_for_exit()
+
+
 LOG_ARGUMENT = "three-records.LOG"
 SCENARIOS = {"window_and_exit": window_and_exit, "transport": transport, "files": files,
              "log_argument_keys": log_argument_keys, "wayland": wayland,
-             "destroyed_from_outside": destroyed_from_outside}
+             "destroyed_from_outside": destroyed_from_outside,
+             "changed_underneath": changed_underneath}
 STARTED_WITH_A_LOG = {"log_argument_keys", "wayland", "destroyed_from_outside"}
 
 
 def main():
     scenario, program, folder = sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3])
-    arguments = [LOG_ARGUMENT] if scenario in STARTED_WITH_A_LOG else []
-    player = Player(program, folder, arguments)
-    try:
-        SCENARIOS[scenario](player, folder)
-    finally:
-        player.kill()
+    with tempfile.TemporaryDirectory() as scratch:
+        arguments = [LOG_ARGUMENT] if scenario in STARTED_WITH_A_LOG else []
+        if scenario == "changed_underneath":
+            # A copy that the scenario may change, given by its full path.
+            arguments = [os.path.join(scratch, "drive.log")]
+            shutil.copyfile(os.path.join(folder, "drive.log"), arguments[0])
+        player = Player(program, folder, arguments)
+        try:
+            SCENARIOS[scenario](player, folder)
+        finally:
+            player.kill()
     print("e2e %s: passed" % scenario)
 
 
