@@ -68,14 +68,19 @@ FileLook lookAtOpenFile(int descriptor, const QString &path)
 
 FileLook lookAtPath(const QString &path)
 {
+    return lookAtNativePath(QFile::encodeName(path));
+}
+
+FileLook lookAtNativePath(const QByteArray &nativePath)
+{
 #ifdef Q_OS_UNIX
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+    if (::stat(nativePath.constData(), &status) != 0) {
         return {{}, errno};
     }
     return {identityOf(status), 0};
 #else
-    return lookWithQt(path);
+    return lookWithQt(QFile::decodeName(nativePath));
 #endif
 }
 

@@ -39,6 +39,9 @@ struct FileLook {
 FileLook lookAtOpenFile(int descriptor, const QString &path);
 // The file that path names now, following symbolic links.
 FileLook lookAtPath(const QString &path);
+// The same for a path already in the file system's spelling (QFile::encodeName), for a reader
+// that looks at the same path before every step.
+FileLook lookAtNativePath(const QByteArray &nativePath);
 
 // Whether a write could still come without moving the change time: file systems stamp writes
 // with a clock that only moves every few milliseconds, so a look taken that soon after the last

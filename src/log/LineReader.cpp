@@ -51,12 +51,13 @@ Result<std::unique_ptr<LineReader>> LineReader::open(const QString &path, qsizet
     std::unique_ptr<LineReader> reader(new LineReader);
     reader->m_readBytes = reader->m_nextRead = std::max<qsizetype>(1, readBytes);
     reader->m_path = path;
+    reader->m_nativePath = QFile::encodeName(path);
     reader->m_file.setFileName(path);
 #ifdef Q_OS_UNIX
     // O_NONBLOCK is ignored by ordinary files and honoured by those, like /proc/kmsg, whose
     // reads would otherwise wait for ever.
     const int descriptor =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ::open(reader->m_nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
         return Failure{systemErrorText(errno)};
     }
@@ -142,7 +143,7 @@ bool LineReader::checkFile()
     if (failed()) {
         return false;
     }
-    const FileLook named = lookAtPath(m_path);
+    const FileLook named = lookAtNativePath(m_nativePath);
     if (!named.found()) {
 #ifdef Q_OS_UNIX
         if (named.error == ENOENT) {

@@ -98,6 +98,7 @@ private:
 
     // The path it was opened by; a file opened from a descriptor does not keep it.
     QString m_path;
+    QByteArray m_nativePath;
     QFile m_file;
     std::unique_ptr<char[]> m_buffer;
     qsizetype m_capacity = 0;
