@@ -271,6 +271,28 @@ def changed_underneath(player, folder):
         texts = " ".join(player.take_message())
         assert log in texts and saying in texts, texts
 
+    # Snapshot over the log itself, confirmed at Qt's "already exists" question: refused.
+    with open(log, "rb") as opened:
+        before = opened.read()
+    player.click("Snapshot")
+    dialog = wait_for("the Save As dialog", lambda: find(player.app, "dialog", "Save As"))
+    name_box = wait_for("the file name box", lambda: find(dialog, "text", "File name:"))
+    name_box.queryEditableText().setTextContents(log)
+    press(find(dialog, "push button", "Save"))
+    question = wait_for("the question whether to replace it",
+                        lambda: find(player.app, "push button", "Yes"))
+    press(question)
+    wait_for("the Save As dialog to close",
+             lambda: find(player.app, "dialog", "Save As") is None)
+    texts = " ".join(player.take_message())
+    assert "is the log being played; choose another name." in texts, texts
+    with open(log, "rb") as opened:
+        assert opened.read() == before, "the log was written"
+    player.keys("Right")
+    player.wait_for_record_date(dates[4])
+    player.keys("Left")
+    player.wait_for_record_date(dates[3])
+
     os.truncate(log, 0)  # cut to nothing, as truncate -s 0 does
     player.keys("Right")
     expect_report("has become shorter than the record shown")
