@@ -345,6 +345,94 @@ void LogPlayer::stepBack(Trigger trigger)
     recordFill(m_CurrentLine);
 }
 
+qint64 LogPlayer::shownRecord() const
+{
+    if (noLogChosen() || !m_firstRecordShown) {
+        return 0;
+    }
+    return m_LinePos / LogRecord::LineCount;
+}
+
+std::unique_ptr<LineReader> LogPlayer::readerAtLine(qint64 line, qint64 &skipped)
+{
+    auto opened = LineReader::open(m_LogPath);
+    if (!opened) {
+        reportFailure(
+            tr("The log file \"%1\" could not be opened.\n%2").arg(m_LogPath, opened.error()));
+        return nullptr;
+    }
+    std::unique_ptr<LineReader> reader = std::move(*opened);
+    if (m_indexEnabled) {
+        reader->attachIndex(m_index);
+    }
+    skipped = reader->skipLines(line);
+    if (reader->failed()) {
+        reportFailure(
+            tr("The log file \"%1\" could not be read.\n%2").arg(m_LogPath, reader->errorString()));
+        return nullptr;
+    }
+    return reader;
+}
+
+void LogPlayer::jump(qint64 record, bool forward)
+{
+    if (noLogChosen() || !logOpen()) {
+        return;
+    }
+    // Found with a reader of its own, so that a jump that cannot move leaves the channel as the
+    // step it then makes expects it.
+    const qint64 target = std::max<qint64>(record, 1);
+    const qint64 wanted =
+        std::min(target, std::numeric_limits<qint64>::max() / LogRecord::LineCount) - 1;
+    qint64 skipped = 0;
+    std::unique_ptr<LineReader> reader = readerAtLine(wanted * LogRecord::LineCount, skipped);
+    if (!reader) {
+        return;
+    }
+    qint64 landing = target;
+    if (skipped < wanted * LogRecord::LineCount || reader->atEnd()) {
+        // Past the end: the last record, short or whole, as a step forward to it shows it.
+        landing = (skipped + LogRecord::LineCount - 1) / LogRecord::LineCount;
+        if (landing >= 1 && landing != shownRecord()) {
+            reader = readerAtLine((landing - 1) * LogRecord::LineCount, skipped);
+            if (!reader) {
+                return;
+            }
+        }
+    }
+    if (landing < 1 || landing == shownRecord()) {
+        forward ? forwardStep(Trigger::Click) : stepBack(Trigger::Click);
+        return;
+    }
+    m_channels.close(m_LogFileNum);
+    m_LogFileNum = m_channels.freeChannel();
+    m_channels.adopt(m_LogFileNum, std::move(reader));
+    m_LinePos = landing * LogRecord::LineCount;
+    m_firstRecordShown = true;
+    setText14(m_LinePos);
+    QString buffer;
+    recordFill(buffer);
+}
+
+void LogPlayer::jumpTo(qint64 record)
+{
+    jump(record, record > shownRecord());
+}
+
+void LogPlayer::jumpBy(qint64 records)
+{
+    const qint64 from = shownRecord();
+    const qint64 to = records > 0 && from > std::numeric_limits<qint64>::max() - records
+                          ? std::numeric_limits<qint64>::max()
+                          : from + records;
+    jump(to, records > 0);
+}
+
+void LogPlayer::jumpToLastRecord()
+{
+    jump(std::numeric_limits<qint64>::max(), true);
+}
+
 void LogPlayer::readNext()
 {
     forwardStep(Trigger::Click);

@@ -10,9 +10,11 @@
 #include <QTimer>
 
 #include <array>
+#include <memory>
 
 namespace Veltrane {
 
+class LineReader;
 class LogFileChooser;
 class MessageSink;
 
@@ -77,6 +79,16 @@ public Q_SLOTS:
     void fastReverse();
     void pause();
 
+    // Jumps: the player is left as opening the log and stepping forward to the record would
+    // leave it, but the counter of the last step back; playback goes on from there. A jump past
+    // either end lands on the first or the last record; one that cannot move at all does what
+    // Read next (forward) or Read previous (back) does there.
+    void jumpTo(qint64 record);
+    void jumpBy(qint64 records);
+    void jumpToLastRecord();
+    // The record shown: 0 while none is (no log, or an empty one).
+    qint64 shownRecord() const;
+
     void loadFile();
     // Opens path as if it had been chosen in the Open dialog of Load File: it becomes the log in
     // use and the name the next dialog starts from. For a path handed over on the command line or
@@ -106,6 +118,8 @@ private:
     void stepBack(Trigger trigger);
     bool recordFill(QString &buffer);
     bool logUnchanged();
+    void jump(qint64 record, bool forward);
+    std::unique_ptr<LineReader> readerAtLine(qint64 line, qint64 &skipped);
     bool skipMissingLines();
     Probe probeLog();
     bool openOnFreeChannel(const QString &path);

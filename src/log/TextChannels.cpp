@@ -35,6 +35,12 @@ Result<> TextChannels::open(int channel, const QString &path, RecordIndex *index
     return {};
 }
 
+void TextChannels::adopt(int channel, std::unique_ptr<LineReader> reader)
+{
+    close(channel);
+    m_open.emplace(channel, std::move(reader));
+}
+
 LineReader *TextChannels::reader(int channel) const
 {
     const auto it = m_open.find(channel);

@@ -30,6 +30,8 @@ public:
     // Opens path for input on channel. With an index, the channel notes record starts in it while
     // it reads and seeks through it when it skips lines.
     Result<> open(int channel, const QString &path, RecordIndex *index = nullptr);
+    // Puts a reader that is already open, and perhaps already positioned, on channel.
+    void adopt(int channel, std::unique_ptr<LineReader> reader);
     bool isOpen(int channel) const;
     // True when no further line can be read, also when the channel is closed or a read failed.
     bool atEnd(int channel);

@@ -10,9 +10,12 @@
 #include "ui/BarGauge.h"
 #include "ui/ChannelTable.h"
 #include "ui/Fonts.h"
+#include "ui/KeysDialog.h"
 #include "ui/NumberConversion.h"
+#include "ui/WindowActions.h"
 #include "ui/WindowIcon.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -22,7 +25,7 @@
 #include <QMetaProperty>
 #include <QMimeData>
 #include <QPushButton>
-#include <QShortcut>
+#include <QWheelEvent>
 
 namespace Veltrane {
 namespace {
@@ -113,6 +116,37 @@ protected:
     }
 };
 
+// The wheel over any part of the window steps through the log: a record a notch, towards the
+// user forward, ten with Ctrl. Watching every control, rather than waiting for the event to
+// reach the window, also takes the wheel from a control that would keep it.
+class WheelSteps final : public QObject {
+public:
+    WheelSteps(LogPlayer &player, QObject *parent) : QObject(parent), m_player(player) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Wheel) {
+            return QObject::eventFilter(watched, event);
+        }
+        constexpr int NotchAngle = 120;
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        // Fine wheels and touchpads send parts of a notch; they add up.
+        m_angle -= wheel->angleDelta().y();
+        const int notches = m_angle / NotchAngle;
+        m_angle %= NotchAngle;
+        if (notches != 0) {
+            const int perNotch = wheel->modifiers().testFlag(Qt::ControlModifier) ? 10 : 1;
+            m_player.jumpBy(qint64(notches) * perNotch);
+        }
+        return true;
+    }
+
+private:
+    LogPlayer &m_player;
+    int m_angle = 0;
+};
+
 // The first local file among the dropped URLs; empty when there is none (a web address, text).
 QString droppedLogPath(const QMimeData *data)
 {
@@ -135,6 +169,7 @@ Form11::Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *paren
 {
     installBarGaugeAccessibility();
     m_returnClicksButton = new ReturnClicksButton(this);
+    m_wheelSteps = new WheelSteps(m_player, this);
     setObjectName(QStringLiteral("Form11"));
     setWindowTitle(caption());
     setWindowIcon(applicationIcon());
@@ -152,6 +187,10 @@ Form11::Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *paren
     orderTabStops();
     createShortcuts();
     setAcceptDrops(true);
+    installEventFilter(m_wheelSteps);
+    for (QWidget *control : findChildren<QWidget *>()) {
+        control->installEventFilter(m_wheelSteps);
+    }
 
     connect(&m_player, &LogPlayer::captionChanged, this, &Form11::onCaptionChanged);
     connect(&m_player, &LogPlayer::text1Changed, m_Text1, &QLineEdit::setText);
@@ -315,24 +354,27 @@ void Form11::orderTabStops()
 
 void Form11::createShortcuts()
 {
-    // Window-wide keys that no menu item or caption shows. The path box keeps its own editing
-    // keys: a focused line edit claims Left, Right and Home before a shortcut sees them.
-    const auto bind = [this](std::initializer_list<QKeyCombination> keys, const auto *receiver,
-                             auto command) {
-        for (const QKeyCombination key : keys) {
-            auto *shortcut = new QShortcut(QKeySequence(key), this);
-            shortcut->setContext(Qt::WindowShortcut);
-            connect(shortcut, &QShortcut::activated, receiver, command);
-        }
-    };
-    bind({Qt::Key_Right, Qt::Key_MediaNext}, &m_player, &LogPlayer::readNext);
-    bind({Qt::Key_Left, Qt::Key_MediaPrevious}, &m_player, &LogPlayer::readPrevious);
-    bind({Qt::Key_Home, Qt::Key_F5}, &m_player, &LogPlayer::reload);
-    bind({Qt::Key_MediaPlay}, &m_player, &LogPlayer::play);
-    bind({Qt::Key_MediaPause, Qt::Key_MediaTogglePlayPause}, &m_player, &LogPlayer::pause);
-    bind({Qt::CTRL | Qt::Key_O}, &m_player, &LogPlayer::openLogFile);
-    bind({Qt::CTRL | Qt::Key_S}, this, &Form11::snapshot);
-    bind({Qt::CTRL | Qt::Key_Q}, this, &Form11::exitProgram);
+    // Window-wide keys that no menu item or caption shows, all from the one table. The path box
+    // keeps its own editing keys: a focused line edit claims Left, Right, Home and End before a
+    // window's shortcut sees them.
+    for (const WindowAction &entry : windowActions()) {
+        auto *action = new QAction(entry.text(), this);
+        action->setObjectName(QLatin1String(entry.name));
+        action->setShortcuts(QList<QKeySequence>(entry.keys.begin(), entry.keys.end()));
+        action->setShortcutContext(Qt::WindowShortcut);
+        const auto run = entry.run;
+        connect(action, &QAction::triggered, this, [this, run] { run(*this); });
+        addAction(action);
+    }
+}
+
+void Form11::showKeys()
+{
+    auto *dialog = findChild<KeysDialog *>(QString(), Qt::FindDirectChildrenOnly);
+    if (dialog == nullptr) {
+        dialog = new KeysDialog(this);
+    }
+    dialog->open();
 }
 
 QLabel *Form11::Label1(int index) const

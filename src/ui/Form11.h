@@ -51,6 +51,8 @@ public Q_SLOTS:
     void snapshot();
     // File > Exit.
     void exitProgram();
+    // The Keys dialog (F1): every key of the window and what it does.
+    void showKeys();
     // Sets every gauge again from the thirteen value labels; a caption that does not convert
     // leaves only its own gauge as it was.
     void refreshGauges();
@@ -89,6 +91,7 @@ private:
     QLineEdit *m_Text15 = nullptr;
     PictureBox *m_Picture1 = nullptr;
     QObject *m_returnClicksButton = nullptr;
+    QObject *m_wheelSteps = nullptr;
 };
 
 } // namespace Veltrane

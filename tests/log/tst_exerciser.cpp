@@ -141,9 +141,9 @@ std::vector<Step> randomSteps(std::uint64_t seed, int count)
     Random random(seed);
     int serial = 0;
     std::vector<Step> steps;
-    static const QStringList commands = {"next",  "next",   "next",  "prev", "prev", "tick",
-                                         "tick",  "rtick",  "rtick", "play", "ff",   "fr",
-                                         "pause", "reload", "load",  "open"};
+    static const QStringList commands = {
+        "next", "next", "next",  "prev",   "prev", "tick", "tick", "rtick", "rtick",  "play",
+        "ff",   "fr",   "pause", "reload", "load", "open", "end",  "by 10", "by -10", "to 3"};
     for (int i = 0; i < count; ++i) {
         Step step;
         step.log = random.below(2);
@@ -291,7 +291,15 @@ std::optional<QString> run(const std::vector<Step> &steps, const QString &folder
                     chooser.confirm(path);
                 }
             }
-            (player.*playerCommand(step.command))();
+            if (step.command == u"end") {
+                player.jumpToLastRecord();
+            } else if (step.command.startsWith(u"by ")) {
+                player.jumpBy(step.command.mid(3).toLongLong());
+            } else if (step.command.startsWith(u"to ")) {
+                player.jumpTo(step.command.mid(3).toLongLong());
+            } else {
+                (player.*playerCommand(step.command))();
+            }
             break;
         }
         case Step::Kind::Append:

@@ -55,7 +55,15 @@ struct Player {
         if (command == u"load") {
             chooser.confirm(path);
         }
-        (player.*playerCommand(command))();
+        if (command == u"end") {
+            player.jumpToLastRecord();
+        } else if (command.startsWith(u"by ")) {
+            player.jumpBy(command.mid(3).toLongLong());
+        } else if (command.startsWith(u"to ")) {
+            player.jumpTo(command.mid(3).toLongLong());
+        } else {
+            (player.*playerCommand(command))();
+        }
     }
 };
 
@@ -227,16 +235,20 @@ private Q_SLOTS:
         }
         Player indexed(true);
         Player plain(false);
-        static const QStringList commands = {"next", "next",  "next",   "tick", "prev",
-                                             "prev", "rtick", "rtick",  "play", "ff",
-                                             "fr",   "pause", "reload", "load"};
+        static const QStringList commands = {"next",  "next",   "next",   "tick",    "prev",
+                                             "prev",  "rtick",  "rtick",  "play",    "ff",
+                                             "fr",    "pause",  "reload", "load",    "end",
+                                             "by 10", "by -10", "by 100", "by -100", "to"};
         QStringList history;
         for (int step = 0; step < 120; ++step) {
             if (maker.pick(6) == 0) {
                 history.append(changeOnDisk(logs[maker.pick(2)], maker, random));
             }
-            const QString command =
+            QString command =
                 step == 0 ? QStringLiteral("load") : commands.at(maker.pick(int(commands.size())));
+            if (command == u"to") {
+                command += u' ' + QString::number(maker.pick(30));
+            }
             const QString &path = logs[maker.pick(4) == 0 ? 1 : 0];
             history.append(command == u"load" ? command + u' ' + QFileInfo(path).fileName()
                                               : command);

@@ -4,14 +4,20 @@
 #include "support/Fixtures.h"
 #include "support/WindowRig.h"
 #include "ui/Fonts.h"
+#include "ui/KeysDialog.h"
+#include "ui/WindowActions.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -145,6 +151,21 @@ private Q_SLOTS:
         row("Home in the path box", Qt::Key_Home, "Text1", nullptr);
         row("F5 in the path box", Qt::Key_F5, "Text1", playerCommand(&LogPlayer::reload));
         row("Ctrl+Q in the path box", Qt::CTRL | Qt::Key_Q, "Text1", exit);
+        const auto jumpBy = [](qint64 records) {
+            return Command([records](WindowRig &rig) { rig.window.player().jumpBy(records); });
+        };
+        const Command last = [](WindowRig &rig) { rig.window.player().jumpToLastRecord(); };
+        row("End", Qt::Key_End, "Command10", last);
+        row("Ctrl+End", Qt::CTRL | Qt::Key_End, "Command7", last);
+        row("Ctrl+Right", Qt::CTRL | Qt::Key_Right, "Command10", jumpBy(10));
+        row("Ctrl+Left", Qt::CTRL | Qt::Key_Left, "Command10", jumpBy(-10));
+        row("Page Down", Qt::Key_PageDown, "Command10", jumpBy(100));
+        row("Page Up", Qt::Key_PageUp, "Command10", jumpBy(-100));
+        row("Ctrl+Page Down", Qt::CTRL | Qt::Key_PageDown, "Command10", jumpBy(1000));
+        row("Ctrl+Page Up", Qt::CTRL | Qt::Key_PageUp, "Command10", jumpBy(-1000));
+        row("End in the path box", Qt::Key_End, "Text1", nullptr);
+        row("Ctrl+Right in the path box", Qt::CTRL | Qt::Key_Right, "Text1", nullptr);
+        row("Page Down in the path box", Qt::Key_PageDown, "Text1", jumpBy(100));
     }
 
     void keysRunTheirCommands()
@@ -198,6 +219,82 @@ private Q_SLOTS:
         for (const QPushButton *button : rig.window.findChildren<QPushButton *>()) {
             QVERIFY2(!button->text().contains(u'&'), qPrintable(button->text()));
         }
+    }
+
+    // The keys are bound from the one table, and the Keys dialog lists that table.
+    void actionsComeFromTheOneTable()
+    {
+        WindowRig rig;
+        const auto &actions = Veltrane::windowActions();
+        for (const Veltrane::WindowAction &entry : actions) {
+            auto *action = rig.window.findChild<QAction *>(QLatin1String(entry.name));
+            QVERIFY2(action != nullptr, entry.name);
+            QVERIFY(rig.window.actions().contains(action));
+            QCOMPARE(action->text(), entry.text());
+            QCOMPARE(action->shortcuts(),
+                     QList<QKeySequence>(entry.keys.begin(), entry.keys.end()));
+            QCOMPARE(action->shortcutContext(), Qt::WindowShortcut);
+        }
+
+        rig.show();
+        QTest::keyClick(&rig.window, Qt::Key_F1);
+        auto *keys = rig.window.findChild<Veltrane::KeysDialog *>();
+        QVERIFY(keys != nullptr);
+        QTRY_VERIFY(keys->isVisible());
+        const QTableWidget &table = keys->table();
+        QCOMPARE(table.rowCount(), int(actions.size() + Veltrane::otherInputs().size()));
+        for (int row = 0; row < int(actions.size()); ++row) {
+            const Veltrane::WindowAction &entry = actions[std::size_t(row)];
+            QCOMPARE(table.item(row, 1)->text(), entry.text());
+            QCOMPARE(table.item(row, 0)->text(),
+                     QKeySequence(entry.keys.constFirst()).toString(QKeySequence::NativeText) +
+                         (entry.keys.size() > 1 ? QStringLiteral(", ") : QString()) +
+                         (entry.keys.size() > 1
+                              ? QKeySequence(entry.keys.at(1)).toString(QKeySequence::NativeText)
+                              : QString()));
+        }
+        QVERIFY(keys->findChild<QLabel *>(QStringLiteral("version"))
+                    ->text()
+                    .contains(QCoreApplication::applicationVersion()));
+        keys->reject();
+    }
+
+    // The wheel steps a record a notch, forward towards the user; ten with Ctrl; fine wheels
+    // add up to a notch.
+    void wheelStepsThroughTheLog_data()
+    {
+        QTest::addColumn<QList<int>>("angles");
+        QTest::addColumn<bool>("control");
+        QTest::addColumn<qint64>("record"); // from record 3 of 5
+        QTest::newRow("a notch towards the user") << QList<int>{-120} << false << qint64(4);
+        QTest::newRow("a notch away") << QList<int>{120} << false << qint64(2);
+        QTest::newRow("two notches at once") << QList<int>{-240} << false << qint64(5);
+        QTest::newRow("a third of a notch, twice") << QList<int>{-40, -40} << false << qint64(3);
+        QTest::newRow("a third of a notch, three times")
+            << QList<int>{-40, -40, -40} << false << qint64(4);
+        QTest::newRow("with Ctrl: ten, up to the first") << QList<int>{120} << true << qint64(1);
+    }
+
+    void wheelStepsThroughTheLog()
+    {
+        QFETCH(QList<int>, angles);
+        QFETCH(bool, control);
+        QFETCH(qint64, record);
+        WindowRig rig;
+        rig.show();
+        rig.load(fixture("five-records.log"));
+        rig.click("Command4");
+        rig.click("Command4");
+        const QPointF inside(100, 100);
+        for (const int angle : angles) {
+            QWheelEvent wheel(inside, rig.window.mapToGlobal(inside), QPoint(0, 0),
+                              QPoint(0, angle), Qt::NoButton,
+                              control ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(rig.control("Command4"), &wheel);
+        }
+        QCOMPARE(rig.window.player().shownRecord(), record);
+        QCOMPARE(rig.messages.take(), QStringList());
     }
 
     void dropsOpenTheFirstLocalFile_data()

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#include "ui/KeysDialog.h"
+
+#include "ui/WindowActions.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QStringList>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace Veltrane {
+
+KeysDialog::KeysDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("KeysDialog"));
+    setWindowTitle(tr("Keys"));
+    auto *layout = new QVBoxLayout(this);
+
+    const auto &actions = windowActions();
+    const auto &others = otherInputs();
+    m_table = new QTableWidget(int(actions.size() + others.size()), 2, this);
+    m_table->setObjectName(QStringLiteral("keysTable"));
+    m_table->setHorizontalHeaderLabels({tr("Key"), tr("What it does")});
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    int row = 0;
+    for (const WindowAction &action : actions) {
+        QStringList keys;
+        for (const QKeyCombination key : action.keys) {
+            keys.append(QKeySequence(key).toString(QKeySequence::NativeText));
+        }
+        m_table->setItem(row, 0, new QTableWidgetItem(keys.join(QStringLiteral(", "))));
+        m_table->setItem(row, 1, new QTableWidgetItem(action.text()));
+        ++row;
+    }
+    for (const OtherInput &input : others) {
+        m_table->setItem(row, 0,
+                         new QTableWidgetItem(
+                             QCoreApplication::translate("Veltrane::WindowActions", input.input)));
+        m_table->setItem(row, 1,
+                         new QTableWidgetItem(
+                             QCoreApplication::translate("Veltrane::WindowActions", input.what)));
+        ++row;
+    }
+    m_table->resizeColumnsToContents();
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(m_table);
+
+    auto *version = new QLabel(tr("%1 %2").arg(QCoreApplication::applicationName(),
+                                               QCoreApplication::applicationVersion()),
+                               this);
+    version->setObjectName(QStringLiteral("version"));
+    layout->addWidget(version);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    resize(460, 480);
+}
+
+} // namespace Veltrane

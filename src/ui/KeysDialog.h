@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QDialog>
+
+class QTableWidget;
+
+namespace Veltrane {
+
+// Lists every key of the window and what it does, read from the window's actions table, with
+// the program's version.
+class KeysDialog final : public QDialog {
+    Q_OBJECT
+public:
+    explicit KeysDialog(QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(KeysDialog)
+
+    QTableWidget &table() const { return *m_table; }
+
+private:
+    QTableWidget *m_table = nullptr;
+};
+
+} // namespace Veltrane

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QCoreApplication>
+#include <QKeyCombination>
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+namespace Veltrane {
+
+class Form11;
+
+// One command that the window's keys run, in no menu: what the Keys dialog lists, the keys that
+// run it and what it runs. The window binds its keys from this table alone.
+struct WindowAction {
+    // The QAction's object name.
+    const char *name;
+    // What it does, as the Keys dialog says it (untranslated; see text()).
+    const char *what;
+    QList<QKeyCombination> keys;
+    void (*run)(Form11 &window);
+
+    QString text() const { return QCoreApplication::translate("Veltrane::WindowActions", what); }
+};
+
+// Every key of the window, in the order the Keys dialog lists them.
+const std::vector<WindowAction> &windowActions();
+
+// Inputs that are not keys of an action (the wheel, the focused button's keys), for the Keys
+// dialog: what the user does and what it does.
+struct OtherInput {
+    const char *input;
+    const char *what;
+};
+const std::vector<OtherInput> &otherInputs();
+
+} // namespace Veltrane
