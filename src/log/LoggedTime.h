@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QStringView>
+
+#include <optional>
+
+namespace Veltrane {
+
+// The forms in which loggers write a record's date/time line.
+enum class TimeForm {
+    SlashDate,  // 2026/11/14 08:12:03.000, as the sample logs
+    IsoDate,    // 2026-11-14 08:12:03.5 or 2026-11-14T08:12:03
+    DottedDate, // 14.11.2026 08:12:03
+    TimeOfDay,  // 08:12:03, with or without fractions
+    Seconds,    // 1234.5: seconds since the logger started
+};
+
+// A date/time line read as a time: milliseconds since the epoch (UTC, for the dated forms),
+// since midnight (a time of day) or since the logger started (seconds). The text shown is never
+// changed; this is only how it is read.
+struct LoggedTime {
+    TimeForm form;
+    qint64 milliseconds;
+};
+
+// Reads line as any of the forms; nothing when it is none of them.
+std::optional<LoggedTime> readLoggedTime(QStringView line);
+// Reads line in the one form a log was found to use.
+std::optional<qint64> readLoggedTimeAs(TimeForm form, QStringView line);
+
+// The time into the drive of each record in turn, from the first record's logged time. The first
+// record that reads fixes the form; a record that does not read in it is taken as 225 ms after
+// the one before; a clock that steps back (midnight in a time of day, a reset) never makes the
+// drive's time run backwards.
+class DriveClock final {
+public:
+    static constexpr qint64 UnreadStepMs = 225;
+
+    // The time into the drive of the next record, whose date/time line is line.
+    qint64 next(QStringView line);
+    std::optional<TimeForm> form() const { return m_form; }
+    // The logged time of the first record that read, in its form's units.
+    std::optional<qint64> firstLogged() const { return m_firstLogged; }
+
+private:
+    std::optional<TimeForm> m_form;
+    std::optional<qint64> m_firstLogged;
+    std::optional<qint64> m_lastLogged;
+    // The drive time of the last record that read, and of the last record at all.
+    qint64 m_lastReadDrive = 0;
+    std::optional<qint64> m_lastDrive;
+};
+
+} // namespace Veltrane
