@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "log/FileLook.h"
+#include "log/LoggedTime.h"
+#include "log/Result.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace Veltrane {
+
+// How many records a log holds and when each was logged, into the drive: what Go to and the
+// tooltip tell where a record lies by. Read from the whole log, and read again when the log has
+// been written since.
+class LogTimeline final {
+    Q_DECLARE_TR_FUNCTIONS(Veltrane::LogTimeline)
+public:
+    // Reads path, unless the timeline already holds it as it now is.
+    Result<> update(const QString &path);
+    void clear();
+
+    qint64 recordCount() const { return qint64(m_driveMs.size()); }
+    // Milliseconds into the drive of record (from 1), or of the last one past the end.
+    qint64 driveMs(qint64 record) const;
+    qint64 lengthMs() const { return m_driveMs.empty() ? 0 : m_driveMs.back(); }
+    // The first record at or after a time into the drive; past the end, the last.
+    qint64 recordAtDriveMs(qint64 milliseconds) const;
+    std::optional<TimeForm> form() const { return m_form; }
+    // The first record's logged time, in its form's units; none when no line 1 reads.
+    std::optional<qint64> firstLogged() const { return m_firstLogged; }
+
+private:
+    QString m_path;
+    FileIdentity m_identity;
+    std::vector<qint64> m_driveMs;
+    std::optional<TimeForm> m_form;
+    std::optional<qint64> m_firstLogged;
+};
+
+// "1:23:45": hours, minutes and seconds of a duration in milliseconds.
+QString formatDuration(qint64 milliseconds);
+
+} // namespace Veltrane
