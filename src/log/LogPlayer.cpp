@@ -414,6 +414,34 @@ void LogPlayer::jump(qint64 record, bool forward)
     recordFill(buffer);
 }
 
+const LogTimeline *LogPlayer::timeline(QString *error)
+{
+    if (noLogChosen()) {
+        return nullptr;
+    }
+    const Result<> read = m_timeline.update(m_LogPath);
+    if (!read) {
+        if (error != nullptr) {
+            *error = read.error();
+        }
+        return nullptr;
+    }
+    return &m_timeline;
+}
+
+QString LogPlayer::whereShownRecordLies()
+{
+    const qint64 record = shownRecord();
+    const LogTimeline *const records = record > 0 ? timeline() : nullptr;
+    if (records == nullptr) {
+        return {};
+    }
+    return tr("Record %L1 of %L2 \u00b7 %3 into the drive")
+        .arg(record)
+        .arg(std::max(records->recordCount(), record))
+        .arg(formatDuration(records->driveMs(record)));
+}
+
 void LogPlayer::jumpTo(qint64 record)
 {
     jump(record, record > shownRecord());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "log/LogRecord.h"
+#include "log/LogTimeline.h"
 #include "log/RecordIndex.h"
 #include "log/TextChannels.h"
 
@@ -88,6 +89,11 @@ public Q_SLOTS:
     void jumpToLastRecord();
     // The record shown: 0 while none is (no log, or an empty one).
     qint64 shownRecord() const;
+    // The records of the log in use and when each was logged, read again if the log was written
+    // since; null with no log, or when it cannot be read (error() says why).
+    const LogTimeline *timeline(QString *error = nullptr);
+    // "Record 1,234 of 96,000 · 0:04:37 into the drive", for the record shown; empty with none.
+    QString whereShownRecordLies();
 
     void loadFile();
     // Opens path as if it had been chosen in the Open dialog of Load File: it becomes the log in
@@ -140,6 +146,7 @@ private:
     LogFileChooser *m_chooser = nullptr;
     TextChannels m_channels;
     RecordIndex m_index;
+    LogTimeline m_timeline;
     bool m_indexEnabled = true;
     QTimer m_PlayLogTimer;
     QTimer m_FastReverseTimer;

@@ -10,6 +10,7 @@
 #include "ui/BarGauge.h"
 #include "ui/ChannelTable.h"
 #include "ui/Fonts.h"
+#include "ui/GoToDialog.h"
 #include "ui/KeysDialog.h"
 #include "ui/NumberConversion.h"
 #include "ui/WindowActions.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +27,7 @@
 #include <QMetaProperty>
 #include <QMimeData>
 #include <QPushButton>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace Veltrane {
@@ -147,6 +150,33 @@ private:
     int m_angle = 0;
 };
 
+// The date/time line's tooltip says where the shown record lies in the drive, worked out only
+// when the tooltip is asked for.
+class WhereTooltip final : public QObject {
+public:
+    WhereTooltip(LogPlayer &player, QObject *parent) : QObject(parent), m_player(player) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip) {
+            return QObject::eventFilter(watched, event);
+        }
+        const QString where = m_player.whereShownRecordLies();
+        if (where.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), where,
+                               static_cast<QWidget *>(watched));
+        }
+        return true;
+    }
+
+private:
+    LogPlayer &m_player;
+};
+
 // The first local file among the dropped URLs; empty when there is none (a web address, text).
 QString droppedLogPath(const QMimeData *data)
 {
@@ -188,6 +218,7 @@ Form11::Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *paren
     createShortcuts();
     setAcceptDrops(true);
     installEventFilter(m_wheelSteps);
+    Label1(LogRecord::DateTimeLabel)->installEventFilter(new WhereTooltip(m_player, this));
     for (QWidget *control : findChildren<QWidget *>()) {
         control->installEventFilter(m_wheelSteps);
     }
@@ -366,6 +397,14 @@ void Form11::createShortcuts()
         connect(action, &QAction::triggered, this, [this, run] { run(*this); });
         addAction(action);
     }
+}
+
+void Form11::showGoTo()
+{
+    // Made again each time, so that it says where the log stands now; it goes when it closes.
+    auto *dialog = new GoToDialog(m_player, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void Form11::showKeys()

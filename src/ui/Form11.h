@@ -53,6 +53,8 @@ public Q_SLOTS:
     void exitProgram();
     // The Keys dialog (F1): every key of the window and what it does.
     void showKeys();
+    // The Go to dialog (Ctrl+G).
+    void showGoTo();
     // Sets every gauge again from the thirteen value labels; a caption that does not convert
     // leaves only its own gauge as it was.
     void refreshGauges();

@@ -4,6 +4,7 @@
 #include "support/Fixtures.h"
 #include "support/WindowRig.h"
 #include "ui/Fonts.h"
+#include "ui/GoToDialog.h"
 #include "ui/KeysDialog.h"
 #include "ui/WindowActions.h"
 
@@ -16,10 +17,12 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QUrl>
 #include <QWheelEvent>
 
 #include <functional>
+#include <tuple>
 
 using Veltrane::LogPlayer;
 
@@ -295,6 +298,78 @@ private Q_SLOTS:
         }
         QCOMPARE(rig.window.player().shownRecord(), record);
         QCOMPARE(rig.messages.take(), QStringList());
+    }
+
+    // Go to (Ctrl+G): where the log stands, what the line reads as, a jump on OK; the dialog
+    // stays open for a line that names no place. The date/time line's tooltip says where the
+    // record shown lies.
+    void goToJumpsWhereItsLineSays()
+    {
+        QByteArray content;
+        for (int record = 0; record < 40; ++record) {
+            content += QStringLiteral("2026/11/14 08:%1:%2.000\n")
+                           .arg(record * 15 / 60, 2, 10, QLatin1Char('0'))
+                           .arg(record * 15 % 60, 2, 10, QLatin1Char('0'))
+                           .toLatin1();
+            for (int line = 2; line <= 14; ++line) {
+                content += QByteArray::number(record) + '\n';
+            }
+        }
+        const QString path = m_dir.filePath(QStringLiteral("timed.log"));
+        QVERIFY(writeFile(path, content));
+        WindowRig rig;
+        rig.show();
+        QApplication::setActiveWindow(&rig.window);
+        QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+        rig.load(path);
+        rig.window.player().play();
+
+        const auto goTo = [&rig](const QString &text) {
+            // The dialog of the last Go to goes once it is closed.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QTest::keyClick(&rig.window, Qt::Key_G, Qt::ControlModifier);
+            auto *dialog = rig.window.findChild<Veltrane::GoToDialog *>();
+            if (dialog == nullptr || !dialog->isVisible() ||
+                dialog->windowTitle() != QStringLiteral("Go to")) {
+                qFatal("no Go to dialog");
+            }
+            dialog->findChild<QLineEdit *>(QStringLiteral("place"))->setText(text);
+            const QString feedback =
+                dialog->findChild<QLabel *>(QStringLiteral("feedback"))->text();
+            const QString where = dialog->findChild<QLabel *>(QStringLiteral("where"))->text();
+            dialog->accept();
+            const bool open = dialog->isVisible();
+            if (open) {
+                dialog->reject();
+            }
+            return std::make_tuple(where, feedback, open);
+        };
+
+        auto [where, feedback, open] = goTo(QStringLiteral("50%"));
+        QCOMPARE(where, QStringLiteral("Record 1 of 40 \u00b7 0:00:00 of 0:09:45"));
+        QCOMPARE(feedback, QStringLiteral("Record 20"));
+        QVERIFY(!open);
+        QCOMPARE(rig.window.player().shownRecord(), qint64(20));
+        QVERIFY(rig.window.player().PlayLogTimer().isActive()); // playback goes on
+
+        std::tie(where, feedback, open) = goTo(QStringLiteral("abc"));
+        QVERIFY(open);
+        QVERIFY2(feedback.contains(u"is no place in a log"), qPrintable(feedback));
+        QCOMPARE(rig.window.player().shownRecord(), qint64(20));
+
+        std::tie(where, feedback, open) = goTo(QStringLiteral("99"));
+        QCOMPARE(where, QStringLiteral("Record 20 of 40 \u00b7 0:04:45 of 0:09:45"));
+        QVERIFY2(feedback.contains(u"Past the last record, 40"), qPrintable(feedback));
+        QCOMPARE(rig.window.player().shownRecord(), qint64(40));
+
+        std::tie(where, feedback, open) = goTo(QStringLiteral("08:01"));
+        QCOMPARE(rig.window.player().shownRecord(), qint64(5));
+        QCOMPARE(rig.messages.take(), QStringList());
+
+        QLabel *const dateTime = rig.window.Label1(27);
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), dateTime->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(dateTime, &help);
+        QCOMPARE(QToolTip::text(), QStringLiteral("Record 5 of 40 \u00b7 0:01:00 into the drive"));
     }
 
     void dropsOpenTheFirstLocalFile_data()

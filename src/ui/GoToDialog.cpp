@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+#include "ui/GoToDialog.h"
+
+#include "log/GoToTarget.h"
+#include "log/LogPlayer.h"
+#include "log/LogTimeline.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace Veltrane {
+
+GoToDialog::GoToDialog(LogPlayer &player, QWidget *parent) : QDialog(parent), m_player(player)
+{
+    setObjectName(QStringLiteral("GoToDialog"));
+    setWindowTitle(tr("Go to"));
+    auto *layout = new QVBoxLayout(this);
+
+    QString error;
+    const LogTimeline *const records = m_player.timeline(&error);
+    const qint64 shown = m_player.shownRecord();
+    m_where = new QLabel(this);
+    m_where->setObjectName(QStringLiteral("where"));
+    if (records != nullptr) {
+        m_where->setText(
+            tr("Record %L1 of %L2 \u00b7 %3 of %4")
+                .arg(shown)
+                .arg(std::max(records->recordCount(), shown))
+                .arg(formatDuration(records->driveMs(shown)), formatDuration(records->lengthMs())));
+    } else {
+        m_where->setText(error.isEmpty() ? tr("No log is open.") : error);
+    }
+    layout->addWidget(m_where);
+
+    m_line = new QLineEdit(this);
+    m_line->setObjectName(QStringLiteral("place"));
+    m_line->setPlaceholderText(tr("5000, 50%, end, +1:30:00 or 08:15"));
+    m_line->setAccessibleName(tr("Place"));
+    layout->addWidget(m_line);
+    m_feedback = new QLabel(this);
+    m_feedback->setObjectName(QStringLiteral("feedback"));
+    m_feedback->setWordWrap(true);
+    layout->addWidget(m_feedback);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    connect(buttons, &QDialogButtonBox::accepted, this, &GoToDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    connect(m_line, &QLineEdit::textChanged, this, [this] {
+        if (!m_line->text().trimmed().isEmpty()) {
+            readLine();
+        } else {
+            m_feedback->clear();
+        }
+    });
+    m_ok->setEnabled(records != nullptr);
+    resize(420, sizeHint().height());
+}
+
+bool GoToDialog::readLine()
+{
+    const Result<GoToTarget> target = GoToTarget::parse(m_line->text());
+    if (!target) {
+        m_feedback->setText(target.error());
+        return false;
+    }
+    const LogTimeline *const records = m_player.timeline();
+    if (records == nullptr) {
+        m_feedback->setText(tr("No log is open."));
+        return false;
+    }
+    const Result<GoToPlace> place = target->resolve(*records);
+    if (!place) {
+        m_feedback->setText(place.error());
+        return false;
+    }
+    m_target = place->record;
+    m_feedback->setText(place->note.isEmpty() ? tr("Record %L1").arg(place->record) : place->note);
+    return true;
+}
+
+void GoToDialog::accept()
+{
+    if (!readLine()) {
+        return; // said under the line; the dialog stays open
+    }
+    QDialog::accept();
+    if (m_target != m_player.shownRecord()) {
+        m_player.jumpTo(m_target);
+    }
+}
+
+} // namespace Veltrane
