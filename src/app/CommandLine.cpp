@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "app/CommandLine.h"
 
+#include "log/GoToTarget.h"
 #include "log/LocalFileUrl.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QUrl>
 
-#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -21,12 +22,6 @@ constexpr std::array kQtOptionsWithValue = {
     "display",     "geometry",           "title",         "name",   "qmljsdebugger"};
 constexpr std::array kQtFlags = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
-bool isOneOf(const auto &names, const QString &name)
-{
-    return std::any_of(names.begin(), names.end(),
-                       [&name](const char *known) { return name == QLatin1String(known); });
-}
-
 QString helpText()
 {
     return QStringLiteral(
@@ -34,6 +29,8 @@ QString helpText()
                "Replays a log of engine readings, one record at a time, as text and as gauges.\n"
                "\n"
                "  log            the log to open at start-up, as if chosen in the Open dialog\n"
+               "  --goto WHERE   open the log at a record (5000), a share (50%), start or end,\n"
+               "                 a time into the drive (+1:30:00) or a logged time (08:15)\n"
                "  -h, --help     show this help and exit\n"
                "  -v, --version  show the version and exit\n"
                "\n"
@@ -65,55 +62,78 @@ std::optional<QString> absoluteLogPath(const QString &argument, const QString &w
 CommandLineRequest parseCommandLine(const QStringList &arguments, const QString &workingFolder,
                                     const QString &version)
 {
-    bool help = false;
-    bool showVersion = false;
-    bool optionsEnded = false;
-    QStringList logs;
     const auto fail = [](const QString &what) {
-        return CommandLineRequest{CommandLineRequest::Action::Fail, {}, complaint(what)};
+        return CommandLineRequest{CommandLineRequest::Action::Fail, {}, {}, complaint(what)};
     };
 
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (optionsEnded || argument == u"-" || !argument.startsWith(u'-')) {
-            logs.append(argument);
-            continue;
-        }
-        if (argument == u"--") {
-            optionsEnded = true;
-            continue;
-        }
-        // Qt spells its options with one dash or two; so do we.
-        QString name = argument.mid(argument.startsWith(u"--") ? 2 : 1);
-        const qsizetype equals = name.indexOf(u'=');
-        const bool valueAttached = equals >= 0;
-        name.truncate(valueAttached ? equals : name.size());
+    QCommandLineParser parser;
+    // Qt spells its options with one dash ("-platform"); so do we, with two as well.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    const QCommandLineOption help(
+        QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")});
+    const QCommandLineOption showVersion(
+        QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    const QCommandLineOption goTo(QStringLiteral("goto"), QString(), QStringLiteral("where"));
+    parser.addOptions({help, showVersion, goTo});
+    // Qt's own options are known here only to be let through to QApplication.
+    for (const char *name : kQtOptionsWithValue) {
+        parser.addOption(
+            QCommandLineOption(QLatin1String(name), QString(), QStringLiteral("value")));
+    }
+    for (const char *name : kQtFlags) {
+        parser.addOption(QCommandLineOption(QLatin1String(name)));
+    }
+    parser.addPositionalArgument(QStringLiteral("log"), QString());
 
-        if (name == u"h" || name == u"help" || name == u"?") {
-            help = true;
-        } else if (name == u"v" || name == u"version") {
-            showVersion = true;
-        } else if (isOneOf(kQtOptionsWithValue, name)) {
-            if (!valueAttached && ++i >= arguments.size()) {
+    if (!parser.parse(arguments)) {
+        // The parser's own words name the option without its dashes; ours quote it as typed.
+        const QStringList unknown = parser.unknownOptionNames();
+        const auto typed = [&arguments](const QString &name) {
+            for (const QString &argument : arguments.mid(1)) {
+                const QString bare = argument.section(u'=', 0, 0);
+                if (bare == u'-' + name || bare == QStringLiteral("--") + name) {
+                    return argument.section(u'=', 0, 0);
+                }
+            }
+            return QStringLiteral("--") + name;
+        };
+        if (!unknown.isEmpty()) {
+            return fail(QStringLiteral("unknown option '%1'").arg(typed(unknown.constFirst())));
+        }
+        for (const QString &argument : arguments.mid(1)) {
+            if (parser.errorText().contains(argument.section(u'=', 0, 0)) &&
+                argument.startsWith(u'-')) {
                 return fail(QStringLiteral("option '%1' needs a value").arg(argument));
             }
-        } else if (!isOneOf(kQtFlags, name)) {
-            return fail(QStringLiteral("unknown option '%1'").arg(argument));
         }
+        return fail(parser.errorText());
     }
 
-    if (help) {
-        return {CommandLineRequest::Action::ShowHelp, {}, helpText()};
+    if (parser.isSet(help)) {
+        return {CommandLineRequest::Action::ShowHelp, {}, {}, helpText()};
     }
-    if (showVersion) {
+    if (parser.isSet(showVersion)) {
         return {CommandLineRequest::Action::ShowVersion,
+                {},
                 {},
                 QStringLiteral("%1 %2\n").arg(QLatin1String(ProgramName), version)};
     }
+    const QStringList logs = parser.positionalArguments();
     if (logs.size() > 1) {
         return fail(QStringLiteral("one log at a time, but %1 were given").arg(logs.size()));
     }
     CommandLineRequest request;
+    if (parser.isSet(goTo)) {
+        if (logs.isEmpty()) {
+            return fail(QStringLiteral("--goto needs a log to go in"));
+        }
+        const Result<GoToTarget> target = GoToTarget::parse(parser.value(goTo));
+        if (!target) {
+            return fail(QStringLiteral("--goto: %1").arg(target.error()));
+        }
+        request.goTo = parser.value(goTo);
+    }
     if (!logs.isEmpty()) {
         // An empty name would otherwise become the working folder.
         if (logs.constFirst().isEmpty()) {

@@ -14,6 +14,8 @@ struct CommandLineRequest {
     Action action = Action::Run;
     // The log to open at start-up, as an absolute path; empty when none was given.
     QString logPath;
+    // Where in it to go, as --goto gave it (a place Go to reads); empty for the first record.
+    QString goTo;
     // The help or version text for standard output, or the one-line complaint for standard error.
     QString text;
 };

@@ -70,6 +70,9 @@ int main(int argc, char *argv[])
         // After show(), so that a failure's message box stands over the window; the first record
         // is in place before the window's first paint.
         window.player().openChosenLog(request.logPath);
+        if (!request.goTo.isEmpty()) {
+            window.player().goTo(request.goTo);
+        }
     }
     return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "log/LogPlayer.h"
 
+#include "log/GoToTarget.h"
 #include "log/LineReader.h"
 #include "log/LogFileChooser.h"
 #include "log/MessageSink.h"
@@ -440,6 +441,27 @@ QString LogPlayer::whereShownRecordLies()
         .arg(record)
         .arg(std::max(records->recordCount(), record))
         .arg(formatDuration(records->driveMs(record)));
+}
+
+void LogPlayer::goTo(const QString &place)
+{
+    if (noLogChosen() || !logOpen()) {
+        return;
+    }
+    const Result<GoToTarget> target = GoToTarget::parse(place);
+    QString error = target.error();
+    const LogTimeline *const records = target ? timeline(&error) : nullptr;
+    const Result<GoToPlace> found =
+        records != nullptr ? target->resolve(*records) : Result<GoToPlace>(Failure{error});
+    if (!found) {
+        stopPlayback();
+        m_messages.showMessage(tr("The log file \"%1\" has no place \"%2\".\n%3")
+                                   .arg(m_LogPath, place, found.error()));
+        return;
+    }
+    if (found->record != shownRecord()) {
+        jumpTo(found->record);
+    }
 }
 
 void LogPlayer::jumpTo(qint64 record)

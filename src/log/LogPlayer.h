@@ -87,6 +87,9 @@ public Q_SLOTS:
     void jumpTo(qint64 record);
     void jumpBy(qint64 records);
     void jumpToLastRecord();
+    // Jumps to a place as Go to reads it ("5000", "50%", "end", "+1:30:00", "08:15"); a place
+    // that cannot be read or found is reported in a message.
+    void goTo(const QString &place);
     // The record shown: 0 while none is (no log, or an empty one).
     qint64 shownRecord() const;
     // The records of the log in use and when each was logged, read again if the log was written

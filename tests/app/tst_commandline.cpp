@@ -62,6 +62,16 @@ private Q_SLOTS:
             "^$");
         row("Qt options let through", {"-platform", "offscreen", "--style=fusion", "a.log"},
             Action::Run, "/home/tuner/a.log", "^$");
+        row("--goto a place in a log", {"--goto", "50%", "a.log"}, Action::Run, "/home/tuner/a.log",
+            "^$");
+        row("--goto= after the log", {"a.log", "--goto=+1:30:00"}, Action::Run, "/home/tuner/a.log",
+            "^$");
+        row("--goto without a log", {"--goto", "end"}, Action::Fail, "",
+            "^veltrane-log-player: --goto needs a log to go in[^\n]*$");
+        row("--goto a place it cannot read", {"--goto", "soon", "a.log"}, Action::Fail, "",
+            "^veltrane-log-player: --goto: \"soon\" is no place in a log[^\n]*$");
+        row("--goto without its place", {"a.log", "--goto"}, Action::Fail, "",
+            "^veltrane-log-player: option '--goto' needs a value[^\n]*$");
         row("help", {"--help"}, Action::ShowHelp, "", "^Usage: veltrane-log-player ");
         row("short help wins over files", {"-h", "a.log", "b.log"}, Action::ShowHelp, "",
             "^Usage: ");
@@ -86,6 +96,28 @@ private Q_SLOTS:
         QCOMPARE(request.action, action);
         QCOMPARE(request.logPath, logPath);
         QVERIFY2(QRegularExpression(text).match(request.text).hasMatch(), qPrintable(request.text));
+    }
+
+    // --goto opens the log at the place it names, as Go to would go there.
+    void goToOpensTheLogThere()
+    {
+        const QString path = copyOfFixture("five-records.log", m_dir.filePath("goto.log"));
+        const CommandLineRequest request =
+            parseCommandLine({QStringLiteral("veltrane-log-player"), QStringLiteral("--goto"),
+                              QStringLiteral("end"), path},
+                             m_dir.path(), QString());
+        QCOMPARE(request.goTo, QStringLiteral("end"));
+        WindowRig rig;
+        rig.window.player().openChosenLog(request.logPath);
+        rig.window.player().goTo(request.goTo);
+        QCOMPARE(rig.window.player().shownRecord(), qint64(5));
+        QCOMPARE(rig.window.player().caption(27), "L57");
+        QCOMPARE(rig.messages.take(), QStringList());
+        rig.window.player().goTo(QStringLiteral("08:15")); // its times do not read
+        const QStringList messages = rig.messages.take();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.constFirst().contains(path), qPrintable(messages.constFirst()));
+        QCOMPARE(rig.window.player().shownRecord(), qint64(5));
     }
 
     // A log given at start-up opens as one chosen in the Open dialog of Load File does.
@@ -153,6 +185,8 @@ private Q_SLOTS:
                                    << "^veltrane-log-player: [^\n]+\n$";
         QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "^$"
                                         << "^veltrane-log-player: [^\n]+\n$";
+        QTest::newRow("--goto without a log") << QStringList{"--goto", "end"} << 2 << "^$"
+                                              << "^veltrane-log-player: --goto [^\n]+\n$";
         QTest::newRow("empty name") << QStringList{""} << 2 << "^$"
                                     << "^veltrane-log-player: no file name given[^\n]*\n$";
     }
