@@ -327,11 +327,33 @@ def changed_underneath(player, folder):
     player.wait_for_exit()
 
 
+def jumps(player, folder):
+    """End, Page Up, the wheel and Go to on the 3,000-record sample drive."""
+    dates = record_dates(player.arguments[0])
+    player.wait_for_record_date(dates[0])
+    player.keys("End")
+    player.wait_for_record_date(dates[2999])
+    player.keys("Prior")  # Page Up
+    player.wait_for_record_date(dates[2899])
+    window = player.x_window()
+    subprocess.run(["xdotool", "mousemove", "--window", window, "300", "120"], check=True)
+    subprocess.run(["xdotool", "click", "5"], check=True)  # a notch towards the user
+    player.wait_for_record_date(dates[2900])
+    player.keys("ctrl+g")
+    dialog = wait_for("the Go to dialog", lambda: find(player.app, "dialog", "Go to"))
+    place = wait_for("the place box", lambda: find(dialog, "text", "Place"))
+    place.queryEditableText().setTextContents("50%")
+    press(find(dialog, "push button", "OK"))
+    player.wait_for_record_date(dates[1499])
+    player.keys("ctrl+q")
+    player.wait_for_exit()
+
+
 LOG_ARGUMENT = "three-records.LOG"
 SCENARIOS = {"window_and_exit": window_and_exit, "transport": transport, "files": files,
              "log_argument_keys": log_argument_keys, "wayland": wayland,
              "destroyed_from_outside": destroyed_from_outside,
-             "changed_underneath": changed_underneath}
+             "changed_underneath": changed_underneath, "jumps": jumps}
 STARTED_WITH_A_LOG = {"log_argument_keys", "wayland", "destroyed_from_outside"}
 
 
@@ -339,6 +361,8 @@ def main():
     scenario, program, folder = sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3])
     with tempfile.TemporaryDirectory() as scratch:
         arguments = [LOG_ARGUMENT] if scenario in STARTED_WITH_A_LOG else []
+        if scenario == "jumps":
+            arguments = [os.path.join(folder, "drive.log")]
         if scenario == "changed_underneath":
             # A copy that the scenario may change, given by its full path.
             arguments = [os.path.join(scratch, "drive.log")]
