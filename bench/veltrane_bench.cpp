@@ -8,6 +8,9 @@
 //                                     1,000,000-record log, the bytes one step back reads, and
 //                                     Fast Reverse from the end of a 100,000-record log (Xvfb)
 //   veltrane-bench memory-long        peak memory after playing 1,000,000 records
+//   veltrane-bench jumps              End right after opening a 1,000,000-record log, then jumps
+//                                     to records 3,000, 500,000, 999,000 and random ones of it,
+//                                     the record's display included
 //   veltrane-bench growing SECONDS    a 96,000-record log (six hours) that a logger grows by one
 //                                     record every 225 ms while it is played near its end, run
 //                                     fast backward and forward, and stepped back, each for
@@ -345,6 +348,39 @@ void lookBeforeStep(const QString &drive, int rounds)
                      timeEach(rounds, [&](int) { (void)(*reader)->checkFile(); }));
 }
 
+void jumps()
+{
+    QTemporaryDir folder;
+    const QString log = longLog(folder, 1000000);
+    Bench bench;
+    Veltrane::LogPlayer &player = bench.window.player();
+    bench.load(log);
+    QElapsedTimer end;
+    end.start();
+    player.jumpToLastRecord();
+    std::printf("%-58s %9.1f ms\n", "End right after opening 1,000,000 records",
+                double(end.nsecsElapsed()) / 1e6);
+    for (const qint64 record : {3000, 500000, 999000}) {
+        const QByteArray what =
+            QStringLiteral("jump to record %L1 of 1,000,000").arg(record).toUtf8();
+        printPercentiles(what.constData(), timeEach(200, [&](int round) {
+                             player.jumpTo(round % 2 == 0 ? record : record + 1);
+                         }));
+    }
+    quint32 state = 12345;
+    printPercentiles("jump to a random record of 1,000,000", timeEach(1000, [&](int) {
+                         state = state * 1664525u + 1013904223u;
+                         player.jumpTo(1 + qint64(state % 1000000u));
+                     }));
+    QElapsedTimer goTo;
+    goTo.start();
+    player.goTo(QStringLiteral("50%"));
+    std::printf("%-58s %9.1f ms\n", "the first Go to 50% (reads every record's time)",
+                double(goTo.nsecsElapsed()) / 1e6);
+    std::printf("%-58s %9.1f KiB\n", "record index held",
+                static_cast<double>(player.recordIndex().heapBytes()) / 1024.0);
+}
+
 void opening(const QString &drive, int rounds)
 {
     Bench bench;
@@ -423,6 +459,10 @@ int main(int argc, char *argv[])
             timerRate(longLog(folder, 100000), true, 10, 100000,
                       "Fast Reverse from the end of 100,000 records");
         }
+        return 0;
+    }
+    if (mode == QLatin1String("jumps")) {
+        jumps();
         return 0;
     }
     if (mode == QLatin1String("growing")) {
