@@ -61,6 +61,14 @@ public:
     // the same, only slower. For comparing the two.
     void setRecordIndexEnabled(bool enabled);
 
+    // The record shown: 0 while none is (no log, or an empty one).
+    qint64 shownRecord() const;
+    // The records of the log in use and when each was logged, read again if the log was written
+    // since; null with no log, or when it cannot be read (error says why).
+    const LogTimeline *timeline(QString *error = nullptr);
+    // "Record 1,234 of 96,000 · 0:04:37 into the drive", for the record shown; empty with none.
+    QString whereShownRecordLies();
+
     // Refuses a file to write when it is the log in use: by its path, or by another name for the
     // same file (a hard or symbolic link). Every file the program writes is checked here first.
     Result<> checkSaveTarget(const QString &target) const;
@@ -90,13 +98,6 @@ public Q_SLOTS:
     // Jumps to a place as Go to reads it ("5000", "50%", "end", "+1:30:00", "08:15"); a place
     // that cannot be read or found is reported in a message.
     void goTo(const QString &place);
-    // The record shown: 0 while none is (no log, or an empty one).
-    qint64 shownRecord() const;
-    // The records of the log in use and when each was logged, read again if the log was written
-    // since; null with no log, or when it cannot be read (error() says why).
-    const LogTimeline *timeline(QString *error = nullptr);
-    // "Record 1,234 of 96,000 · 0:04:37 into the drive", for the record shown; empty with none.
-    QString whereShownRecordLies();
 
     void loadFile();
     // Opens path as if it had been chosen in the Open dialog of Load File: it becomes the log in

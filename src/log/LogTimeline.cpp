@@ -8,32 +8,47 @@
 
 namespace Veltrane {
 
+LogTimeline::LogTimeline() = default;
+
+LogTimeline::~LogTimeline() = default;
+
 Result<> LogTimeline::update(const QString &path)
 {
     const FileLook now = lookAtPath(path);
     if (now.found() && path == m_path && now.identity == m_identity && !lookIsRacy(now.identity)) {
         return {};
     }
+    if (m_reader && path == m_path && m_reader->checkFile()) {
+        m_identity = now.identity;
+        return readOn();
+    }
     clear();
     auto opened = LineReader::open(path);
     if (!opened) {
         return Failure{opened.error()};
     }
-    LineReader &reader = **opened;
-    DriveClock clock;
-    QString line;
-    while (reader.readLine(line)) {
-        m_driveMs.push_back(clock.next(line));
-        reader.skipLines(LogRecord::LineCount - 1);
-    }
-    if (reader.failed()) {
-        clear();
-        return Failure{reader.errorString()};
-    }
-    m_form = clock.form();
-    m_firstLogged = clock.firstLogged();
+    m_reader = std::move(*opened);
     m_path = path;
     m_identity = now.identity;
+    return readOn();
+}
+
+Result<> LogTimeline::readOn()
+{
+    LineReader &reader = *m_reader;
+    m_linesOwed -= reader.skipLines(m_linesOwed);
+    QString line;
+    while (m_linesOwed == 0 && reader.readLine(line)) {
+        m_driveMs.push_back(m_clock.next(line));
+        m_linesOwed = LogRecord::LineCount - 1 - reader.skipLines(LogRecord::LineCount - 1);
+    }
+    if (reader.failed()) {
+        const QString reason = reader.errorString();
+        clear();
+        return Failure{reason};
+    }
+    m_form = m_clock.form();
+    m_firstLogged = m_clock.firstLogged();
     return {};
 }
 
@@ -41,6 +56,9 @@ void LogTimeline::clear()
 {
     m_path.clear();
     m_identity = {};
+    m_reader.reset();
+    m_clock = DriveClock();
+    m_linesOwed = 0;
     std::vector<qint64>().swap(m_driveMs);
     m_form.reset();
     m_firstLogged.reset();

@@ -8,17 +8,24 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace Veltrane {
 
+class LineReader;
+
 // How many records a log holds and when each was logged, into the drive: what Go to and the
-// tooltip tell where a record lies by. Read from the whole log, and read again when the log has
-// been written since.
+// tooltip tell where a record lies by. Read from the whole log once; a log that has only grown
+// since is read on from where it ended, one written over is read again.
 class LogTimeline final {
     Q_DECLARE_TR_FUNCTIONS(Veltrane::LogTimeline)
 public:
+    LogTimeline();
+    ~LogTimeline();
+    Q_DISABLE_COPY_MOVE(LogTimeline)
+
     // Reads path, unless the timeline already holds it as it now is.
     Result<> update(const QString &path);
     void clear();
@@ -34,8 +41,15 @@ public:
     std::optional<qint64> firstLogged() const { return m_firstLogged; }
 
 private:
+    Result<> readOn();
+
     QString m_path;
     FileIdentity m_identity;
+    // Kept open to read on from where the log ended; it checks that what it read is still there.
+    std::unique_ptr<LineReader> m_reader;
+    DriveClock m_clock;
+    // Lines of the last record counted that the log did not hold yet.
+    qint64 m_linesOwed = 0;
     std::vector<qint64> m_driveMs;
     std::optional<TimeForm> m_form;
     std::optional<qint64> m_firstLogged;

@@ -59,10 +59,47 @@ std::optional<qint64> timeOfDayMs(const QRegularExpressionMatch &match)
     return ((hours * 60 + minutes) * 60 + seconds) * qint64(1000) + fractionMs(match);
 }
 
+// The samples' own form written in full, "2026/11/14 08:12:03.000", read without a regular
+// expression: a log of a million records is read a million times.
+std::optional<qint64> readFullSlashDate(QStringView line)
+{
+    static constexpr char Shape[] = "dddd/dd/dd dd:dd:dd.ddd";
+    if (line.size() != qsizetype(sizeof(Shape) - 1)) {
+        return std::nullopt;
+    }
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char16_t c = line[i].unicode();
+        if (Shape[i] == 'd' ? (c < u'0' || c > u'9') : c != char16_t(Shape[i])) {
+            return std::nullopt;
+        }
+    }
+    const auto digits = [&line](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            value = value * 10 + (line[i].unicode() - u'0');
+        }
+        return value;
+    };
+    const int hours = digits(11, 2);
+    const int minutes = digits(14, 2);
+    const int seconds = digits(17, 2);
+    const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+    if (!date.isValid() || hours > 23 || minutes > 59 || seconds > 59) {
+        return std::nullopt;
+    }
+    return QDateTime(date, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() +
+           ((hours * 60 + minutes) * 60 + seconds) * qint64(1000) + digits(20, 3);
+}
+
 } // namespace
 
 std::optional<qint64> readLoggedTimeAs(TimeForm form, QStringView line)
 {
+    if (form == TimeForm::SlashDate) {
+        if (const std::optional<qint64> fast = readFullSlashDate(line)) {
+            return fast;
+        }
+    }
     const QRegularExpressionMatch match = patternOf(form).match(line.toString());
     if (!match.hasMatch()) {
         return std::nullopt;

@@ -217,8 +217,8 @@ Form11::Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *paren
     orderTabStops();
     createShortcuts();
     setAcceptDrops(true);
-    installEventFilter(m_wheelSteps);
     Label1(LogRecord::DateTimeLabel)->installEventFilter(new WhereTooltip(m_player, this));
+    // Every part of the window is one of its controls, the menu bar and the client included.
     for (QWidget *control : findChildren<QWidget *>()) {
         control->installEventFilter(m_wheelSteps);
     }

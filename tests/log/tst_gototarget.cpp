@@ -126,6 +126,11 @@ private Q_SLOTS:
         QVERIFY(timeline.update(path));
         QCOMPARE(timeline.recordCount(), qint64(40));
         QCOMPARE(Veltrane::formatDuration(timeline.lengthMs()), "0:09:45");
+
+        // Written over: read again from its start.
+        QVERIFY(replaceFile(path, timedLog(true).left(timedLog(true).size() / 4)));
+        QVERIFY(timeline.update(path));
+        QCOMPARE(timeline.recordCount(), qint64(10));
     }
 };
 

@@ -53,6 +53,8 @@ private Q_SLOTS:
         none("words", "Date / Time");
         none("hour 24", "24:00:00");
         none("31 February", "2026/02/31 08:00:00");
+        none("31 February, written in full", "2026/02/31 08:00:00.000");
+        none("hour 24, written in full", "2026/11/14 24:00:00.000");
         none("minute 60", "2026-11-14 08:60:00");
         none("negative seconds", "-5");
         none("a reading", "12.5e3");
