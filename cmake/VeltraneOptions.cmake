@@ -31,10 +31,14 @@ else()
             -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
         target_link_options(veltrane_warnings INTERFACE -fsanitize=address,undefined)
     endif()
+    if(VELTRANE_TSAN)
+        target_compile_options(veltrane_warnings INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+        target_link_options(veltrane_warnings INTERFACE -fsanitize=thread)
+    endif()
 endif()
 
 # The hardening Debian builds its own packages with, so that the package's program has it too.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VELTRANE_SANITIZE AND NOT WIN32)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VELTRANE_SANITIZE AND NOT VELTRANE_TSAN AND NOT WIN32)
     target_compile_options(veltrane_options INTERFACE
         $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2> -fstack-protector-strong
         -fstack-clash-protection)

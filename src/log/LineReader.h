@@ -77,6 +77,8 @@ public:
     int handle() const { return m_file.handle(); }
     bool failed() const { return !m_errorString.isEmpty(); }
     const QString &errorString() const { return m_errorString; }
+    // The file as the reader last looked at it.
+    const FileIdentity &lastLook() const { return m_lastLook; }
     // Why reading failed, when it failed because the file changed underneath.
     LogChange change() const { return m_change; }
 

@@ -36,6 +36,14 @@ LogPlayer::LogPlayer(MessageSink &messages, QObject *parent) : QObject(parent), 
     m_FastReverseTimer.setInterval(FastInterval);
     connect(&m_PlayLogTimer, &QTimer::timeout, this, &LogPlayer::onPlayLogTimerTick);
     connect(&m_FastReverseTimer, &QTimer::timeout, this, &LogPlayer::onFastReverseTimerTick);
+    // A log the worker finds not to be a log is refused as the player's own reader refuses it.
+    connect(&m_indexer, &BackgroundIndexer::failed, this,
+            [this](const QString &path, const QString &reason) {
+                if (path == m_LogPath && logOpen()) {
+                    reportFailure(
+                        tr("The log file \"%1\" could not be read.\n%2").arg(path, reason));
+                }
+            });
 
     m_captions.fill(QStringLiteral("0"));
     m_captions[LogRecord::DateTimeLabel - LogRecord::FirstValueLabel] =
@@ -205,6 +213,7 @@ bool LogPlayer::skipMissingLines()
 
 void LogPlayer::OpenLogFileNow(const QString &Filename)
 {
+    m_indexer.stop();
     if (!openOnFreeChannel(Filename)) {
         return;
     }
@@ -222,6 +231,9 @@ void LogPlayer::OpenLogFileNow(const QString &Filename)
         return;
     case Probe::MoreLines:
         recordFill(m_CurrentLine);
+        if (m_indexEnabled) {
+            m_indexer.start(Filename);
+        }
         return;
     }
 }
@@ -420,6 +432,8 @@ const LogTimeline *LogPlayer::timeline(QString *error)
     if (noLogChosen()) {
         return nullptr;
     }
+    // What the worker has not read yet is read here and now.
+    m_indexer.stop();
     const Result<> read = m_timeline.update(m_LogPath);
     if (!read) {
         if (error != nullptr) {
@@ -599,6 +613,7 @@ void LogPlayer::reload()
 
 void LogPlayer::shutDown()
 {
+    m_indexer.stop();
     stopPlayback();
     m_channels.close(m_LogFileNum);
     m_index.clear();
@@ -627,6 +642,7 @@ Result<> LogPlayer::checkSaveTarget(const QString &target) const
 
 void LogPlayer::setRecordIndexEnabled(bool enabled)
 {
+    m_indexer.stop();
     m_indexEnabled = enabled;
     if (!enabled) {
         m_index.clear();

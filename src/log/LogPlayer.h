@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "log/BackgroundIndexer.h"
 #include "log/LogRecord.h"
 #include "log/LogTimeline.h"
 #include "log/RecordIndex.h"
@@ -151,6 +152,7 @@ private:
     TextChannels m_channels;
     RecordIndex m_index;
     LogTimeline m_timeline;
+    BackgroundIndexer m_indexer{m_index, m_timeline};
     bool m_indexEnabled = true;
     QTimer m_PlayLogTimer;
     QTimer m_FastReverseTimer;

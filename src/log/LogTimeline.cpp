@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "log/LogTimeline.h"
 
+#include "log/BackgroundIndexer.h"
 #include "log/LineReader.h"
 #include "log/LogRecord.h"
 
@@ -15,10 +16,11 @@ LogTimeline::~LogTimeline() = default;
 Result<> LogTimeline::update(const QString &path)
 {
     const FileLook now = lookAtPath(path);
-    if (now.found() && path == m_path && now.identity == m_identity && !lookIsRacy(now.identity)) {
+    if (!m_building && now.found() && path == m_path && now.identity == m_identity &&
+        !lookIsRacy(now.identity)) {
         return {};
     }
-    if (m_reader && path == m_path && m_reader->checkFile()) {
+    if (!m_building && m_reader && path == m_path && m_reader->checkFile()) {
         m_identity = now.identity;
         return readOn();
     }
@@ -52,8 +54,30 @@ Result<> LogTimeline::readOn()
     return {};
 }
 
+void LogTimeline::beginBackground(const QString &path)
+{
+    clear();
+    m_path = path;
+    m_building = true;
+}
+
+void LogTimeline::appendBackground(const IndexBlock &block)
+{
+    if (!m_building || block.firstRecord != recordCount() + 1) {
+        return;
+    }
+    m_driveMs.insert(m_driveMs.end(), block.driveMs.begin(), block.driveMs.end());
+    if (block.last) {
+        m_form = block.form;
+        m_firstLogged = block.firstLogged;
+        m_identity = block.file;
+        m_building = false;
+    }
+}
+
 void LogTimeline::clear()
 {
+    m_building = false;
     m_path.clear();
     m_identity = {};
     m_reader.reset();

@@ -15,6 +15,7 @@
 namespace Veltrane {
 
 class LineReader;
+struct IndexBlock;
 
 // How many records a log holds and when each was logged, into the drive: what Go to and the
 // tooltip tell where a record lies by. Read from the whole log once; a log that has only grown
@@ -29,6 +30,9 @@ public:
     // Reads path, unless the timeline already holds it as it now is.
     Result<> update(const QString &path);
     void clear();
+    // A worker reads path in the background and hands its blocks in, in order.
+    void beginBackground(const QString &path);
+    void appendBackground(const IndexBlock &block);
 
     qint64 recordCount() const { return qint64(m_driveMs.size()); }
     // Milliseconds into the drive of record (from 1), or of the last one past the end.
@@ -50,6 +54,8 @@ private:
     DriveClock m_clock;
     // Lines of the last record counted that the log did not hold yet.
     qint64 m_linesOwed = 0;
+    // Blocks are being handed in; the timeline is not whole yet.
+    bool m_building = false;
     std::vector<qint64> m_driveMs;
     std::optional<TimeForm> m_form;
     std::optional<qint64> m_firstLogged;

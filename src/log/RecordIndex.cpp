@@ -63,6 +63,31 @@ void RecordIndex::noteLineStart(qint64 line, qint64 offset, ContentHash hashBefo
     }
 }
 
+void RecordIndex::copyEntries(std::size_t from, std::vector<qint64> &offsets,
+                              std::vector<quint64> &hashes) const
+{
+    for (std::size_t entry = from; entry < m_offsets.size(); ++entry) {
+        offsets.push_back(m_offsets[entry]);
+        hashes.push_back(m_hashes[entry]);
+    }
+}
+
+std::size_t RecordIndex::appendEntries(const FileIdentity &file, std::size_t firstEntry,
+                                       const std::vector<qint64> &offsets,
+                                       const std::vector<quint64> &hashes)
+{
+    // Noted in another state of the file, they could be wrong here; the reader notes them again.
+    if (!(file == m_identity) || m_lookRacy || firstEntry > m_offsets.size()) {
+        return 0;
+    }
+    const std::size_t before = m_offsets.size();
+    for (std::size_t i = before - firstEntry; i < offsets.size() && i < hashes.size(); ++i) {
+        m_offsets.push_back(offsets[i]);
+        m_hashes.push_back(hashes[i]);
+    }
+    return m_offsets.size() - before;
+}
+
 std::optional<RecordIndex::Entry> RecordIndex::entryAtOrBefore(qint64 line) const
 {
     if (m_offsets.empty() || line < 0) {

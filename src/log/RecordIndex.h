@@ -42,6 +42,16 @@ public:
     // hashBefore: the hash of the file's bytes before offset.
     void noteLineStart(qint64 line, qint64 offset, ContentHash hashBefore);
 
+    // Entries [from, entryCount()) as offsets and hashes, for another index of the same file.
+    void copyEntries(std::size_t from, std::vector<qint64> &offsets,
+                     std::vector<quint64> &hashes) const;
+    // Adds entries that another reader of the file noted, the first of them entry firstEntry,
+    // when they were noted in the file exactly as this index knows it; those it holds already
+    // are skipped. Returns how many were added.
+    std::size_t appendEntries(const FileIdentity &file, std::size_t firstEntry,
+                              const std::vector<qint64> &offsets,
+                              const std::vector<quint64> &hashes);
+
     struct Entry {
         qint64 line;
         qint64 offset;

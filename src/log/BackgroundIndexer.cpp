@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: MIT
+#include "log/BackgroundIndexer.h"
+
+#include "log/LineReader.h"
+#include "log/LogRecord.h"
+#include "log/LogTimeline.h"
+#include "log/RecordIndex.h"
+
+#include <atomic>
+#include <thread>
+
+namespace Veltrane {
+namespace {
+
+// One producer, one consumer: the worker appends at the tail, the GUI thread takes from the head.
+// The atomics give ThreadSanitizer, and the reader of this code, every order between the two.
+class BlockQueue final {
+public:
+    BlockQueue() : m_head(new Node), m_tail(m_head) {}
+    ~BlockQueue()
+    {
+        while (m_head != nullptr) {
+            Node *const next = m_head->next.load(std::memory_order_acquire);
+            delete m_head;
+            m_head = next;
+        }
+    }
+    Q_DISABLE_COPY_MOVE(BlockQueue)
+
+    // The worker's side.
+    void push(IndexBlock block)
+    {
+        auto *const node = new Node;
+        node->block = std::move(block);
+        m_tail->next.store(node, std::memory_order_release);
+        m_tail = node;
+    }
+
+    // The GUI thread's side.
+    std::optional<IndexBlock> pop()
+    {
+        Node *const next = m_head->next.load(std::memory_order_acquire);
+        if (next == nullptr) {
+            return std::nullopt;
+        }
+        std::optional<IndexBlock> block = std::move(next->block);
+        delete m_head;
+        m_head = next;
+        return block;
+    }
+
+private:
+    // The queue owns its nodes; the head is a spent node whose block was taken.
+    struct Node {
+        std::optional<IndexBlock> block;
+        std::atomic<Node *> next{nullptr};
+    };
+    Node *m_head;
+    Node *m_tail;
+};
+
+void readWholeLog(const QString &path, const std::atomic<bool> &cancelled, BlockQueue &blocks)
+{
+    auto opened = LineReader::open(path);
+    if (!opened) {
+        IndexBlock block;
+        block.error = opened.error();
+        blocks.push(std::move(block));
+        return;
+    }
+    LineReader &reader = **opened;
+    RecordIndex index;
+    reader.attachIndex(index);
+    DriveClock clock;
+    IndexBlock block;
+    std::size_t entriesShipped = 0;
+    qint64 records = 0;
+    const auto ship = [&](bool last) {
+        block.file = reader.lastLook();
+        block.firstEntry = entriesShipped;
+        index.copyEntries(entriesShipped, block.offsets, block.hashes);
+        entriesShipped = index.entryCount();
+        block.last = last;
+        if (last) {
+            block.form = clock.form();
+            block.firstLogged = clock.firstLogged();
+        }
+        blocks.push(std::exchange(block, IndexBlock{}));
+        block.firstRecord = records + 1;
+    };
+    QString line;
+    while (!cancelled.load(std::memory_order_relaxed) && reader.readLine(line)) {
+        block.driveMs.push_back(clock.next(line));
+        ++records;
+        reader.skipLines(LogRecord::LineCount - 1);
+        if (block.driveMs.size() == std::size_t(BackgroundIndexer::BlockRecords)) {
+            ship(false);
+        }
+    }
+    if (reader.failed()) {
+        block.error = reader.errorString();
+        blocks.push(std::move(block));
+    } else if (!cancelled.load(std::memory_order_relaxed)) {
+        ship(true);
+    }
+}
+
+} // namespace
+
+struct BackgroundIndexer::Job {
+    std::atomic<bool> cancelled{false};
+    BlockQueue blocks;
+    std::thread worker;
+};
+
+BackgroundIndexer::BackgroundIndexer(RecordIndex &index, LogTimeline &timeline, QObject *parent)
+    : QObject(parent), m_index(index), m_timeline(timeline)
+{
+    m_poll.setInterval(10);
+    connect(&m_poll, &QTimer::timeout, this, &BackgroundIndexer::drain);
+}
+
+BackgroundIndexer::~BackgroundIndexer()
+{
+    stop();
+}
+
+void BackgroundIndexer::start(const QString &path)
+{
+    stop();
+    m_path = path;
+    m_timeline.beginBackground(path);
+    m_job = std::make_unique<Job>();
+    Job &job = *m_job;
+    // The path is copied before the thread starts; from then on the worker shares nothing but
+    // the cancel flag and the queue.
+    job.worker = std::thread([path, &job] { readWholeLog(path, job.cancelled, job.blocks); });
+    m_poll.start();
+}
+
+void BackgroundIndexer::stop()
+{
+    if (!m_job) {
+        return;
+    }
+    m_job->cancelled.store(true, std::memory_order_relaxed);
+    m_job->worker.join();
+    drain();
+    m_poll.stop();
+    m_job.reset();
+}
+
+void BackgroundIndexer::drain()
+{
+    if (!m_job) {
+        return;
+    }
+    while (std::optional<IndexBlock> block = m_job->blocks.pop()) {
+        if (!block->error.isEmpty()) {
+            m_timeline.clear();
+            m_poll.stop();
+            Q_EMIT failed(m_path, block->error);
+            return;
+        }
+        m_index.appendEntries(block->file, block->firstEntry, block->offsets, block->hashes);
+        m_timeline.appendBackground(*block);
+        if (block->last) {
+            m_poll.stop();
+            Q_EMIT finished(m_timeline.recordCount());
+        }
+    }
+}
+
+bool BackgroundIndexer::running() const
+{
+    return m_job != nullptr && m_poll.isActive();
+}
+
+} // namespace Veltrane

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "log/FileLook.h"
+#include "log/LoggedTime.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Veltrane {
+
+class LogTimeline;
+class RecordIndex;
+
+// What the worker found in one stretch of a log, in record order.
+struct IndexBlock {
+    // The file as the worker's reader last looked at it, for the receiver to check against.
+    FileIdentity file;
+    // Milliseconds into the drive of each record, from record firstRecord on.
+    qint64 firstRecord = 1;
+    std::vector<qint64> driveMs;
+    // Record index entries, from entry firstEntry on.
+    std::size_t firstEntry = 0;
+    std::vector<qint64> offsets;
+    std::vector<quint64> hashes;
+    // The end of the log was reached; the form of its times is known.
+    bool last = false;
+    std::optional<TimeForm> form;
+    std::optional<qint64> firstLogged;
+    // Why the worker stopped early: the log cannot be read as a log.
+    QString error;
+};
+
+// Reads a whole log on a thread of its own, through its own descriptor, when it is opened: it
+// counts the records, notes where every fourth one starts and reads each one's logged time.
+// The worker builds blocks alone and hands finished ones over through a queue of atomics, which
+// the GUI thread drains on a timer; only the GUI thread touches the player's index and timeline,
+// so no lock guards them. The cancel flag is the only other thing both threads touch.
+class BackgroundIndexer final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int BlockRecords = 16384;
+
+    BackgroundIndexer(RecordIndex &index, LogTimeline &timeline, QObject *parent = nullptr);
+    ~BackgroundIndexer() override;
+    Q_DISABLE_COPY_MOVE(BackgroundIndexer)
+
+    // Starts reading path, after stopping whatever was read before.
+    void start(const QString &path);
+    // Stops the worker and waits for it; what it handed over already is taken in.
+    void stop();
+    // The worker has not handed over the end of the log, or its failure, yet.
+    bool running() const;
+    // Takes in the blocks the worker has finished; the timer calls it while the worker runs.
+    void drain();
+
+Q_SIGNALS:
+    void finished(qint64 records);
+    void failed(const QString &path, const QString &reason);
+
+private:
+    struct Job;
+
+    RecordIndex &m_index;
+    LogTimeline &m_timeline;
+    QTimer m_poll;
+    QString m_path;
+    std::unique_ptr<Job> m_job;
+};
+
+} // namespace Veltrane

@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: MIT
+// The background indexer: a worker thread reads the whole log and the GUI thread takes in what
+// it found. Run under ThreadSanitizer as well as the other sanitizers.
+#include "log/BackgroundIndexer.h"
+#include "log/LineReader.h"
+#include "log/LogPlayer.h"
+#include "log/LogTimeline.h"
+#include "log/RecordIndex.h"
+#include "support/Fixtures.h"
+#include "support/RecordingMessages.h"
+#include "support/ScriptedChooser.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Veltrane::BackgroundIndexer;
+using Veltrane::LineReader;
+using Veltrane::LogTimeline;
+using Veltrane::RecordIndex;
+
+namespace {
+
+// Records logged 225 ms apart, more than one block of them.
+QByteArray drive(int records)
+{
+    QByteArray content;
+    for (int record = 0; record < records; ++record) {
+        const qint64 ms = qint64(record) * 225;
+        content += QStringLiteral("2026/11/14 %1:%2:%3.%4\n")
+                       .arg(8 + ms / 3600000, 2, 10, QLatin1Char('0'))
+                       .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+                       .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+                       .arg(ms % 1000, 3, 10, QLatin1Char('0'))
+                       .toLatin1();
+        for (int line = 2; line <= 14; ++line) {
+            content += QByteArray::number(record % 97) + ".5\n";
+        }
+    }
+    return content;
+}
+
+// An index made the way the player makes it when it opens the log: attached to the file as it
+// is then.
+void attachAsThePlayerDoes(const QString &path, RecordIndex &index)
+{
+    auto reader = LineReader::open(path);
+    QVERIFY(reader);
+    (*reader)->attachIndex(index);
+}
+
+} // namespace
+
+class TestIndexer final : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString m_long;
+    static constexpr int LongRecords = 2 * BackgroundIndexer::BlockRecords + 1000;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_long = m_dir.filePath(QStringLiteral("long.log"));
+        QVERIFY(writeFile(m_long, drive(LongRecords)));
+        // The index takes in only what was read of the file as it knows it: a file written a
+        // moment ago could still change without its times moving.
+        QTRY_VERIFY(!Veltrane::lookIsRacy(Veltrane::lookAtPath(m_long).identity));
+    }
+
+    // What the worker hands in is what reading the log on the GUI thread gives.
+    void findsWhatReadingTheLogFinds()
+    {
+        RecordIndex index;
+        LogTimeline timeline;
+        attachAsThePlayerDoes(m_long, index);
+        BackgroundIndexer indexer(index, timeline);
+        QSignalSpy finished(&indexer, &BackgroundIndexer::finished);
+        indexer.start(m_long);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.constFirst().constFirst().toLongLong(), qint64(LongRecords));
+        QVERIFY(!indexer.running());
+
+        RecordIndex read;
+        {
+            auto reader = LineReader::open(m_long);
+            QVERIFY(reader);
+            (*reader)->attachIndex(read);
+            QCOMPARE((*reader)->skipLines(qint64(LongRecords) * 14), qint64(LongRecords) * 14);
+        }
+        QCOMPARE(index.entryCount(), read.entryCount());
+        for (qint64 line = 0; line < qint64(LongRecords) * 14; line += 56 * 997) {
+            QCOMPARE(index.entryAtOrBefore(line)->offset, read.entryAtOrBefore(line)->offset);
+            QCOMPARE(index.entryAtOrBefore(line)->hashBefore,
+                     read.entryAtOrBefore(line)->hashBefore);
+        }
+        LogTimeline readTimeline;
+        QVERIFY(readTimeline.update(m_long));
+        QCOMPARE(timeline.recordCount(), readTimeline.recordCount());
+        QCOMPARE(timeline.lengthMs(), readTimeline.lengthMs());
+        QCOMPARE(timeline.lengthMs(), qint64(LongRecords - 1) * 225);
+        QVERIFY(timeline.update(m_long)); // whole already: nothing to read again
+        QCOMPARE(timeline.recordCount(), qint64(LongRecords));
+    }
+
+    // Stopped at once, restarted, destroyed while it reads: the worker always ends, and only
+    // the last start's blocks are taken in.
+    void stopsWhenAsked()
+    {
+        RecordIndex index;
+        LogTimeline timeline;
+        attachAsThePlayerDoes(m_long, index);
+        {
+            BackgroundIndexer indexer(index, timeline);
+            indexer.start(m_long);
+            indexer.stop();
+            QVERIFY(!indexer.running());
+            indexer.start(m_long);
+            indexer.start(m_long);
+            QSignalSpy finished(&indexer, &BackgroundIndexer::finished);
+            QVERIFY(finished.wait(20000));
+            QCOMPARE(timeline.recordCount(), qint64(LongRecords));
+            indexer.start(m_long); // and destroyed while it reads
+        }
+    }
+
+    // A file that turns out not to be a log is refused once, with the reader's own reason.
+    void refusesWhatIsNoLog()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("not-a-log.log"));
+        QVERIFY(writeFile(path, drive(3) + QByteArray(17 * 1024 * 1024, 'x')));
+        RecordIndex index;
+        LogTimeline timeline;
+        BackgroundIndexer indexer(index, timeline);
+        QSignalSpy failed(&indexer, &BackgroundIndexer::failed);
+        indexer.start(path);
+        QVERIFY(failed.wait(20000));
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.constFirst().at(0).toString(), path);
+        QVERIFY(failed.constFirst().at(1).toString().contains(u"16 MiB"));
+        indexer.drain(); // nothing more is said
+        indexer.drain();
+        QCOMPARE(failed.size(), 1);
+    }
+
+    // The player starts the worker when a log opens; what it hands in shortens later jumps and
+    // never changes what they show.
+    void playerIndexesInTheBackground()
+    {
+        RecordingMessages messages;
+        ScriptedChooser chooser;
+        Veltrane::LogPlayer player(messages);
+        player.setLogFileChooser(&chooser);
+        chooser.confirm(m_long);
+        player.loadFile();
+        QTRY_COMPARE_WITH_TIMEOUT(player.recordIndex().entryCount(),
+                                  std::size_t((LongRecords + 3) / 4), 20000);
+        player.jumpToLastRecord();
+        QCOMPARE(player.shownRecord(), qint64(LongRecords));
+        QCOMPARE(player.whereShownRecordLies(),
+                 QStringLiteral("Record %L1 of %L1 \u00b7 %2 into the drive")
+                     .arg(LongRecords)
+                     .arg(Veltrane::formatDuration(qint64(LongRecords - 1) * 225)));
+        QCOMPARE(messages.take(), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIndexer)
+#include "tst_indexer.moc"
