@@ -24,14 +24,20 @@
 // display for the timer rates.
 #include "SampleLogs.h"
 #include "dialogs/FileDialogBackend.h"
+#include "log/BackgroundIndexer.h"
 #include "log/LineReader.h"
+#include "log/LogTimeline.h"
 #include "log/MessageSink.h"
+#include "log/RecordIndex.h"
 #include "ui/Fonts.h"
 #include "ui/Form11.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -352,6 +358,34 @@ void jumps()
 {
     QTemporaryDir folder;
     const QString log = longLog(folder, 1000000);
+    {
+        // The reference: the same file read and its lines counted by wc, in the page cache.
+        QProcess warm;
+        warm.start(QStringLiteral("wc"), {QStringLiteral("-l"), log});
+        warm.waitForFinished(-1);
+        QElapsedTimer wcTime;
+        wcTime.start();
+        QProcess wc;
+        wc.start(QStringLiteral("wc"), {QStringLiteral("-l"), log});
+        wc.waitForFinished(-1);
+        const double wcMs = double(wcTime.nsecsElapsed()) / 1e6;
+
+        Veltrane::RecordIndex index;
+        Veltrane::LogTimeline timeline;
+        Veltrane::BackgroundIndexer indexer(index, timeline);
+        QEventLoop loop;
+        QObject::connect(&indexer, &Veltrane::BackgroundIndexer::finished, &loop,
+                         &QEventLoop::quit);
+        QElapsedTimer indexTime;
+        indexTime.start();
+        indexer.start(log);
+        loop.exec();
+        const double indexMs = double(indexTime.nsecsElapsed()) / 1e6;
+        const double gigabytes = double(QFileInfo(log).size()) / 1e9;
+        std::printf("%-58s %9.1f ms (%.2f GB/s); wc -l %.1f ms; ratio %.2f\n",
+                    "indexing 1,000,000 records in the background", indexMs,
+                    gigabytes / (indexMs / 1000.0), wcMs, indexMs / wcMs);
+    }
     Bench bench;
     Veltrane::LogPlayer &player = bench.window.player();
     bench.load(log);

@@ -2,14 +2,18 @@
 #include "log/LogPlayer.h"
 
 #include "log/GoToTarget.h"
+#include "log/IndexWait.h"
 #include "log/LineReader.h"
 #include "log/LogFileChooser.h"
 #include "log/MessageSink.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <chrono>
 #include <limits>
+#include <thread>
 
 namespace Veltrane {
 namespace {
@@ -397,6 +401,9 @@ void LogPlayer::jump(qint64 record, bool forward)
     const qint64 target = std::max<qint64>(record, 1);
     const qint64 wanted =
         std::min(target, std::numeric_limits<qint64>::max() / LogRecord::LineCount) - 1;
+    if (!waitForIndex(wanted * LogRecord::LineCount)) {
+        return; // cancelled: the record shown stays
+    }
     qint64 skipped = 0;
     std::unique_ptr<LineReader> reader = readerAtLine(wanted * LogRecord::LineCount, skipped);
     if (!reader) {
@@ -476,6 +483,38 @@ void LogPlayer::goTo(const QString &place)
     if (found->record != shownRecord()) {
         jumpTo(found->record);
     }
+}
+
+bool LogPlayer::waitForIndex(qint64 line)
+{
+    // Near what is indexed, reading on is quicker than waiting for the worker.
+    constexpr qint64 ReadItselfLines = 4096 * LogRecord::LineCount;
+    const auto covered = [this, line] {
+        m_indexer.drain();
+        return !m_indexer.running() || line < m_index.nextWantedLine() + ReadItselfLines;
+    };
+    if (covered()) {
+        return true;
+    }
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < m_quietWaitMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (covered()) {
+            return true;
+        }
+    }
+    if (m_indexWait == nullptr) {
+        return true;
+    }
+    const qint64 size = std::max<qint64>(1, QFileInfo(m_LogPath).size());
+    return m_indexWait->wait(QFileInfo(m_LogPath).fileName(), [&]() -> std::optional<int> {
+        if (covered()) {
+            return std::nullopt;
+        }
+        const auto last = m_index.entryAtOrBefore(std::numeric_limits<qint64>::max());
+        return int(std::clamp<qint64>((last ? last->offset : 0) * 100 / size, 0, 99));
+    });
 }
 
 void LogPlayer::jumpTo(qint64 record)

@@ -16,6 +16,7 @@
 
 namespace Veltrane {
 
+class IndexWait;
 class LineReader;
 class LogFileChooser;
 class MessageSink;
@@ -39,6 +40,13 @@ public:
     static QString beginningOfLogMessage() { return QStringLiteral("Beginning of log file.    "); }
 
     void setLogFileChooser(LogFileChooser *chooser) { m_chooser = chooser; }
+    // A jump far beyond what is indexed waits quietly for quietMs, then through wait (with
+    // progress and Cancel); without one it reads the log itself.
+    void setIndexWait(IndexWait *wait, int quietMs = 200)
+    {
+        m_indexWait = wait;
+        m_quietWaitMs = quietMs;
+    }
 
     int LogFileNum() const { return m_LogFileNum; }
     const QString &CurrentLine() const { return m_CurrentLine; }
@@ -130,6 +138,7 @@ private:
     bool recordFill(QString &buffer);
     bool logUnchanged();
     void jump(qint64 record, bool forward);
+    bool waitForIndex(qint64 line);
     std::unique_ptr<LineReader> readerAtLine(qint64 line, qint64 &skipped);
     bool skipMissingLines();
     Probe probeLog();
@@ -149,6 +158,8 @@ private:
 
     MessageSink &m_messages;
     LogFileChooser *m_chooser = nullptr;
+    IndexWait *m_indexWait = nullptr;
+    int m_quietWaitMs = 200;
     TextChannels m_channels;
     RecordIndex m_index;
     LogTimeline m_timeline;

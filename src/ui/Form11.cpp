@@ -205,6 +205,8 @@ Form11::Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *paren
     setWindowIcon(applicationIcon());
     setFont(msSansSerif(8.25, QFont::Normal));
     m_player.setLogFileChooser(&m_openLogDialog);
+    m_indexWait.setOwner(this);
+    m_player.setIndexWait(&m_indexWait);
 
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));

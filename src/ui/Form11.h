@@ -4,6 +4,7 @@
 #include "log/LogPlayer.h"
 #include "log/LogRecord.h"
 #include "ui/OpenLogDialog.h"
+#include "ui/ProgressIndexWait.h"
 
 #include <QMainWindow>
 
@@ -82,6 +83,7 @@ private:
     FileDialogBackend &m_dialogs;
     LogPlayer m_player;
     OpenLogDialog m_openLogDialog;
+    ProgressIndexWait m_indexWait;
 
     std::array<QLabel *, LogRecord::LineCount> m_Label1{};
     std::array<BarGauge *, LogRecord::LineCount - 1> m_gauges{};

@@ -10,9 +10,12 @@
 #include "support/RecordingMessages.h"
 #include "support/ScriptedChooser.h"
 
+#include "log/IndexWait.h"
+
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using Veltrane::BackgroundIndexer;
 using Veltrane::LineReader;
@@ -48,6 +51,30 @@ void attachAsThePlayerDoes(const QString &path, RecordIndex &index)
     QVERIFY(reader);
     (*reader)->attachIndex(index);
 }
+
+// Waits as the progress dialog does, or cancels as its user may.
+class ScriptedIndexWait final : public Veltrane::IndexWait {
+public:
+    bool wait(const QString &fileName, const std::function<std::optional<int>()> &poll) override
+    {
+        ++calls;
+        shownName = fileName;
+        if (cancel) {
+            return false;
+        }
+        while (const std::optional<int> percent = poll()) {
+            if (*percent < 0 || *percent > 99) {
+                return false;
+            }
+            QThread::yieldCurrentThread();
+        }
+        return true;
+    }
+
+    bool cancel = false;
+    int calls = 0;
+    QString shownName;
+};
 
 } // namespace
 
@@ -141,6 +168,41 @@ private Q_SLOTS:
         indexer.drain(); // nothing more is said
         indexer.drain();
         QCOMPARE(failed.size(), 1);
+    }
+
+    // End right after opening a long log waits for the worker rather than reading the log
+    // itself; Cancel leaves the record shown as it was.
+    void jumpWaitsForTheWorker_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("waited for") << false;
+        QTest::newRow("cancelled") << true;
+    }
+
+    void jumpWaitsForTheWorker()
+    {
+        QFETCH(bool, cancel);
+        RecordingMessages messages;
+        ScriptedChooser chooser;
+        ScriptedIndexWait wait;
+        wait.cancel = cancel;
+        Veltrane::LogPlayer player(messages);
+        player.setLogFileChooser(&chooser);
+        player.setIndexWait(&wait, 0);
+        chooser.confirm(m_long);
+        player.loadFile();
+        player.jumpToLastRecord();
+        QCOMPARE(messages.take(), QStringList());
+        if (wait.calls == 0) {
+            // The worker was through before the jump looked: nothing to wait for.
+            qWarning("the worker finished before the jump; the wait was not exercised");
+            QCOMPARE(player.shownRecord(), qint64(LongRecords));
+            return;
+        }
+        QCOMPARE(wait.calls, 1);
+        QCOMPARE(wait.shownName, QStringLiteral("long.log"));
+        QCOMPARE(player.shownRecord(), cancel ? qint64(1) : qint64(LongRecords));
+        QCOMPARE(player.LinePos(), cancel ? qint64(14) : qint64(LongRecords) * 14);
     }
 
     // The player starts the worker when a log opens; what it hands in shortens later jumps and
