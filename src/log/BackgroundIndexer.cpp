@@ -64,7 +64,7 @@ void readWholeLog(const QString &path, const std::atomic<bool> &cancelled, Block
     auto opened = LineReader::open(path);
     if (!opened) {
         IndexBlock block;
-        block.error = opened.error();
+        block.abandoned = true;
         blocks.push(std::move(block));
         return;
     }
@@ -98,8 +98,13 @@ void readWholeLog(const QString &path, const std::atomic<bool> &cancelled, Block
         }
     }
     if (reader.failed()) {
-        block.error = reader.errorString();
-        blocks.push(std::move(block));
+        IndexBlock stopped;
+        if (reader.change() == LogChange::None) {
+            stopped.error = reader.errorString();
+        } else {
+            stopped.abandoned = true;
+        }
+        blocks.push(std::move(stopped));
     } else if (!cancelled.load(std::memory_order_relaxed)) {
         ship(true);
     }
@@ -156,6 +161,11 @@ void BackgroundIndexer::drain()
         return;
     }
     while (std::optional<IndexBlock> block = m_job->blocks.pop()) {
+        if (block->abandoned) {
+            m_timeline.clear();
+            m_poll.stop();
+            return;
+        }
         if (!block->error.isEmpty()) {
             m_timeline.clear();
             m_poll.stop();

@@ -34,6 +34,9 @@ struct IndexBlock {
     std::optional<qint64> firstLogged;
     // Why the worker stopped early: the log cannot be read as a log.
     QString error;
+    // The worker stopped early because the log changed or went away while it read: the player's
+    // own reading finds that out and says so.
+    bool abandoned = false;
 };
 
 // Reads a whole log on a thread of its own, through its own descriptor, when it is opened: it
