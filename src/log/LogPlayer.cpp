@@ -493,7 +493,13 @@ bool LogPlayer::waitForIndex(qint64 line)
         m_indexer.drain();
         return !m_indexer.running() || line < m_index.nextWantedLine() + ReadItselfLines;
     };
-    if (covered()) {
+    if (m_indexWait == nullptr || covered()) {
+        return true; // with nothing to show a wait in, the jump reads on itself
+    }
+    // A log written since the index last matched it, as one a logger is still writing, gets
+    // nothing from the worker's entries: reading on at once is quicker than waiting.
+    if (const FileLook now = lookAtPath(m_LogPath);
+        !now.found() || !m_index.takesEntriesOf(now.identity)) {
         return true;
     }
     QElapsedTimer quiet;
@@ -503,9 +509,6 @@ bool LogPlayer::waitForIndex(qint64 line)
         if (covered()) {
             return true;
         }
-    }
-    if (m_indexWait == nullptr) {
-        return true;
     }
     const qint64 size = std::max<qint64>(1, QFileInfo(m_LogPath).size());
     return m_indexWait->wait(QFileInfo(m_LogPath).fileName(), [&]() -> std::optional<int> {

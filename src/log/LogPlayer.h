@@ -41,7 +41,7 @@ public:
 
     void setLogFileChooser(LogFileChooser *chooser) { m_chooser = chooser; }
     // A jump far beyond what is indexed waits quietly for quietMs, then through wait (with
-    // progress and Cancel); without one it reads the log itself.
+    // progress and Cancel); without one it reads the log itself at once.
     void setIndexWait(IndexWait *wait, int quietMs = 200)
     {
         m_indexWait = wait;

@@ -77,7 +77,7 @@ std::size_t RecordIndex::appendEntries(const FileIdentity &file, std::size_t fir
                                        const std::vector<quint64> &hashes)
 {
     // Noted in another state of the file, they could be wrong here; the reader notes them again.
-    if (!(file == m_identity) || m_lookRacy || firstEntry > m_offsets.size()) {
+    if (!takesEntriesOf(file) || firstEntry > m_offsets.size()) {
         return 0;
     }
     const std::size_t before = m_offsets.size();

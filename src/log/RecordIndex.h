@@ -45,6 +45,11 @@ public:
     // Entries [from, entryCount()) as offsets and hashes, for another index of the same file.
     void copyEntries(std::size_t from, std::vector<qint64> &offsets,
                      std::vector<quint64> &hashes) const;
+    // Whether entries noted in the file as file knows it would be taken in.
+    bool takesEntriesOf(const FileIdentity &file) const
+    {
+        return file == m_identity && !m_lookRacy;
+    }
     // Adds entries that another reader of the file noted, the first of them entry firstEntry,
     // when they were noted in the file exactly as this index knows it; those it holds already
     // are skipped. Returns how many were added.
