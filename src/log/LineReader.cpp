@@ -152,30 +152,38 @@ bool LineReader::checkFile()
 #endif
         return failWithChange(LogChange::Unreachable, systemErrorText(named.error));
     }
-    const FileLook open = lookAtOpenFile(handle(), m_path);
-    if (!open.found()) {
-        fail(systemErrorText(open.error));
+    const std::optional<FileIdentity> open = lookAtOwnFile();
+    if (!open) {
         return false;
     }
-    if (!named.identity.isSameFile(open.identity)) {
+    if (!named.identity.isSameFile(*open)) {
         return failWithChange(LogChange::Replaced, tr("It has been replaced by another file."));
     }
-    if (open.identity == m_lastLook && !m_lastLookRacy) {
+    if (*open == m_lastLook && !m_lastLookRacy) {
         return true;
     }
-    return checkReadPartUnchanged(open.identity);
+    return checkReadPartUnchanged(*open);
 }
 
-bool LineReader::checkOpenFile()
+std::optional<FileIdentity> LineReader::lookAtOwnFile()
 {
     const FileLook open = lookAtOpenFile(handle(), m_path);
     if (!open.found()) {
         fail(systemErrorText(open.error));
+        return std::nullopt;
+    }
+    return open.identity;
+}
+
+bool LineReader::checkOpenFile()
+{
+    const std::optional<FileIdentity> open = lookAtOwnFile();
+    if (!open) {
         return false;
     }
     // Only a write moves the times; a look too soon after one is left to the next checkFile(),
     // so that a refill does not hash the file again at every read at the end of a growing log.
-    return open.identity == m_lastLook || checkReadPartUnchanged(open.identity);
+    return *open == m_lastLook || checkReadPartUnchanged(*open);
 }
 
 bool LineReader::checkReadPartUnchanged(const FileIdentity &now)

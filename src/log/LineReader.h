@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace Veltrane {
 
@@ -88,6 +89,8 @@ private:
     void seekTo(qint64 line, qint64 offset, ContentHash hashBefore);
     bool refill();
     void recordLook(const FileIdentity &identity);
+    // The open file as it is now; nothing, with the reader failed, when it cannot be looked at.
+    std::optional<FileIdentity> lookAtOwnFile();
     bool checkOpenFile();
     bool checkReadPartUnchanged(const FileIdentity &now);
     void feedHashTo(qint64 offset);

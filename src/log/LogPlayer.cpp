@@ -44,8 +44,7 @@ LogPlayer::LogPlayer(MessageSink &messages, QObject *parent) : QObject(parent), 
     connect(&m_indexer, &BackgroundIndexer::failed, this,
             [this](const QString &path, const QString &reason) {
                 if (path == m_LogPath && logOpen()) {
-                    reportFailure(
-                        tr("The log file \"%1\" could not be read.\n%2").arg(path, reason));
+                    reportFailure(notReadMessage(path, reason));
                 }
             });
 
@@ -107,7 +106,7 @@ bool LogPlayer::openOnFreeChannel(const QString &path)
     const Result<> opened =
         m_channels.open(m_LogFileNum, path, m_indexEnabled ? &m_index : nullptr);
     if (!opened) {
-        reportFailure(tr("The log file \"%1\" could not be opened.\n%2").arg(path, opened.error()));
+        reportFailure(notOpenedMessage(path, opened.error()));
     }
     return bool(opened);
 }
@@ -124,6 +123,16 @@ LogPlayer::Probe LogPlayer::probeLog()
     return Probe::Failed;
 }
 
+QString LogPlayer::notOpenedMessage(const QString &path, const QString &reason) const
+{
+    return tr("The log file \"%1\" could not be opened.\n%2").arg(path, reason);
+}
+
+QString LogPlayer::notReadMessage(const QString &path, const QString &reason) const
+{
+    return tr("The log file \"%1\" could not be read.\n%2").arg(path, reason);
+}
+
 QString LogPlayer::shortenedMessage() const
 {
     return tr("The log file \"%1\" has become shorter than the record shown.\nReload shows it "
@@ -138,7 +147,7 @@ void LogPlayer::reportReadFailure()
     QString message;
     switch (m_channels.change(m_LogFileNum)) {
     case LogChange::None:
-        message = tr("The log file \"%1\" could not be read.\n%2").arg(path, reason);
+        message = notReadMessage(path, reason);
         break;
     case LogChange::Shortened:
         message = shortenedMessage();
@@ -374,8 +383,7 @@ std::unique_ptr<LineReader> LogPlayer::readerAtLine(qint64 line, qint64 &skipped
 {
     auto opened = LineReader::open(m_LogPath);
     if (!opened) {
-        reportFailure(
-            tr("The log file \"%1\" could not be opened.\n%2").arg(m_LogPath, opened.error()));
+        reportFailure(notOpenedMessage(m_LogPath, opened.error()));
         return nullptr;
     }
     std::unique_ptr<LineReader> reader = std::move(*opened);
@@ -384,8 +392,7 @@ std::unique_ptr<LineReader> LogPlayer::readerAtLine(qint64 line, qint64 &skipped
     }
     skipped = reader->skipLines(line);
     if (reader->failed()) {
-        reportFailure(
-            tr("The log file \"%1\" could not be read.\n%2").arg(m_LogPath, reader->errorString()));
+        reportFailure(notReadMessage(m_LogPath, reader->errorString()));
         return nullptr;
     }
     return reader;
@@ -464,16 +471,26 @@ QString LogPlayer::whereShownRecordLies()
         .arg(formatDuration(records->driveMs(record)));
 }
 
+Result<GoToPlace> LogPlayer::findPlace(const QString &place)
+{
+    const Result<GoToTarget> target = GoToTarget::parse(place);
+    if (!target) {
+        return Failure{target.error()};
+    }
+    QString error;
+    const LogTimeline *const records = timeline(&error);
+    if (records == nullptr) {
+        return Failure{error.isEmpty() ? tr("No log is open.") : error};
+    }
+    return target->resolve(*records);
+}
+
 void LogPlayer::goTo(const QString &place)
 {
     if (noLogChosen() || !logOpen()) {
         return;
     }
-    const Result<GoToTarget> target = GoToTarget::parse(place);
-    QString error = target.error();
-    const LogTimeline *const records = target ? timeline(&error) : nullptr;
-    const Result<GoToPlace> found =
-        records != nullptr ? target->resolve(*records) : Result<GoToPlace>(Failure{error});
+    const Result<GoToPlace> found = findPlace(place);
     if (!found) {
         stopPlayback();
         m_messages.showMessage(tr("The log file \"%1\" has no place \"%2\".\n%3")
@@ -510,8 +527,9 @@ bool LogPlayer::waitForIndex(qint64 line)
             return true;
         }
     }
-    const qint64 size = std::max<qint64>(1, QFileInfo(m_LogPath).size());
-    return m_indexWait->wait(QFileInfo(m_LogPath).fileName(), [&]() -> std::optional<int> {
+    const QFileInfo log(m_LogPath);
+    const qint64 size = std::max<qint64>(1, log.size());
+    return m_indexWait->wait(log.fileName(), [&]() -> std::optional<int> {
         if (covered()) {
             return std::nullopt;
         }

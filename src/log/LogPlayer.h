@@ -2,6 +2,7 @@
 #pragma once
 
 #include "log/BackgroundIndexer.h"
+#include "log/GoToTarget.h"
 #include "log/LogRecord.h"
 #include "log/LogTimeline.h"
 #include "log/RecordIndex.h"
@@ -77,6 +78,9 @@ public:
     const LogTimeline *timeline(QString *error = nullptr);
     // "Record 1,234 of 96,000 · 0:04:37 into the drive", for the record shown; empty with none.
     QString whereShownRecordLies();
+    // The record a place names as Go to reads it ("5000", "50%", "end", "+1:30:00", "08:15"),
+    // with what to say of it; or why it names none.
+    Result<GoToPlace> findPlace(const QString &place);
 
     // Refuses a file to write when it is the log in use: by its path, or by another name for the
     // same file (a hard or symbolic link). Every file the program writes is checked here first.
@@ -145,6 +149,8 @@ private:
     bool openOnFreeChannel(const QString &path);
     void reportFailure(const QString &message);
     void reportReadFailure();
+    QString notOpenedMessage(const QString &path, const QString &reason) const;
+    QString notReadMessage(const QString &path, const QString &reason) const;
     QString shortenedMessage() const;
     bool noLogChosen() const { return m_text1 == noLogSentinel(); }
     bool logOpen() const { return m_channels.isOpen(m_LogFileNum); }

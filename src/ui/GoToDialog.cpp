@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ui/GoToDialog.h"
 
-#include "log/GoToTarget.h"
 #include "log/LogPlayer.h"
 #include "log/LogTimeline.h"
 
@@ -63,17 +62,7 @@ GoToDialog::GoToDialog(LogPlayer &player, QWidget *parent) : QDialog(parent), m_
 
 bool GoToDialog::readLine()
 {
-    const Result<GoToTarget> target = GoToTarget::parse(m_line->text());
-    if (!target) {
-        m_feedback->setText(target.error());
-        return false;
-    }
-    const LogTimeline *const records = m_player.timeline();
-    if (records == nullptr) {
-        m_feedback->setText(tr("No log is open."));
-        return false;
-    }
-    const Result<GoToPlace> place = target->resolve(*records);
+    const Result<GoToPlace> place = m_player.findPlace(m_line->text());
     if (!place) {
         m_feedback->setText(place.error());
         return false;
