@@ -248,11 +248,6 @@ QStringList captionsOf(const LogPlayer &player)
     return captions;
 }
 
-bool renameOver(const QString &from, const QString &to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
 // Runs steps on a fresh player over fresh files; returns why an invariant broke, if one did.
 std::optional<QString> run(const std::vector<Step> &steps, const QString &folder)
 {
@@ -291,15 +286,7 @@ std::optional<QString> run(const std::vector<Step> &steps, const QString &folder
                     chooser.confirm(path);
                 }
             }
-            if (step.command == u"end") {
-                player.jumpToLastRecord();
-            } else if (step.command.startsWith(u"by ")) {
-                player.jumpBy(step.command.mid(3).toLongLong());
-            } else if (step.command.startsWith(u"to ")) {
-                player.jumpTo(step.command.mid(3).toLongLong());
-            } else {
-                (player.*playerCommand(step.command))();
-            }
+            runPlayerCommand(player, step.command);
             break;
         }
         case Step::Kind::Append:

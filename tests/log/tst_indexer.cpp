@@ -170,6 +170,27 @@ private Q_SLOTS:
         QCOMPARE(failed.size(), 1);
     }
 
+    // A log the worker finds to be no log, past what the player has read, is refused by the
+    // player once, as its own reader would refuse it there: the log closes.
+    void playerRefusesWhatTheWorkerFindsNoLog()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("long-line.log"));
+        QVERIFY(writeFile(path, drive(3) + QByteArray(17 * 1024 * 1024, 'x')));
+        RecordingMessages messages;
+        ScriptedChooser chooser;
+        Veltrane::LogPlayer player(messages);
+        player.setLogFileChooser(&chooser);
+        chooser.confirm(path);
+        player.loadFile();
+        QCOMPARE(messages.take(), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(messages.messages.size(), 1, 20000);
+        QVERIFY(messages.messages.constFirst().contains(path));
+        QVERIFY(messages.messages.constFirst().contains(u"16 MiB"));
+        QVERIFY(!player.channels().isOpen(player.LogFileNum()));
+        player.jumpBy(1); // nothing more is read or said
+        QCOMPARE(messages.messages.size(), 1);
+    }
+
     // End right after opening a long log waits for the worker rather than reading the log
     // itself; Cancel leaves the record shown as it was.
     void jumpWaitsForTheWorker_data()

@@ -18,16 +18,6 @@ namespace {
 
 using Jump = std::function<void(LogPlayer &)>;
 
-// "Ln" lines, LF-terminated: record k holds lines 14k-13 to 14k.
-QByteArray numberedLines(int count)
-{
-    QByteArray content;
-    for (int line = 1; line <= count; ++line) {
-        content += 'L' + QByteArray::number(line) + '\n';
-    }
-    return content;
-}
-
 struct Rig {
     RecordingMessages messages;
     ScriptedChooser chooser;
@@ -82,7 +72,7 @@ private:
     {
         const QString path = m_dir.filePath(QStringLiteral("lines-%1.log").arg(lines));
         if (!QFile::exists(path)) {
-            writeFile(path, numberedLines(lines));
+            writeFile(path, numberedLines(lines, "\n"));
         }
         return path;
     }
@@ -193,12 +183,12 @@ private Q_SLOTS:
     void endReachesWhatTheLoggerWroteSince()
     {
         const QString path = m_dir.filePath(QStringLiteral("growing.log"));
-        QVERIFY(writeFile(path, numberedLines(3 * 14)));
+        QVERIFY(writeFile(path, numberedLines(3 * 14, "\n")));
         Rig rig;
         rig.open(path, 1);
         rig.player.jumpToLastRecord();
         QCOMPARE(rig.captions(), expectedRecord(3, 42));
-        QVERIFY(writeFile(path, numberedLines(6 * 14 + 3).mid(numberedLines(42).size()),
+        QVERIFY(writeFile(path, numberedLines(6 * 14 + 3, "\n").mid(numberedLines(42, "\n").size()),
                           QIODevice::Append));
         rig.player.jumpToLastRecord();
         QCOMPARE(rig.captions(), expectedRecord(7, 6 * 14 + 3));

@@ -100,16 +100,6 @@ QStringList freshReading(const QString &path, int record, const QStringList &bef
     return fresh.captions();
 }
 
-bool renameOver(const QString &from, const QString &to)
-{
-#ifdef Q_OS_UNIX
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-#else
-    QFile::remove(to);
-    return QFile::rename(from, to);
-#endif
-}
-
 } // namespace
 
 class TestLogChanges final : public QObject {

@@ -91,15 +91,6 @@ struct Rig {
     }
 };
 
-QByteArray numberedLines(int count)
-{
-    QByteArray content;
-    for (int line = 1; line <= count; ++line) {
-        content += 'L' + QByteArray::number(line) + "\r\n";
-    }
-    return content;
-}
-
 } // namespace
 
 class TestLogPlayer final : public QObject {

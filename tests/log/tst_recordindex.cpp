@@ -55,15 +55,7 @@ struct Player {
         if (command == u"load") {
             chooser.confirm(path);
         }
-        if (command == u"end") {
-            player.jumpToLastRecord();
-        } else if (command.startsWith(u"by ")) {
-            player.jumpBy(command.mid(3).toLongLong());
-        } else if (command.startsWith(u"to ")) {
-            player.jumpTo(command.mid(3).toLongLong());
-        } else {
-            (player.*playerCommand(command))();
-        }
+        runPlayerCommand(player, command);
     }
 };
 

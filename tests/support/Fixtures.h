@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include <cstdio>
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
@@ -28,6 +30,16 @@ inline QStringList recordLines(int record)
     return lines;
 }
 
+// Lines "L1", "L2", ... "Lcount", each ended with lineEnd: the shape of the fixture logs.
+inline QByteArray numberedLines(int count, const char *lineEnd = "\r\n")
+{
+    QByteArray content;
+    for (int line = 1; line <= count; ++line) {
+        content += 'L' + QByteArray::number(line) + lineEnd;
+    }
+    return content;
+}
+
 inline bool writeFile(const QString &path, const QByteArray &content,
                       QIODevice::OpenMode mode = QIODevice::WriteOnly)
 {
@@ -41,6 +53,18 @@ inline bool replaceFile(const QString &path, const QByteArray &content)
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
            file.commit();
+}
+
+// Renames from over to in one step, as a logger or an editor replaces a file: a reader of the
+// old file keeps it, a reader of the name finds the new one.
+inline bool renameOver(const QString &from, const QString &to)
+{
+#ifdef Q_OS_UNIX
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#else
+    QFile::remove(to);
+    return QFile::rename(from, to);
+#endif
 }
 
 // A file of size zero bytes with no line end, sparse where the file system allows, so that even

@@ -26,3 +26,18 @@ inline void (Veltrane::LogPlayer::*playerCommand(const QString &name))()
     };
     return commands.value(name);
 }
+
+// Runs a command by its short name, the jumps included: "end", "by N" (records forward, or back
+// when negative) and "to N" (a record by its number).
+inline void runPlayerCommand(Veltrane::LogPlayer &player, const QString &name)
+{
+    if (name == u"end") {
+        player.jumpToLastRecord();
+    } else if (name.startsWith(u"by ")) {
+        player.jumpBy(name.mid(3).toLongLong());
+    } else if (name.startsWith(u"to ")) {
+        player.jumpTo(name.mid(3).toLongLong());
+    } else {
+        (player.*playerCommand(name))();
+    }
+}
