@@ -88,9 +88,10 @@ void readWholeLog(const QString &path, const std::atomic<bool> &cancelled, Block
         blocks.push(std::exchange(block, IndexBlock{}));
         block.firstRecord = records + 1;
     };
-    QString line;
-    while (!cancelled.load(std::memory_order_relaxed) && reader.readLine(line)) {
-        block.driveMs.push_back(clock.next(line));
+    QByteArrayView line;
+    while (!cancelled.load(std::memory_order_relaxed) && reader.readLineBytes(line)) {
+        const std::optional<qint64> quick = clock.nextIfQuick(line);
+        block.driveMs.push_back(quick ? *quick : clock.next(reader.decodeLine(line)));
         ++records;
         reader.skipLines(LogRecord::LineCount - 1);
         if (block.driveMs.size() == std::size_t(BackgroundIndexer::BlockRecords)) {

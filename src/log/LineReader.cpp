@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "log/LineReader.h"
 
+#include "log/LineEnds.h"
 #include "log/RecordIndex.h"
 #include "log/TextDecoding.h"
 
@@ -290,18 +291,23 @@ const char *LineReader::findLineEnd(const char *begin, const char *end)
     return cr != nullptr ? static_cast<const char *>(cr) : lf;
 }
 
+void LineReader::noteLineStartIfWanted()
+{
+    if (m_index != nullptr && m_lineNumber == m_index->nextWantedLine()) {
+        feedHashTo(m_bufferOffset + m_pos);
+        m_index->noteLineStart(m_lineNumber, m_hashedTo, m_hash);
+    }
+}
+
 void LineReader::consumeLine(bool keep)
 {
-    m_line.clear();
+    m_line.resize(0);
     m_lineCut = false;
     m_lineBytes = 0;
     if (!ensureData()) {
         return;
     }
-    if (m_index != nullptr && m_lineNumber == m_index->nextWantedLine()) {
-        feedHashTo(m_bufferOffset + m_pos);
-        m_index->noteLineStart(m_lineNumber, m_hashedTo, m_hash);
-    }
+    noteLineStartIfWanted();
     ++m_lineNumber;
     scanRestOfLine(keep);
 }
@@ -341,17 +347,45 @@ void LineReader::scanRestOfLine(bool keep)
     }
 }
 
-bool LineReader::readLine(QString &line)
+bool LineReader::readLineBytes(QByteArrayView &bytes)
 {
     if (atEnd()) {
         return false;
+    }
+    // A line that ends inside the buffer is handed out where it lies, without a copy.
+    const char *const begin = m_buffer.get() + m_pos;
+    const char *const end = m_buffer.get() + m_end;
+    if (const LineEnds found = findLineEnds(begin, end, 1);
+        found.count == 1 && found.after - 1 - begin <= MaxLineBytes) {
+        noteLineStartIfWanted();
+        ++m_lineNumber;
+        m_lineCut = false;
+        bytes = QByteArrayView(begin, found.after - 1 - begin);
+        m_pos = found.after - m_buffer.get();
+        m_swallowLf = found.after[-1] == '\r';
+        return true;
     }
     consumeLine(true);
     if (failed()) {
         return false;
     }
-    line = m_lineCut ? decodeCutLogLine(m_line.constData(), m_line.size(), m_afterCut)
-                     : decodeLogLine(m_line.constData(), m_line.size());
+    bytes = m_line;
+    return true;
+}
+
+QString LineReader::decodeLine(QByteArrayView bytes) const
+{
+    return m_lineCut ? decodeCutLogLine(bytes.data(), bytes.size(), m_afterCut)
+                     : decodeLogLine(bytes.data(), bytes.size());
+}
+
+bool LineReader::readLine(QString &line)
+{
+    QByteArrayView bytes;
+    if (!readLineBytes(bytes)) {
+        return false;
+    }
+    line = decodeLine(bytes);
     return true;
 }
 
@@ -365,7 +399,21 @@ qint64 LineReader::skipLines(qint64 count)
         }
     }
     while (m_lineNumber < target && !atEnd()) {
-        consumeLine(false);
+        noteLineStartIfWanted();
+        qint64 batch = target - m_lineNumber;
+        if (m_index != nullptr && m_index->nextWantedLine() > m_lineNumber) {
+            batch = std::min(batch, m_index->nextWantedLine() - m_lineNumber);
+        }
+        // The lines that end inside the buffer are passed at once; a line that runs past its
+        // end is read on through the next reads.
+        const LineEnds found = findLineEnds(m_buffer.get() + m_pos, m_buffer.get() + m_end, batch);
+        if (found.count == 0) {
+            consumeLine(false);
+            continue;
+        }
+        m_lineNumber += found.count;
+        m_pos = found.after - m_buffer.get();
+        m_swallowLf = found.after[-1] == '\r';
     }
     return m_lineNumber - first;
 }

@@ -71,6 +71,10 @@ public:
     bool atEnd();
     // Reads the next line into line; returns false when there was none or the read failed.
     bool readLine(QString &line);
+    // Reads the next line as the file holds it, up to MaxLineBytes, without decoding it; bytes
+    // stay valid until the next read. decodeLine(bytes) is then the text readLine() gives.
+    bool readLineBytes(QByteArrayView &bytes);
+    QString decodeLine(QByteArrayView bytes) const;
     // Skips up to count lines without decoding them; returns how many were skipped.
     qint64 skipLines(qint64 count);
 
@@ -97,6 +101,7 @@ private:
     bool failWithChange(LogChange change, const QString &reason);
     bool ensureData();
     const char *findLineEnd(const char *begin, const char *end);
+    void noteLineStartIfWanted();
     void consumeLine(bool keep);
     void scanRestOfLine(bool keep);
     void fail(const QString &reason);

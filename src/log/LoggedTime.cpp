@@ -5,11 +5,13 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <type_traits>
 
 namespace Veltrane {
 namespace {
 
 constexpr qint64 DayMs = 24 * 60 * 60 * 1000;
+constexpr qint64 UnixEpochJulianDay = 2440588;
 
 // Hours, minutes, seconds and an optional fraction, as captured groups h, m, s and f.
 #define VELTRANE_TIME_PATTERN "(?<h>\\d{1,2}):(?<m>\\d{2})(?::(?<s>\\d{2})(?:[.,](?<f>\\d{1,9}))?)?"
@@ -60,35 +62,62 @@ std::optional<qint64> timeOfDayMs(const QRegularExpressionMatch &match)
 }
 
 // The samples' own form written in full, "2026/11/14 08:12:03.000", read without a regular
-// expression: a log of a million records is read a million times.
-std::optional<qint64> readFullSlashDate(QStringView line)
+// expression and without a QDateTime: a log of a million records is read a million times.
+template <typename Text>
+std::optional<qint64> readFullSlashDate(const Text &line, DriveClock::DayCache *days = nullptr)
 {
     static constexpr char Shape[] = "dddd/dd/dd dd:dd:dd.ddd";
     if (line.size() != qsizetype(sizeof(Shape) - 1)) {
         return std::nullopt;
     }
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const char16_t c = line[i].unicode();
-        if (Shape[i] == 'd' ? (c < u'0' || c > u'9') : c != char16_t(Shape[i])) {
-            return std::nullopt;
+    const auto code = [&line](qsizetype i) -> char32_t {
+        if constexpr (std::is_same_v<Text, QStringView>) {
+            return line[i].unicode();
+        } else {
+            return static_cast<unsigned char>(line[i]);
         }
+    };
+    // Every place checked without a branch: the form holds far more often than not.
+    bool shaped = true;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char32_t c = code(i);
+        shaped &= Shape[i] == 'd' ? c - U'0' < 10u : c == char32_t(Shape[i]);
     }
-    const auto digits = [&line](qsizetype from, qsizetype count) {
+    if (!shaped) {
+        return std::nullopt;
+    }
+    const auto digits = [&code](qsizetype from, qsizetype count) {
         int value = 0;
         for (qsizetype i = from; i < from + count; ++i) {
-            value = value * 10 + (line[i].unicode() - u'0');
+            value = value * 10 + int(code(i) - U'0');
         }
         return value;
     };
     const int hours = digits(11, 2);
     const int minutes = digits(14, 2);
     const int seconds = digits(17, 2);
-    const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
-    if (!date.isValid() || hours > 23 || minutes > 59 || seconds > 59) {
+    if (hours > 23 || minutes > 59 || seconds > 59) {
         return std::nullopt;
     }
-    return QDateTime(date, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() +
-           ((hours * 60 + minutes) * 60 + seconds) * qint64(1000) + digits(20, 3);
+    // The records of a drive mostly share their date: it is worked out once.
+    const int year = digits(0, 4);
+    const int month = digits(5, 2);
+    const int day = digits(8, 2);
+    const int yearMonthDay = (year * 100 + month) * 100 + day;
+    qint64 dayMs = 0;
+    if (days != nullptr && days->yearMonthDay == yearMonthDay) {
+        dayMs = days->milliseconds;
+    } else {
+        const QDate date(year, month, day);
+        if (!date.isValid()) {
+            return std::nullopt;
+        }
+        dayMs = (date.toJulianDay() - UnixEpochJulianDay) * DayMs;
+        if (days != nullptr) {
+            *days = {yearMonthDay, dayMs};
+        }
+    }
+    return dayMs + ((hours * 60 + minutes) * 60 + seconds) * qint64(1000) + digits(20, 3);
 }
 
 } // namespace
@@ -138,6 +167,24 @@ qint64 DriveClock::next(QStringView line)
         m_form = first->form;
         logged = first->milliseconds;
     }
+    return advance(logged);
+}
+
+std::optional<qint64> DriveClock::nextIfQuick(QByteArrayView line)
+{
+    if (m_form && *m_form != TimeForm::SlashDate) {
+        return std::nullopt;
+    }
+    const std::optional<qint64> logged = readFullSlashDate(line, &m_quickDay);
+    if (!logged) {
+        return std::nullopt;
+    }
+    m_form = TimeForm::SlashDate;
+    return advance(logged);
+}
+
+qint64 DriveClock::advance(std::optional<qint64> logged)
+{
     const qint64 afterLast = m_lastDrive ? *m_lastDrive + UnreadStepMs : 0;
     qint64 drive = afterLast;
     if (logged) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArrayView>
 #include <QStringView>
 
 #include <optional>
@@ -39,17 +40,29 @@ public:
 
     // The time into the drive of the next record, whose date/time line is line.
     qint64 next(QStringView line);
+    // The same for a line given as the file's bytes, when it is written in the samples' own form
+    // in full; nothing, and no record counted, otherwise: then it is decoded and given to next().
+    std::optional<qint64> nextIfQuick(QByteArrayView line);
     std::optional<TimeForm> form() const { return m_form; }
     // The logged time of the first record that read, in its form's units.
     std::optional<qint64> firstLogged() const { return m_firstLogged; }
 
+    // The last date read quickly, as yyyyMMdd, and its midnight in milliseconds.
+    struct DayCache {
+        int yearMonthDay = -1;
+        qint64 milliseconds = 0;
+    };
+
 private:
+    qint64 advance(std::optional<qint64> logged);
+
     std::optional<TimeForm> m_form;
     std::optional<qint64> m_firstLogged;
     std::optional<qint64> m_lastLogged;
     // The drive time of the last record that read, and of the last record at all.
     qint64 m_lastReadDrive = 0;
     std::optional<qint64> m_lastDrive;
+    DayCache m_quickDay;
 };
 
 } // namespace Veltrane

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+#include "log/LineEnds.h"
+
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace Veltrane {
+namespace {
+
+constexpr qsizetype BlockBytes = 64;
+
+// One bit a byte of the block at p: the line ends among them. prevIsCr tells whether the byte
+// before p is a CR whose LF, if p starts with one, belongs to it.
+quint64 lineEndBits(const char *p, bool prevIsCr)
+{
+    quint64 cr = 0;
+    quint64 lf = 0;
+#if defined(__SSE2__)
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i lfs = _mm_set1_epi8('\n');
+    for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
+        cr |= quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, crs)))) << (16 * i);
+        lf |= quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lfs)))) << (16 * i);
+    }
+#else
+    for (int i = 0; i < BlockBytes; ++i) {
+        cr |= quint64(p[i] == '\r') << i;
+        lf |= quint64(p[i] == '\n') << i;
+    }
+#endif
+    const quint64 lfAfterCr = lf & ((cr << 1) | quint64(prevIsCr));
+    return cr | (lf & ~lfAfterCr);
+}
+
+// Without an instruction for it in the baseline x86-64 set, std::popcount becomes a call.
+int countBits(quint64 bits)
+{
+    bits -= (bits >> 1) & 0x5555555555555555ULL;
+    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+    bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return int((bits * 0x0101010101010101ULL) >> 56);
+}
+
+// The position of the n-th set bit of bits (from 1), which has at least n.
+int nthBit(quint64 bits, qint64 n)
+{
+    for (; n > 1; --n) {
+        bits &= bits - 1;
+    }
+    return std::countr_zero(bits);
+}
+
+} // namespace
+
+LineEnds findLineEnds(const char *begin, const char *end, qint64 count)
+{
+    LineEnds found{begin, 0};
+    const char *p = begin;
+    bool prevIsCr = false;
+    for (; count > found.count && end - p >= BlockBytes; p += BlockBytes) {
+        const quint64 bits = lineEndBits(p, prevIsCr);
+        prevIsCr = p[BlockBytes - 1] == '\r';
+        const int inBlock = countBits(bits);
+        if (found.count + inBlock < count) {
+            found.count += inBlock;
+            if (bits != 0) {
+                found.after = p + (63 - std::countl_zero(bits)) + 1;
+            }
+            continue;
+        }
+        found.after = p + nthBit(bits, count - found.count) + 1;
+        found.count = count;
+        return found;
+    }
+    for (; count > found.count && p < end; ++p) {
+        if (*p == '\r' || (*p == '\n' && !prevIsCr)) {
+            ++found.count;
+            found.after = p + 1;
+        }
+        prevIsCr = *p == '\r';
+    }
+    return found;
+}
+
+} // namespace Veltrane

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QtGlobal>
+
+namespace Veltrane {
+
+// Where a run of lines ends: after the last line end found, and how many were found.
+struct LineEnds {
+    const char *after;
+    qint64 count;
+};
+
+// Finds up to count line ends in [begin, end), as the reader counts them: a CR, or an LF that
+// does not follow a CR in the range. An LF at begin itself is a line end: the caller has already
+// passed the LF that belongs to a CR before begin. A log of millions of short lines is skipped
+// many bytes at a time instead of one line at a time.
+LineEnds findLineEnds(const char *begin, const char *end, qint64 count);
+
+} // namespace Veltrane

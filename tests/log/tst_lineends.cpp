@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+// The block-wise line-end search against a plain byte-by-byte count, at and around the edges of
+// the blocks it compares at once.
+#include "log/LineEnds.h"
+
+#include <QTest>
+
+using Veltrane::findLineEnds;
+using Veltrane::LineEnds;
+
+namespace {
+
+LineEnds referenceLineEnds(const QByteArray &bytes, qint64 count)
+{
+    LineEnds found{bytes.constData(), 0};
+    for (qsizetype i = 0; i < bytes.size() && found.count < count; ++i) {
+        const bool lfOfCr = bytes[i] == '\n' && i > 0 && bytes[i - 1] == '\r';
+        if (bytes[i] == '\r' || (bytes[i] == '\n' && !lfOfCr)) {
+            ++found.count;
+            found.after = bytes.constData() + i + 1;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+class TestLineEnds : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void agreesWithByteByByte_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("count");
+        const QByteArray filler(63, 'x');
+        QTest::newRow("CRLF across a block edge") << filler + "\r\n" + filler + "\n" << qint64(9);
+        QTest::newRow("CR at the end of a block, text after")
+            << filler + "\r" + filler + "\r" << qint64(9);
+        QTest::newRow("LF at the start is a line end") << "\n" + filler + "\n\n" << qint64(9);
+        QTest::newRow("stops at the count inside a block")
+            << QByteArray("a\nb\nc\nd\n").repeated(40) << qint64(70);
+        QTest::newRow("stops at the count on a block's last byte") << filler + "\n" + filler + "\n"
+                                                                   << qint64(1);
+        QTest::newRow("no line end") << QByteArray(300, 'y') << qint64(5);
+        QTest::newRow("lone CRs and CRLFs mixed")
+            << QByteArray("\r\r\n\n\r\n\r").repeated(50) << qint64(1000);
+        QTest::newRow("nothing asked") << QByteArray("a\nb\n") << qint64(0);
+    }
+    void agreesWithByteByByte()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, count);
+        const LineEnds expected = referenceLineEnds(bytes, count);
+        const LineEnds found =
+            findLineEnds(bytes.constData(), bytes.constData() + bytes.size(), count);
+        QCOMPARE(found.count, expected.count);
+        QCOMPARE(found.after - bytes.constData(), expected.after - bytes.constData());
+    }
+
+    // Every start within the first blocks and every count, over bytes that are mostly line ends.
+    void agreesOnRandomBytes()
+    {
+        quint32 state = 7;
+        const auto random = [&state] { return state = state * 1664525u + 1013904223u; };
+        QByteArray bytes(400, ' ');
+        for (char &byte : bytes) {
+            const char choices[] = {'\r', '\n', 'a', '\n'};
+            byte = choices[(random() >> 16) % 4];
+        }
+        for (qsizetype start = 0; start < 130; ++start) {
+            const QByteArray tail = bytes.mid(start);
+            for (const qint64 count : {1, 2, 31, 64, 65, 200, 1000}) {
+                const LineEnds expected = referenceLineEnds(tail, count);
+                const LineEnds found =
+                    findLineEnds(tail.constData(), tail.constData() + tail.size(), count);
+                QCOMPARE(found.count, expected.count);
+                QCOMPARE(found.after - tail.constData(), expected.after - tail.constData());
+            }
+        }
+    }
+};
+
+QTEST_APPLESS_MAIN(TestLineEnds)
+#include "tst_lineends.moc"
