@@ -11,6 +11,10 @@
 //   veltrane-bench jumps              End right after opening a 1,000,000-record log, then jumps
 //                                     to records 3,000, 500,000, 999,000 and random ones of it,
 //                                     the record's display included
+//   veltrane-bench ten-million        a 10,000,000-record log indexed with the window open: how
+//                                     late a 10 ms timer comes and how long Read next takes
+//                                     meanwhile, the resident memory after, and the index's
+//                                     bytes a record
 //   veltrane-bench growing SECONDS    a 96,000-record log (six hours) that a logger grows by one
 //                                     record every 225 ms while it is played near its end, run
 //                                     fast backward and forward, and stepped back, each for
@@ -354,6 +358,31 @@ void lookBeforeStep(const QString &drive, int rounds)
                      timeEach(rounds, [&](int) { (void)(*reader)->checkFile(); }));
 }
 
+// Writes a log of parts drives of partRecords records each, so that the generator holds at most
+// one part in memory.
+QString logInParts(const QTemporaryDir &folder, int parts, int partRecords)
+{
+    const QString path = folder.filePath(QStringLiteral("parts-%1.log").arg(parts));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+    for (int part = 0; part < parts; ++part) {
+        if (file.write(Veltrane::SampleLogs::drive(partRecords, 20261114 + part)) < 0) {
+            qFatal("cannot write %s", qPrintable(path));
+        }
+    }
+    return path;
+}
+
+// Bytes a record that the record index and the logged times of the log open hold.
+double indexBytesPerRecord(Veltrane::LogPlayer &player, qint64 records)
+{
+    const Veltrane::LogTimeline *const timeline = player.timeline();
+    const std::size_t times = timeline != nullptr ? timeline->heapBytes() : 0;
+    return double(player.recordIndex().heapBytes() + times) / double(records);
+}
+
 void jumps()
 {
     QTemporaryDir folder;
@@ -409,10 +438,58 @@ void jumps()
     QElapsedTimer goTo;
     goTo.start();
     player.goTo(QStringLiteral("50%"));
-    std::printf("%-58s %9.1f ms\n", "the first Go to 50% (reads every record's time)",
+    std::printf("%-58s %9.1f ms\n", "Go to 50% once the worker is through",
                 double(goTo.nsecsElapsed()) / 1e6);
-    std::printf("%-58s %9.1f KiB\n", "record index held",
-                static_cast<double>(player.recordIndex().heapBytes()) / 1024.0);
+    std::printf("%-58s %9.2f bytes\n", "index held a record, offsets and logged times",
+                indexBytesPerRecord(player, 1000000));
+}
+
+// A 10,000,000-record log opened in the window: while the worker indexes it, a 10 ms timer on
+// the GUI thread measures how late it comes, and every fifth tick a Read next is timed.
+void tenMillion()
+{
+    constexpr qint64 Records = 10000000;
+    QTemporaryDir folder;
+    const QString log = logInParts(folder, 100, int(Records / 100));
+    Bench bench;
+    Veltrane::LogPlayer &player = bench.window.player();
+    std::vector<qint64> lateness;
+    std::vector<qint64> steps;
+    const std::size_t entries = std::size_t((Records + Veltrane::RecordIndex::RecordsPerEntry - 1) /
+                                            Veltrane::RecordIndex::RecordsPerEntry);
+    bool indexed = false;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
+        lateness.push_back(std::max<qint64>(0, sinceTick.nsecsElapsed() - 10000000));
+        sinceTick.restart();
+        if (lateness.size() % 5 == 0) {
+            QElapsedTimer step;
+            step.start();
+            player.readNext();
+            steps.push_back(step.nsecsElapsed());
+        }
+        indexed = player.recordIndex().entryCount() >= entries;
+    });
+    QElapsedTimer indexing;
+    indexing.start();
+    bench.load(log);
+    sinceTick.start();
+    ticker.start();
+    while (!indexed && indexing.elapsed() < 300000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    ticker.stop();
+    std::printf("%-58s %9.1f ms\n", "indexing 10,000,000 records with the window open",
+                double(indexing.nsecsElapsed()) / 1e6);
+    printPercentiles("  lateness of a 10 ms GUI timer meanwhile", lateness);
+    printPercentiles("  Read next meanwhile", steps);
+    std::printf("%-58s %9.1f MB\n", "resident memory after indexing 10,000,000 records",
+                residentMegabytes());
+    std::printf("%-58s %9.2f bytes\n", "index held a record, offsets and logged times",
+                indexBytesPerRecord(player, Records));
 }
 
 void opening(const QString &drive, int rounds)
@@ -497,6 +574,10 @@ int main(int argc, char *argv[])
     }
     if (mode == QLatin1String("jumps")) {
         jumps();
+        return 0;
+    }
+    if (mode == QLatin1String("ten-million")) {
+        tenMillion();
         return 0;
     }
     if (mode == QLatin1String("growing")) {

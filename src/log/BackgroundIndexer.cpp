@@ -6,7 +6,10 @@
 #include "log/LogTimeline.h"
 #include "log/RecordIndex.h"
 
+#include <QElapsedTimer>
+
 #include <atomic>
+#include <limits>
 #include <thread>
 
 namespace Veltrane {
@@ -123,7 +126,9 @@ BackgroundIndexer::BackgroundIndexer(RecordIndex &index, LogTimeline &timeline, 
     : QObject(parent), m_index(index), m_timeline(timeline)
 {
     m_poll.setInterval(10);
-    connect(&m_poll, &QTimer::timeout, this, &BackgroundIndexer::drain);
+    // A worker reads faster than the GUI thread takes its blocks in; the timer takes in what fits
+    // a few milliseconds, so that a 10 ms timer of the window is never held up much.
+    connect(&m_poll, &QTimer::timeout, this, [this] { takeBlocks(TimerBudgetNs); });
 }
 
 BackgroundIndexer::~BackgroundIndexer()
@@ -158,10 +163,21 @@ void BackgroundIndexer::stop()
 
 void BackgroundIndexer::drain()
 {
+    takeBlocks(std::numeric_limits<qint64>::max());
+}
+
+void BackgroundIndexer::takeBlocks(qint64 budgetNs)
+{
     if (!m_job) {
         return;
     }
-    while (std::optional<IndexBlock> block = m_job->blocks.pop()) {
+    QElapsedTimer taking;
+    taking.start();
+    while (taking.nsecsElapsed() < budgetNs) {
+        std::optional<IndexBlock> block = m_job->blocks.pop();
+        if (!block) {
+            return;
+        }
         if (block->abandoned) {
             m_timeline.clear();
             m_poll.stop();

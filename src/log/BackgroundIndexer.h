@@ -59,7 +59,7 @@ public:
     void stop();
     // The worker has not handed over the end of the log, or its failure, yet.
     bool running() const;
-    // Takes in the blocks the worker has finished; the timer calls it while the worker runs.
+    // Takes in every block the worker has finished.
     void drain();
 
 Q_SIGNALS:
@@ -68,6 +68,10 @@ Q_SIGNALS:
 
 private:
     struct Job;
+    static constexpr qint64 TimerBudgetNs = 3000000;
+
+    // Takes in finished blocks until none is left or budgetNs have passed.
+    void takeBlocks(qint64 budgetNs);
 
     RecordIndex &m_index;
     LogTimeline &m_timeline;

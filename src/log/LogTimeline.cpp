@@ -41,7 +41,7 @@ Result<> LogTimeline::readOn()
     m_linesOwed -= reader.skipLines(m_linesOwed);
     QString line;
     while (m_linesOwed == 0 && reader.readLine(line)) {
-        m_driveMs.push_back(m_clock.next(line));
+        m_times.append(m_clock.next(line));
         m_linesOwed = LogRecord::LineCount - 1 - reader.skipLines(LogRecord::LineCount - 1);
     }
     if (reader.failed()) {
@@ -66,7 +66,9 @@ void LogTimeline::appendBackground(const IndexBlock &block)
     if (!m_building || block.firstRecord != recordCount() + 1) {
         return;
     }
-    m_driveMs.insert(m_driveMs.end(), block.driveMs.begin(), block.driveMs.end());
+    for (const qint64 time : block.driveMs) {
+        m_times.append(time);
+    }
     if (block.last) {
         m_form = block.form;
         m_firstLogged = block.firstLogged;
@@ -83,27 +85,23 @@ void LogTimeline::clear()
     m_reader.reset();
     m_clock = DriveClock();
     m_linesOwed = 0;
-    std::vector<qint64>().swap(m_driveMs);
+    m_times.clear();
     m_form.reset();
     m_firstLogged.reset();
 }
 
 qint64 LogTimeline::driveMs(qint64 record) const
 {
-    if (m_driveMs.empty()) {
+    if (m_times.empty()) {
         return 0;
     }
-    const qint64 index = std::clamp<qint64>(record - 1, 0, recordCount() - 1);
-    return m_driveMs[std::size_t(index)];
+    return m_times.at(std::clamp<qint64>(record - 1, 0, recordCount() - 1));
 }
 
 qint64 LogTimeline::recordAtDriveMs(qint64 milliseconds) const
 {
-    const auto at = std::lower_bound(m_driveMs.begin(), m_driveMs.end(), milliseconds);
-    if (at == m_driveMs.end()) {
-        return std::max<qint64>(recordCount(), 1);
-    }
-    return qint64(at - m_driveMs.begin()) + 1;
+    return std::clamp<qint64>(m_times.firstAtOrAfter(milliseconds) + 1, 1,
+                              std::max<qint64>(recordCount(), 1));
 }
 
 QString formatDuration(qint64 milliseconds)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "log/DriveTimes.h"
 #include "log/FileLook.h"
 #include "log/LoggedTime.h"
 #include "log/Result.h"
@@ -34,15 +35,16 @@ public:
     void beginBackground(const QString &path);
     void appendBackground(const IndexBlock &block);
 
-    qint64 recordCount() const { return qint64(m_driveMs.size()); }
+    qint64 recordCount() const { return m_times.count(); }
     // Milliseconds into the drive of record (from 1), or of the last one past the end.
     qint64 driveMs(qint64 record) const;
-    qint64 lengthMs() const { return m_driveMs.empty() ? 0 : m_driveMs.back(); }
+    qint64 lengthMs() const { return m_times.last(); }
     // The first record at or after a time into the drive; past the end, the last.
     qint64 recordAtDriveMs(qint64 milliseconds) const;
     std::optional<TimeForm> form() const { return m_form; }
     // The first record's logged time, in its form's units; none when no line 1 reads.
     std::optional<qint64> firstLogged() const { return m_firstLogged; }
+    std::size_t heapBytes() const { return m_times.heapBytes(); }
 
 private:
     Result<> readOn();
@@ -56,7 +58,7 @@ private:
     qint64 m_linesOwed = 0;
     // Blocks are being handed in; the timeline is not whole yet.
     bool m_building = false;
-    std::vector<qint64> m_driveMs;
+    DriveTimes m_times;
     std::optional<TimeForm> m_form;
     std::optional<qint64> m_firstLogged;
 };

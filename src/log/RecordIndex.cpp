@@ -41,8 +41,8 @@ void RecordIndex::keepUnchangedEntries(const FileIdentity &now, FileHasher &file
             break;
         }
     }
-    m_offsets.resize(kept);
-    m_hashes.resize(kept);
+    m_offsets.truncate(kept);
+    m_hashes.truncate(kept);
     recordLook(now);
 }
 
@@ -51,8 +51,8 @@ void RecordIndex::clear()
     m_path.clear();
     m_identity = {};
     m_lookRacy = false;
-    std::vector<qint64>().swap(m_offsets);
-    std::vector<quint64>().swap(m_hashes);
+    m_offsets.clear();
+    m_hashes.clear();
 }
 
 void RecordIndex::noteLineStart(qint64 line, qint64 offset, ContentHash hashBefore)

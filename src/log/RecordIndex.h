@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "log/ChunkedVector.h"
 #include "log/ContentHash.h"
 #include "log/FileLook.h"
 
@@ -12,12 +13,15 @@
 namespace Veltrane {
 
 // Where records start in one log file, noted while the log is read forward, so that a step back
-// can seek to the record it needs instead of reading every line before it. Every fourth record
-// is noted, with the hash of every byte before it: an entry is used only while the file still
-// holds those bytes, so a log that was edited anywhere before it is never read through it.
+// can seek close to the record it needs instead of reading every line before it. Every 16th
+// record is noted, with the hash of every byte before it: an entry is used only while the file
+// still holds those bytes, so a log that was edited anywhere before it is never read through it.
+// The 15 records between two entries are skipped in a microsecond or two, and the index costs
+// a byte a record.
 class RecordIndex final {
 public:
-    static constexpr qint64 LinesPerEntry = 14 * 4;
+    static constexpr qint64 RecordsPerEntry = 16;
+    static constexpr qint64 LinesPerEntry = 14 * RecordsPerEntry;
 
     enum class Match {
         Same,     // the file as it was indexed, untouched since
@@ -65,10 +69,7 @@ public:
     // The noted line start nearest at or before line.
     std::optional<Entry> entryAtOrBefore(qint64 line) const;
     std::size_t entryCount() const { return m_offsets.size(); }
-    std::size_t heapBytes() const
-    {
-        return m_offsets.capacity() * sizeof(qint64) + m_hashes.capacity() * sizeof(quint64);
-    }
+    std::size_t heapBytes() const { return m_offsets.heapBytes() + m_hashes.heapBytes(); }
     // How many times the index was started again for a file; tells a kept index from a rebuilt one.
     quint64 generation() const { return m_generation; }
 
@@ -79,8 +80,9 @@ private:
     FileIdentity m_identity;
     // The look was taken so soon after a write that a later write may not have moved the times.
     bool m_lookRacy = false;
-    std::vector<qint64> m_offsets;
-    std::vector<quint64> m_hashes;
+    static constexpr std::size_t EntriesPerChunk = 4096;
+    ChunkedVector<qint64, EntriesPerChunk> m_offsets;
+    ChunkedVector<quint64, EntriesPerChunk> m_hashes;
     quint64 m_generation = 0;
 };
 

@@ -236,8 +236,11 @@ private Q_SLOTS:
         player.setLogFileChooser(&chooser);
         chooser.confirm(m_long);
         player.loadFile();
-        QTRY_COMPARE_WITH_TIMEOUT(player.recordIndex().entryCount(),
-                                  std::size_t((LongRecords + 3) / 4), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            player.recordIndex().entryCount(),
+            std::size_t((LongRecords + Veltrane::RecordIndex::RecordsPerEntry - 1) /
+                        Veltrane::RecordIndex::RecordsPerEntry),
+            20000);
         player.jumpToLastRecord();
         QCOMPARE(player.shownRecord(), qint64(LongRecords));
         QCOMPARE(player.whereShownRecordLies(),

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Reading a record's date/time line as a time, and the time into the drive record by record.
+#include "log/DriveTimes.h"
 #include "log/LoggedTime.h"
 
 #include <QDateTime>
@@ -93,6 +94,10 @@ private Q_SLOTS:
             << QStringList{"100.0", "101.0", "3.0", "4.0"} << QList<qint64>{0, 1000, 1225, 2225};
         QTest::newRow("the first form holds: a later date/time in another form does not read")
             << QStringList{"5.0", "2026/11/14 08:12:03.000", "6.0"} << QList<qint64>{0, 225, 1000};
+        QTest::newRow("the samples' form in full and shortened, and a date that does not exist")
+            << QStringList{"2026/11/14 23:59:59.500", "2026/11/15 00:00:01",
+                           "2026/02/30 00:00:02.000", "2026/11/15 00:00:03.250"}
+            << QList<qint64>{0, 1500, 1725, 3750};
     }
 
     void driveTimeNeverRunsBackwards()
@@ -105,6 +110,56 @@ private Q_SLOTS:
             seen.append(clock.next(line));
         }
         QCOMPARE(seen, drive);
+
+        // Read from the file's bytes, as the background worker reads them: the same times.
+        DriveClock fromBytes;
+        seen.clear();
+        for (const QString &line : lines) {
+            const QByteArray bytes = line.toLatin1();
+            const std::optional<qint64> quick = fromBytes.nextIfQuick(bytes);
+            seen.append(quick ? *quick : fromBytes.next(line));
+        }
+        QCOMPARE(seen, drive);
+        QCOMPARE(fromBytes.form(), clock.form());
+    }
+
+    // The compact store of drive times against a plain list, across its marks and with steps
+    // too long for it to keep in place.
+    void driveTimesAgreeWithAPlainList_data()
+    {
+        QTest::addColumn<QList<qint64>>("steps");
+        QTest::newRow("one record") << QList<qint64>{0};
+        QTest::newRow("a logger's even steps over several marks") << QList<qint64>(1000, 225);
+        QList<qint64> mixed;
+        for (int i = 0; i < 700; ++i) {
+            const qint64 kinds[] = {0, 1, 225, 65534, 65535, 65536, 3600000, 0};
+            mixed.append(kinds[(i * 7 + i / 3) % 8]);
+        }
+        QTest::newRow("equal times, and pauses of a minute and an hour") << mixed;
+    }
+
+    void driveTimesAgreeWithAPlainList()
+    {
+        QFETCH(QList<qint64>, steps);
+        Veltrane::DriveTimes times;
+        QList<qint64> plain;
+        qint64 time = 5000;
+        for (const qint64 step : steps) {
+            time += step;
+            plain.append(time);
+            times.append(time);
+        }
+        QCOMPARE(times.count(), plain.size());
+        QCOMPARE(times.last(), plain.last());
+        for (qsizetype i = 0; i < plain.size(); ++i) {
+            QCOMPARE(times.at(i), plain[i]);
+            for (const qint64 wanted : {plain[i] - 1, plain[i], plain[i] + 1}) {
+                const qint64 expected =
+                    std::lower_bound(plain.begin(), plain.end(), wanted) - plain.begin();
+                QCOMPARE(times.firstAtOrAfter(wanted), expected);
+            }
+        }
+        QCOMPARE(times.firstAtOrAfter(0), 0);
     }
 };
 

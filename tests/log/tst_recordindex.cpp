@@ -279,7 +279,8 @@ private Q_SLOTS:
         std::mt19937 random(7);
         LogMaker maker(random);
         const QString path = m_dir.filePath(QStringLiteral("change-%1.log").arg(change));
-        QByteArray content = maker.records(40);
+        constexpr int Records = 10 * int(RecordIndex::RecordsPerEntry);
+        QByteArray content = maker.records(Records);
         QVERIFY(replaceFile(path, content));
 
         RecordIndex index;
@@ -296,7 +297,7 @@ private Q_SLOTS:
         Player plain(false);
         for (Player *player : {&indexed, &plain}) {
             player->run(QStringLiteral("load"), path);
-            for (int step = 0; step < 39; ++step) {
+            for (int step = 0; step < Records - 1; ++step) {
                 player->run(QStringLiteral("next"), path);
             }
             player->messages.take();
