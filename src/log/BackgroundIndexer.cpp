@@ -84,10 +84,8 @@ void readWholeLog(const QString &path, const std::atomic<bool> &cancelled, Block
         index.copyEntries(entriesShipped, block.offsets, block.hashes);
         entriesShipped = index.entryCount();
         block.last = last;
-        if (last) {
-            block.form = clock.form();
-            block.firstLogged = clock.firstLogged();
-        }
+        block.form = clock.form();
+        block.firstLogged = clock.firstLogged();
         blocks.push(std::exchange(block, IndexBlock{}));
         block.firstRecord = records + 1;
     };
@@ -151,14 +149,27 @@ void BackgroundIndexer::start(const QString &path)
 
 void BackgroundIndexer::stop()
 {
+    if (m_job) {
+        m_job->cancelled.store(true, std::memory_order_relaxed);
+    }
+    finish();
+}
+
+void BackgroundIndexer::finish()
+{
     if (!m_job) {
         return;
     }
-    m_job->cancelled.store(true, std::memory_order_relaxed);
-    m_job->worker.join();
+    // What hears the signals of the last blocks may finish this job, or start another, itself.
+    const Job *const job = m_job.get();
+    if (m_job->worker.joinable()) {
+        m_job->worker.join();
+    }
     drain();
-    m_poll.stop();
-    m_job.reset();
+    if (m_job.get() == job) {
+        m_poll.stop();
+        m_job.reset();
+    }
 }
 
 void BackgroundIndexer::drain()
@@ -193,7 +204,9 @@ void BackgroundIndexer::takeBlocks(qint64 budgetNs)
         m_timeline.appendBackground(*block);
         if (block->last) {
             m_poll.stop();
+            // Whoever hears it may finish or restart the job: nothing of it is touched after.
             Q_EMIT finished(m_timeline.recordCount());
+            return;
         }
     }
 }

@@ -28,8 +28,9 @@ struct IndexBlock {
     std::size_t firstEntry = 0;
     std::vector<qint64> offsets;
     std::vector<quint64> hashes;
-    // The end of the log was reached; the form of its times is known.
+    // The end of the log was reached.
     bool last = false;
+    // The form of the times and the first logged time, as far as the worker has read.
     std::optional<TimeForm> form;
     std::optional<qint64> firstLogged;
     // Why the worker stopped early: the log cannot be read as a log.
@@ -57,6 +58,8 @@ public:
     void start(const QString &path);
     // Stops the worker and waits for it; what it handed over already is taken in.
     void stop();
+    // Waits for the worker to read to the end of the log, and takes in all it found.
+    void finish();
     // The worker has not handed over the end of the log, or its failure, yet.
     bool running() const;
     // Takes in every block the worker has finished.

@@ -103,6 +103,25 @@ GoToPlace GoToTarget::clampedTo(qint64 record, qint64 count) const
 
 Result<GoToPlace> GoToTarget::resolve(const LogTimeline &timeline) const
 {
+    if (timeline.complete()) {
+        return resolveInWhole(timeline);
+    }
+    // Times never run backwards, so a place found before the last record counted is where it
+    // stays when the rest of the log is counted; a share or the end depends on the whole.
+    if (m_kind != Kind::Share && m_kind != Kind::End && timeline.recordCount() > 1) {
+        const Result<GoToPlace> place = resolveInWhole(timeline);
+        if (place && place->record < timeline.recordCount() &&
+            (place->note.isEmpty() || place->record == 1)) {
+            return place;
+        }
+    }
+    GoToPlace counting;
+    counting.counting = true;
+    return counting;
+}
+
+Result<GoToPlace> GoToTarget::resolveInWhole(const LogTimeline &timeline) const
+{
     const qint64 count = timeline.recordCount();
     if (count == 0) {
         return Failure{tr("The log holds no record.")};

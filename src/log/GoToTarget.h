@@ -15,6 +15,9 @@ class LogTimeline;
 struct GoToPlace {
     qint64 record = 1;
     QString note;
+    // The log is still being counted, and the place lies beyond what is counted so far (or, as
+    // "50%" or "end", depends on the whole): it is known once the count is done.
+    bool counting = false;
 };
 
 // A place in a log as the user types it in Go to or after --goto: a record number ("5000"), a
@@ -24,7 +27,8 @@ class GoToTarget final {
     Q_DECLARE_TR_FUNCTIONS(Veltrane::GoToTarget)
 public:
     static Result<GoToTarget> parse(const QString &text);
-    // The record it names in the log as the timeline holds it.
+    // The record it names in the log as the timeline holds it; while the timeline holds only the
+    // log's start, a place that lies beyond it comes back as counting.
     Result<GoToPlace> resolve(const LogTimeline &timeline) const;
 
 private:
@@ -34,6 +38,7 @@ private:
     {
     }
     GoToPlace clampedTo(qint64 record, qint64 count) const;
+    Result<GoToPlace> resolveInWhole(const LogTimeline &timeline) const;
 
     Kind m_kind;
     // The record, the milliseconds into the drive, or the logged time in milliseconds.

@@ -41,6 +41,7 @@ LogPlayer::LogPlayer(MessageSink &messages, QObject *parent) : QObject(parent), 
     connect(&m_PlayLogTimer, &QTimer::timeout, this, &LogPlayer::onPlayLogTimerTick);
     connect(&m_FastReverseTimer, &QTimer::timeout, this, &LogPlayer::onFastReverseTimerTick);
     // A log the worker finds not to be a log is refused as the player's own reader refuses it.
+    connect(&m_indexer, &BackgroundIndexer::finished, this, &LogPlayer::logCounted);
     connect(&m_indexer, &BackgroundIndexer::failed, this,
             [this](const QString &path, const QString &reason) {
                 if (path == m_LogPath && logOpen()) {
@@ -446,8 +447,8 @@ const LogTimeline *LogPlayer::timeline(QString *error)
     if (noLogChosen()) {
         return nullptr;
     }
-    // What the worker has not read yet is read here and now.
-    m_indexer.stop();
+    // What the worker has not read yet is waited for; what it could not read is read here.
+    m_indexer.finish();
     const Result<> read = m_timeline.update(m_LogPath);
     if (!read) {
         if (error != nullptr) {
@@ -458,17 +459,27 @@ const LogTimeline *LogPlayer::timeline(QString *error)
     return &m_timeline;
 }
 
+const LogTimeline *LogPlayer::timelineSoFar(QString *error)
+{
+    if (noLogChosen()) {
+        return nullptr;
+    }
+    m_indexer.drain();
+    return m_indexer.running() ? &m_timeline : timeline(error);
+}
+
 QString LogPlayer::whereShownRecordLies()
 {
     const qint64 record = shownRecord();
-    const LogTimeline *const records = record > 0 ? timeline() : nullptr;
+    const LogTimeline *const records = record > 0 ? timelineSoFar() : nullptr;
     if (records == nullptr) {
         return {};
     }
-    return tr("Record %L1 of %L2 \u00b7 %3 into the drive")
-        .arg(record)
-        .arg(std::max(records->recordCount(), record))
-        .arg(formatDuration(records->driveMs(record)));
+    const QString of = tr("Record %L1 of %2").arg(record).arg(records->recordCountText(record));
+    if (!records->holds(record)) {
+        return of;
+    }
+    return tr("%1 \u00b7 %2 into the drive").arg(of, formatDuration(records->driveMs(record)));
 }
 
 Result<GoToPlace> LogPlayer::findPlace(const QString &place)
@@ -478,7 +489,7 @@ Result<GoToPlace> LogPlayer::findPlace(const QString &place)
         return Failure{target.error()};
     }
     QString error;
-    const LogTimeline *const records = timeline(&error);
+    const LogTimeline *const records = timelineSoFar(&error);
     if (records == nullptr) {
         return Failure{error.isEmpty() ? tr("No log is open.") : error};
     }
@@ -490,7 +501,13 @@ void LogPlayer::goTo(const QString &place)
     if (noLogChosen() || !logOpen()) {
         return;
     }
-    const Result<GoToPlace> found = findPlace(place);
+    Result<GoToPlace> found = findPlace(place);
+    if (found && found->counting) {
+        if (!waitForCounting()) {
+            return; // cancelled: the record shown stays
+        }
+        found = findPlace(place);
+    }
     if (!found) {
         stopPlayback();
         m_messages.showMessage(tr("The log file \"%1\" has no place \"%2\".\n%3")
@@ -519,18 +536,36 @@ bool LogPlayer::waitForIndex(qint64 line)
         !now.found() || !m_index.takesEntriesOf(now.identity)) {
         return true;
     }
+    return waitForWorker(covered);
+}
+
+bool LogPlayer::waitForCounting()
+{
+    const auto counted = [this] {
+        m_indexer.drain();
+        return !m_indexer.running();
+    };
+    if (m_indexWait == nullptr || counted()) {
+        m_indexer.finish();
+        return true;
+    }
+    return waitForWorker(counted);
+}
+
+bool LogPlayer::waitForWorker(const std::function<bool()> &done)
+{
     QElapsedTimer quiet;
     quiet.start();
     while (quiet.elapsed() < m_quietWaitMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        if (covered()) {
+        if (done()) {
             return true;
         }
     }
     const QFileInfo log(m_LogPath);
     const qint64 size = std::max<qint64>(1, log.size());
     return m_indexWait->wait(log.fileName(), [&]() -> std::optional<int> {
-        if (covered()) {
+        if (done()) {
             return std::nullopt;
         }
         const auto last = m_index.entryAtOrBefore(std::numeric_limits<qint64>::max());

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace Veltrane {
@@ -75,7 +76,14 @@ public:
     qint64 shownRecord() const;
     // The records of the log in use and when each was logged, read again if the log was written
     // since; null with no log, or when it cannot be read (error says why).
+    // Waits for the background count to end when it has not.
     const LogTimeline *timeline(QString *error = nullptr);
+    // The same without waiting: while the log is still being counted, its start (see
+    // LogTimeline::complete()).
+    const LogTimeline *timelineSoFar(QString *error = nullptr);
+    // Waits for the background count to end, showing that it waits after a moment; false when
+    // the user cancelled the wait.
+    bool waitForCounting();
     // "Record 1,234 of 96,000 · 0:04:37 into the drive", for the record shown; empty with none.
     QString whereShownRecordLies();
     // The record a place names as Go to reads it ("5000", "50%", "end", "+1:30:00", "08:15"),
@@ -129,6 +137,8 @@ Q_SIGNALS:
     void text1Changed(const QString &text);
     void text14Changed(const QString &text);
     void text15Changed(const QString &text);
+    // The background count of the log in use has reached its end.
+    void logCounted();
 
 private:
     // Lets tests put the player in states that no command sequence reaches.
@@ -143,6 +153,9 @@ private:
     bool logUnchanged();
     void jump(qint64 record, bool forward);
     bool waitForIndex(qint64 line);
+    // Waits until done() holds: quietly for a moment, then through the IndexWait; false when the
+    // user cancelled.
+    bool waitForWorker(const std::function<bool()> &done);
     std::unique_ptr<LineReader> readerAtLine(qint64 line, qint64 &skipped);
     bool skipMissingLines();
     Probe probeLog();

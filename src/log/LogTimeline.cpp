@@ -69,9 +69,9 @@ void LogTimeline::appendBackground(const IndexBlock &block)
     for (const qint64 time : block.driveMs) {
         m_times.append(time);
     }
+    m_form = block.form;
+    m_firstLogged = block.firstLogged;
     if (block.last) {
-        m_form = block.form;
-        m_firstLogged = block.firstLogged;
         m_identity = block.file;
         m_building = false;
     }
@@ -102,6 +102,17 @@ qint64 LogTimeline::recordAtDriveMs(qint64 milliseconds) const
 {
     return std::clamp<qint64>(m_times.firstAtOrAfter(milliseconds) + 1, 1,
                               std::max<qint64>(recordCount(), 1));
+}
+
+QString LogTimeline::recordCountText(qint64 atLeast) const
+{
+    return complete() ? QStringLiteral("%L1").arg(std::max(recordCount(), atLeast))
+                      : tr("counting\u2026");
+}
+
+QString LogTimeline::lengthText() const
+{
+    return complete() ? formatDuration(lengthMs()) : tr("counting\u2026");
 }
 
 QString formatDuration(qint64 milliseconds)

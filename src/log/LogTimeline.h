@@ -35,10 +35,18 @@ public:
     void beginBackground(const QString &path);
     void appendBackground(const IndexBlock &block);
 
+    // False while a worker is still handing in blocks: the timeline holds the log's start only.
+    bool complete() const { return !m_building; }
     qint64 recordCount() const { return m_times.count(); }
     // Milliseconds into the drive of record (from 1), or of the last one past the end.
     qint64 driveMs(qint64 record) const;
     qint64 lengthMs() const { return m_times.last(); }
+    // Whether the time of record (from 1) is known: it has been counted.
+    bool holds(qint64 record) const { return record >= 1 && record <= recordCount(); }
+    // "96,000" records (at least atLeast, the record shown), or "counting…" while incomplete.
+    QString recordCountText(qint64 atLeast) const;
+    // "6:00:00" into the drive, or "counting…".
+    QString lengthText() const;
     // The first record at or after a time into the drive; past the end, the last.
     qint64 recordAtDriveMs(qint64 milliseconds) const;
     std::optional<TimeForm> form() const { return m_form; }

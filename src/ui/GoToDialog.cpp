@@ -18,20 +18,8 @@ GoToDialog::GoToDialog(LogPlayer &player, QWidget *parent) : QDialog(parent), m_
     setWindowTitle(tr("Go to"));
     auto *layout = new QVBoxLayout(this);
 
-    QString error;
-    const LogTimeline *const records = m_player.timeline(&error);
-    const qint64 shown = m_player.shownRecord();
     m_where = new QLabel(this);
     m_where->setObjectName(QStringLiteral("where"));
-    if (records != nullptr) {
-        m_where->setText(
-            tr("Record %L1 of %L2 \u00b7 %3 of %4")
-                .arg(shown)
-                .arg(std::max(records->recordCount(), shown))
-                .arg(formatDuration(records->driveMs(shown)), formatDuration(records->lengthMs())));
-    } else {
-        m_where->setText(error.isEmpty() ? tr("No log is open.") : error);
-    }
     layout->addWidget(m_where);
 
     m_line = new QLineEdit(this);
@@ -56,8 +44,32 @@ GoToDialog::GoToDialog(LogPlayer &player, QWidget *parent) : QDialog(parent), m_
             m_feedback->clear();
         }
     });
-    m_ok->setEnabled(records != nullptr);
+    // The totals read "counting…" until the background count is done, then say what it found.
+    connect(&m_player, &LogPlayer::logCounted, this, [this] {
+        showWhere();
+        if (!m_line->text().trimmed().isEmpty()) {
+            readLine();
+        }
+    });
+    showWhere();
     resize(420, sizeHint().height());
+}
+
+void GoToDialog::showWhere()
+{
+    QString error;
+    const LogTimeline *const records = m_player.timelineSoFar(&error);
+    m_ok->setEnabled(records != nullptr);
+    if (records == nullptr) {
+        m_where->setText(error.isEmpty() ? tr("No log is open.") : error);
+        return;
+    }
+    const qint64 shown = m_player.shownRecord();
+    const QString of = tr("Record %L1 of %2").arg(shown).arg(records->recordCountText(shown));
+    m_where->setText(records->holds(shown) ? tr("%1 \u00b7 %2 of %3")
+                                                 .arg(of, formatDuration(records->driveMs(shown)),
+                                                      records->lengthText())
+                                           : of);
 }
 
 bool GoToDialog::readLine()
@@ -68,7 +80,13 @@ bool GoToDialog::readLine()
         return false;
     }
     m_target = place->record;
-    m_feedback->setText(place->note.isEmpty() ? tr("Record %L1").arg(place->record) : place->note);
+    m_counting = place->counting;
+    if (m_counting) {
+        m_feedback->setText(tr("counting\u2026"));
+    } else {
+        m_feedback->setText(place->note.isEmpty() ? tr("Record %L1").arg(place->record)
+                                                  : place->note);
+    }
     return true;
 }
 
@@ -76,6 +94,9 @@ void GoToDialog::accept()
 {
     if (!readLine()) {
         return; // said under the line; the dialog stays open
+    }
+    if (m_counting && (!m_player.waitForCounting() || !readLine() || m_counting)) {
+        return; // the wait was cancelled: the dialog stays open
     }
     QDialog::accept();
     if (m_target != m_player.shownRecord()) {

@@ -24,6 +24,8 @@ public:
 private:
     // Reads the line; false, and says why under it, when it names no place.
     bool readLine();
+    // Says where the log stands, with its totals as far as they are counted.
+    void showWhere();
 
     LogPlayer &m_player;
     QLineEdit *m_line = nullptr;
@@ -31,6 +33,8 @@ private:
     QLabel *m_feedback = nullptr;
     QPushButton *m_ok = nullptr;
     qint64 m_target = 0;
+    // The place on the line lies beyond what is counted so far.
+    bool m_counting = false;
 };
 
 } // namespace Veltrane

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What Go to and --goto understand: each form of place, where it lands in a log, and what is
 // said for a place past either end or for text that names no place.
+#include "log/BackgroundIndexer.h"
 #include "log/GoToTarget.h"
 #include "log/LogTimeline.h"
 #include "support/Fixtures.h"
@@ -12,6 +13,8 @@ using Veltrane::GoToTarget;
 using Veltrane::LogTimeline;
 
 namespace {
+
+constexpr qint64 Counting = -1;
 
 // Forty records logged 15 s apart from 08:00:00, or with date/time lines that read as no time.
 QByteArray timedLog(bool readable)
@@ -45,40 +48,44 @@ private Q_SLOTS:
         QTest::addColumn<bool>("readableTimes");
         QTest::addColumn<qint64>("record"); // 0: refused
         QTest::addColumn<QString>("said");  // part of the note or of the reason; empty for none
-        const auto row = [](const char *text, qint64 record, const char *said,
+        // Where it lands while only the first half of the log is counted: 0 refused, or
+        // Counting when it is known only once the whole log is.
+        QTest::addColumn<qint64>("whileCounting");
+        const auto row = [](const char *text, qint64 record, const char *said, qint64 whileCounting,
                             bool readable = true) {
             QTest::addRow("%s%s", text, readable ? "" : " (no times)")
-                << QString::fromUtf8(text) << readable << record << QString::fromUtf8(said);
+                << QString::fromUtf8(text) << readable << record << QString::fromUtf8(said)
+                << whileCounting;
         };
-        row("1", 1, "");
-        row(" 40 ", 40, "");
-        row("41", 40, "Past the last record, 40");
-        row("0", 1, "Before the first record");
-        row("50%", 20, "");
-        row("0%", 1, "");
-        row("100 %", 40, "");
-        row("150%", 40, "Past the last record");
-        row("start", 1, "");
-        row("END", 40, "");
-        row("+0:00:30", 3, "");
-        row("+45s", 4, "");
-        row("+1:00", 5, "");
-        row("+1m30s", 7, "");
-        row("+90m", 40, "Past the end of the drive, 0:09:45");
-        row("08:01", 5, "");
-        row("08:00:31", 4, "");
-        row("2026/11/14 08:02:00.000", 9, "");
-        row("2026-11-14T08:02:00", 9, "");
-        row("2026/11/14 07:00:00", 1, "Before the first record");
-        row("07:59", 40, "After the last record");
-        row("", 0, "is no place in a log");
-        row("abc", 0, "is no place in a log");
-        row("+x", 0, "is no place in a log");
-        row("12:99", 0, "is no place in a log");
-        row("-5", 0, "is no place in a log");
-        row("08:15", 0, "do not read as times", false);
-        row("+2s", 10, "", false); // 225 ms a record when no time reads
-        row("end", 40, "", false);
+        row("1", 1, "", 1);
+        row(" 40 ", 40, "", Counting);
+        row("41", 40, "Past the last record, 40", Counting);
+        row("0", 1, "Before the first record", 1);
+        row("50%", 20, "", Counting);
+        row("0%", 1, "", Counting);
+        row("100 %", 40, "", Counting);
+        row("150%", 40, "Past the last record", Counting);
+        row("start", 1, "", 1);
+        row("END", 40, "", Counting);
+        row("+0:00:30", 3, "", 3);
+        row("+45s", 4, "", 4);
+        row("+1:00", 5, "", 5);
+        row("+1m30s", 7, "", 7);
+        row("+90m", 40, "Past the end of the drive, 0:09:45", Counting);
+        row("08:01", 5, "", 5);
+        row("08:00:31", 4, "", 4);
+        row("2026/11/14 08:02:00.000", 9, "", 9);
+        row("2026-11-14T08:02:00", 9, "", 9);
+        row("2026/11/14 07:00:00", 1, "Before the first record", 1);
+        row("07:59", 40, "After the last record", Counting);
+        row("", 0, "is no place in a log", 0);
+        row("abc", 0, "is no place in a log", 0);
+        row("+x", 0, "is no place in a log", 0);
+        row("12:99", 0, "is no place in a log", 0);
+        row("-5", 0, "is no place in a log", 0);
+        row("08:15", 0, "do not read as times", Counting, false);
+        row("+2s", 10, "", 10, false); // 225 ms a record when no time reads
+        row("end", 40, "", Counting, false);
     }
 
     void placesLandWhereTheySay()
@@ -87,6 +94,7 @@ private Q_SLOTS:
         QFETCH(bool, readableTimes);
         QFETCH(qint64, record);
         QFETCH(QString, said);
+        QFETCH(qint64, whileCounting);
 
         const QString path = m_dir.filePath(readableTimes ? QStringLiteral("timed.log")
                                                           : QStringLiteral("untimed.log"));
@@ -108,10 +116,31 @@ private Q_SLOTS:
         }
         QVERIFY2(place, qPrintable(place.error()));
         QCOMPARE(place->record, record);
+        QVERIFY(!place->counting);
         if (said.isEmpty()) {
             QCOMPARE(place->note, QString());
         } else {
             QVERIFY2(place->note.contains(said), qPrintable(place->note));
+        }
+
+        // The first half, as the background worker hands it in.
+        LogTimeline half;
+        half.beginBackground(path);
+        Veltrane::IndexBlock block;
+        for (qint64 record = 1; record <= 20; ++record) {
+            block.driveMs.push_back(timeline.driveMs(record));
+        }
+        block.form = timeline.form();
+        block.firstLogged = timeline.firstLogged();
+        half.appendBackground(block);
+        QVERIFY(!half.complete());
+        const auto counted = target->resolve(half);
+        QCOMPARE(bool(counted), whileCounting != 0);
+        if (counted) {
+            QCOMPARE(counted->counting, whileCounting == Counting);
+            if (whileCounting != Counting) {
+                QCOMPARE(counted->record, whileCounting);
+            }
         }
     }
 

@@ -151,6 +151,32 @@ private Q_SLOTS:
         }
     }
 
+    // Waited for to its end, and finished or started again by what hears its own signal.
+    void finishesWhenWaitedFor()
+    {
+        RecordIndex index;
+        LogTimeline timeline;
+        attachAsThePlayerDoes(m_long, index);
+        BackgroundIndexer indexer(index, timeline);
+        indexer.start(m_long);
+        indexer.finish();
+        QVERIFY(!indexer.running());
+        QVERIFY(timeline.complete());
+        QCOMPARE(timeline.recordCount(), qint64(LongRecords));
+
+        int heard = 0;
+        connect(&indexer, &BackgroundIndexer::finished, this, [&] {
+            indexer.finish();
+            if (++heard == 1) {
+                indexer.start(m_long);
+            }
+        });
+        indexer.start(m_long);
+        QTRY_COMPARE_WITH_TIMEOUT(heard, 2, 20000);
+        indexer.finish();
+        QCOMPARE(timeline.recordCount(), qint64(LongRecords));
+    }
+
     // A file that turns out not to be a log is refused once, with the reader's own reason.
     void refusesWhatIsNoLog()
     {
@@ -224,6 +250,45 @@ private Q_SLOTS:
         QCOMPARE(wait.shownName, QStringLiteral("long.log"));
         QCOMPARE(player.shownRecord(), cancel ? qint64(1) : qint64(LongRecords));
         QCOMPARE(player.LinePos(), cancel ? qint64(14) : qint64(LongRecords) * 14);
+    }
+
+    // Right after opening, the totals read "counting…"; Go to "end" waits for the count, and
+    // Cancel leaves the record shown as it was.
+    void goToWaitsForTheCount_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("waited for") << false;
+        QTest::newRow("cancelled") << true;
+    }
+
+    void goToWaitsForTheCount()
+    {
+        QFETCH(bool, cancel);
+        RecordingMessages messages;
+        ScriptedChooser chooser;
+        ScriptedIndexWait wait;
+        wait.cancel = cancel;
+        Veltrane::LogPlayer player(messages);
+        player.setLogFileChooser(&chooser);
+        player.setIndexWait(&wait, 0);
+        chooser.confirm(m_long);
+        player.loadFile();
+        const QString where = player.whereShownRecordLies();
+        player.goTo(QStringLiteral("end"));
+        QCOMPARE(messages.take(), QStringList());
+        if (wait.calls == 0) {
+            qWarning("the worker finished before Go to; the wait was not exercised");
+            QCOMPARE(player.shownRecord(), qint64(LongRecords));
+            return;
+        }
+        QVERIFY2(where.startsWith(QStringLiteral("Record 1 of counting\u2026")), qPrintable(where));
+        QCOMPARE(wait.calls, 1);
+        QCOMPARE(player.shownRecord(), cancel ? qint64(1) : qint64(LongRecords));
+        if (!cancel) {
+            QVERIFY(player.timelineSoFar()->complete());
+            QVERIFY(player.whereShownRecordLies().startsWith(
+                QStringLiteral("Record %L1 of %L1 \u00b7").arg(LongRecords)));
+        }
     }
 
     // The player starts the worker when a log opens; what it hands in shortens later jumps and

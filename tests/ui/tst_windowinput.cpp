@@ -322,6 +322,8 @@ private Q_SLOTS:
         QApplication::setActiveWindow(&rig.window);
         QVERIFY(QTest::qWaitForWindowActive(&rig.window));
         rig.load(path);
+        // The totals read "counting…" until the background count is through.
+        QTRY_VERIFY(rig.window.player().timelineSoFar()->complete());
         rig.window.player().play();
 
         const auto goTo = [&rig](const QString &text) {
