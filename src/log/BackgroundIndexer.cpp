@@ -7,8 +7,10 @@
 #include "log/RecordIndex.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -62,8 +64,13 @@ private:
     Node *m_tail;
 };
 
-void readWholeLog(const QString &path, const std::atomic<bool> &cancelled, BlockQueue &blocks)
+// Reads path to its end, or until cancelled, pushing a block for every BlockRecords records and
+// a last one; done() follows the last block pushed, so that the GUI thread need not wait for its
+// next poll to take it in.
+void readWholeLog(const QString &path, const std::atomic<bool> &cancelled, BlockQueue &blocks,
+                  const std::function<void()> &done)
 {
+    const auto finally = qScopeGuard(done);
     auto opened = LineReader::open(path);
     if (!opened) {
         IndexBlock block;
@@ -142,8 +149,14 @@ void BackgroundIndexer::start(const QString &path)
     m_job = std::make_unique<Job>();
     Job &job = *m_job;
     // The path is copied before the thread starts; from then on the worker shares nothing but
-    // the cancel flag and the queue.
-    job.worker = std::thread([path, &job] { readWholeLog(path, job.cancelled, job.blocks); });
+    // the cancel flag and the queue, and posts a call to this object when it is through (Qt
+    // drops the call if this object is gone by then).
+    const auto done = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { takeBlocks(TimerBudgetNs); }, Qt::QueuedConnection);
+    };
+    job.worker =
+        std::thread([path, &job, done] { readWholeLog(path, job.cancelled, job.blocks, done); });
     m_poll.start();
 }
 

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <type_traits>
 
 namespace Veltrane {
@@ -63,11 +65,54 @@ std::optional<qint64> timeOfDayMs(const QRegularExpressionMatch &match)
 
 // The samples' own form written in full, "2026/11/14 08:12:03.000", read without a regular
 // expression and without a QDateTime: a log of a million records is read a million times.
+constexpr char SlashDateShape[] = "dddd/dd/dd dd:dd:dd.ddd";
+constexpr qsizetype SlashDateLength = sizeof(SlashDateShape) - 1;
+
+// Eight places of the form from from on: which hold digits, and what the others hold, as the
+// bytes of a little-endian word.
+struct ShapeWord {
+    quint64 digits = 0;
+    quint64 separators = 0;
+};
+
+constexpr ShapeWord shapeWord(int from)
+{
+    ShapeWord word;
+    for (int i = 0; i < 8; ++i) {
+        const char c = SlashDateShape[from + i];
+        if (c == 'd') {
+            word.digits |= quint64(0xff) << (8 * i);
+        } else {
+            word.separators |= quint64(static_cast<unsigned char>(c)) << (8 * i);
+        }
+    }
+    return word;
+}
+
+// Whether 23 bytes have the form, eight at a time: every line of a long log passes here.
+bool hasSlashDateShape(const char *bytes)
+{
+    constexpr quint64 Nibbles = 0xf0f0f0f0f0f0f0f0ULL;
+    constexpr quint64 Zeros = 0x3030303030303030ULL;
+    constexpr quint64 Sixes = 0x0606060606060606ULL;
+    bool shaped = true;
+    for (const int from : {0, 8, int(SlashDateLength) - 8}) {
+        const ShapeWord shape = shapeWord(from);
+        quint64 word = 0;
+        std::memcpy(&word, bytes + from, sizeof word);
+        // Separators in their places; the digits' places made '0' there, then all in '0'..'9'.
+        const quint64 asDigits = (word & shape.digits) | (Zeros & ~shape.digits);
+        shaped &= (word & ~shape.digits) == shape.separators;
+        shaped &= (asDigits & Nibbles) == Zeros && ((asDigits + Sixes) & Nibbles) == Zeros;
+    }
+    return shaped;
+}
+
 template <typename Text>
 std::optional<qint64> readFullSlashDate(const Text &line, DriveClock::DayCache *days = nullptr)
 {
-    static constexpr char Shape[] = "dddd/dd/dd dd:dd:dd.ddd";
-    if (line.size() != qsizetype(sizeof(Shape) - 1)) {
+    static constexpr const char *Shape = SlashDateShape;
+    if (line.size() != SlashDateLength) {
         return std::nullopt;
     }
     const auto code = [&line](qsizetype i) -> char32_t {
@@ -77,11 +122,15 @@ std::optional<qint64> readFullSlashDate(const Text &line, DriveClock::DayCache *
             return static_cast<unsigned char>(line[i]);
         }
     };
-    // Every place checked without a branch: the form holds far more often than not.
     bool shaped = true;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const char32_t c = code(i);
-        shaped &= Shape[i] == 'd' ? c - U'0' < 10u : c == char32_t(Shape[i]);
+    if constexpr (std::is_same_v<Text, QByteArrayView> &&
+                  std::endian::native == std::endian::little) {
+        shaped = hasSlashDateShape(line.data());
+    } else {
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const char32_t c = code(i);
+            shaped &= Shape[i] == 'd' ? c - U'0' < 10u : c == char32_t(Shape[i]);
+        }
     }
     if (!shaped) {
         return std::nullopt;

@@ -94,6 +94,12 @@ private Q_SLOTS:
             << QStringList{"100.0", "101.0", "3.0", "4.0"} << QList<qint64>{0, 1000, 1225, 2225};
         QTest::newRow("the first form holds: a later date/time in another form does not read")
             << QStringList{"5.0", "2026/11/14 08:12:03.000", "6.0"} << QList<qint64>{0, 225, 1000};
+        QTest::newRow("near misses of the samples' form do not read")
+            << QStringList{"2026/11/14 08:12:03.000", "2026/11/14 08:12:03.0:0",
+                           "2026/11/14 08:12:03.00/", "2026/11/14 08:1a:03.000",
+                           "2026/11/14 08:12:03:000", "2026-11/14 08:12:03.000",
+                           "2026/11/14 08:12:04.000"}
+            << QList<qint64>{0, 225, 450, 675, 900, 1125, 1125};
         QTest::newRow("the samples' form in full and shortened, and a date that does not exist")
             << QStringList{"2026/11/14 23:59:59.500", "2026/11/15 00:00:01",
                            "2026/02/30 00:00:02.000", "2026/11/15 00:00:03.250"}
