@@ -98,8 +98,11 @@ void readWholeLog(const QString &path, const std::atomic<bool> &cancelled, Block
     };
     QByteArrayView line;
     while (!cancelled.load(std::memory_order_relaxed) && reader.readLineBytes(line)) {
-        const std::optional<qint64> quick = clock.nextIfQuick(line);
-        block.driveMs.push_back(quick ? *quick : clock.next(reader.decodeLine(line)));
+        qint64 drive = 0;
+        if (!clock.nextIfQuick(line, drive)) {
+            drive = clock.next(reader.decodeLine(line));
+        }
+        block.driveMs.push_back(drive);
         ++records;
         reader.skipLines(LogRecord::LineCount - 1);
         if (block.driveMs.size() == std::size_t(BackgroundIndexer::BlockRecords)) {

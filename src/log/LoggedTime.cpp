@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 namespace Veltrane {
@@ -108,12 +109,16 @@ bool hasSlashDateShape(const char *bytes)
     return shaped;
 }
 
+// Stands for no time where a std::optional would be returned: GCC returns one through memory in
+// a way that stalls the next load, and this runs for every record of a long log.
+constexpr qint64 NotATime = std::numeric_limits<qint64>::min();
+
 template <typename Text>
-std::optional<qint64> readFullSlashDate(const Text &line, DriveClock::DayCache *days = nullptr)
+qint64 readFullSlashDate(const Text &line, DriveClock::DayCache *days = nullptr)
 {
     static constexpr const char *Shape = SlashDateShape;
     if (line.size() != SlashDateLength) {
-        return std::nullopt;
+        return NotATime;
     }
     const auto code = [&line](qsizetype i) -> char32_t {
         if constexpr (std::is_same_v<Text, QStringView>) {
@@ -133,7 +138,7 @@ std::optional<qint64> readFullSlashDate(const Text &line, DriveClock::DayCache *
         }
     }
     if (!shaped) {
-        return std::nullopt;
+        return NotATime;
     }
     const auto digits = [&code](qsizetype from, qsizetype count) {
         int value = 0;
@@ -146,7 +151,7 @@ std::optional<qint64> readFullSlashDate(const Text &line, DriveClock::DayCache *
     const int minutes = digits(14, 2);
     const int seconds = digits(17, 2);
     if (hours > 23 || minutes > 59 || seconds > 59) {
-        return std::nullopt;
+        return NotATime;
     }
     // The records of a drive mostly share their date: it is worked out once.
     const int year = digits(0, 4);
@@ -159,7 +164,7 @@ std::optional<qint64> readFullSlashDate(const Text &line, DriveClock::DayCache *
     } else {
         const QDate date(year, month, day);
         if (!date.isValid()) {
-            return std::nullopt;
+            return NotATime;
         }
         dayMs = (date.toJulianDay() - UnixEpochJulianDay) * DayMs;
         if (days != nullptr) {
@@ -174,7 +179,7 @@ std::optional<qint64> readFullSlashDate(const Text &line, DriveClock::DayCache *
 std::optional<qint64> readLoggedTimeAs(TimeForm form, QStringView line)
 {
     if (form == TimeForm::SlashDate) {
-        if (const std::optional<qint64> fast = readFullSlashDate(line)) {
+        if (const qint64 fast = readFullSlashDate(line); fast != NotATime) {
             return fast;
         }
     }
@@ -216,29 +221,30 @@ qint64 DriveClock::next(QStringView line)
         m_form = first->form;
         logged = first->milliseconds;
     }
-    return advance(logged);
+    return advance(logged ? &*logged : nullptr);
 }
 
-std::optional<qint64> DriveClock::nextIfQuick(QByteArrayView line)
+bool DriveClock::nextIfQuick(QByteArrayView line, qint64 &drive)
 {
     if (m_form && *m_form != TimeForm::SlashDate) {
-        return std::nullopt;
+        return false;
     }
-    const std::optional<qint64> logged = readFullSlashDate(line, &m_quickDay);
-    if (!logged) {
-        return std::nullopt;
+    const qint64 logged = readFullSlashDate(line, &m_quickDay);
+    if (logged == NotATime) {
+        return false;
     }
     m_form = TimeForm::SlashDate;
-    return advance(logged);
+    drive = advance(&logged);
+    return true;
 }
 
-qint64 DriveClock::advance(std::optional<qint64> logged)
+qint64 DriveClock::advance(const qint64 *logged)
 {
     const qint64 afterLast = m_lastDrive ? *m_lastDrive + UnreadStepMs : 0;
     qint64 drive = afterLast;
     if (logged) {
         if (!m_firstLogged) {
-            m_firstLogged = logged;
+            m_firstLogged = *logged;
             drive = m_lastDrive ? afterLast : 0;
         } else {
             qint64 step = *logged - *m_lastLogged;
@@ -248,7 +254,7 @@ qint64 DriveClock::advance(std::optional<qint64> logged)
             // A clock that was reset or stepped back counts as one step of the usual length.
             drive = step < 0 ? afterLast : std::max(m_lastReadDrive + step, *m_lastDrive);
         }
-        m_lastLogged = logged;
+        m_lastLogged = *logged;
         m_lastReadDrive = drive;
     }
     m_lastDrive = drive;

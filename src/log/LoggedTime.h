@@ -41,8 +41,8 @@ public:
     // The time into the drive of the next record, whose date/time line is line.
     qint64 next(QStringView line);
     // The same for a line given as the file's bytes, when it is written in the samples' own form
-    // in full; nothing, and no record counted, otherwise: then it is decoded and given to next().
-    std::optional<qint64> nextIfQuick(QByteArrayView line);
+    // in full; false, and no record counted, otherwise: then it is decoded and given to next().
+    bool nextIfQuick(QByteArrayView line, qint64 &drive);
     std::optional<TimeForm> form() const { return m_form; }
     // The logged time of the first record that read, in its form's units.
     std::optional<qint64> firstLogged() const { return m_firstLogged; }
@@ -54,7 +54,8 @@ public:
     };
 
 private:
-    qint64 advance(std::optional<qint64> logged);
+    // logged: the record's logged time, or null when its line did not read.
+    qint64 advance(const qint64 *logged);
 
     std::optional<TimeForm> m_form;
     std::optional<qint64> m_firstLogged;

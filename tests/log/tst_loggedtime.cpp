@@ -122,8 +122,8 @@ private Q_SLOTS:
         seen.clear();
         for (const QString &line : lines) {
             const QByteArray bytes = line.toLatin1();
-            const std::optional<qint64> quick = fromBytes.nextIfQuick(bytes);
-            seen.append(quick ? *quick : fromBytes.next(line));
+            qint64 drive = 0;
+            seen.append(fromBytes.nextIfQuick(bytes, drive) ? drive : fromBytes.next(line));
         }
         QCOMPARE(seen, drive);
         QCOMPARE(fromBytes.form(), clock.form());
