@@ -3,6 +3,7 @@
 
 #include "log/GoToTarget.h"
 #include "log/LocalFileUrl.h"
+#include "log/PlayPace.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -31,6 +32,11 @@ QString helpText()
                "  log            the log to open at start-up, as if chosen in the Open dialog\n"
                "  --goto WHERE   open the log at a record (5000), a share (50%), start or end,\n"
                "                 a time into the drive (+1:30:00) or a logged time (08:15)\n"
+               "  --play         start playing once the log is open\n"
+               "  --pace FACTOR  Play's pace: 1/8, 1/4, 1/2, 1, 2, 4 or 8 times one record\n"
+               "                 every 225 ms\n"
+               "  --logged-timing\n"
+               "                 Play waits between records as long as the log's times say\n"
                "  -h, --help     show this help and exit\n"
                "  -v, --version  show the version and exit\n"
                "\n"
@@ -63,7 +69,10 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
                                     const QString &version)
 {
     const auto fail = [](const QString &what) {
-        return CommandLineRequest{CommandLineRequest::Action::Fail, {}, {}, complaint(what)};
+        CommandLineRequest failed;
+        failed.action = CommandLineRequest::Action::Fail;
+        failed.text = complaint(what);
+        return failed;
     };
 
     QCommandLineParser parser;
@@ -75,7 +84,10 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
     const QCommandLineOption showVersion(
         QStringList{QStringLiteral("v"), QStringLiteral("version")});
     const QCommandLineOption goTo(QStringLiteral("goto"), QString(), QStringLiteral("where"));
-    parser.addOptions({help, showVersion, goTo});
+    const QCommandLineOption pace(QStringLiteral("pace"), QString(), QStringLiteral("factor"));
+    const QCommandLineOption loggedTiming(QStringLiteral("logged-timing"));
+    const QCommandLineOption play(QStringLiteral("play"));
+    parser.addOptions({help, showVersion, goTo, pace, loggedTiming, play});
     // Qt's own options are known here only to be let through to QApplication.
     for (const char *name : kQtOptionsWithValue) {
         parser.addOption(
@@ -111,13 +123,16 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
     }
 
     if (parser.isSet(help)) {
-        return {CommandLineRequest::Action::ShowHelp, {}, {}, helpText()};
+        CommandLineRequest shown;
+        shown.action = CommandLineRequest::Action::ShowHelp;
+        shown.text = helpText();
+        return shown;
     }
     if (parser.isSet(showVersion)) {
-        return {CommandLineRequest::Action::ShowVersion,
-                {},
-                {},
-                QStringLiteral("%1 %2\n").arg(QLatin1String(ProgramName), version)};
+        CommandLineRequest shown;
+        shown.action = CommandLineRequest::Action::ShowVersion;
+        shown.text = QStringLiteral("%1 %2\n").arg(QLatin1String(ProgramName), version);
+        return shown;
     }
     const QStringList logs = parser.positionalArguments();
     if (logs.size() > 1) {
@@ -133,6 +148,21 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
             return fail(QStringLiteral("--goto: %1").arg(target.error()));
         }
         request.goTo = parser.value(goTo);
+    }
+    if (parser.isSet(pace)) {
+        const std::optional<int> factor = PlayPace::readFactor(parser.value(pace));
+        if (!factor) {
+            return fail(QStringLiteral("--pace: '%1' is not one of %2")
+                            .arg(parser.value(pace), PlayPace::factorList()));
+        }
+        request.pace = *factor;
+    }
+    request.loggedTiming = parser.isSet(loggedTiming);
+    if (parser.isSet(play)) {
+        if (logs.isEmpty()) {
+            return fail(QStringLiteral("--play needs a log to play"));
+        }
+        request.play = true;
     }
     if (!logs.isEmpty()) {
         // An empty name would otherwise become the working folder.

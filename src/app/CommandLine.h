@@ -16,6 +16,10 @@ struct CommandLineRequest {
     QString logPath;
     // Where in it to go, as --goto gave it (a place Go to reads); empty for the first record.
     QString goTo;
+    // Play's pace (an index of PlayPace::Factors), --logged-timing, and --play once it is open.
+    int pace = 3;
+    bool loggedTiming = false;
+    bool play = false;
     // The help or version text for standard output, or the one-line complaint for standard error.
     QString text;
 };

@@ -66,12 +66,17 @@ int main(int argc, char *argv[])
     window.show();
     Veltrane::WindowDestroyWatch destroyWatch(window);
     QApplication::instance()->installNativeEventFilter(&destroyWatch);
+    window.player().setPace(request.pace);
+    window.player().setLoggedTiming(request.loggedTiming);
     if (!request.logPath.isEmpty()) {
         // After show(), so that a failure's message box stands over the window; the first record
         // is in place before the window's first paint.
         window.player().openChosenLog(request.logPath);
         if (!request.goTo.isEmpty()) {
             window.player().goTo(request.goTo);
+        }
+        if (request.play) {
+            window.player().play();
         }
     }
     return QApplication::exec();

@@ -475,11 +475,12 @@ QString LogPlayer::whereShownRecordLies()
     if (records == nullptr) {
         return {};
     }
-    const QString of = tr("Record %L1 of %2").arg(record).arg(records->recordCountText(record));
-    if (!records->holds(record)) {
-        return of;
+    QString where = tr("Record %L1 of %2").arg(record).arg(records->recordCountText(record));
+    if (records->holds(record)) {
+        where =
+            tr("%1 \u00b7 %2 into the drive").arg(where, formatDuration(records->driveMs(record)));
     }
-    return tr("%1 \u00b7 %2 into the drive").arg(of, formatDuration(records->driveMs(record)));
+    return where + u'\n' + playSettings();
 }
 
 Result<GoToPlace> LogPlayer::findPlace(const QString &place)
@@ -600,6 +601,76 @@ void LogPlayer::readNext()
 void LogPlayer::onPlayLogTimerTick()
 {
     forwardStep(Trigger::Tick);
+    followPace();
+}
+
+QString LogPlayer::playSettings() const
+{
+    return tr("Play %1").arg(m_pace.description());
+}
+
+int LogPlayer::nextPlayWait()
+{
+    std::optional<qint64> step;
+    if (m_pace.loggedTiming()) {
+        const qint64 shown = shownRecord();
+        const LogTimeline *const records = shown > 0 ? timelineSoFar() : nullptr;
+        if (records != nullptr && records->holds(shown + 1)) {
+            step = records->driveMs(shown + 1) - records->driveMs(shown);
+        }
+    }
+    return m_pace.waitMs(step);
+}
+
+void LogPlayer::followPace()
+{
+    if (!m_playAtPace) {
+        return; // Fast Forward keeps its own interval; the pace applies at the next Play
+    }
+    // Setting a running timer's interval starts it again, so only a change is set.
+    if (const int wait = nextPlayWait(); wait != m_PlayLogTimer.interval()) {
+        m_PlayLogTimer.setInterval(wait);
+    }
+}
+
+void LogPlayer::setPace(int index)
+{
+    m_pace.setIndex(index);
+    followPace();
+}
+
+void LogPlayer::playFaster()
+{
+    if (m_pace.faster()) {
+        followPace();
+    }
+}
+
+void LogPlayer::playSlower()
+{
+    if (m_pace.slower()) {
+        followPace();
+    }
+}
+
+void LogPlayer::setLoggedTiming(bool on)
+{
+    m_pace.setLoggedTiming(on);
+    followPace();
+}
+
+void LogPlayer::toggleLoggedTiming()
+{
+    setLoggedTiming(!m_pace.loggedTiming());
+}
+
+void LogPlayer::playOrPause()
+{
+    if (m_PlayLogTimer.isActive() || m_FastReverseTimer.isActive()) {
+        pause();
+    } else {
+        play();
+    }
 }
 
 void LogPlayer::readPrevious()
@@ -617,7 +688,8 @@ void LogPlayer::play()
     if (noLogChosen()) {
         return;
     }
-    m_PlayLogTimer.setInterval(PlayInterval);
+    m_playAtPace = true;
+    m_PlayLogTimer.setInterval(nextPlayWait());
     setEnabled(m_PlayLogTimer, true);
     setEnabled(m_FastReverseTimer, false);
 }
@@ -627,6 +699,7 @@ void LogPlayer::fastForward()
     if (noLogChosen()) {
         return;
     }
+    m_playAtPace = false;
     m_PlayLogTimer.setInterval(FastInterval);
     setEnabled(m_FastReverseTimer, false);
     setEnabled(m_PlayLogTimer, true);

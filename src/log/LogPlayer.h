@@ -5,6 +5,7 @@
 #include "log/GoToTarget.h"
 #include "log/LogRecord.h"
 #include "log/LogTimeline.h"
+#include "log/PlayPace.h"
 #include "log/RecordIndex.h"
 #include "log/TextChannels.h"
 
@@ -84,8 +85,16 @@ public:
     // Waits for the background count to end, showing that it waits after a moment; false when
     // the user cancelled the wait.
     bool waitForCounting();
-    // "Record 1,234 of 96,000 · 0:04:37 into the drive", for the record shown; empty with none.
+    // "Record 1,234 of 96,000 · 0:04:37 into the drive", for the record shown, and how Play
+    // goes; empty with no record shown.
     QString whereShownRecordLies();
+
+    // Play's pace and timing; they last until changed, whatever log is open.
+    const PlayPace &pace() const { return m_pace; }
+    // "Play ×2, one record every 113 ms", or "Play ×1, the log's own timing".
+    QString playSettings() const;
+    void setPace(int index);
+    void setLoggedTiming(bool on);
     // The record a place names as Go to reads it ("5000", "50%", "end", "+1:30:00", "08:15"),
     // with what to say of it; or why it names none.
     Result<GoToPlace> findPlace(const QString &place);
@@ -108,6 +117,12 @@ public Q_SLOTS:
     void fastForward();
     void fastReverse();
     void pause();
+    // Plays when nothing runs, pauses when something does.
+    void playOrPause();
+    // Play's pace one step up or down (×1/8 to ×8), from the next record on when Play runs.
+    void playFaster();
+    void playSlower();
+    void toggleLoggedTiming();
 
     // Jumps: the player is left as opening the log and stepping forward to the record would
     // leave it, but the counter of the last step back; playback goes on from there. A jump past
@@ -152,6 +167,9 @@ private:
     bool recordFill(QString &buffer);
     bool logUnchanged();
     void jump(qint64 record, bool forward);
+    // How long Play waits before the record after the one shown.
+    int nextPlayWait();
+    void followPace();
     bool waitForIndex(qint64 line);
     // Waits until done() holds: quietly for a moment, then through the IndexWait; false when the
     // user cancelled.
@@ -186,6 +204,9 @@ private:
     bool m_indexEnabled = true;
     QTimer m_PlayLogTimer;
     QTimer m_FastReverseTimer;
+    PlayPace m_pace;
+    // PlayLogTimer was last started by Play (not Fast Forward): its interval follows the pace.
+    bool m_playAtPace = true;
 
     int m_LogFileNum = 0;
     QString m_CurrentLine;

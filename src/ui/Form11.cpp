@@ -415,6 +415,7 @@ void Form11::showKeys()
     if (dialog == nullptr) {
         dialog = new KeysDialog(this);
     }
+    dialog->showPlaySettings(m_player.playSettings());
     dialog->open();
 }
 

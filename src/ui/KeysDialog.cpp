@@ -50,6 +50,10 @@ KeysDialog::KeysDialog(QWidget *parent) : QDialog(parent)
     m_table->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_table);
 
+    m_playSettings = new QLabel(this);
+    m_playSettings->setObjectName(QStringLiteral("playSettings"));
+    layout->addWidget(m_playSettings);
+
     auto *version = new QLabel(tr("%1 %2").arg(QCoreApplication::applicationName(),
                                                QCoreApplication::applicationVersion()),
                                this);
@@ -60,6 +64,11 @@ KeysDialog::KeysDialog(QWidget *parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     resize(460, 480);
+}
+
+void KeysDialog::showPlaySettings(const QString &settings)
+{
+    m_playSettings->setText(settings);
 }
 
 } // namespace Veltrane

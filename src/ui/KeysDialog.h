@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QTableWidget;
 
 namespace Veltrane {
@@ -16,9 +17,12 @@ public:
     Q_DISABLE_COPY_MOVE(KeysDialog)
 
     QTableWidget &table() const { return *m_table; }
+    // Says how Play goes now, under the list.
+    void showPlaySettings(const QString &settings);
 
 private:
     QTableWidget *m_table = nullptr;
+    QLabel *m_playSettings = nullptr;
 };
 
 } // namespace Veltrane

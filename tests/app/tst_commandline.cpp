@@ -34,13 +34,15 @@ private Q_SLOTS:
         QTest::addColumn<Action>("action");
         QTest::addColumn<QString>("logPath");
         QTest::addColumn<QString>("text"); // a pattern for the help, version or complaint
+        // How Play is to go: the pace's index, logged timing, and Play once the log is open.
+        QTest::addColumn<QString>("playing");
 
         const auto row = [](const char *name, const QStringList &arguments, Action action,
-                            const char *logPath, const char *text) {
+                            const char *logPath, const char *text, const char *playing = "pace 3") {
             QStringList withProgram = arguments;
             withProgram.prepend(QStringLiteral("/usr/bin/veltrane-log-player"));
             QTest::newRow(name) << withProgram << action << QString::fromUtf8(logPath)
-                                << QString::fromUtf8(text);
+                                << QString::fromUtf8(text) << QString::fromUtf8(playing);
         };
         row("nothing", {}, Action::Run, "", "^$");
         row("absolute log", {"/logs/drive.log"}, Action::Run, "/logs/drive.log", "^$");
@@ -72,6 +74,18 @@ private Q_SLOTS:
             "^veltrane-log-player: --goto: \"soon\" is no place in a log[^\n]*$");
         row("--goto without its place", {"a.log", "--goto"}, Action::Fail, "",
             "^veltrane-log-player: option '--goto' needs a value[^\n]*$");
+        row("--play --pace 1/4 --logged-timing",
+            {"--play", "--pace", "1/4", "--logged-timing", "a.log"}, Action::Run,
+            "/home/tuner/a.log", "^$", "pace 1, logged timing, play");
+        row("--pace=x8", {"a.log", "--pace=x8"}, Action::Run, "/home/tuner/a.log", "^$", "pace 6");
+        row("--logged-timing without a log", {"--logged-timing"}, Action::Run, "", "^$",
+            "pace 3, logged timing");
+        row("--pace it cannot read", {"--pace", "3", "a.log"}, Action::Fail, "",
+            "^veltrane-log-player: --pace: '3' is not one of 1/8, 1/4, 1/2, 1, 2, 4, 8[^\n]*$");
+        row("--pace without its factor", {"a.log", "--pace"}, Action::Fail, "",
+            "^veltrane-log-player: option '--pace' needs a value[^\n]*$");
+        row("--play without a log", {"--play"}, Action::Fail, "",
+            "^veltrane-log-player: --play needs a log to play[^\n]*$");
         row("help", {"--help"}, Action::ShowHelp, "", "^Usage: veltrane-log-player ");
         row("short help wins over files", {"-h", "a.log", "b.log"}, Action::ShowHelp, "",
             "^Usage: ");
@@ -90,11 +104,22 @@ private Q_SLOTS:
         QFETCH(Action, action);
         QFETCH(QString, logPath);
         QFETCH(QString, text);
+        QFETCH(QString, playing);
 
         const CommandLineRequest request =
             parseCommandLine(arguments, QStringLiteral("/home/tuner"), QStringLiteral("9.8.7"));
         QCOMPARE(request.action, action);
         QCOMPARE(request.logPath, logPath);
+        if (action == Action::Run) {
+            QStringList seen{QStringLiteral("pace %1").arg(request.pace)};
+            if (request.loggedTiming) {
+                seen.append(QStringLiteral("logged timing"));
+            }
+            if (request.play) {
+                seen.append(QStringLiteral("play"));
+            }
+            QCOMPARE(seen.join(QStringLiteral(", ")), playing);
+        }
         QVERIFY2(QRegularExpression(text).match(request.text).hasMatch(), qPrintable(request.text));
     }
 

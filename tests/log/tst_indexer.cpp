@@ -309,7 +309,8 @@ private Q_SLOTS:
         player.jumpToLastRecord();
         QCOMPARE(player.shownRecord(), qint64(LongRecords));
         QCOMPARE(player.whereShownRecordLies(),
-                 QStringLiteral("Record %L1 of %L1 \u00b7 %2 into the drive")
+                 QStringLiteral("Record %L1 of %L1 \u00b7 %2 into the drive\n"
+                                "Play \u00d71, one record every 225 ms")
                      .arg(LongRecords)
                      .arg(Veltrane::formatDuration(qint64(LongRecords - 1) * 225)));
         QCOMPARE(messages.take(), QStringList());

@@ -35,6 +35,7 @@ struct Observed {
     bool playing;
     bool reversing;
     int playInterval;
+    QString playSettings;
     qsizetype dialogsShown;
     QStringList messages;
     bool windowVisible;
@@ -44,7 +45,7 @@ struct Observed {
 
 QString describe(const Observed &o)
 {
-    return QStringLiteral("date %1, LinePos %2, play %3/%4 ms, reverse %5, dialogs %6, "
+    return QStringLiteral("date %1, LinePos %2, play %3/%4 ms (%9), reverse %5, dialogs %6, "
                           "messages [%7], visible %8")
         .arg(o.dateTime)
         .arg(o.linePos)
@@ -53,7 +54,8 @@ QString describe(const Observed &o)
         .arg(o.reversing)
         .arg(o.dialogsShown)
         .arg(o.messages.join(u'|'))
-        .arg(o.windowVisible);
+        .arg(o.windowVisible)
+        .arg(o.playSettings);
 }
 
 Observed observe(WindowRig &rig)
@@ -64,6 +66,7 @@ Observed observe(WindowRig &rig)
             player.PlayLogTimer().isActive(),
             player.FastReverseTimer().isActive(),
             player.PlayLogTimer().interval(),
+            player.playSettings(),
             rig.dialogs.requests.size(),
             rig.messages.take(),
             rig.window.isVisible()};
@@ -169,6 +172,19 @@ private Q_SLOTS:
         row("End in the path box", Qt::Key_End, "Text1", nullptr);
         row("Ctrl+Right in the path box", Qt::CTRL | Qt::Key_Right, "Text1", nullptr);
         row("Page Down in the path box", Qt::Key_PageDown, "Text1", jumpBy(100));
+        row("P", Qt::Key_P, "Command10", playerCommand(&LogPlayer::playOrPause));
+        row("+", Qt::Key_Plus, "Command10", playerCommand(&LogPlayer::playFaster));
+        row("keypad +", Qt::KeypadModifier | Qt::Key_Plus, "Command10",
+            playerCommand(&LogPlayer::playFaster));
+        row("=, the unshifted +", Qt::Key_Equal, "Command10",
+            playerCommand(&LogPlayer::playFaster));
+        row("-", Qt::Key_Minus, "Command10", playerCommand(&LogPlayer::playSlower));
+        row("keypad -", Qt::KeypadModifier | Qt::Key_Minus, "Command10",
+            playerCommand(&LogPlayer::playSlower));
+        row("T", Qt::Key_T, "Command10", playerCommand(&LogPlayer::toggleLoggedTiming));
+        // The path box is read-only: a letter typed there edits nothing, so it runs its command.
+        row("P in the path box", Qt::Key_P, "Text1", playerCommand(&LogPlayer::playOrPause));
+        row("- in the path box", Qt::Key_Minus, "Text1", playerCommand(&LogPlayer::playSlower));
     }
 
     void keysRunTheirCommands()
@@ -197,8 +213,11 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), focused);
         const Observed before = observe(rig);
 
-        // Sent without text: QTest has no text for the media keys, and no command needs one.
-        QTest::sendKeyEvent(QTest::Click, focused, key.key(), QString(), key.keyboardModifiers());
+        // The text a keyboard gives with a printable key, which the path box takes for itself;
+        // QTest has none for the media keys, and no command needs one.
+        const bool printable = key.key() >= Qt::Key_Space && key.key() <= Qt::Key_AsciiTilde;
+        const QString text = printable ? QString(QChar(key.key())).toLower() : QString();
+        QTest::sendKeyEvent(QTest::Click, focused, key.key(), text, key.keyboardModifiers());
 
         WindowRig reference;
         bringToStart(reference);
@@ -249,13 +268,14 @@ private Q_SLOTS:
         for (int row = 0; row < int(actions.size()); ++row) {
             const Veltrane::WindowAction &entry = actions[std::size_t(row)];
             QCOMPARE(table.item(row, 1)->text(), entry.text());
-            QCOMPARE(table.item(row, 0)->text(),
-                     QKeySequence(entry.keys.constFirst()).toString(QKeySequence::NativeText) +
-                         (entry.keys.size() > 1 ? QStringLiteral(", ") : QString()) +
-                         (entry.keys.size() > 1
-                              ? QKeySequence(entry.keys.at(1)).toString(QKeySequence::NativeText)
-                              : QString()));
+            QStringList keyNames;
+            for (const QKeyCombination key : entry.keys) {
+                keyNames.append(QKeySequence(key).toString(QKeySequence::NativeText));
+            }
+            QCOMPARE(table.item(row, 0)->text(), keyNames.join(QStringLiteral(", ")));
         }
+        QCOMPARE(keys->findChild<QLabel *>(QStringLiteral("playSettings"))->text(),
+                 rig.window.player().playSettings());
         QVERIFY(keys->findChild<QLabel *>(QStringLiteral("version"))
                     ->text()
                     .contains(QCoreApplication::applicationVersion()));
@@ -371,7 +391,8 @@ private Q_SLOTS:
         QLabel *const dateTime = rig.window.Label1(27);
         QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), dateTime->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(dateTime, &help);
-        QCOMPARE(QToolTip::text(), QStringLiteral("Record 5 of 40 \u00b7 0:01:00 into the drive"));
+        QCOMPARE(QToolTip::text(), QStringLiteral("Record 5 of 40 \u00b7 0:01:00 into the drive\n"
+                                                  "Play \u00d71, one record every 225 ms"));
     }
 
     void dropsOpenTheFirstLocalFile_data()
