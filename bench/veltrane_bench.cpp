@@ -15,6 +15,9 @@
 //                                     late a 10 ms timer comes and how long Read next takes
 //                                     meanwhile, the resident memory after, and the index's
 //                                     bytes a record
+//   veltrane-bench paces DRIVE_LOG SECONDS
+//                                     each of Play's seven paces for SECONDS in real time, then
+//                                     the log at x8 with its own timing to its end (Xvfb)
 //   veltrane-bench growing SECONDS    a 96,000-record log (six hours) that a logger grows by one
 //                                     record every 225 ms while it is played near its end, run
 //                                     fast backward and forward, and stepped back, each for
@@ -32,6 +35,7 @@
 #include "log/LineReader.h"
 #include "log/LogTimeline.h"
 #include "log/MessageSink.h"
+#include "log/PlayPace.h"
 #include "log/RecordIndex.h"
 #include "ui/Fonts.h"
 #include "ui/Form11.h"
@@ -492,6 +496,62 @@ void tenMillion()
                 indexBytesPerRecord(player, Records));
 }
 
+// Each of Play's paces for a while in real time: the interval between the records shown,
+// against the nominal one; then the sample played at x8 with its own timing, against the span its
+// logged times give, divided by 8.
+void paces(const QString &drive, int seconds)
+{
+    Bench bench;
+    bench.window.show();
+    (void)QTest::qWaitForWindowExposed(&bench.window);
+    bench.load(drive);
+    Veltrane::LogPlayer &player = bench.window.player();
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> shownAt;
+    QObject::connect(&player, &Veltrane::LogPlayer::captionChanged, &player, [&](int index) {
+        if (index == Veltrane::LogRecord::LastValueLabel) {
+            shownAt.push_back(clock.nsecsElapsed());
+        }
+    });
+    for (int pace = 0; pace < int(Veltrane::PlayPace::Factors.size()); ++pace) {
+        player.reload();
+        player.setPace(pace);
+        shownAt.clear();
+        player.play();
+        QTest::qWait(seconds * 1000);
+        player.pause();
+        const Veltrane::PlayPace::Factor factor = Veltrane::PlayPace::Factors[std::size_t(pace)];
+        const double nominalMs =
+            double(Veltrane::PlayPace::FixedIntervalMs) * factor.denominator / factor.numerator;
+        const double measuredMs = shownAt.size() > 1 ? double(shownAt.back() - shownAt.front()) /
+                                                           1e6 / double(shownAt.size() - 1)
+                                                     : 0.0;
+        const QByteArray what = QStringLiteral("Play at %1 over %2 s: ms a record")
+                                    .arg(player.pace().factorText())
+                                    .arg(seconds)
+                                    .toUtf8();
+        std::printf("%-58s %9.2f ms (nominal %.3f, %+.2f %%)\n", what.constData(), measuredMs,
+                    nominalMs, (measuredMs / nominalMs - 1.0) * 100.0);
+    }
+    player.setPace(Veltrane::PlayPace::Factors.size() - 1);
+    player.setLoggedTiming(true);
+    player.reload();
+    const Veltrane::LogTimeline *const timeline = player.timeline();
+    const double spanMs = timeline != nullptr ? double(timeline->lengthMs()) / 8.0 : 0.0;
+    const int messagesBefore = bench.messages.count;
+    QElapsedTimer played;
+    played.start();
+    player.play();
+    while (bench.messages.count == messagesBefore) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    const double playedMs = double(played.nsecsElapsed()) / 1e6;
+    std::printf("%-58s %9.1f s (span / 8 %.1f s, %+.2f %%)\n",
+                "the sample at x8 with its own timing, to its end", playedMs / 1000.0,
+                spanMs / 1000.0, (playedMs / spanMs - 1.0) * 100.0);
+}
+
 void opening(const QString &drive, int rounds)
 {
     Bench bench;
@@ -580,6 +640,10 @@ int main(int argc, char *argv[])
         tenMillion();
         return 0;
     }
+    if (mode == QLatin1String("paces")) {
+        paces(arguments.value(2), std::max(1, arguments.value(3).toInt()));
+        return 0;
+    }
     if (mode == QLatin1String("growing")) {
         growing(std::max(1, arguments.value(2).toInt()));
         return 0;
@@ -605,7 +669,9 @@ int main(int argc, char *argv[])
     }
     if (arguments.size() != 3) {
         std::fprintf(stderr, "usage: veltrane-bench all|memory|smoke DRIVE_LOG, "
-                             "veltrane-bench depth|memory-long, veltrane-bench soak MINUTES\n");
+                             "veltrane-bench depth|memory-long|jumps|ten-million, "
+                             "veltrane-bench paces DRIVE_LOG SECONDS, "
+                             "veltrane-bench growing SECONDS, veltrane-bench soak MINUTES\n");
         return 2;
     }
     const bool smoke = mode == QLatin1String("smoke");

@@ -37,6 +37,8 @@ QString helpText()
                "                 every 225 ms\n"
                "  --logged-timing\n"
                "                 Play waits between records as long as the log's times say\n"
+               "  --follow       follow a log that is still being written: Play, Fast Forward\n"
+               "                 and End wait at its end for each new record\n"
                "  -h, --help     show this help and exit\n"
                "  -v, --version  show the version and exit\n"
                "\n"
@@ -87,7 +89,8 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
     const QCommandLineOption pace(QStringLiteral("pace"), QString(), QStringLiteral("factor"));
     const QCommandLineOption loggedTiming(QStringLiteral("logged-timing"));
     const QCommandLineOption play(QStringLiteral("play"));
-    parser.addOptions({help, showVersion, goTo, pace, loggedTiming, play});
+    const QCommandLineOption follow(QStringLiteral("follow"));
+    parser.addOptions({help, showVersion, goTo, pace, loggedTiming, play, follow});
     // Qt's own options are known here only to be let through to QApplication.
     for (const char *name : kQtOptionsWithValue) {
         parser.addOption(
@@ -158,6 +161,7 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
         request.pace = *factor;
     }
     request.loggedTiming = parser.isSet(loggedTiming);
+    request.follow = parser.isSet(follow);
     if (parser.isSet(play)) {
         if (logs.isEmpty()) {
             return fail(QStringLiteral("--play needs a log to play"));

@@ -20,6 +20,8 @@ struct CommandLineRequest {
     int pace = 3;
     bool loggedTiming = false;
     bool play = false;
+    // --follow: Play, Fast Forward and End wait at the end of the log for the next record.
+    bool follow = false;
     // The help or version text for standard output, or the one-line complaint for standard error.
     QString text;
 };

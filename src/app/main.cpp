@@ -68,6 +68,7 @@ int main(int argc, char *argv[])
     QApplication::instance()->installNativeEventFilter(&destroyWatch);
     window.player().setPace(request.pace);
     window.player().setLoggedTiming(request.loggedTiming);
+    window.player().setFollowing(request.follow);
     if (!request.logPath.isEmpty()) {
         // After show(), so that a failure's message box stands over the window; the first record
         // is in place before the window's first paint.

@@ -86,6 +86,8 @@ public:
     const FileIdentity &lastLook() const { return m_lastLook; }
     // Why reading failed, when it failed because the file changed underneath.
     LogChange change() const { return m_change; }
+    // The file ended inside the last line read: no line end follows it yet.
+    bool endedInsideLine() const { return m_lineOpen; }
 
 private:
     LineReader();

@@ -42,6 +42,7 @@ LogPlayer::LogPlayer(MessageSink &messages, QObject *parent) : QObject(parent), 
     connect(&m_FastReverseTimer, &QTimer::timeout, this, &LogPlayer::onFastReverseTimerTick);
     // A log the worker finds not to be a log is refused as the player's own reader refuses it.
     connect(&m_indexer, &BackgroundIndexer::finished, this, &LogPlayer::logCounted);
+    connect(m_watch, &LogWatch::changed, this, &LogPlayer::onLogWritten);
     connect(&m_indexer, &BackgroundIndexer::failed, this,
             [this](const QString &path, const QString &reason) {
                 if (path == m_LogPath && logOpen()) {
@@ -89,6 +90,7 @@ void LogPlayer::setText15(qint64 value)
 
 void LogPlayer::stopPlayback()
 {
+    leaveEnd();
     m_PlayLogTimer.stop();
     m_FastReverseTimer.stop();
 }
@@ -227,6 +229,7 @@ bool LogPlayer::skipMissingLines()
 
 void LogPlayer::OpenLogFileNow(const QString &Filename)
 {
+    leaveEnd();
     m_indexer.stop();
     if (!openOnFreeChannel(Filename)) {
         return;
@@ -299,7 +302,8 @@ void LogPlayer::forwardStep(Trigger trigger)
     if (!recordFill(buffer)) {
         return;
     }
-    if (probeLog() == Probe::EndOfLog) {
+    // Playback that follows the log goes on to its end and waits there at the next tick.
+    if (probeLog() == Probe::EndOfLog && !(trigger == Trigger::Tick && m_following)) {
         reachedEnd();
     }
 }
@@ -403,6 +407,9 @@ void LogPlayer::jump(qint64 record, bool forward)
 {
     if (noLogChosen() || !logOpen()) {
         return;
+    }
+    if (!forward) {
+        leaveEnd();
     }
     // Found with a reader of its own, so that a jump that cannot move leaves the channel as the
     // step it then makes expects it.
@@ -590,6 +597,14 @@ void LogPlayer::jumpBy(qint64 records)
 
 void LogPlayer::jumpToLastRecord()
 {
+    if (m_following && !noLogChosen() && logOpen()) {
+        // The newest whole record, and then each one as it arrives.
+        if (logUnchanged()) {
+            m_lastArrival.invalidate();
+            showNewestWholeRecord();
+        }
+        return;
+    }
     jump(std::numeric_limits<qint64>::max(), true);
 }
 
@@ -600,13 +615,150 @@ void LogPlayer::readNext()
 
 void LogPlayer::onPlayLogTimerTick()
 {
+    // A followed log is read on only a whole record at a time; at its end the player waits.
+    if (m_following && !noLogChosen() && logOpen()) {
+        if (!logUnchanged()) {
+            return;
+        }
+        if (!wholeRecordAhead()) {
+            if (logOpen()) {
+                waitAtEnd(m_playAtPace ? Waiting::Play : Waiting::Newest);
+            }
+            return;
+        }
+    }
     forwardStep(Trigger::Tick);
     followPace();
 }
 
+qint64 LogPlayer::nextRecordLine() const
+{
+    // An empty log that grows shows its first record at the position the open gave it.
+    return m_firstRecordShown ? m_LinePos : m_LinePos - LogRecord::LineCount;
+}
+
+bool LogPlayer::wholeRecordAhead()
+{
+    const qint64 first = nextRecordLine();
+    qint64 skipped = 0;
+    const std::unique_ptr<LineReader> reader = readerAtLine(first, skipped);
+    if (!reader || skipped < first) {
+        return false;
+    }
+    QByteArrayView line;
+    for (int i = 0; i < LogRecord::LineCount; ++i) {
+        if (!reader->readLineBytes(line)) {
+            return false;
+        }
+    }
+    return !reader->endedInsideLine();
+}
+
+void LogPlayer::waitAtEnd(Waiting how)
+{
+    m_PlayLogTimer.stop();
+    m_FastReverseTimer.stop();
+    if (m_waiting == Waiting::No) {
+        m_watch->watch(m_LogPath);
+    }
+    m_waiting = how;
+}
+
+void LogPlayer::leaveEnd()
+{
+    if (m_waiting != Waiting::No) {
+        m_waiting = Waiting::No;
+        m_watch->stop();
+    }
+}
+
+void LogPlayer::onLogWritten()
+{
+    if (m_waiting == Waiting::No) {
+        return;
+    }
+    if (!logUnchanged()) {
+        leaveEnd(); // said as a step would say it
+        return;
+    }
+    if (!wholeRecordAhead()) {
+        if (!logOpen()) {
+            leaveEnd();
+        }
+        return;
+    }
+    const Waiting how = m_waiting;
+    m_lastArrival.start();
+    if (how == Waiting::Newest) {
+        showNewestWholeRecord();
+        return;
+    }
+    // Shown at once; the next comes at the pace, or is waited for again.
+    forwardStep(Trigger::Tick);
+    leaveEnd();
+    if (logOpen()) {
+        m_playAtPace = true;
+        m_PlayLogTimer.setInterval(nextPlayWait());
+        setEnabled(m_PlayLogTimer, true);
+    }
+}
+
+void LogPlayer::showNewestWholeRecord()
+{
+    qint64 skipped = 0;
+    std::unique_ptr<LineReader> reader =
+        readerAtLine(std::numeric_limits<qint64>::max() / 2, skipped);
+    if (!reader) {
+        leaveEnd();
+        return;
+    }
+    const qint64 endedLines = skipped - (reader->endedInsideLine() ? 1 : 0);
+    const qint64 newest = endedLines / LogRecord::LineCount;
+    reader.reset();
+    if (newest > shownRecord()) {
+        jumpTo(newest);
+    }
+    if (logOpen()) {
+        waitAtEnd(Waiting::Newest);
+    }
+}
+
+void LogPlayer::setLogWatch(LogWatch *watch)
+{
+    leaveEnd();
+    disconnect(m_watch, &LogWatch::changed, this, &LogPlayer::onLogWritten);
+    m_watch = watch != nullptr ? watch : &m_ownWatch;
+    connect(m_watch, &LogWatch::changed, this, &LogPlayer::onLogWritten);
+}
+
+void LogPlayer::setFollowing(bool on)
+{
+    m_following = on;
+    if (!on) {
+        leaveEnd();
+    }
+}
+
+void LogPlayer::toggleFollowing()
+{
+    setFollowing(!m_following);
+}
+
 QString LogPlayer::playSettings() const
 {
-    return tr("Play %1").arg(m_pace.description());
+    const QString play = tr("Play %1").arg(m_pace.description());
+    if (!m_following) {
+        return play;
+    }
+    if (m_waiting == Waiting::No) {
+        return tr("%1; following the log").arg(play);
+    }
+    if (!m_lastArrival.isValid()) {
+        return tr("%1; following: waiting for the logger").arg(play);
+    }
+    return tr("%1; following: the last record came %L2 s ago")
+        .arg(play)
+        .arg(m_lastArrival.elapsed() / 1000);
 }
 
 int LogPlayer::nextPlayWait()
@@ -666,7 +818,7 @@ void LogPlayer::toggleLoggedTiming()
 
 void LogPlayer::playOrPause()
 {
-    if (m_PlayLogTimer.isActive() || m_FastReverseTimer.isActive()) {
+    if (m_PlayLogTimer.isActive() || m_FastReverseTimer.isActive() || waitingAtEnd()) {
         pause();
     } else {
         play();
@@ -688,6 +840,7 @@ void LogPlayer::play()
     if (noLogChosen()) {
         return;
     }
+    leaveEnd();
     m_playAtPace = true;
     m_PlayLogTimer.setInterval(nextPlayWait());
     setEnabled(m_PlayLogTimer, true);
@@ -699,6 +852,7 @@ void LogPlayer::fastForward()
     if (noLogChosen()) {
         return;
     }
+    leaveEnd();
     m_playAtPace = false;
     m_PlayLogTimer.setInterval(FastInterval);
     setEnabled(m_FastReverseTimer, false);
@@ -710,6 +864,7 @@ void LogPlayer::fastReverse()
     if (noLogChosen()) {
         return;
     }
+    leaveEnd();
     m_FastReverseTimer.setInterval(FastInterval);
     setEnabled(m_PlayLogTimer, false);
     setEnabled(m_FastReverseTimer, true);
@@ -718,6 +873,10 @@ void LogPlayer::fastReverse()
 void LogPlayer::pause()
 {
     if (noLogChosen()) {
+        return;
+    }
+    if (m_waiting != Waiting::No) {
+        leaveEnd(); // nothing more is shown until asked
         return;
     }
     if (m_PlayLogTimer.isActive() || m_FastReverseTimer.isActive()) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "log/BackgroundIndexer.h"
+#include "log/FileLogWatch.h"
 #include "log/GoToTarget.h"
 #include "log/LogRecord.h"
 #include "log/LogTimeline.h"
@@ -9,6 +10,7 @@
 #include "log/RecordIndex.h"
 #include "log/TextChannels.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -20,6 +22,7 @@
 namespace Veltrane {
 
 class IndexWait;
+class LogWatch;
 class LineReader;
 class LogFileChooser;
 class MessageSink;
@@ -95,6 +98,15 @@ public:
     QString playSettings() const;
     void setPace(int index);
     void setLoggedTiming(bool on);
+
+    // Following a log that is still being written: Play, Fast Forward and End wait at its end
+    // for the next whole record instead of stopping there. watch tells when the log may have
+    // been written; the player has one of its own until another is given.
+    void setLogWatch(LogWatch *watch);
+    bool following() const { return m_following; }
+    void setFollowing(bool on);
+    // Waiting at the end of a followed log for the next whole record.
+    bool waitingAtEnd() const { return m_waiting != Waiting::No; }
     // The record a place names as Go to reads it ("5000", "50%", "end", "+1:30:00", "08:15"),
     // with what to say of it; or why it names none.
     Result<GoToPlace> findPlace(const QString &place);
@@ -123,6 +135,7 @@ public Q_SLOTS:
     void playFaster();
     void playSlower();
     void toggleLoggedTiming();
+    void toggleFollowing();
 
     // Jumps: the player is left as opening the log and stepping forward to the record would
     // leave it, but the counter of the last step back; playback goes on from there. A jump past
@@ -161,12 +174,23 @@ private:
 
     enum class Trigger { Click, Tick };
     enum class Probe { MoreLines, EndOfLog, Failed };
+    // How the player waits at the end: Play shows each new record at its pace, Fast Forward and
+    // End the newest at once.
+    enum class Waiting { No, Play, Newest };
 
     void forwardStep(Trigger trigger);
     void stepBack(Trigger trigger);
     bool recordFill(QString &buffer);
     bool logUnchanged();
     void jump(qint64 record, bool forward);
+    // The line where the record after the one shown starts.
+    qint64 nextRecordLine() const;
+    // Whether the log holds the next record whole, every line of it ended.
+    bool wholeRecordAhead();
+    void waitAtEnd(Waiting how);
+    void leaveEnd();
+    void onLogWritten();
+    void showNewestWholeRecord();
     // How long Play waits before the record after the one shown.
     int nextPlayWait();
     void followPace();
@@ -196,6 +220,12 @@ private:
     MessageSink &m_messages;
     LogFileChooser *m_chooser = nullptr;
     IndexWait *m_indexWait = nullptr;
+    FileLogWatch m_ownWatch;
+    LogWatch *m_watch = &m_ownWatch;
+    bool m_following = false;
+    Waiting m_waiting = Waiting::No;
+    // When the last record that was waited for arrived.
+    QElapsedTimer m_lastArrival;
     int m_quietWaitMs = 200;
     TextChannels m_channels;
     RecordIndex m_index;

@@ -78,6 +78,12 @@ const std::vector<WindowAction> &windowActions()
                            "Play at the log's own timing, or at a fixed interval"),
          {Qt::Key_T},
          [](Form11 &window) { window.player().toggleLoggedTiming(); }},
+        {"actionFollow",
+         QT_TRANSLATE_NOOP("Veltrane::WindowActions",
+                           "Follow the log as it is written: Play, Fast Forward and End wait at "
+                           "its end for the next record; again to stop"),
+         {Qt::Key_F},
+         [](Form11 &window) { window.player().toggleFollowing(); }},
         {"actionOpenLogFile",
          QT_TRANSLATE_NOOP("Veltrane::WindowActions", "Open Log File"),
          {Qt::CTRL | Qt::Key_O},

@@ -78,6 +78,8 @@ private Q_SLOTS:
             {"--play", "--pace", "1/4", "--logged-timing", "a.log"}, Action::Run,
             "/home/tuner/a.log", "^$", "pace 1, logged timing, play");
         row("--pace=x8", {"a.log", "--pace=x8"}, Action::Run, "/home/tuner/a.log", "^$", "pace 6");
+        row("--follow --play", {"--follow", "--play", "a.log"}, Action::Run, "/home/tuner/a.log",
+            "^$", "pace 3, play, follow");
         row("--logged-timing without a log", {"--logged-timing"}, Action::Run, "", "^$",
             "pace 3, logged timing");
         row("--pace it cannot read", {"--pace", "3", "a.log"}, Action::Fail, "",
@@ -117,6 +119,9 @@ private Q_SLOTS:
             }
             if (request.play) {
                 seen.append(QStringLiteral("play"));
+            }
+            if (request.follow) {
+                seen.append(QStringLiteral("follow"));
             }
             QCOMPARE(seen.join(QStringLiteral(", ")), playing);
         }

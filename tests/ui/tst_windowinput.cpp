@@ -182,6 +182,7 @@ private Q_SLOTS:
         row("keypad -", Qt::KeypadModifier | Qt::Key_Minus, "Command10",
             playerCommand(&LogPlayer::playSlower));
         row("T", Qt::Key_T, "Command10", playerCommand(&LogPlayer::toggleLoggedTiming));
+        row("F", Qt::Key_F, "Command10", playerCommand(&LogPlayer::toggleFollowing));
         // The path box is read-only: a letter typed there edits nothing, so it runs its command.
         row("P in the path box", Qt::Key_P, "Text1", playerCommand(&LogPlayer::playOrPause));
         row("- in the path box", Qt::Key_Minus, "Text1", playerCommand(&LogPlayer::playSlower));

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "log/FileLook.h"
+#include "log/LogWatch.h"
+
+#include <QFileSystemWatcher>
+#include <QTimer>
+
+namespace Veltrane {
+
+// A log's changes as the system notifies them (inotify on Linux), and, since network shares and
+// some FUSE file systems notify nothing, as a look at the file every 225 ms shows them. Nothing
+// else runs while nothing is written.
+class FileLogWatch final : public LogWatch {
+    Q_OBJECT
+public:
+    static constexpr int LookIntervalMs = 225;
+
+    explicit FileLogWatch(QObject *parent = nullptr);
+
+    void watch(const QString &path) override;
+    void stop() override;
+
+private:
+    void look();
+
+    QFileSystemWatcher m_watcher;
+    QTimer m_looks;
+    QString m_path;
+    FileLook m_last;
+};
+
+} // namespace Veltrane
