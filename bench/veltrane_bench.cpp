@@ -18,6 +18,10 @@
 //   veltrane-bench paces DRIVE_LOG SECONDS
 //                                     each of Play's seven paces for SECONDS in real time, then
 //                                     the log at x8 with its own timing to its end (Xvfb)
+//   veltrane-bench follow SECONDS     a log this process writes a record to every 300 ms,
+//                                     followed for SECONDS with the system's notification and
+//                                     with looks alone: from write to record shown; then the CPU
+//                                     used while following a log nobody writes for SECONDS
 //   veltrane-bench growing SECONDS    a 96,000-record log (six hours) that a logger grows by one
 //                                     record every 225 ms while it is played near its end, run
 //                                     fast backward and forward, and stepped back, each for
@@ -32,6 +36,7 @@
 #include "SampleLogs.h"
 #include "dialogs/FileDialogBackend.h"
 #include "log/BackgroundIndexer.h"
+#include "log/FileLogWatch.h"
 #include "log/LineReader.h"
 #include "log/LogTimeline.h"
 #include "log/MessageSink.h"
@@ -100,6 +105,10 @@ double microseconds(qint64 nanoseconds)
 
 void printPercentiles(const char *what, std::vector<qint64> samples)
 {
+    if (samples.empty()) {
+        std::printf("%-58s no samples\n", what);
+        return;
+    }
     std::sort(samples.begin(), samples.end());
     const auto at = [&samples](double fraction) {
         return microseconds(samples[static_cast<std::size_t>(fraction * (samples.size() - 1))]);
@@ -552,6 +561,97 @@ void paces(const QString &drive, int seconds)
                 spanMs / 1000.0, (playedMs / spanMs - 1.0) * 100.0);
 }
 
+// The CPU time this process has used so far, in nanoseconds.
+qint64 processCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// A log followed while this process writes a record to it every 300 ms: from the moment its
+// fourteenth line is written to the moment the record is shown, with the system's notification
+// and with the looks every 225 ms alone; then the CPU the process uses while it follows a log
+// nobody writes.
+void follow(int seconds)
+{
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("followed.log"));
+    QFile writer(log);
+    if (!writer.open(QIODevice::WriteOnly)) {
+        qFatal("cannot write %s", qPrintable(log));
+    }
+    const QByteArray drive = Veltrane::SampleLogs::drive(3000);
+    const auto recordAt = [&drive](int index) {
+        // Record boundaries: every fourteenth line end.
+        qsizetype from = 0;
+        for (int line = 0; line < index * 14; ++line) {
+            from = drive.indexOf('\n', from) + 1;
+        }
+        qsizetype to = from;
+        for (int line = 0; line < 14; ++line) {
+            to = drive.indexOf('\n', to) + 1;
+        }
+        return drive.mid(from, to - from);
+    };
+    writer.write(recordAt(0) + recordAt(1));
+    writer.flush();
+
+    for (const bool notified : {true, false}) {
+        Bench bench;
+        Veltrane::FileLogWatch watch;
+        watch.setNotified(notified);
+        Veltrane::LogPlayer &player = bench.window.player();
+        player.setLogWatch(&watch);
+        player.setFollowing(true);
+        // At x8 Play is at the end, waiting, nearly whenever a record comes.
+        player.setPace(int(Veltrane::PlayPace::Factors.size()) - 1);
+        bench.load(log);
+        player.play();
+        QElapsedTimer clock;
+        clock.start();
+        qint64 writtenAt = 0;
+        std::vector<qint64> latency;
+        QObject::connect(&player, &Veltrane::LogPlayer::captionChanged, &player, [&](int index) {
+            if (index == Veltrane::LogRecord::LastValueLabel && writtenAt != 0) {
+                latency.push_back(clock.nsecsElapsed() - writtenAt);
+                writtenAt = 0;
+            }
+        });
+        QTimer write;
+        int next = 2;
+        QObject::connect(&write, &QTimer::timeout, &write, [&] {
+            // Timed only when the player waits for it: one written while Play's interval runs
+            // is shown at the pace, by design.
+            const bool waiting = player.waitingAtEnd();
+            writer.write(recordAt(next++));
+            writer.flush();
+            writtenAt = waiting ? clock.nsecsElapsed() : 0;
+        });
+        write.start(300);
+        QTest::qWait(seconds * 1000);
+        write.stop();
+        printPercentiles(notified ? "following: a record written to it shown, notified"
+                                  : "following: a record written to it shown, looks alone",
+                         latency);
+        player.setLogWatch(nullptr);
+    }
+
+    Bench bench;
+    Veltrane::LogPlayer &player = bench.window.player();
+    player.setFollowing(true);
+    bench.load(log);
+    player.jumpToLastRecord();
+    const qint64 cpuBefore = processCpuNanoseconds();
+    QElapsedTimer idle;
+    idle.start();
+    QTest::qWait(seconds * 1000);
+    const double share =
+        double(processCpuNanoseconds() - cpuBefore) / double(idle.nsecsElapsed()) * 100.0;
+    std::printf("%-58s %9.3f %% of a core over %d s\n", "following a log nobody writes", share,
+                seconds);
+}
+
 void opening(const QString &drive, int rounds)
 {
     Bench bench;
@@ -640,6 +740,10 @@ int main(int argc, char *argv[])
         tenMillion();
         return 0;
     }
+    if (mode == QLatin1String("follow")) {
+        follow(std::max(1, arguments.value(2).toInt()));
+        return 0;
+    }
     if (mode == QLatin1String("paces")) {
         paces(arguments.value(2), std::max(1, arguments.value(3).toInt()));
         return 0;
@@ -668,10 +772,11 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (arguments.size() != 3) {
-        std::fprintf(stderr, "usage: veltrane-bench all|memory|smoke DRIVE_LOG, "
-                             "veltrane-bench depth|memory-long|jumps|ten-million, "
-                             "veltrane-bench paces DRIVE_LOG SECONDS, "
-                             "veltrane-bench growing SECONDS, veltrane-bench soak MINUTES\n");
+        std::fprintf(stderr,
+                     "usage: veltrane-bench all|memory|smoke DRIVE_LOG, "
+                     "veltrane-bench depth|memory-long|jumps|ten-million, "
+                     "veltrane-bench paces DRIVE_LOG SECONDS, veltrane-bench follow SECONDS, "
+                     "veltrane-bench growing SECONDS, veltrane-bench soak MINUTES\n");
         return 2;
     }
     const bool smoke = mode == QLatin1String("smoke");

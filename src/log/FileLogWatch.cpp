@@ -22,7 +22,9 @@ void FileLogWatch::watch(const QString &path)
     stop();
     m_path = path;
     m_last = lookAtPath(path);
-    m_watcher.addPath(path);
+    if (m_notified) {
+        m_watcher.addPath(path);
+    }
     m_looks.start();
 }
 

@@ -21,6 +21,9 @@ public:
 
     void watch(const QString &path) override;
     void stop() override;
+    // Without the system's notification, only the looks every 225 ms tell of a write, as on a
+    // file system that notifies nothing; for measuring that case.
+    void setNotified(bool notified) { m_notified = notified; }
 
 private:
     void look();
@@ -29,6 +32,7 @@ private:
     QTimer m_looks;
     QString m_path;
     FileLook m_last;
+    bool m_notified = true;
 };
 
 } // namespace Veltrane
