@@ -349,11 +349,68 @@ def jumps(player, folder):
     player.wait_for_exit()
 
 
+# The writer of the follow scenario: appends records to a log every 300 ms, one of them in two
+# halves 150 ms apart, as a logger writes while the program follows the log.
+FOLLOW_WRITER = r"""
+import sys, time
+log, source, first, count = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+with open(source, "rb") as opened:
+    lines = opened.read().splitlines(keepends=True)
+with open(log, "ab") as out:
+    for record in range(first, first + count):
+        data = b"".join(lines[record * 14:record * 14 + 14])
+        time.sleep(0.3)
+        if record == first + 2:
+            out.write(data[:len(data) // 2]); out.flush()
+            time.sleep(0.15)
+            data = data[len(data) // 2:]
+        out.write(data); out.flush()
+"""
+
+
+def shown_record(player):
+    """The date/time line and the last reading shown, read in one pass over the labels."""
+    labels = [child.name for child in children(player.client())]
+    return labels[1], labels[2 + 3 * (len(CHANNELS) - 1)]
+
+
+def follow(player, folder):
+    """Started with --follow --play on a log a writer process appends a record to every 300 ms:
+    every record is shown once, in order, and whole, the one written in two halves included."""
+    log = player.arguments[-1]
+    source = os.path.join(folder, "drive.log")
+    with open(source, "rb") as opened:
+        lines = opened.read().splitlines()
+    expected = [(lines[i * 14].decode(), lines[i * 14 + 13].decode()) for i in range(10)]
+    writer = subprocess.Popen(["/usr/bin/python3", "-c", FOLLOW_WRITER, log, source, "2", "8"])
+    seen = []
+    deadline = time.time() + 30
+    while time.time() < deadline:
+        try:
+            # Each label is a call of its own, and the program may show the next record between
+            # two of them: only a reading that stays the same twice in a row counts.
+            shown = shown_record(player)
+            if shown_record(player) != shown:
+                continue
+        except Exception:  # the tree changes under our feet while the program works
+            continue
+        if not seen or seen[-1] != shown:
+            seen.append(shown)
+        if shown == expected[-1] and writer.poll() is not None:
+            break
+        time.sleep(0.02)
+    assert writer.wait(timeout=10) == 0, "the writer failed"
+    assert seen == expected, "shown %r,\nexpected %r" % (seen, expected)
+    assert player.alert() is None, "a message box is open"
+    player.keys("ctrl+q")
+    player.wait_for_exit()
+
+
 LOG_ARGUMENT = "three-records.LOG"
 SCENARIOS = {"window_and_exit": window_and_exit, "transport": transport, "files": files,
              "log_argument_keys": log_argument_keys, "wayland": wayland,
              "destroyed_from_outside": destroyed_from_outside,
-             "changed_underneath": changed_underneath, "jumps": jumps}
+             "changed_underneath": changed_underneath, "jumps": jumps, "follow": follow}
 STARTED_WITH_A_LOG = {"log_argument_keys", "wayland", "destroyed_from_outside"}
 
 
@@ -363,6 +420,12 @@ def main():
         arguments = [LOG_ARGUMENT] if scenario in STARTED_WITH_A_LOG else []
         if scenario == "jumps":
             arguments = [os.path.join(folder, "drive.log")]
+        if scenario == "follow":
+            # The first two records of the sample; the writer appends the next eight.
+            arguments = ["--follow", "--play", os.path.join(scratch, "followed.log")]
+            with open(os.path.join(folder, "drive.log"), "rb") as source:
+                with open(arguments[-1], "wb") as log:
+                    log.write(b"".join(source.read().splitlines(keepends=True)[:28]))
         if scenario == "changed_underneath":
             # A copy that the scenario may change, given by its full path.
             arguments = [os.path.join(scratch, "drive.log")]
