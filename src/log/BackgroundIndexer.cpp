@@ -6,7 +6,9 @@
 #include "log/LogTimeline.h"
 #include "log/RecordIndex.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QScopeGuard>
 
 #include <atomic>
@@ -152,12 +154,10 @@ void BackgroundIndexer::start(const QString &path)
     m_job = std::make_unique<Job>();
     Job &job = *m_job;
     // The path is copied before the thread starts; from then on the worker shares nothing but
-    // the cancel flag and the queue, and posts a call to this object when it is through (Qt
-    // drops the call if this object is gone by then).
-    const auto done = [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { takeBlocks(TimerBudgetNs); }, Qt::QueuedConnection);
-    };
+    // the cancel flag and the queue, and posts an event to this object when it is through. A
+    // posted event passes to this thread under Qt's lock, which ThreadSanitizer sees; a queued
+    // call's reference count, in Qt's own uninstrumented code, it does not.
+    const auto done = [this] { QCoreApplication::postEvent(this, new QEvent(workerDoneEvent())); };
     job.worker =
         std::thread([path, &job, done] { readWholeLog(path, job.cancelled, job.blocks, done); });
     m_poll.start();
@@ -186,6 +186,21 @@ void BackgroundIndexer::finish()
         m_poll.stop();
         m_job.reset();
     }
+}
+
+QEvent::Type BackgroundIndexer::workerDoneEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+bool BackgroundIndexer::event(QEvent *event)
+{
+    if (event->type() == workerDoneEvent()) {
+        takeBlocks(TimerBudgetNs);
+        return true;
+    }
+    return QObject::event(event);
 }
 
 void BackgroundIndexer::drain()

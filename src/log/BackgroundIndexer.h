@@ -4,6 +4,7 @@
 #include "log/FileLook.h"
 #include "log/LoggedTime.h"
 
+#include <QEvent>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -69,8 +70,13 @@ Q_SIGNALS:
     void finished(qint64 records);
     void failed(const QString &path, const QString &reason);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     struct Job;
+    // Posted by the worker when it has pushed its last block.
+    static QEvent::Type workerDoneEvent();
     static constexpr qint64 TimerBudgetNs = 3000000;
 
     // Takes in finished blocks until none is left or budgetNs have passed.
