@@ -368,10 +368,15 @@ with open(log, "ab") as out:
 """
 
 
-def shown_record(player):
-    """The date/time line and the last reading shown, read in one pass over the labels."""
-    labels = [child.name for child in children(player.client())]
+def record_labels(player):
+    """The date/time line's label and the last reading's, which stay for the window's life."""
+    labels = list(children(player.client()))
     return labels[1], labels[2 + 3 * (len(CHANNELS) - 1)]
+
+
+def shown_record(labels):
+    """What the two labels show: two calls, so that a record shown for a moment is not missed."""
+    return labels[0].name, labels[1].name
 
 
 def follow(player, folder):
@@ -384,13 +389,14 @@ def follow(player, folder):
     expected = [(lines[i * 14].decode(), lines[i * 14 + 13].decode()) for i in range(10)]
     writer = subprocess.Popen(["/usr/bin/python3", "-c", FOLLOW_WRITER, log, source, "2", "8"])
     seen = []
+    labels = record_labels(player)
     deadline = time.time() + 30
     while time.time() < deadline:
         try:
             # Each label is a call of its own, and the program may show the next record between
             # two of them: only a reading that stays the same twice in a row counts.
-            shown = shown_record(player)
-            if shown_record(player) != shown:
+            shown = shown_record(labels)
+            if shown_record(labels) != shown:
                 continue
         except Exception:  # the tree changes under our feet while the program works
             continue
