@@ -406,7 +406,10 @@ def follow(player, folder):
             break
         time.sleep(0.02)
     assert writer.wait(timeout=10) == 0, "the writer failed"
-    assert seen == expected, "shown %r,\nexpected %r" % (seen, expected)
+    # The first record may be played past before the labels are first read; from then on every
+    # record must be seen, once and in order.
+    start = 1 if seen and seen[0] == expected[1] else 0
+    assert seen == expected[start:], "shown %r,\nexpected %r" % (seen, expected)
     assert player.alert() is None, "a message box is open"
     player.keys("ctrl+q")
     player.wait_for_exit()
