@@ -645,7 +645,10 @@ void follow(int seconds)
     const qint64 cpuBefore = processCpuNanoseconds();
     QElapsedTimer idle;
     idle.start();
-    QTest::qWait(seconds * 1000);
+    // An event loop of its own: QTest::qWait wakes every 10 ms, which would be counted here.
+    QEventLoop waiting;
+    QTimer::singleShot(seconds * 1000, &waiting, &QEventLoop::quit);
+    waiting.exec();
     const double share =
         double(processCpuNanoseconds() - cpuBefore) / double(idle.nsecsElapsed()) * 100.0;
     std::printf("%-58s %9.3f %% of a core over %d s\n", "following a log nobody writes", share,
