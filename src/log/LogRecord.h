@@ -17,6 +17,12 @@ inline constexpr int DateTimeLabel = 27;
 inline constexpr std::array<int, LineCount> LabelOrder = {27, 14, 15, 16, 17, 18, 19,
                                                           20, 21, 22, 23, 24, 25, 26};
 
+// The readings' names as the window shows them, in channel order.
+inline constexpr int ReadingCount = LineCount - 1;
+inline constexpr std::array<const char *, ReadingCount> ReadingNames = {
+    "Speed",  "RPM",  "TPS",   "MAF",  "O2(L)",   "O2(R)", "INJ",
+    "Timing", "IACV", "Water", "Fuel", "Battery", "A/F"};
+
 inline constexpr bool isLabelIndex(int index)
 {
     return index >= FirstValueLabel && index <= DateTimeLabel;
