@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "log/LogPlayer.h"
 
+#include "log/FindCondition.h"
 #include "log/GoToTarget.h"
 #include "log/IndexWait.h"
 #include "log/LineReader.h"
 #include "log/LogFileChooser.h"
 #include "log/MessageSink.h"
+#include "log/ReadingValue.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -502,6 +504,54 @@ Result<GoToPlace> LogPlayer::findPlace(const QString &place)
         return Failure{error.isEmpty() ? tr("No log is open.") : error};
     }
     return target->resolve(*records);
+}
+
+std::optional<qint64> LogPlayer::findRecord(const FindCondition &condition, bool forward)
+{
+    if (noLogChosen() || !logOpen()) {
+        return std::nullopt;
+    }
+    const qint64 shown = shownRecord();
+    qint64 skipped = 0;
+    // Forward from the record after the one shown; back, from the start up to it.
+    const qint64 from = forward ? shown : 0;
+    std::unique_ptr<LineReader> reader = readerAtLine(from * LogRecord::LineCount, skipped);
+    if (!reader || skipped < from * LogRecord::LineCount) {
+        return std::nullopt;
+    }
+    std::optional<qint64> found;
+    QByteArrayView line;
+    for (qint64 record = from + 1; forward || record < shown; ++record) {
+        if (!reader->readLineBytes(line)) {
+            break; // the date/time line, not compared
+        }
+        ReadingValues values;
+        for (std::optional<double> &value : values) {
+            if (reader->readLineBytes(line)) {
+                value = readingValue(line);
+            }
+        }
+        if (condition.matches(values)) {
+            found = record;
+            if (forward) {
+                break;
+            }
+        }
+    }
+    if (reader->failed()) {
+        reportFailure(notReadMessage(m_LogPath, reader->errorString()));
+        return std::nullopt;
+    }
+    return found;
+}
+
+bool LogPlayer::findNext(const FindCondition &condition, bool forward)
+{
+    const std::optional<qint64> found = findRecord(condition, forward);
+    if (found) {
+        jumpTo(*found);
+    }
+    return found.has_value();
 }
 
 void LogPlayer::goTo(const QString &place)

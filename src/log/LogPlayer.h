@@ -22,6 +22,7 @@
 namespace Veltrane {
 
 class IndexWait;
+class FindCondition;
 class LogWatch;
 class LineReader;
 class LogFileChooser;
@@ -110,6 +111,13 @@ public:
     // The record a place names as Go to reads it ("5000", "50%", "end", "+1:30:00", "08:15"),
     // with what to say of it; or why it names none.
     Result<GoToPlace> findPlace(const QString &place);
+
+    // The record nearest after the one shown (or before it, back) whose readings condition holds
+    // for, read from the log as it now is; none when no record does, or the log cannot be read
+    // (which is reported).
+    std::optional<qint64> findRecord(const FindCondition &condition, bool forward);
+    // Jumps there; false, with nothing moved, when no record holds.
+    bool findNext(const FindCondition &condition, bool forward = true);
 
     // Refuses a file to write when it is the log in use: by its path, or by another name for the
     // same file (a hard or symbolic link). Every file the program writes is checked here first.
