@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/CommandLine.h"
 
+#include "log/FindCondition.h"
 #include "log/GoToTarget.h"
 #include "log/LocalFileUrl.h"
 #include "log/PlayPace.h"
@@ -39,6 +40,9 @@ QString helpText()
                "                 Play waits between records as long as the log's times say\n"
                "  --follow       follow a log that is still being written: Play, Fast Forward\n"
                "                 and End wait at its end for each new record\n"
+               "  --find CONDITION\n"
+               "                 open the log at the first record where a condition on the\n"
+               "                 readings holds, such as \"RPM > 6000 and TPS < 2\"\n"
                "  -h, --help     show this help and exit\n"
                "  -v, --version  show the version and exit\n"
                "\n"
@@ -90,7 +94,8 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
     const QCommandLineOption loggedTiming(QStringLiteral("logged-timing"));
     const QCommandLineOption play(QStringLiteral("play"));
     const QCommandLineOption follow(QStringLiteral("follow"));
-    parser.addOptions({help, showVersion, goTo, pace, loggedTiming, play, follow});
+    const QCommandLineOption find(QStringLiteral("find"), QString(), QStringLiteral("condition"));
+    parser.addOptions({help, showVersion, goTo, pace, loggedTiming, play, follow, find});
     // Qt's own options are known here only to be let through to QApplication.
     for (const char *name : kQtOptionsWithValue) {
         parser.addOption(
@@ -162,6 +167,16 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
     }
     request.loggedTiming = parser.isSet(loggedTiming);
     request.follow = parser.isSet(follow);
+    if (parser.isSet(find)) {
+        if (logs.isEmpty()) {
+            return fail(QStringLiteral("--find needs a log to search"));
+        }
+        const Result<FindCondition> condition = FindCondition::parse(parser.value(find));
+        if (!condition) {
+            return fail(QStringLiteral("--find: %1").arg(condition.error()));
+        }
+        request.find = parser.value(find);
+    }
     if (parser.isSet(play)) {
         if (logs.isEmpty()) {
             return fail(QStringLiteral("--play needs a log to play"));

@@ -22,6 +22,8 @@ struct CommandLineRequest {
     bool play = false;
     // --follow: Play, Fast Forward and End wait at the end of the log for the next record.
     bool follow = false;
+    // --find: open the log at the first record this condition holds for.
+    QString find;
     // The help or version text for standard output, or the one-line complaint for standard error.
     QString text;
 };

@@ -4,6 +4,7 @@
 #include "app/ProcessSetup.h"
 #include "app/WindowDestroyWatch.h"
 #include "dialogs/QtFileDialogBackend.h"
+#include "log/FindCondition.h"
 #include "ui/Fonts.h"
 #include "ui/Form11.h"
 #include "ui/MessageBoxSink.h"
@@ -75,6 +76,16 @@ int main(int argc, char *argv[])
         window.player().openChosenLog(request.logPath);
         if (!request.goTo.isEmpty()) {
             window.player().goTo(request.goTo);
+        }
+        if (!request.find.isEmpty()) {
+            const auto condition = Veltrane::FindCondition::parse(request.find);
+            if (const auto found = window.player().findFirstRecord(*condition)) {
+                window.player().jumpTo(*found);
+            } else if (window.player().shownRecord() > 0) {
+                std::fprintf(stderr, "%s: no record of %s holds for \"%s\"; the first is shown\n",
+                             Veltrane::ProgramName, qPrintable(request.logPath),
+                             qPrintable(request.find));
+            }
         }
         if (request.play) {
             window.player().play();

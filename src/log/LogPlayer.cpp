@@ -512,16 +512,29 @@ std::optional<qint64> LogPlayer::findRecord(const FindCondition &condition, bool
         return std::nullopt;
     }
     const qint64 shown = shownRecord();
+    return forward ? scanRecords(condition, shown, std::numeric_limits<qint64>::max(), true)
+                   : scanRecords(condition, 0, shown, false);
+}
+
+std::optional<qint64> LogPlayer::findFirstRecord(const FindCondition &condition)
+{
+    if (noLogChosen() || !logOpen()) {
+        return std::nullopt;
+    }
+    return scanRecords(condition, 0, std::numeric_limits<qint64>::max(), true);
+}
+
+std::optional<qint64> LogPlayer::scanRecords(const FindCondition &condition, qint64 from,
+                                             qint64 before, bool first)
+{
     qint64 skipped = 0;
-    // Forward from the record after the one shown; back, from the start up to it.
-    const qint64 from = forward ? shown : 0;
     std::unique_ptr<LineReader> reader = readerAtLine(from * LogRecord::LineCount, skipped);
     if (!reader || skipped < from * LogRecord::LineCount) {
         return std::nullopt;
     }
     std::optional<qint64> found;
     QByteArrayView line;
-    for (qint64 record = from + 1; forward || record < shown; ++record) {
+    for (qint64 record = from + 1; record < before; ++record) {
         if (!reader->readLineBytes(line)) {
             break; // the date/time line, not compared
         }
@@ -533,7 +546,7 @@ std::optional<qint64> LogPlayer::findRecord(const FindCondition &condition, bool
         }
         if (condition.matches(values)) {
             found = record;
-            if (forward) {
+            if (first) {
                 break;
             }
         }

@@ -116,6 +116,8 @@ public:
     // for, read from the log as it now is; none when no record does, or the log cannot be read
     // (which is reported).
     std::optional<qint64> findRecord(const FindCondition &condition, bool forward);
+    // The first record of the log that condition holds for.
+    std::optional<qint64> findFirstRecord(const FindCondition &condition);
     // Jumps there; false, with nothing moved, when no record holds.
     bool findNext(const FindCondition &condition, bool forward = true);
 
@@ -199,6 +201,10 @@ private:
     void leaveEnd();
     void onLogWritten();
     void showNewestWholeRecord();
+    // Reads the records from the one after from (or from the start up to before, going back)
+    // and gives the first (or last) that condition holds for.
+    std::optional<qint64> scanRecords(const FindCondition &condition, qint64 from, qint64 before,
+                                      bool first);
     // How long Play waits before the record after the one shown.
     int nextPlayWait();
     void followPace();

@@ -86,6 +86,12 @@ private Q_SLOTS:
             "^veltrane-log-player: --pace: '3' is not one of 1/8, 1/4, 1/2, 1, 2, 4, 8[^\n]*$");
         row("--pace without its factor", {"a.log", "--pace"}, Action::Fail, "",
             "^veltrane-log-player: option '--pace' needs a value[^\n]*$");
+        row("--find a condition", {"--find", "RPM > 6000 and TPS < 2", "a.log"}, Action::Run,
+            "/home/tuner/a.log", "^$");
+        row("--find it cannot read", {"--find", "RMP > 5", "a.log"}, Action::Fail, "",
+            "^veltrane-log-player: --find: unknown reading 'RMP' at 1[^\n]*$");
+        row("--find without a log", {"--find", "RPM > 5"}, Action::Fail, "",
+            "^veltrane-log-player: --find needs a log to search[^\n]*$");
         row("--play without a log", {"--play"}, Action::Fail, "",
             "^veltrane-log-player: --play needs a log to play[^\n]*$");
         row("help", {"--help"}, Action::ShowHelp, "", "^Usage: veltrane-log-player ");
