@@ -3,12 +3,14 @@
 
 #include "dialogs/DialogUses.h"
 #include "dialogs/mCommonDialog.h"
+#include "log/FindCondition.h"
 #include "log/LocalFileUrl.h"
 #include "log/MessageSink.h"
 #include "snapshot/PictureBox.h"
 #include "snapshot/Twips.h"
 #include "ui/BarGauge.h"
 #include "ui/ChannelTable.h"
+#include "ui/FindDialog.h"
 #include "ui/Fonts.h"
 #include "ui/GoToDialog.h"
 #include "ui/KeysDialog.h"
@@ -17,6 +19,7 @@
 #include "ui/WindowIcon.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QHelpEvent>
@@ -407,6 +410,33 @@ void Form11::showGoTo()
     auto *dialog = new GoToDialog(m_player, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
+}
+
+void Form11::showFind()
+{
+    auto *dialog = findChild<FindDialog *>(QString(), Qt::FindDirectChildrenOnly);
+    if (dialog == nullptr) {
+        dialog = new FindDialog(m_player, m_lastFind, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &FindDialog::searched, this,
+                [this](const QString &condition) { m_lastFind = condition; });
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void Form11::findAgain(bool forward)
+{
+    const auto condition = FindCondition::parse(m_lastFind);
+    if (m_lastFind.isEmpty() || !condition) {
+        showFind();
+        return;
+    }
+    // No message box is added to the window's: a search without a hit only beeps.
+    if (!m_player.findNext(*condition, forward)) {
+        QApplication::beep();
+    }
 }
 
 void Form11::showKeys()

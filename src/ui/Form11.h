@@ -56,6 +56,10 @@ public Q_SLOTS:
     void showKeys();
     // The Go to dialog (Ctrl+G).
     void showGoTo();
+    // The Find dialog (Ctrl+F), holding the last condition searched with.
+    void showFind();
+    // F3 and Shift+F3: the last search again, without the dialog; with none yet, the dialog.
+    void findAgain(bool forward);
     // Sets every gauge again from the thirteen value labels; a caption that does not convert
     // leaves only its own gauge as it was.
     void refreshGauges();
@@ -82,6 +86,8 @@ private:
     MessageSink &m_messages;
     FileDialogBackend &m_dialogs;
     LogPlayer m_player;
+    // The condition last searched with in the Find dialog.
+    QString m_lastFind;
     OpenLogDialog m_openLogDialog;
     ProgressIndexWait m_indexWait;
 

@@ -3,6 +3,7 @@
 // the window-wide keys.
 #include "support/Fixtures.h"
 #include "support/WindowRig.h"
+#include "ui/FindDialog.h"
 #include "ui/Fonts.h"
 #include "ui/GoToDialog.h"
 #include "ui/KeysDialog.h"
@@ -231,6 +232,66 @@ private Q_SLOTS:
         QVERIFY2(seen == wanted,
                  qPrintable(QStringLiteral("\n seen:   %1\n wanted: %2\n start:  %3")
                                 .arg(describe(seen), describe(wanted), describe(before))));
+    }
+
+    // Find (Ctrl+F): what the line cannot be read as is said under it; Find next and previous
+    // show the nearest record that holds, or say there is none and leave the record shown; F3
+    // and Shift+F3 then search again without the dialog.
+    void findDialogSearchesAndF3Repeats()
+    {
+        QByteArray content;
+        for (int record = 1; record <= 12; ++record) {
+            content += "2026/11/14 08:00:" + QByteArray::number(10 + record) + ".000\n";
+            for (int line = 2; line <= 14; ++line) {
+                // RPM 7000 on records 3, 6, 9 and 12.
+                content += (line == 3 ? QByteArray::number(record % 3 == 0 ? 7000 : 900)
+                                      : QByteArray::number(record)) +
+                           '\n';
+            }
+        }
+        const QString path = m_dir.filePath(QStringLiteral("find.log"));
+        QVERIFY(writeFile(path, content));
+        WindowRig rig;
+        rig.show();
+        QApplication::setActiveWindow(&rig.window);
+        QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+        rig.load(path);
+        LogPlayer &player = rig.window.player();
+
+        QTest::keyClick(&rig.window, Qt::Key_F, Qt::ControlModifier);
+        auto *dialog = rig.window.findChild<Veltrane::FindDialog *>();
+        QVERIFY(dialog != nullptr);
+        QTRY_VERIFY(dialog->isVisible());
+        auto *line = dialog->findChild<QLineEdit *>(QStringLiteral("condition"));
+        auto *feedback = dialog->findChild<QLabel *>(QStringLiteral("feedback"));
+        line->setText(QStringLiteral("RMP > 5000"));
+        QCOMPARE(feedback->text(), QStringLiteral("unknown reading 'RMP' at 1"));
+        QVERIFY(!dialog->find(true));
+        QCOMPARE(player.shownRecord(), qint64(1));
+
+        line->setText(QStringLiteral("RPM > 5000"));
+        QCOMPARE(feedback->text(), QString());
+        QVERIFY(dialog->find(true));
+        QCOMPARE(player.shownRecord(), qint64(3));
+        QVERIFY(dialog->find(true));
+        QCOMPARE(player.shownRecord(), qint64(6));
+        QVERIFY(dialog->find(false));
+        QCOMPARE(player.shownRecord(), qint64(3));
+        QVERIFY(!dialog->find(false));
+        QCOMPARE(feedback->text(), QStringLiteral("No record before 3 matches."));
+        QCOMPARE(player.shownRecord(), qint64(3));
+        dialog->reject();
+
+        QTest::keyClick(&rig.window, Qt::Key_F3);
+        QCOMPARE(player.shownRecord(), qint64(6));
+        QTest::keyClick(&rig.window, Qt::Key_F3);
+        QTest::keyClick(&rig.window, Qt::Key_F3);
+        QCOMPARE(player.shownRecord(), qint64(12));
+        QTest::keyClick(&rig.window, Qt::Key_F3); // no record after the last: nothing moves
+        QCOMPARE(player.shownRecord(), qint64(12));
+        QTest::keyClick(&rig.window, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(player.shownRecord(), qint64(9));
+        QCOMPARE(rig.messages.take(), QStringList());
     }
 
     void keysAppearOnNoMenuItemOrCaption()

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#include "ui/FindDialog.h"
+
+#include "log/FindCondition.h"
+#include "log/LogPlayer.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace Veltrane {
+
+FindDialog::FindDialog(LogPlayer &player, const QString &lastCondition, QWidget *parent)
+    : QDialog(parent), m_player(player)
+{
+    setObjectName(QStringLiteral("FindDialog"));
+    setWindowTitle(tr("Find"));
+    auto *layout = new QVBoxLayout(this);
+    m_line = new QLineEdit(lastCondition, this);
+    m_line->setObjectName(QStringLiteral("condition"));
+    m_line->setAccessibleName(tr("Condition"));
+    m_line->setPlaceholderText(tr("RPM > 6000 and TPS < 2"));
+    layout->addWidget(m_line);
+    m_feedback = new QLabel(this);
+    m_feedback->setObjectName(QStringLiteral("feedback"));
+    m_feedback->setWordWrap(true);
+    layout->addWidget(m_feedback);
+
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *next = buttons->addButton(tr("Find next"), QDialogButtonBox::ActionRole);
+    next->setObjectName(QStringLiteral("findNext"));
+    next->setDefault(true);
+    QPushButton *previous = buttons->addButton(tr("Find previous"), QDialogButtonBox::ActionRole);
+    previous->setObjectName(QStringLiteral("findPrevious"));
+    buttons->addButton(QDialogButtonBox::Close);
+    connect(next, &QPushButton::clicked, this, [this] { find(true); });
+    connect(previous, &QPushButton::clicked, this, [this] { find(false); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    connect(m_line, &QLineEdit::textChanged, this, [this](const QString &text) {
+        const auto condition = FindCondition::parse(text);
+        m_feedback->setText(condition || text.trimmed().isEmpty() ? QString() : condition.error());
+    });
+    resize(420, sizeHint().height());
+}
+
+bool FindDialog::find(bool forward)
+{
+    const auto condition = FindCondition::parse(m_line->text());
+    if (!condition) {
+        m_feedback->setText(condition.error());
+        return false;
+    }
+    Q_EMIT searched(m_line->text());
+    const qint64 from = m_player.shownRecord();
+    if (!m_player.findNext(*condition, forward)) {
+        m_feedback->setText(forward ? tr("No record after %L1 matches.").arg(from)
+                                    : tr("No record before %L1 matches.").arg(from));
+        return false;
+    }
+    m_feedback->setText(tr("Record %L1").arg(m_player.shownRecord()));
+    return true;
+}
+
+} // namespace Veltrane

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+
+namespace Veltrane {
+
+class LogPlayer;
+
+// Find: one line for a condition on the readings ("RPM > 6000 and TPS < 2"), Find next and Find
+// previous. What the line cannot be read as, or that no record holds for it, is said under it,
+// and the record shown stays; a record found is shown, and the dialog stays for the next.
+class FindDialog final : public QDialog {
+    Q_OBJECT
+public:
+    FindDialog(LogPlayer &player, const QString &lastCondition, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(FindDialog)
+
+    // Searches with the line's condition; false, with the reason under the line, without a hit.
+    bool find(bool forward);
+
+Q_SIGNALS:
+    // A condition that read and was searched with, for F3 and Shift+F3 to repeat.
+    void searched(const QString &condition);
+
+private:
+    LogPlayer &m_player;
+    QLineEdit *m_line = nullptr;
+    QLabel *m_feedback = nullptr;
+};
+
+} // namespace Veltrane
