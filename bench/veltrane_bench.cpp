@@ -581,18 +581,14 @@ void follow(int seconds)
     if (!writer.open(QIODevice::WriteOnly)) {
         qFatal("cannot write %s", qPrintable(log));
     }
-    const QByteArray drive = Veltrane::SampleLogs::drive(3000);
-    const auto recordAt = [&drive](int index) {
-        // Record boundaries: every fourteenth line end.
-        qsizetype from = 0;
-        for (int line = 0; line < index * 14; ++line) {
-            from = drive.indexOf('\n', from) + 1;
+    // The sample's lines, with their line ends, fourteen to a record.
+    const QList<QByteArray> lines = Veltrane::SampleLogs::drive(3000).split('\n');
+    const auto recordAt = [&lines](int index) {
+        QByteArray record;
+        for (int line = index * 14; line < index * 14 + 14; ++line) {
+            record += lines.at(line) + '\n';
         }
-        qsizetype to = from;
-        for (int line = 0; line < 14; ++line) {
-            to = drive.indexOf('\n', to) + 1;
-        }
-        return drive.mid(from, to - from);
+        return record;
     };
     writer.write(recordAt(0) + recordAt(1));
     writer.flush();

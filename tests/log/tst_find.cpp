@@ -5,8 +5,7 @@
 #include "log/LogPlayer.h"
 #include "log/ReadingValue.h"
 #include "support/Fixtures.h"
-#include "support/RecordingMessages.h"
-#include "support/ScriptedChooser.h"
+#include "support/PlayerRig.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -133,19 +132,15 @@ private Q_SLOTS:
         if (!QFile::exists(path)) {
             QVERIFY(writeFile(path, findLog()));
         }
-        RecordingMessages messages;
-        ScriptedChooser chooser;
-        LogPlayer player(messages);
-        player.setLogFileChooser(&chooser);
-        chooser.confirm(path);
-        player.loadFile();
-        player.jumpTo(from);
-        QCOMPARE(player.shownRecord(), qint64(from));
-        messages.take();
-        const bool found = player.findNext(*parsed, forward);
+        PlayerRig rig;
+        rig.choose(path);
+        rig.player.jumpTo(from);
+        QCOMPARE(rig.player.shownRecord(), qint64(from));
+        rig.messages.take();
+        const bool found = rig.player.findNext(*parsed, forward);
         QCOMPARE(found, expected.has_value());
-        QCOMPARE(player.shownRecord(), expected.value_or(from)); // nothing moves without a hit
-        QCOMPARE(messages.take(), QStringList());
+        QCOMPARE(rig.player.shownRecord(), expected.value_or(from)); // nothing moves without a hit
+        QCOMPARE(rig.messages.take(), QStringList());
     }
 };
 

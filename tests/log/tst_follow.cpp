@@ -5,8 +5,7 @@
 #include "log/LogPlayer.h"
 #include "log/LogWatch.h"
 #include "support/Fixtures.h"
-#include "support/RecordingMessages.h"
-#include "support/ScriptedChooser.h"
+#include "support/PlayerRig.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,21 +45,17 @@ QByteArray records(int from, int to)
     return lines;
 }
 
-struct Rig {
-    RecordingMessages messages;
-    ScriptedChooser chooser;
+struct Rig : PlayerRig {
     FiredWatch watch;
-    LogPlayer player{messages};
 
-    Rig()
+    Rig() { player.setLogWatch(&watch); }
+    void load(const QString &path) { choose(path); }
+    // Opens path, follows it and goes to its end (End), where the player waits.
+    void followFromTheEnd(const QString &path)
     {
-        player.setLogFileChooser(&chooser);
-        player.setLogWatch(&watch);
-    }
-    void load(const QString &path)
-    {
-        chooser.confirm(path);
-        player.loadFile();
+        choose(path);
+        player.setFollowing(true);
+        player.jumpToLastRecord();
     }
     // The first value line of the record shown: the record's number times 100, plus 2.
     QString shown() const { return player.caption(14); }
@@ -187,9 +182,7 @@ private Q_SLOTS:
         QFETCH(QString, said);
         const QString path = logWith("changed.log", records(1, 3));
         Rig rig;
-        rig.load(path);
-        rig.player.setFollowing(true);
-        rig.player.jumpToLastRecord();
+        rig.followFromTheEnd(path);
         QVERIFY(rig.player.waitingAtEnd());
         if (change == u"cut") {
             QVERIFY(QFile::resize(path, 14 * 8));
@@ -202,6 +195,40 @@ private Q_SLOTS:
         QVERIFY2(messages.constFirst().contains(said), qPrintable(messages.constFirst()));
         QVERIFY(!rig.player.waitingAtEnd());
         QVERIFY(!rig.player.PlayLogTimer().isActive());
+    }
+
+    // Read previous, a jump back and another log each leave the end: a record written then is
+    // not shown, and the watch is given up.
+    void otherCommandsLeaveTheEnd_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Read previous") << "previous";
+        QTest::newRow("a jump back") << "back";
+        QTest::newRow("another log") << "open";
+    }
+
+    void otherCommandsLeaveTheEnd()
+    {
+        QFETCH(QString, command);
+        const QString path = logWith("leave.log", records(1, 3));
+        const QString other = logWith("other.log", records(11, 12));
+        Rig rig;
+        rig.followFromTheEnd(path);
+        QVERIFY(rig.player.waitingAtEnd());
+        if (command == u"previous") {
+            rig.player.readPrevious();
+        } else if (command == u"back") {
+            rig.player.jumpBy(-2);
+        } else {
+            rig.load(other);
+        }
+        QVERIFY(!rig.player.waitingAtEnd());
+        QVERIFY(rig.watch.watched.isEmpty());
+        const QString shown = rig.shown();
+        QVERIFY(writeFile(path, record(4), QIODevice::Append));
+        rig.watch.fire();
+        QCOMPARE(rig.shown(), shown);
+        QCOMPARE(rig.messages.take(), QStringList());
     }
 
     // Switched off at the end, the player is as it is without following: Read next says so.

@@ -7,6 +7,7 @@
 #include "log/LogTimeline.h"
 #include "log/RecordIndex.h"
 #include "support/Fixtures.h"
+#include "support/PlayerRig.h"
 #include "support/RecordingMessages.h"
 #include "support/ScriptedChooser.h"
 
@@ -229,15 +230,13 @@ private Q_SLOTS:
     void jumpWaitsForTheWorker()
     {
         QFETCH(bool, cancel);
-        RecordingMessages messages;
-        ScriptedChooser chooser;
+        PlayerRig rig;
         ScriptedIndexWait wait;
         wait.cancel = cancel;
-        Veltrane::LogPlayer player(messages);
-        player.setLogFileChooser(&chooser);
-        player.setIndexWait(&wait, 0);
-        chooser.confirm(m_long);
-        player.loadFile();
+        rig.player.setIndexWait(&wait, 0);
+        rig.choose(m_long);
+        Veltrane::LogPlayer &player = rig.player;
+        RecordingMessages &messages = rig.messages;
         player.jumpToLastRecord();
         QCOMPARE(messages.take(), QStringList());
         if (wait.calls == 0) {
@@ -264,15 +263,13 @@ private Q_SLOTS:
     void goToWaitsForTheCount()
     {
         QFETCH(bool, cancel);
-        RecordingMessages messages;
-        ScriptedChooser chooser;
+        PlayerRig rig;
         ScriptedIndexWait wait;
         wait.cancel = cancel;
-        Veltrane::LogPlayer player(messages);
-        player.setLogFileChooser(&chooser);
-        player.setIndexWait(&wait, 0);
-        chooser.confirm(m_long);
-        player.loadFile();
+        rig.player.setIndexWait(&wait, 0);
+        rig.choose(m_long);
+        Veltrane::LogPlayer &player = rig.player;
+        RecordingMessages &messages = rig.messages;
         const QString where = player.whereShownRecordLies();
         player.goTo(QStringLiteral("end"));
         QCOMPARE(messages.take(), QStringList());

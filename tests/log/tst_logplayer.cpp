@@ -3,6 +3,7 @@
 #include "support/Fixtures.h"
 #include "support/LogPlayerTestAccess.h"
 #include "support/PlayerCommands.h"
+#include "support/PlayerRig.h"
 #include "support/RecordingMessages.h"
 #include "support/ScriptedChooser.h"
 
@@ -34,20 +35,7 @@ const QString kEndOfFile = QStringLiteral("End of file.");
 const QString kEndOfLog = QStringLiteral("End of log file.        ");
 const QString kBeginning = QStringLiteral("Beginning of log file.    ");
 
-// A player with its messages recorded and its Open dialog scripted.
-struct Rig {
-    RecordingMessages messages;
-    ScriptedChooser chooser;
-    LogPlayer player{messages};
-
-    Rig() { player.setLogFileChooser(&chooser); }
-
-    // Load File with path chosen in the dialog.
-    void choose(const QString &path)
-    {
-        chooser.confirm(path);
-        player.loadFile();
-    }
+struct Rig : PlayerRig {
 
     // The fourteen captions in the order a record fills them: date/time first.
     QStringList captions() const

@@ -5,8 +5,7 @@
 #include "log/LogPlayer.h"
 #include "log/PlayPace.h"
 #include "support/Fixtures.h"
-#include "support/RecordingMessages.h"
-#include "support/ScriptedChooser.h"
+#include "support/PlayerRig.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,16 +28,11 @@ QByteArray logWithTimes(const QStringList &times)
     return content;
 }
 
-struct Rig {
-    RecordingMessages messages;
-    ScriptedChooser chooser;
-    LogPlayer player{messages};
-
-    Rig() { player.setLogFileChooser(&chooser); }
+// Logged timing reads the whole log's times: they are counted before a test goes on.
+struct Rig : PlayerRig {
     void load(const QString &path)
     {
-        chooser.confirm(path);
-        player.loadFile();
+        choose(path);
         player.waitForCounting();
     }
 };
