@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "log/ReadingValue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <string_view>
@@ -16,6 +17,44 @@ bool isBlank(char c)
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+// For text of the reading form: whether its size is one or more, from its digits and its
+// exponent, without converting it.
+bool isOneOrMore(std::string_view text)
+{
+    std::size_t i = (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    qint64 magnitude = 0; // the power of ten of the first significant digit
+    bool significant = false;
+    qint64 integerDigits = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i) {
+        significant = significant || text[i] != '0';
+        integerDigits += significant ? 1 : 0;
+    }
+    if (significant) {
+        magnitude = integerDigits - 1;
+    } else {
+        magnitude = -1;
+        if (i < text.size() && text[i] == '.') {
+            for (++i; i < text.size() && text[i] == '0'; ++i) {
+                --magnitude;
+            }
+        }
+    }
+    while (i < text.size() && text[i] != 'e' && text[i] != 'E') {
+        ++i;
+    }
+    qint64 exponent = 0;
+    if (i < text.size()) {
+        ++i;
+        const bool negative = text[i] == '-';
+        i += (text[i] == '-' || text[i] == '+') ? 1 : 0;
+        for (; i < text.size(); ++i) {
+            exponent = std::min<qint64>(exponent * 10 + (text[i] - '0'), 1000000000);
+        }
+        exponent = negative ? -exponent : exponent;
+    }
+    return magnitude + exponent >= 0;
 }
 
 } // namespace
@@ -63,8 +102,8 @@ std::optional<double> readingValue(QByteArrayView line)
     if (i != end) {
         return std::nullopt;
     }
-    // from_chars reads "." whatever the locale; it takes no "+". A number beyond a double's range
-    // reads as the largest one, or as zero, and compares so.
+    // from_chars reads "." whatever the locale; it takes no "+". Beyond a double's range, a
+    // number of one or more reads as the largest double, a smaller one as zero.
     const char *first = line.data() + begin;
     if (*first == '+') {
         ++first;
@@ -72,13 +111,12 @@ std::optional<double> readingValue(QByteArrayView line)
     double value = 0;
     const std::from_chars_result read = std::from_chars(first, line.data() + end, value);
     if (read.ec == std::errc::result_out_of_range) {
-        const bool negative = line[begin] == '-';
-        const std::string_view rest(first, std::size_t(line.data() + end - first));
-        const auto e = rest.find_first_of("eE");
-        const bool negativeExponent =
-            e != std::string_view::npos && e + 1 < rest.size() && rest[e + 1] == '-';
-        value = negativeExponent ? 0.0 : std::numeric_limits<double>::max();
-        return negative ? -value : value;
+        const std::string_view text(line.data() + begin, std::size_t(end - begin));
+        value = isOneOrMore(text) ? std::numeric_limits<double>::max() : 0.0;
+        return text.front() == '-' ? -value : value;
+    }
+    if (read.ec != std::errc() || read.ptr != line.data() + end) {
+        return std::nullopt;
     }
     return value;
 }

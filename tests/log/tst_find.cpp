@@ -73,6 +73,10 @@ private Q_SLOTS:
         QTest::newRow("exponent") << QByteArray("1E+3") << true << 1000.0;
         QTest::newRow("beyond a double") << QByteArray("-1e400") << true << -most;
         QTest::newRow("below a double") << QByteArray("1e-400") << true << 0.0;
+        QTest::newRow("below a double, without an exponent")
+            << QByteArray("0." + QByteArray(400, '0') + "1") << true << 0.0;
+        QTest::newRow("beyond a double, without an exponent")
+            << QByteArray("9" + QByteArray(400, '0')) << true << most;
         QTest::newRow("comma") << QByteArray("1,5") << false << 0.0;
         QTest::newRow("empty") << QByteArray("") << false << 0.0;
         QTest::newRow("blanks") << QByteArray("  ") << false << 0.0;
