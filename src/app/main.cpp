@@ -79,9 +79,11 @@ int main(int argc, char *argv[])
         }
         if (!request.find.isEmpty()) {
             const auto condition = Veltrane::FindCondition::parse(request.find);
-            if (const auto found = window.player().findFirstRecord(*condition)) {
-                window.player().jumpTo(*found);
-            } else if (window.player().shownRecord() > 0) {
+            const Veltrane::SearchResult found = window.player().findFirstRecord(*condition);
+            if (found.end == Veltrane::SearchResult::End::Found) {
+                window.player().jumpTo(found.record);
+            } else if (found.end == Veltrane::SearchResult::End::NoneHolds &&
+                       window.player().shownRecord() > 0) {
                 std::fprintf(stderr, "%s: no record of %s holds for \"%s\"; the first is shown\n",
                              Veltrane::ProgramName, qPrintable(request.logPath),
                              qPrintable(request.find));

@@ -79,6 +79,8 @@ public:
     qint64 skipLines(qint64 count);
 
     const QString &fileName() const { return m_path; }
+    // The file offset of the next byte to read.
+    qint64 offset() const { return m_bufferOffset + m_pos; }
     int handle() const { return m_file.handle(); }
     bool failed() const { return !m_errorString.isEmpty(); }
     const QString &errorString() const { return m_errorString; }

@@ -3,15 +3,16 @@
 
 #include "log/FindCondition.h"
 #include "log/GoToTarget.h"
-#include "log/IndexWait.h"
 #include "log/LineReader.h"
 #include "log/LogFileChooser.h"
 #include "log/MessageSink.h"
+#include "log/ProgressWait.h"
 #include "log/ReadingValue.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 #include <chrono>
 #include <limits>
@@ -506,65 +507,98 @@ Result<GoToPlace> LogPlayer::findPlace(const QString &place)
     return target->resolve(*records);
 }
 
-std::optional<qint64> LogPlayer::findRecord(const FindCondition &condition, bool forward)
+SearchResult LogPlayer::findRecord(const FindCondition &condition, bool forward)
 {
     if (noLogChosen() || !logOpen()) {
-        return std::nullopt;
+        return {};
     }
     const qint64 shown = shownRecord();
-    return forward ? scanRecords(condition, shown, std::numeric_limits<qint64>::max(), true)
-                   : scanRecords(condition, 0, shown, false);
+    return forward ? scanRecords(condition, shown + 1, std::numeric_limits<qint64>::max(), true)
+                   : scanRecords(condition, 1, shown, false);
 }
 
-std::optional<qint64> LogPlayer::findFirstRecord(const FindCondition &condition)
+SearchResult LogPlayer::findFirstRecord(const FindCondition &condition)
 {
     if (noLogChosen() || !logOpen()) {
-        return std::nullopt;
+        return {};
     }
-    return scanRecords(condition, 0, std::numeric_limits<qint64>::max(), true);
+    return scanRecords(condition, 1, std::numeric_limits<qint64>::max(), true);
 }
 
-std::optional<qint64> LogPlayer::scanRecords(const FindCondition &condition, qint64 from,
-                                             qint64 before, bool first)
+std::unique_ptr<RecordScan> LogPlayer::scanRecordsFrom(qint64 firstRecord, qint64 endRecord)
 {
+    if (noLogChosen() || !logOpen()) {
+        return nullptr;
+    }
+    const qint64 first = std::clamp<qint64>(
+        firstRecord, 1, std::numeric_limits<qint64>::max() / LogRecord::LineCount);
     qint64 skipped = 0;
-    std::unique_ptr<LineReader> reader = readerAtLine(from * LogRecord::LineCount, skipped);
-    if (!reader || skipped < from * LogRecord::LineCount) {
-        return std::nullopt;
+    std::unique_ptr<LineReader> reader = readerAtLine((first - 1) * LogRecord::LineCount, skipped);
+    if (!reader) {
+        return nullptr;
+    }
+    return std::make_unique<RecordScan>(std::move(reader), first, endRecord,
+                                        QFileInfo(m_LogPath).size());
+}
+
+SearchResult LogPlayer::scanRecords(const FindCondition &condition, qint64 from, qint64 before,
+                                    bool first)
+{
+    if (m_searching) {
+        return {SearchResult::End::Stopped};
+    }
+    const QScopedValueRollback searching(m_searching, true);
+    std::unique_ptr<RecordScan> scan = scanRecordsFrom(from, before);
+    if (!scan) {
+        return {SearchResult::End::Stopped};
     }
     std::optional<qint64> found;
-    QByteArrayView line;
-    for (qint64 record = from + 1; record < before; ++record) {
-        if (!reader->readLineBytes(line)) {
-            break; // the date/time line, not compared
-        }
-        ReadingValues values;
-        for (std::optional<double> &value : values) {
-            if (reader->readLineBytes(line)) {
-                value = readingValue(line);
-            }
-        }
-        if (condition.matches(values)) {
+    const auto visit = [&](qint64 record, const ReadingValues &readings) {
+        if (condition.matches(readings)) {
             found = record;
-            if (first) {
-                break;
-            }
+            return !first;
         }
+        return true;
+    };
+    if (!runScan(*scan, tr("Searching %1"), visit)) {
+        return {SearchResult::End::Stopped};
     }
-    if (reader->failed()) {
-        reportFailure(notReadMessage(m_LogPath, reader->errorString()));
-        return std::nullopt;
+    if (scan->failed()) {
+        reportFailure(notReadMessage(m_LogPath, scan->errorString()));
+        return {SearchResult::End::Stopped};
     }
-    return found;
+    if (!found) {
+        return {SearchResult::End::NoneHolds};
+    }
+    return {SearchResult::End::Found, *found};
 }
 
-bool LogPlayer::findNext(const FindCondition &condition, bool forward)
+bool LogPlayer::runScan(RecordScan &scan, const QString &what, const RecordScan::Visit &visit)
 {
-    const std::optional<qint64> found = findRecord(condition, forward);
-    if (found) {
-        jumpTo(*found);
+    if (m_progressWait == nullptr) {
+        return scan.run(-1, visit);
     }
-    return found.has_value();
+    if (scan.run(m_quietWaitMs, visit)) {
+        return true;
+    }
+    // Slices short enough that the progress dialog and the window stay responsive between them.
+    constexpr int SliceMs = 30;
+    return m_progressWait->wait(what.arg(QFileInfo(m_LogPath).fileName()), 0,
+                                [&]() -> std::optional<int> {
+                                    if (scan.run(SliceMs, visit)) {
+                                        return std::nullopt;
+                                    }
+                                    return scan.percent();
+                                });
+}
+
+SearchResult::End LogPlayer::findNext(const FindCondition &condition, bool forward)
+{
+    const SearchResult found = findRecord(condition, forward);
+    if (found.end == SearchResult::End::Found) {
+        jumpTo(found.record);
+    }
+    return found.end;
 }
 
 void LogPlayer::goTo(const QString &place)
@@ -598,7 +632,7 @@ bool LogPlayer::waitForIndex(qint64 line)
         m_indexer.drain();
         return !m_indexer.running() || line < m_index.nextWantedLine() + ReadItselfLines;
     };
-    if (m_indexWait == nullptr || covered()) {
+    if (m_progressWait == nullptr || covered()) {
         return true; // with nothing to show a wait in, the jump reads on itself
     }
     // A log written since the index last matched it, as one a logger is still writing, gets
@@ -616,7 +650,7 @@ bool LogPlayer::waitForCounting()
         m_indexer.drain();
         return !m_indexer.running();
     };
-    if (m_indexWait == nullptr || counted()) {
+    if (m_progressWait == nullptr || counted()) {
         m_indexer.finish();
         return true;
     }
@@ -635,13 +669,15 @@ bool LogPlayer::waitForWorker(const std::function<bool()> &done)
     }
     const QFileInfo log(m_LogPath);
     const qint64 size = std::max<qint64>(1, log.size());
-    return m_indexWait->wait(log.fileName(), [&]() -> std::optional<int> {
-        if (done()) {
-            return std::nullopt;
-        }
-        const auto last = m_index.entryAtOrBefore(std::numeric_limits<qint64>::max());
-        return int(std::clamp<qint64>((last ? last->offset : 0) * 100 / size, 0, 99));
-    });
+    constexpr int PollMs = 20;
+    return m_progressWait->wait(
+        tr("Indexing %1").arg(log.fileName()), PollMs, [&]() -> std::optional<int> {
+            if (done()) {
+                return std::nullopt;
+            }
+            const auto last = m_index.entryAtOrBefore(std::numeric_limits<qint64>::max());
+            return int(std::clamp<qint64>((last ? last->offset : 0) * 100 / size, 0, 99));
+        });
 }
 
 void LogPlayer::jumpTo(qint64 record)

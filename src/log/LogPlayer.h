@@ -8,6 +8,7 @@
 #include "log/LogTimeline.h"
 #include "log/PlayPace.h"
 #include "log/RecordIndex.h"
+#include "log/RecordScan.h"
 #include "log/TextChannels.h"
 
 #include <QElapsedTimer>
@@ -21,12 +22,20 @@
 
 namespace Veltrane {
 
-class IndexWait;
+class ProgressWait;
 class FindCondition;
 class LogWatch;
 class LineReader;
 class LogFileChooser;
 class MessageSink;
+
+// How a search through the log ended.
+struct SearchResult {
+    // Stopped: cancelled, or the log could not be read, which was reported.
+    enum class End { Found, NoneHolds, Stopped };
+    End end = End::NoneHolds;
+    qint64 record = 0;
+};
 
 // The playback core of the window: the shared log state, the two playback timers, the texts of
 // the path box and the two hidden counter boxes, the fourteen record captions, and every command
@@ -49,9 +58,9 @@ public:
     void setLogFileChooser(LogFileChooser *chooser) { m_chooser = chooser; }
     // A jump far beyond what is indexed waits quietly for quietMs, then through wait (with
     // progress and Cancel); without one it reads the log itself at once.
-    void setIndexWait(IndexWait *wait, int quietMs = 200)
+    void setProgressWait(ProgressWait *wait, int quietMs = 200)
     {
-        m_indexWait = wait;
+        m_progressWait = wait;
         m_quietWaitMs = quietMs;
     }
 
@@ -113,13 +122,16 @@ public:
     Result<GoToPlace> findPlace(const QString &place);
 
     // The record nearest after the one shown (or before it, back) whose readings condition holds
-    // for, read from the log as it now is; none when no record does, or the log cannot be read
-    // (which is reported).
-    std::optional<qint64> findRecord(const FindCondition &condition, bool forward);
+    // for, read from the log as it now is. A long search shows its progress after a moment and
+    // may be cancelled; it stops too when the log cannot be read (which is reported).
+    SearchResult findRecord(const FindCondition &condition, bool forward);
     // The first record of the log that condition holds for.
-    std::optional<qint64> findFirstRecord(const FindCondition &condition);
-    // Jumps there; false, with nothing moved, when no record holds.
-    bool findNext(const FindCondition &condition, bool forward = true);
+    SearchResult findFirstRecord(const FindCondition &condition);
+    // Jumps to what findRecord finds; with nothing found, nothing moves.
+    SearchResult::End findNext(const FindCondition &condition, bool forward = true);
+    // Reads the records firstRecord to before endRecord (or to the end of the log) of the log in
+    // use through a reader of its own; null with no log, or when it cannot be read (reported).
+    std::unique_ptr<RecordScan> scanRecordsFrom(qint64 firstRecord, qint64 endRecord);
 
     // Refuses a file to write when it is the log in use: by its path, or by another name for the
     // same file (a hard or symbolic link). Every file the program writes is checked here first.
@@ -203,13 +215,16 @@ private:
     void showNewestWholeRecord();
     // Reads the records from the one after from (or from the start up to before, going back)
     // and gives the first (or last) that condition holds for.
-    std::optional<qint64> scanRecords(const FindCondition &condition, qint64 from, qint64 before,
-                                      bool first);
+    SearchResult scanRecords(const FindCondition &condition, qint64 from, qint64 before,
+                             bool first);
+    // Runs scan to its end: quietly for a moment, then through the ProgressWait, showing what;
+    // false when the user cancelled.
+    bool runScan(RecordScan &scan, const QString &what, const RecordScan::Visit &visit);
     // How long Play waits before the record after the one shown.
     int nextPlayWait();
     void followPace();
     bool waitForIndex(qint64 line);
-    // Waits until done() holds: quietly for a moment, then through the IndexWait; false when the
+    // Waits until done() holds: quietly for a moment, then through the ProgressWait; false when the
     // user cancelled.
     bool waitForWorker(const std::function<bool()> &done);
     std::unique_ptr<LineReader> readerAtLine(qint64 line, qint64 &skipped);
@@ -233,7 +248,7 @@ private:
 
     MessageSink &m_messages;
     LogFileChooser *m_chooser = nullptr;
-    IndexWait *m_indexWait = nullptr;
+    ProgressWait *m_progressWait = nullptr;
     FileLogWatch m_ownWatch;
     LogWatch *m_watch = &m_ownWatch;
     bool m_following = false;
@@ -246,6 +261,8 @@ private:
     LogTimeline m_timeline;
     BackgroundIndexer m_indexer{m_index, m_timeline};
     bool m_indexEnabled = true;
+    // A search is running; one started from its progress dialog meanwhile stops at once.
+    bool m_searching = false;
     QTimer m_PlayLogTimer;
     QTimer m_FastReverseTimer;
     PlayPace m_pace;

@@ -55,9 +55,15 @@ bool FindDialog::find(bool forward)
     }
     Q_EMIT searched(m_line->text());
     const qint64 from = m_player.shownRecord();
-    if (!m_player.findNext(*condition, forward)) {
+    switch (m_player.findNext(*condition, forward)) {
+    case SearchResult::End::Found:
+        break;
+    case SearchResult::End::NoneHolds:
         m_feedback->setText(forward ? tr("No record after %L1 matches.").arg(from)
                                     : tr("No record before %L1 matches.").arg(from));
+        return false;
+    case SearchResult::End::Stopped:
+        m_feedback->setText(tr("The search was stopped."));
         return false;
     }
     m_feedback->setText(tr("Record %L1").arg(m_player.shownRecord()));

@@ -208,8 +208,8 @@ Form11::Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *paren
     setWindowIcon(applicationIcon());
     setFont(msSansSerif(8.25, QFont::Normal));
     m_player.setLogFileChooser(&m_openLogDialog);
-    m_indexWait.setOwner(this);
-    m_player.setIndexWait(&m_indexWait);
+    m_progressWait.setOwner(this);
+    m_player.setProgressWait(&m_progressWait);
 
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
@@ -434,7 +434,7 @@ void Form11::findAgain(bool forward)
         return;
     }
     // No message box is added to the window's: a search without a hit only beeps.
-    if (!m_player.findNext(*condition, forward)) {
+    if (m_player.findNext(*condition, forward) == SearchResult::End::NoneHolds) {
         QApplication::beep();
     }
 }

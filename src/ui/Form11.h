@@ -4,7 +4,7 @@
 #include "log/LogPlayer.h"
 #include "log/LogRecord.h"
 #include "ui/OpenLogDialog.h"
-#include "ui/ProgressIndexWait.h"
+#include "ui/ProgressDialogWait.h"
 
 #include <QMainWindow>
 
@@ -89,7 +89,7 @@ private:
     // The condition last searched with in the Find dialog.
     QString m_lastFind;
     OpenLogDialog m_openLogDialog;
-    ProgressIndexWait m_indexWait;
+    ProgressDialogWait m_progressWait;
 
     std::array<QLabel *, LogRecord::LineCount> m_Label1{};
     std::array<BarGauge *, LogRecord::LineCount - 1> m_gauges{};

@@ -6,6 +6,7 @@
 #include "log/ReadingValue.h"
 #include "support/Fixtures.h"
 #include "support/PlayerRig.h"
+#include "support/ScriptedProgressWait.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +16,7 @@
 using Veltrane::FindCondition;
 using Veltrane::LogPlayer;
 using Veltrane::ReadingValues;
+using Veltrane::SearchResult;
 
 namespace {
 
@@ -141,9 +143,61 @@ private Q_SLOTS:
         rig.player.jumpTo(from);
         QCOMPARE(rig.player.shownRecord(), qint64(from));
         rig.messages.take();
-        const bool found = rig.player.findNext(*parsed, forward);
+        const bool found = rig.player.findNext(*parsed, forward) == SearchResult::End::Found;
         QCOMPARE(found, expected.has_value());
         QCOMPARE(rig.player.shownRecord(), expected.value_or(from)); // nothing moves without a hit
+        QCOMPARE(rig.messages.take(), QStringList());
+    }
+
+    // A search that outlasts the quiet moment goes on with its progress shown, and can be
+    // cancelled: then nothing moves and nothing is said, as for a search that was never made.
+    void longSearchShowsProgressAndCanBeCancelled_data()
+    {
+        QTest::addColumn<int>("cancelAfterPolls");
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("to the end, next") << -1 << true;
+        QTest::newRow("to the start, previous") << -1 << false;
+        QTest::newRow("cancelled, next") << 0 << true;
+        QTest::newRow("cancelled, previous") << 0 << false;
+    }
+
+    void longSearchShowsProgressAndCanBeCancelled()
+    {
+        QFETCH(int, cancelAfterPolls);
+        QFETCH(bool, forward);
+        // Every reading 1, but Speed 9 in the first and the last record: the search crosses
+        // the whole log.
+        constexpr int LongRecords = 40000;
+        const QString path = m_dir.filePath(QStringLiteral("long-find.log"));
+        if (!QFile::exists(path)) {
+            QByteArray content;
+            for (int record = 1; record <= LongRecords; ++record) {
+                content += "2026/11/14 08:00:00.000\r\n";
+                const bool edge = record == 1 || record == LongRecords;
+                content += edge ? "9\r\n" : "1\r\n";
+                for (int i = 1; i < Veltrane::LogRecord::ReadingCount; ++i) {
+                    content += "1\r\n";
+                }
+            }
+            QVERIFY(writeFile(path, content));
+        }
+        PlayerRig rig;
+        ScriptedProgressWait wait;
+        wait.cancelAfterPolls = cancelAfterPolls;
+        rig.choose(path);
+        const qint64 from = forward ? 1 : LongRecords;
+        rig.player.jumpTo(from);
+        rig.player.setProgressWait(&wait, 0);
+        rig.messages.take();
+        const auto condition = FindCondition::parse(QStringLiteral("Speed = 9"));
+        const SearchResult::End end = rig.player.findNext(*condition, forward);
+
+        QCOMPARE(wait.calls, 1);
+        QCOMPARE(wait.shownWhat, QStringLiteral("Searching long-find.log"));
+        QVERIFY(!wait.percentWrong);
+        const bool cancelled = cancelAfterPolls >= 0;
+        QCOMPARE(end, cancelled ? SearchResult::End::Stopped : SearchResult::End::Found);
+        QCOMPARE(rig.player.shownRecord(), cancelled ? from : LongRecords + 1 - from);
         QCOMPARE(rig.messages.take(), QStringList());
     }
 };

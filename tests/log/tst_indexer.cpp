@@ -11,7 +11,7 @@
 #include "support/RecordingMessages.h"
 #include "support/ScriptedChooser.h"
 
-#include "log/IndexWait.h"
+#include "support/ScriptedProgressWait.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -52,30 +52,6 @@ void attachAsThePlayerDoes(const QString &path, RecordIndex &index)
     QVERIFY(reader);
     (*reader)->attachIndex(index);
 }
-
-// Waits as the progress dialog does, or cancels as its user may.
-class ScriptedIndexWait final : public Veltrane::IndexWait {
-public:
-    bool wait(const QString &fileName, const std::function<std::optional<int>()> &poll) override
-    {
-        ++calls;
-        shownName = fileName;
-        if (cancel) {
-            return false;
-        }
-        while (const std::optional<int> percent = poll()) {
-            if (*percent < 0 || *percent > 99) {
-                return false;
-            }
-            QThread::yieldCurrentThread();
-        }
-        return true;
-    }
-
-    bool cancel = false;
-    int calls = 0;
-    QString shownName;
-};
 
 } // namespace
 
@@ -231,9 +207,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, cancel);
         PlayerRig rig;
-        ScriptedIndexWait wait;
-        wait.cancel = cancel;
-        rig.player.setIndexWait(&wait, 0);
+        ScriptedProgressWait wait;
+        wait.cancelAfterPolls = cancel ? 0 : -1;
+        rig.player.setProgressWait(&wait, 0);
         rig.choose(m_long);
         Veltrane::LogPlayer &player = rig.player;
         RecordingMessages &messages = rig.messages;
@@ -246,7 +222,8 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(wait.calls, 1);
-        QCOMPARE(wait.shownName, QStringLiteral("long.log"));
+        QCOMPARE(wait.shownWhat, QStringLiteral("Indexing long.log"));
+        QVERIFY(!wait.percentWrong);
         QCOMPARE(player.shownRecord(), cancel ? qint64(1) : qint64(LongRecords));
         QCOMPARE(player.LinePos(), cancel ? qint64(14) : qint64(LongRecords) * 14);
     }
@@ -264,9 +241,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, cancel);
         PlayerRig rig;
-        ScriptedIndexWait wait;
-        wait.cancel = cancel;
-        rig.player.setIndexWait(&wait, 0);
+        ScriptedProgressWait wait;
+        wait.cancelAfterPolls = cancel ? 0 : -1;
+        rig.player.setProgressWait(&wait, 0);
         rig.choose(m_long);
         Veltrane::LogPlayer &player = rig.player;
         RecordingMessages &messages = rig.messages;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/ProgressIndexWait.h"
+#include "ui/ProgressDialogWait.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>
@@ -7,13 +7,13 @@
 
 namespace Veltrane {
 
-bool ProgressIndexWait::wait(const QString &fileName,
-                             const std::function<std::optional<int>()> &poll)
+bool ProgressDialogWait::wait(const QString &what, int pollMs,
+                              const std::function<std::optional<int>()> &poll)
 {
-    QProgressDialog dialog(
-        QCoreApplication::translate("Veltrane::ProgressIndexWait", "Indexing %1").arg(fileName),
-        QCoreApplication::translate("Veltrane::ProgressIndexWait", "Cancel"), 0, 100, m_owner);
-    dialog.setObjectName(QStringLiteral("IndexingProgress"));
+    QProgressDialog dialog(what,
+                           QCoreApplication::translate("Veltrane::ProgressDialogWait", "Cancel"), 0,
+                           100, m_owner);
+    dialog.setObjectName(QStringLiteral("WorkProgress"));
     dialog.setWindowTitle(QStringLiteral("Veltrane"));
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setMinimumDuration(0);
@@ -30,7 +30,7 @@ bool ProgressIndexWait::wait(const QString &fileName,
             dialog.setValue(*percent);
         }
     });
-    timer.start(20);
+    timer.start(pollMs);
     dialog.exec();
     return done && !dialog.wasCanceled();
 }

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+#include "log/RecordScan.h"
+
+#include "log/LineReader.h"
+#include "log/ReadingValue.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <limits>
+
+namespace Veltrane {
+
+RecordScan::RecordScan(std::unique_ptr<LineReader> reader, qint64 firstRecord, qint64 endRecord,
+                       qint64 fileSize)
+    : m_reader(std::move(reader)), m_first(firstRecord), m_next(firstRecord), m_end(endRecord),
+      m_startOffset(m_reader->offset()), m_fileSize(fileSize)
+{
+}
+
+RecordScan::~RecordScan() = default;
+
+bool RecordScan::readRecord(ReadingValues &readings)
+{
+    QByteArrayView line;
+    if (!m_reader->readLineBytes(line)) {
+        return false; // the date/time line, which no reading comes from
+    }
+    for (std::optional<double> &value : readings) {
+        value.reset();
+        if (m_reader->readLineBytes(line)) {
+            value = readingValue(line);
+        }
+    }
+    return true;
+}
+
+bool RecordScan::run(int budgetMs, const Visit &visit)
+{
+    // Looking at the clock costs more than reading a record, so it is looked at now and then.
+    constexpr int RecordsBetweenLooks = 256;
+    QElapsedTimer clock;
+    clock.start();
+    ReadingValues readings;
+    while (!m_over) {
+        for (int i = 0; i < RecordsBetweenLooks; ++i) {
+            if (m_next >= m_end || !readRecord(readings)) {
+                m_over = true;
+                break;
+            }
+            const qint64 record = m_next++;
+            if (!visit(record, readings)) {
+                m_over = true;
+                break;
+            }
+        }
+        if (budgetMs >= 0 && clock.elapsed() >= budgetMs) {
+            break;
+        }
+    }
+    return m_over;
+}
+
+bool RecordScan::failed() const
+{
+    return m_reader->failed();
+}
+
+QString RecordScan::errorString() const
+{
+    return m_reader->errorString();
+}
+
+int RecordScan::percent() const
+{
+    const qint64 toRead = m_end == std::numeric_limits<qint64>::max()
+                              ? m_fileSize - m_startOffset
+                              : 0; // counted by records below
+    if (toRead > 0) {
+        return int(std::clamp<qint64>((m_reader->offset() - m_startOffset) * 100 / toRead, 0, 99));
+    }
+    const qint64 records = std::max<qint64>(1, m_end - m_first);
+    return int(std::clamp<qint64>((m_next - m_first) * 100 / records, 0, 99));
+}
+
+} // namespace Veltrane

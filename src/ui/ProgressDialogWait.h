@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "log/ProgressWait.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace Veltrane {
+
+// Lets the user follow long work in a modal progress dialog ("Indexing drive.log"), with a bar
+// and Cancel.
+class ProgressDialogWait final : public ProgressWait {
+public:
+    void setOwner(QWidget *owner) { m_owner = owner; }
+    bool wait(const QString &what, int pollMs,
+              const std::function<std::optional<int>()> &poll) override;
+
+private:
+    QPointer<QWidget> m_owner;
+};
+
+} // namespace Veltrane

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "log/ProgressWait.h"
+
+#include <QThread>
+
+// Waits as the progress dialog does, or cancels as its user may: at once, or after some polls.
+class ScriptedProgressWait final : public Veltrane::ProgressWait {
+public:
+    bool wait(const QString &what, int /*pollMs*/,
+              const std::function<std::optional<int>()> &poll) override
+    {
+        ++calls;
+        shownWhat = what;
+        for (int polls = 0; polls != cancelAfterPolls; ++polls) {
+            const std::optional<int> percent = poll();
+            if (!percent) {
+                return true;
+            }
+            if (*percent < 0 || *percent > 99 || *percent < lastPercent) {
+                percentWrong = true;
+            }
+            lastPercent = *percent;
+            QThread::yieldCurrentThread();
+        }
+        return false;
+    }
+
+    // -1: never cancels; 0: cancels before the first poll.
+    int cancelAfterPolls = -1;
+    int calls = 0;
+    int lastPercent = 0;
+    // A poll gave a share outside 0 to 99, or one smaller than the last.
+    bool percentWrong = false;
+    QString shownWhat;
+};
