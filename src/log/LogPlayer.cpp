@@ -248,12 +248,14 @@ void LogPlayer::OpenLogFileNow(const QString &Filename)
         m_firstRecordShown = false;
         stopPlayback();
         m_messages.showMessage(endOfFileMessage());
+        Q_EMIT logOpened(Filename);
         return;
     case Probe::MoreLines:
         recordFill(m_CurrentLine);
         if (m_indexEnabled) {
             m_indexer.start(Filename);
         }
+        Q_EMIT logOpened(Filename);
         return;
     }
 }
@@ -385,6 +387,28 @@ qint64 LogPlayer::shownRecord() const
         return 0;
     }
     return m_LinePos / LogRecord::LineCount;
+}
+
+std::optional<QString> LogPlayer::recordDateLine(qint64 record)
+{
+    if (noLogChosen() || !logOpen() || record < 1 ||
+        record > std::numeric_limits<qint64>::max() / LogRecord::LineCount) {
+        return std::nullopt;
+    }
+    auto opened = LineReader::open(m_LogPath);
+    if (!opened) {
+        return std::nullopt;
+    }
+    LineReader &reader = **opened;
+    if (m_indexEnabled) {
+        reader.attachIndex(m_index);
+    }
+    const qint64 before = (record - 1) * LogRecord::LineCount;
+    QString line;
+    if (reader.skipLines(before) != before || !reader.readLine(line)) {
+        return std::nullopt;
+    }
+    return line;
 }
 
 std::unique_ptr<LineReader> LogPlayer::readerAtLine(qint64 line, qint64 &skipped)

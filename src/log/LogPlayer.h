@@ -88,6 +88,9 @@ public:
 
     // The record shown: 0 while none is (no log, or an empty one).
     qint64 shownRecord() const;
+    // The date/time line of a record of the log in use as the log is now; none past its end, or
+    // when it cannot be read (not reported: the caller says what it means).
+    std::optional<QString> recordDateLine(qint64 record);
     // The records of the log in use and when each was logged, read again if the log was written
     // since; null with no log, or when it cannot be read (error says why).
     // Waits for the background count to end when it has not.
@@ -189,6 +192,8 @@ Q_SIGNALS:
     void text15Changed(const QString &text);
     // The background count of the log in use has reached its end.
     void logCounted();
+    // A log was opened (or opened again) and became the log in use.
+    void logOpened(const QString &path);
 
 private:
     // Lets tests put the player in states that no command sequence reaches.

@@ -14,7 +14,9 @@
 #include "ui/Fonts.h"
 #include "ui/GoToDialog.h"
 #include "ui/KeysDialog.h"
+#include "ui/MarksDialog.h"
 #include "ui/NumberConversion.h"
+#include "ui/StatisticsDialog.h"
 #include "ui/WindowActions.h"
 #include "ui/WindowIcon.h"
 
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -229,6 +232,9 @@ Form11::Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *paren
     }
 
     connect(&m_player, &LogPlayer::captionChanged, this, &Form11::onCaptionChanged);
+    connect(&m_player, &LogPlayer::logOpened, this, [this](const QString &path) {
+        m_marks.load(path, [this](qint64 record) { return m_player.recordDateLine(record); });
+    });
     connect(&m_player, &LogPlayer::text1Changed, m_Text1, &QLineEdit::setText);
     connect(&m_player, &LogPlayer::text14Changed, m_Text14, &QLineEdit::setText);
     connect(&m_player, &LogPlayer::text15Changed, m_Text15, &QLineEdit::setText);
@@ -437,6 +443,68 @@ void Form11::findAgain(bool forward)
     if (m_player.findNext(*condition, forward) == SearchResult::End::NoneHolds) {
         QApplication::beep();
     }
+}
+
+void Form11::toggleMark()
+{
+    const qint64 shown = m_player.shownRecord();
+    if (shown < 1) {
+        QApplication::beep();
+        return;
+    }
+    const QString dateLine =
+        m_player.recordDateLine(shown).value_or(m_player.caption(LogRecord::DateTimeLabel));
+    if (const Result<> kept = m_marks.toggle(shown, dateLine); !kept) {
+        reportMarksNotKept(kept.error());
+    }
+}
+
+void Form11::goToMark(bool forward)
+{
+    const qint64 shown = m_player.shownRecord();
+    const std::optional<qint64> mark =
+        forward ? m_marks.nextAfter(shown) : m_marks.previousBefore(shown);
+    if (!mark || shown < 1) {
+        QApplication::beep();
+        return;
+    }
+    m_player.jumpTo(*mark);
+}
+
+void Form11::showMarks()
+{
+    auto *dialog = findChild<MarksDialog *>(QString(), Qt::FindDirectChildrenOnly);
+    if (dialog == nullptr) {
+        dialog = new MarksDialog(m_marks, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &MarksDialog::jumpRequested, &m_player, &LogPlayer::jumpTo);
+        connect(dialog, &MarksDialog::keepingFailed, this, &Form11::reportMarksNotKept);
+    }
+    // The log may have been written since the marks were checked.
+    m_marks.recheck([this](qint64 record) { return m_player.recordDateLine(record); });
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void Form11::showStatistics()
+{
+    // Made again each time: the span or the log may have changed since.
+    for (auto *old : findChildren<StatisticsDialog *>(QString(), Qt::FindDirectChildrenOnly)) {
+        old->close();
+    }
+    auto *dialog = new StatisticsDialog(m_player, m_marks.selectedSpan(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &StatisticsDialog::jumpRequested, &m_player, &LogPlayer::jumpTo);
+    connect(dialog, &StatisticsDialog::readFailed, this,
+            [this](const QString &message) { m_messages.showMessage(message); });
+    dialog->show();
+}
+
+void Form11::reportMarksNotKept(const QString &reason)
+{
+    m_messages.showMessage(tr("The marks of \"%1\" could not be kept.\n%2")
+                               .arg(QFileInfo(m_marks.logPath()).fileName(), reason));
 }
 
 void Form11::showKeys()

@@ -3,6 +3,7 @@
 
 #include "log/LogPlayer.h"
 #include "log/LogRecord.h"
+#include "log/MarkBook.h"
 #include "ui/OpenLogDialog.h"
 #include "ui/ProgressDialogWait.h"
 
@@ -41,6 +42,7 @@ public:
     void OpenLogFileNow(const QString &Filename);
 
     LogPlayer &player() { return m_player; }
+    MarkBook &marks() { return m_marks; }
     // The member index (14 to 27) of the Label1 array.
     QLabel *Label1(int index) const;
     // The gauge that follows Label1 member labelIndex (14 to 26).
@@ -60,6 +62,15 @@ public Q_SLOTS:
     void showFind();
     // F3 and Shift+F3: the last search again, without the dialog; with none yet, the dialog.
     void findAgain(bool forward);
+    // M: marks the record shown, or unmarks it.
+    void toggleMark();
+    // N and Shift+N: the next or the previous mark; with none that way, a beep.
+    void goToMark(bool forward);
+    // The Marks dialog (Ctrl+M).
+    void showMarks();
+    // The Statistics dialog (Ctrl+I): over the span of two marks selected in the Marks dialog, or
+    // the whole log.
+    void showStatistics();
     // Sets every gauge again from the thirteen value labels; a caption that does not convert
     // leaves only its own gauge as it was.
     void refreshGauges();
@@ -80,12 +91,14 @@ private:
     void orderTabStops();
     void createShortcuts();
     void onCaptionChanged(int index, const QString &caption);
+    void reportMarksNotKept(const QString &reason);
     QPushButton *button(QWidget &client, const char *name, const QString &caption, int left,
                         int top);
 
     MessageSink &m_messages;
     FileDialogBackend &m_dialogs;
     LogPlayer m_player;
+    MarkBook m_marks;
     // The condition last searched with in the Find dialog.
     QString m_lastFind;
     OpenLogDialog m_openLogDialog;

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QTableWidget;
+class QTableWidgetItem;
+
+namespace Veltrane {
+
+class MarkBook;
+
+// The marks of the log in use: record number, logged time and note, one row a mark. A note is
+// written or edited in place (F2, or Edit note), marks are deleted (Delete), a double-click or
+// Go to jumps to one, and the marks selected are the span that Statistics reads. Under the list
+// it says where the marks are kept, and what of their file could not be read.
+class MarksDialog final : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int RecordColumn = 0;
+    static constexpr int TimeColumn = 1;
+    static constexpr int NoteColumn = 2;
+
+    explicit MarksDialog(MarkBook &marks, QWidget *parent = nullptr);
+    // The selection goes with the dialog: no span is left selected that the user cannot see.
+    ~MarksDialog() override;
+    Q_DISABLE_COPY_MOVE(MarksDialog)
+
+    QTableWidget &table() const { return *m_table; }
+    void deleteSelected();
+    void goToCurrent();
+
+Q_SIGNALS:
+    void jumpRequested(qint64 record);
+    // A change to the marks could not be written; reason says why.
+    void keepingFailed(const QString &reason);
+
+private:
+    void refill();
+    void onItemChanged(QTableWidgetItem *item);
+    void onSelectionChanged();
+    qint64 recordOfRow(int row) const;
+
+    MarkBook &m_marks;
+    QTableWidget *m_table = nullptr;
+    QLabel *m_place = nullptr;
+    bool m_filling = false;
+};
+
+} // namespace Veltrane

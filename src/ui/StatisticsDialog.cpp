@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: MIT
+#include "ui/StatisticsDialog.h"
+
+#include "log/LogPlayer.h"
+#include "log/RecordScan.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace Veltrane {
+
+namespace {
+
+// Numbers as the log writes them, whatever the locale, so that what is copied reads back.
+QString number(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+StatisticsDialog::StatisticsDialog(LogPlayer &player, std::optional<std::pair<qint64, qint64>> span,
+                                   QWidget *parent)
+    : QDialog(parent), m_player(player)
+{
+    setObjectName(QStringLiteral("StatisticsDialog"));
+    setWindowTitle(tr("Statistics"));
+    auto *layout = new QVBoxLayout(this);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
+    m_status->setWordWrap(true);
+    layout->addWidget(m_status);
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 100);
+    layout->addWidget(m_progress);
+    m_table = new QTableWidget(LogRecord::ReadingCount, 5, this);
+    m_table->setObjectName(QStringLiteral("statistics"));
+    m_table->setHorizontalHeaderLabels(
+        {tr("Reading"), tr("Minimum"), tr("Maximum"), tr("Mean"), tr("Not numbers")});
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int row = 0; row < LogRecord::ReadingCount; ++row) {
+        m_table->setItem(row, ReadingColumn,
+                         new QTableWidgetItem(
+                             QString::fromLatin1(LogRecord::ReadingNames.at(std::size_t(row)))));
+    }
+    layout->addWidget(m_table);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    auto *copy = new QAction(this);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(copy);
+    connect(copy, &QAction::triggered, this, &StatisticsDialog::copyTable);
+    connect(m_table, &QTableWidget::cellDoubleClicked, this,
+            &StatisticsDialog::onCellDoubleClicked);
+
+    const QString log = QFileInfo(player.LogPath()).fileName();
+    if (span) {
+        m_spanText = tr("Records %L1 to %L2 of %3, between two marks")
+                         .arg(span->first)
+                         .arg(span->second)
+                         .arg(log);
+        m_scan = player.scanRecordsFrom(span->first, span->second + 1);
+    } else {
+        m_spanText = tr("All records of %1").arg(log);
+        m_scan = player.scanRecordsFrom(1, std::numeric_limits<qint64>::max());
+    }
+    if (m_scan == nullptr) {
+        m_spanText = tr("No log is open.");
+    }
+    m_status->setText(m_scan ? tr("%1: reading…").arg(m_spanText) : m_spanText);
+    m_progress->setVisible(m_scan != nullptr);
+    connect(&m_slices, &QTimer::timeout, this, &StatisticsDialog::readSlice);
+    if (m_scan) {
+        m_slices.start(0);
+    }
+    resize(560, 420);
+}
+
+StatisticsDialog::~StatisticsDialog() = default;
+
+bool StatisticsDialog::readSlice()
+{
+    if (m_scan == nullptr) {
+        return true;
+    }
+    // Short enough that the window answers between slices.
+    constexpr int SliceMs = 20;
+    const bool over = m_scan->run(SliceMs, [this](qint64 record, const ReadingValues &readings) {
+        m_statistics.add(record, readings);
+        return true;
+    });
+    if (!over) {
+        m_progress->setValue(m_scan->percent());
+        return false;
+    }
+    m_slices.stop();
+    m_progress->hide();
+    if (m_scan->failed()) {
+        const QString reason = m_scan->errorString();
+        m_scan.reset();
+        m_status->setText(tr("%1: the log could not be read.\n%2").arg(m_spanText, reason));
+        Q_EMIT readFailed(
+            tr("The log file \"%1\" could not be read.\n%2").arg(m_player.LogPath(), reason));
+        return true;
+    }
+    m_scan.reset();
+    showStatistics();
+    return true;
+}
+
+void StatisticsDialog::showStatistics()
+{
+    m_status->setText(tr("%1: %L2 records.").arg(m_spanText).arg(m_statistics.records()));
+    int row = 0;
+    for (const ReadingSummary &reading : m_statistics.readings()) {
+        const auto put = [&](int column, const QString &text, qint64 record = 0) {
+            auto *item = new QTableWidgetItem(text);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (record > 0) {
+                item->setData(Qt::UserRole, record);
+                item->setToolTip(tr("First at record %L1; double-click to go there").arg(record));
+            }
+            m_table->setItem(row, column, item);
+        };
+        const std::optional<double> mean = reading.mean();
+        put(MinimumColumn, reading.numbers > 0 ? number(reading.minimum) : QString(),
+            reading.numbers > 0 ? reading.minimumRecord : 0);
+        put(MaximumColumn, reading.numbers > 0 ? number(reading.maximum) : QString(),
+            reading.numbers > 0 ? reading.maximumRecord : 0);
+        put(MeanColumn, mean ? QString::number(*mean, 'f', 3) : QString());
+        put(NotNumbersColumn, QString::number(reading.notNumbers));
+        ++row;
+    }
+    m_table->resizeColumnsToContents();
+}
+
+void StatisticsDialog::onCellDoubleClicked(int row, int column)
+{
+    if (column != MinimumColumn && column != MaximumColumn) {
+        return;
+    }
+    const QTableWidgetItem *item = m_table->item(row, column);
+    const qint64 record = item != nullptr ? item->data(Qt::UserRole).toLongLong() : 0;
+    if (record > 0) {
+        Q_EMIT jumpRequested(record);
+    }
+}
+
+QString StatisticsDialog::tableText() const
+{
+    QString text;
+    for (int column = 0; column < m_table->columnCount(); ++column) {
+        text += (column > 0 ? QStringLiteral("\t") : QString()) +
+                m_table->horizontalHeaderItem(column)->text();
+    }
+    text += QLatin1Char('\n');
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        for (int column = 0; column < m_table->columnCount(); ++column) {
+            const QTableWidgetItem *item = m_table->item(row, column);
+            text += (column > 0 ? QStringLiteral("\t") : QString()) +
+                    (item != nullptr ? item->text() : QString());
+        }
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+void StatisticsDialog::copyTable() const
+{
+    QApplication::clipboard()->setText(tableText());
+}
+
+} // namespace Veltrane

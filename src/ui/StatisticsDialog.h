@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "log/ReadingStatistics.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QLabel;
+class QProgressBar;
+class QTableWidget;
+
+namespace Veltrane {
+
+class LogPlayer;
+class RecordScan;
+
+// Statistics of every reading over the whole log, or over the records between two marks: its
+// minimum, maximum, mean and how many lines held no number, one row a reading. The log is read
+// in slices between the window's events, with the progress shown, so the window stays in use
+// meanwhile. A double-click on a minimum or a maximum jumps to the first record that holds it;
+// Ctrl+C copies the table as tab-separated text.
+class StatisticsDialog final : public QDialog {
+    Q_OBJECT
+public:
+    enum Column { ReadingColumn, MinimumColumn, MaximumColumn, MeanColumn, NotNumbersColumn };
+
+    // span: the first and the last record to read; the whole log without one.
+    StatisticsDialog(LogPlayer &player, std::optional<std::pair<qint64, qint64>> span,
+                     QWidget *parent = nullptr);
+    ~StatisticsDialog() override;
+    Q_DISABLE_COPY_MOVE(StatisticsDialog)
+
+    // Reads the next slice of the log; true once all of the span is read (or could not be).
+    bool readSlice();
+    bool done() const { return m_scan == nullptr; }
+    QTableWidget &table() const { return *m_table; }
+    // The table as tab-separated text, a header line first.
+    QString tableText() const;
+    void copyTable() const;
+
+Q_SIGNALS:
+    void jumpRequested(qint64 record);
+    // The log could not be read; message says why.
+    void readFailed(const QString &message);
+
+private:
+    void showStatistics();
+    void onCellDoubleClicked(int row, int column);
+
+    LogPlayer &m_player;
+    std::unique_ptr<RecordScan> m_scan;
+    ReadingStatistics m_statistics;
+    QTimer m_slices;
+    QLabel *m_status = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QTableWidget *m_table = nullptr;
+    QString m_spanText;
+};
+
+} // namespace Veltrane
