@@ -62,7 +62,9 @@ MarksDialog::MarksDialog(MarkBook &marks, QWidget *parent) : QDialog(parent), m_
     m_table->addAction(deleteKey);
     connect(deleteKey, &QAction::triggered, this, &MarksDialog::deleteSelected);
 
-    connect(m_table, &QTableWidget::itemDoubleClicked, this, &MarksDialog::goToCurrent);
+    connect(m_table, &QTableWidget::itemDoubleClicked, this, [this](const QTableWidgetItem *item) {
+        Q_EMIT jumpRequested(recordOfRow(item->row()));
+    });
     connect(m_table, &QTableWidget::itemChanged, this, &MarksDialog::onItemChanged);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &MarksDialog::onSelectionChanged);
     // Queued: a note edited in place changes the marks while its item is still being written.
