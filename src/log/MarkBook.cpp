@@ -125,15 +125,21 @@ void MarkBook::load(const QString &logPath, const DateLineOf &dateLineOf)
     m_marks.clear();
     m_selected.clear();
     m_readProblem.clear();
-    m_damagedCopy.clear();
+    m_unreadFile.clear();
     const QFileInfo beside(besidePath(logPath));
     const QFileInfo aside(asidePath(logPath));
     // Both exist when the folder could not be written once after marks were kept beside: the
     // one written last holds the marks.
-    m_aside = aside.isFile() && (!beside.isFile() || aside.lastModified() > beside.lastModified());
+    m_aside = aside.isFile() && (!beside.isFile() || aside.lastModified() >= beside.lastModified());
     m_filePath = m_aside ? aside.filePath() : beside.filePath();
     if (QFileInfo(m_filePath).isFile()) {
         read(m_filePath);
+    }
+    if (!m_readProblem.isEmpty()) {
+        // Never written over: what it holds may be the user's, in a form this program lacks.
+        m_unreadFile = m_filePath;
+        m_aside = !m_aside;
+        m_filePath = m_aside ? aside.filePath() : beside.filePath();
     }
     recheck(dateLineOf);
 }
@@ -281,28 +287,14 @@ Result<> MarkBook::remove(qint64 record)
     return save();
 }
 
-Result<> MarkBook::keepDamagedCopy()
-{
-    if (m_readProblem.isEmpty() || !m_damagedCopy.isEmpty() || !QFileInfo(m_filePath).isFile()) {
-        return {};
-    }
-    QString copy = m_filePath + QStringLiteral(".damaged");
-    for (int n = 2; QFileInfo::exists(copy); ++n) {
-        copy = m_filePath + QStringLiteral(".damaged-%1").arg(n);
-    }
-    QFile original(m_filePath);
-    if (!original.copy(copy)) {
-        return Failure{tr("\"%1\" could not be copied to \"%2\" before it is written again: %3")
-                           .arg(m_filePath, copy, original.errorString())};
-    }
-    m_damagedCopy = copy;
-    return {};
-}
-
 Result<> MarkBook::writeTo(const QString &path, const QByteArray &content) const
 {
     if (isSameFile(path, m_logPath)) {
         return Failure{tr("\"%1\" is the log itself.").arg(path)};
+    }
+    const QString folder = QFileInfo(path).path();
+    if (!QDir().mkpath(folder)) {
+        return Failure{tr("The folder \"%1\" could not be made.").arg(folder)};
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
@@ -322,20 +314,11 @@ Result<> MarkBook::save()
         content += QByteArray::number(mark.record) + '\t' + escaped(mark.dateLine).toUtf8() + '\t' +
                    escaped(mark.note).toUtf8() + '\n';
     }
-    // A damaged file is copied before it is written over; where that cannot be done, the marks
-    // go aside and the damaged file stays as it is.
-    Result<> written = keepDamagedCopy();
-    if (written) {
-        written = writeTo(m_filePath, content);
-    }
-    if (written || m_aside) {
+    const Result<> written = writeTo(m_filePath, content);
+    if (written || m_aside || !m_unreadFile.isEmpty()) {
         return written;
     }
     const QString aside = asidePath(m_logPath);
-    if (!QDir().mkpath(QFileInfo(aside).path())) {
-        return Failure{written.error() + QLatin1Char('\n') +
-                       tr("The folder \"%1\" could not be made.").arg(QFileInfo(aside).path())};
-    }
     if (const Result<> asideWritten = writeTo(aside, content); !asideWritten) {
         return Failure{written.error() + QLatin1Char('\n') + asideWritten.error()};
     }

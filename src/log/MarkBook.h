@@ -73,10 +73,12 @@ public:
     // not be written.
     const QString &filePath() const { return m_filePath; }
     bool keptAside() const { return m_aside; }
-    // What could not be read of the marks file, empty when all could. Before the file is
-    // written again, what it held is copied beside it (damagedCopy()), so nothing is lost.
+    // What could not be read of the marks file, empty when all could. Such a file (damaged,
+    // binary, huge, of a later version) is left as it is: the marks it gave and any made since
+    // are kept in the other place (aside, or beside the log when the aside file is the damaged
+    // one), which is read the next time for being the newer.
     const QString &readProblem() const { return m_readProblem; }
-    const QString &damagedCopy() const { return m_damagedCopy; }
+    const QString &unreadFile() const { return m_unreadFile; }
 
 Q_SIGNALS:
     void marksChanged();
@@ -85,14 +87,13 @@ private:
     void read(const QString &path);
     Result<> save();
     Result<> writeTo(const QString &path, const QByteArray &content) const;
-    Result<> keepDamagedCopy();
     std::vector<Mark>::iterator lowerBound(qint64 record);
 
     QString m_logPath;
     QString m_filePath;
     bool m_aside = false;
     QString m_readProblem;
-    QString m_damagedCopy;
+    QString m_unreadFile;
     std::vector<Mark> m_marks;
     std::vector<qint64> m_selected;
 };

@@ -125,17 +125,14 @@ void MarksDialog::refill()
     m_table->resizeColumnToContents(TimeColumn);
 
     QStringList place;
-    if (m_marks.keptAside()) {
+    if (!m_marks.readProblem().isEmpty()) {
+        place << m_marks.readProblem()
+              << tr("It is left as it is; the marks are kept in \"%1\".").arg(m_marks.filePath());
+    } else if (m_marks.keptAside()) {
         place << tr("The log's folder cannot be written; the marks are kept in \"%1\".")
                      .arg(m_marks.filePath());
     } else if (!m_marks.filePath().isEmpty()) {
         place << tr("The marks are kept in \"%1\".").arg(m_marks.filePath());
-    }
-    if (!m_marks.readProblem().isEmpty()) {
-        place << m_marks.readProblem();
-    }
-    if (!m_marks.damagedCopy().isEmpty()) {
-        place << tr("What the file held before is kept in \"%1\".").arg(m_marks.damagedCopy());
     }
     m_place->setText(place.join(QLatin1Char('\n')));
 }

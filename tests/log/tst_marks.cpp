@@ -139,9 +139,9 @@ private Q_SLOTS:
         QVERIFY(!again.marks()[1].changed && !again.marks()[2].changed);
     }
 
-    // What cannot be read of a marks file is said; what can is kept, and before the file is
-    // written again what it held is copied beside it, so nothing the user had is lost.
-    void aFileThatCannotBeReadWholeIsCopiedBeforeItIsWritten_data()
+    // What cannot be read of a marks file is said, and the file is left byte for byte as it was:
+    // what could be read of it, and the marks made since, are kept aside, and read from there.
+    void aFileThatCannotBeReadWholeIsLeftAsItWas_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("marksRead");
@@ -162,34 +162,40 @@ private Q_SLOTS:
         QTest::newRow("a record twice")
             << head + "1\t2026/11/14 08:00:11.000\ta\n1\t2026/11/14 08:00:11.000\tb\n"
             << 1 << QStringLiteral("at line 3");
+        QTest::newRow("binary") << QByteArray("\x7f"
+                                              "ELF\x02\x01\x01\0\0\0\n\xff\xfe",
+                                              13)
+                                << 0 << QStringLiteral("first line");
+        QTest::newRow("huge") << QByteArray() << 0 << QStringLiteral("too large");
         QTest::newRow("CRLF and a BOM are fine")
             << "\xEF\xBB\xBF" + head.chopped(1) + "\r\n1\t2026/11/14 08:00:11.000\ta\r\n"
             << 1 << QString();
     }
 
-    void aFileThatCannotBeReadWholeIsCopiedBeforeItIsWritten()
+    void aFileThatCannotBeReadWholeIsLeftAsItWas()
     {
         QFETCH(QByteArray, content);
         QFETCH(int, marksRead);
         QFETCH(QString, problem);
         const QString log = freshLog(QStringLiteral("damaged.log"));
         const QString marksFile = MarkBook::besidePath(log);
-        QFile::remove(marksFile + QStringLiteral(".damaged"));
-        QVERIFY(writeFile(marksFile, content));
+        if (content.isEmpty()) {
+            QVERIFY(writeSparseFile(marksFile, MarkBook::MaxFileBytes + 1));
+        } else {
+            QVERIFY(writeFile(marksFile, content));
+        }
+        const QByteArray before = readAll(marksFile);
         const FakeLog records = tenRecords();
         MarkBook book;
         book.load(log, records.reader());
         QCOMPARE(int(book.marks().size()), marksRead);
         QVERIFY2(book.readProblem().contains(problem), qPrintable(book.readProblem()));
-        QCOMPARE(readAll(marksFile), content); // reading changes nothing
-
         QVERIFY(book.toggle(4, records.dateLines.at(4)));
-        if (problem.isEmpty()) {
-            QVERIFY(book.damagedCopy().isEmpty());
-        } else {
-            QCOMPARE(book.damagedCopy(), marksFile + QStringLiteral(".damaged"));
-            QCOMPARE(readAll(book.damagedCopy()), content);
+        if (!problem.isEmpty()) {
+            QCOMPARE(readAll(marksFile), before);
         }
+        QCOMPARE(book.keptAside(), !problem.isEmpty());
+        QCOMPARE(book.unreadFile(), problem.isEmpty() ? QString() : marksFile);
         MarkBook again;
         again.load(log, records.reader());
         QCOMPARE(int(again.marks().size()), marksRead + 1);
@@ -254,8 +260,8 @@ private Q_SLOTS:
         const Veltrane::Result<> kept = book.toggle(2, records.dateLines.at(2));
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
         QVERIFY(!kept);
-        QVERIFY2(kept.error().contains(QStringLiteral("is the log itself")),
-                 qPrintable(kept.error()));
+        QVERIFY2(kept.error().contains(blocked), qPrintable(kept.error()));
+        QVERIFY(book.readProblem().contains(QStringLiteral("first line")));
         QCOMPARE(book.marks().size(), std::size_t(1));
         QCOMPARE(readAll(log), QByteArray("the log\n"));
     }
