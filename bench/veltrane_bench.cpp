@@ -37,13 +37,16 @@
 #include "dialogs/FileDialogBackend.h"
 #include "log/BackgroundIndexer.h"
 #include "log/FileLogWatch.h"
+#include "log/FindCondition.h"
 #include "log/LineReader.h"
 #include "log/LogTimeline.h"
+#include "log/MarkBook.h"
 #include "log/MessageSink.h"
 #include "log/PlayPace.h"
 #include "log/RecordIndex.h"
 #include "ui/Fonts.h"
 #include "ui/Form11.h"
+#include "ui/StatisticsDialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -396,21 +399,31 @@ double indexBytesPerRecord(Veltrane::LogPlayer &player, qint64 records)
     return double(player.recordIndex().heapBytes() + times) / double(records);
 }
 
+// The reference for reading a whole log: wc -l on the same file, in the page cache; the median
+// of three runs after one that warms the cache.
+double wcLinesMs(const QString &log)
+{
+    std::vector<double> runs;
+    for (int run = 0; run < 4; ++run) {
+        QElapsedTimer time;
+        time.start();
+        QProcess wc;
+        wc.start(QStringLiteral("wc"), {QStringLiteral("-l"), log});
+        wc.waitForFinished(-1);
+        if (run > 0) {
+            runs.push_back(double(time.nsecsElapsed()) / 1e6);
+        }
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[1];
+}
+
 void jumps()
 {
     QTemporaryDir folder;
     const QString log = longLog(folder, 1000000);
     {
-        // The reference: the same file read and its lines counted by wc, in the page cache.
-        QProcess warm;
-        warm.start(QStringLiteral("wc"), {QStringLiteral("-l"), log});
-        warm.waitForFinished(-1);
-        QElapsedTimer wcTime;
-        wcTime.start();
-        QProcess wc;
-        wc.start(QStringLiteral("wc"), {QStringLiteral("-l"), log});
-        wc.waitForFinished(-1);
-        const double wcMs = double(wcTime.nsecsElapsed()) / 1e6;
+        const double wcMs = wcLinesMs(log);
 
         Veltrane::RecordIndex index;
         Veltrane::LogTimeline timeline;
@@ -455,6 +468,81 @@ void jumps()
                 double(goTo.nsecsElapsed()) / 1e6);
     std::printf("%-58s %9.2f bytes\n", "index held a record, offsets and logged times",
                 indexBytesPerRecord(player, 1000000));
+}
+
+// Find, statistics and marks over a 1,000,000-record log with one record unlike the others at its
+// end, each timed once the log is in the page cache and indexed, against wc -l on the same file.
+void findStatisticsMarks()
+{
+    QTemporaryDir folder;
+    const QString log = longLog(folder, 1000000);
+    {
+        QFile file(log);
+        QByteArray last = "2026/11/14 23:59:59.000\r\n999\r\n";
+        for (int reading = 1; reading < Veltrane::LogRecord::ReadingCount; ++reading) {
+            last += "1\r\n";
+        }
+        if (!file.open(QIODevice::Append) || file.write(last) != last.size()) {
+            qFatal("cannot write %s", qPrintable(log));
+        }
+    }
+    const double wcMs = wcLinesMs(log);
+    std::printf("%-58s %9.1f ms\n", "wc -l on 1,000,001 records", wcMs);
+    Bench bench;
+    Veltrane::LogPlayer &player = bench.window.player();
+    bench.load(log);
+    player.waitForCounting();
+
+    const auto condition = Veltrane::FindCondition::parse(QStringLiteral("Speed > 900"));
+    QElapsedTimer find;
+    find.start();
+    const Veltrane::SearchResult found = player.findRecord(*condition, true);
+    const double findMs = double(find.nsecsElapsed()) / 1e6;
+    if (found.record != 1000001) {
+        qFatal("Find found record %lld", found.record);
+    }
+    std::printf("%-58s %9.1f ms; ratio to wc -l %.2f\n", "Find from the first record to the last",
+                findMs, findMs / wcMs);
+
+    QElapsedTimer statistics;
+    statistics.start();
+    Veltrane::StatisticsDialog dialog(player, std::nullopt);
+    while (!dialog.readSlice()) {
+    }
+    const double statisticsMs = double(statistics.nsecsElapsed()) / 1e6;
+    std::printf("%-58s %9.1f ms; ratio to wc -l %.2f\n", "Statistics over 1,000,001 records",
+                statisticsMs, statisticsMs / wcMs);
+
+    // 10,000 marks spread over the log, as the program writes them.
+    std::vector<qint64> records;
+    for (qint64 record = 1; record <= 1000000; record += 100) {
+        records.push_back(record);
+    }
+    const std::vector<std::optional<QString>> lines = player.recordDateLines(records);
+    QByteArray content = Veltrane::MarkBook::formatLine().toUtf8() + '\n';
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        content += QByteArray::number(records[i]) + '\t' + lines[i].value_or(QString()).toUtf8() +
+                   "\ta note of a few words\n";
+    }
+    QFile marksFile(Veltrane::MarkBook::besidePath(log));
+    if (!marksFile.open(QIODevice::WriteOnly) || marksFile.write(content) != content.size()) {
+        qFatal("cannot write the marks file");
+    }
+    marksFile.close();
+    std::vector<qint64> loads;
+    for (int round = 0; round < 5; ++round) {
+        Veltrane::MarkBook marks;
+        QElapsedTimer load;
+        load.start();
+        marks.load(log, [&player](const std::vector<qint64> &wanted) {
+            return player.recordDateLines(wanted);
+        });
+        loads.push_back(load.nsecsElapsed());
+        if (marks.marks().size() != records.size() || marks.marks().back().changed) {
+            qFatal("the marks did not load as written");
+        }
+    }
+    printPercentiles("10,000 marks loaded and checked against the log", loads);
 }
 
 // A 10,000,000-record log opened in the window: while the worker indexes it, a 10 ms timer on
@@ -735,6 +823,10 @@ int main(int argc, char *argv[])
         jumps();
         return 0;
     }
+    if (mode == QLatin1String("find")) {
+        findStatisticsMarks();
+        return 0;
+    }
     if (mode == QLatin1String("ten-million")) {
         tenMillion();
         return 0;
@@ -773,7 +865,7 @@ int main(int argc, char *argv[])
     if (arguments.size() != 3) {
         std::fprintf(stderr,
                      "usage: veltrane-bench all|memory|smoke DRIVE_LOG, "
-                     "veltrane-bench depth|memory-long|jumps|ten-million, "
+                     "veltrane-bench depth|memory-long|jumps|find|ten-million, "
                      "veltrane-bench paces DRIVE_LOG SECONDS, veltrane-bench follow SECONDS, "
                      "veltrane-bench growing SECONDS, veltrane-bench soak MINUTES\n");
         return 2;

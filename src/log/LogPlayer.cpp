@@ -389,26 +389,45 @@ qint64 LogPlayer::shownRecord() const
     return m_LinePos / LogRecord::LineCount;
 }
 
-std::optional<QString> LogPlayer::recordDateLine(qint64 record)
+std::vector<std::optional<QString>> LogPlayer::recordDateLines(const std::vector<qint64> &records)
 {
-    if (noLogChosen() || !logOpen() || record < 1 ||
-        record > std::numeric_limits<qint64>::max() / LogRecord::LineCount) {
-        return std::nullopt;
+    std::vector<std::optional<QString>> lines(records.size());
+    if (noLogChosen() || !logOpen()) {
+        return lines;
     }
     auto opened = LineReader::open(m_LogPath);
     if (!opened) {
-        return std::nullopt;
+        return lines;
     }
     LineReader &reader = **opened;
     if (m_indexEnabled) {
         reader.attachIndex(m_index);
     }
-    const qint64 before = (record - 1) * LogRecord::LineCount;
-    QString line;
-    if (reader.skipLines(before) != before || !reader.readLine(line)) {
-        return std::nullopt;
+    // One reader passes forward from record to record, seeking through the index between them.
+    qint64 linesPassed = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i] < 1 ||
+            records[i] > std::numeric_limits<qint64>::max() / LogRecord::LineCount) {
+            continue;
+        }
+        const qint64 line = (records[i] - 1) * LogRecord::LineCount;
+        if (i > 0 && records[i] == records[i - 1]) {
+            lines[i] = lines[i - 1];
+            continue;
+        }
+        if (line < linesPassed) {
+            continue;
+        }
+        const qint64 skipped = reader.skipLines(line - linesPassed);
+        linesPassed += skipped;
+        QString text;
+        if (linesPassed != line || !reader.readLine(text)) {
+            break;
+        }
+        ++linesPassed;
+        lines[i] = std::move(text);
     }
-    return line;
+    return lines;
 }
 
 std::unique_ptr<LineReader> LogPlayer::readerAtLine(qint64 line, qint64 &skipped)

@@ -19,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Veltrane {
 
@@ -88,9 +89,10 @@ public:
 
     // The record shown: 0 while none is (no log, or an empty one).
     qint64 shownRecord() const;
-    // The date/time line of a record of the log in use as the log is now; none past its end, or
-    // when it cannot be read (not reported: the caller says what it means).
-    std::optional<QString> recordDateLine(qint64 record);
+    // The date/time lines of records of the log in use (in ascending order) as the log is now,
+    // read in one pass; none past its end, or when it cannot be read (not reported: the caller
+    // says what it means).
+    std::vector<std::optional<QString>> recordDateLines(const std::vector<qint64> &records);
     // The records of the log in use and when each was logged, read again if the log was written
     // since; null with no log, or when it cannot be read (error says why).
     // Waits for the background count to end when it has not.

@@ -119,7 +119,7 @@ QString MarkBook::asidePath(const QString &logPath)
            QString::fromLatin1(hash) + QStringLiteral(".marks");
 }
 
-void MarkBook::load(const QString &logPath, const DateLineOf &dateLineOf)
+void MarkBook::load(const QString &logPath, const DateLinesOf &dateLinesOf)
 {
     m_logPath = logPath;
     m_marks.clear();
@@ -141,7 +141,7 @@ void MarkBook::load(const QString &logPath, const DateLineOf &dateLineOf)
         m_aside = !m_aside;
         m_filePath = m_aside ? aside.filePath() : beside.filePath();
     }
-    recheck(dateLineOf);
+    recheck(dateLinesOf);
 }
 
 void MarkBook::read(const QString &path)
@@ -195,11 +195,16 @@ void MarkBook::read(const QString &path)
     }
 }
 
-void MarkBook::recheck(const DateLineOf &dateLineOf)
+void MarkBook::recheck(const DateLinesOf &dateLinesOf)
 {
-    for (Mark &mark : m_marks) {
-        const std::optional<QString> now = dateLineOf(mark.record);
-        mark.changed = !now || *now != mark.dateLine;
+    std::vector<qint64> records;
+    records.reserve(m_marks.size());
+    for (const Mark &mark : m_marks) {
+        records.push_back(mark.record);
+    }
+    const std::vector<std::optional<QString>> now = dateLinesOf(records);
+    for (std::size_t i = 0; i < m_marks.size(); ++i) {
+        m_marks[i].changed = i >= now.size() || !now[i] || *now[i] != m_marks[i].dateLine;
     }
     Q_EMIT marksChanged();
 }

@@ -32,8 +32,10 @@ struct Mark {
 class MarkBook final : public QObject {
     Q_OBJECT
 public:
-    // The date/time line of a record of the log as it is now; none past its end.
-    using DateLineOf = std::function<std::optional<QString>(qint64 record)>;
+    // The date/time lines of records of the log (given in ascending order) as it is now; none
+    // past its end.
+    using DateLinesOf =
+        std::function<std::vector<std::optional<QString>>(const std::vector<qint64> &records)>;
 
     static QString formatLine() { return QStringLiteral("Veltrane Log Player marks 1"); }
     // Where the marks of logPath are kept beside it, and where when its folder cannot be written:
@@ -45,10 +47,10 @@ public:
 
     explicit MarkBook(QObject *parent = nullptr);
 
-    // Reads the marks kept for logPath, each checked against the log as dateLineOf reads it.
-    void load(const QString &logPath, const DateLineOf &dateLineOf);
+    // Reads the marks kept for logPath, each checked against the log as dateLinesOf reads it.
+    void load(const QString &logPath, const DateLinesOf &dateLinesOf);
     // Checks every mark against the log again, which may have been written since.
-    void recheck(const DateLineOf &dateLineOf);
+    void recheck(const DateLinesOf &dateLinesOf);
 
     const QString &logPath() const { return m_logPath; }
     // In record order.

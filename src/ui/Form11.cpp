@@ -232,9 +232,8 @@ Form11::Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *paren
     }
 
     connect(&m_player, &LogPlayer::captionChanged, this, &Form11::onCaptionChanged);
-    connect(&m_player, &LogPlayer::logOpened, this, [this](const QString &path) {
-        m_marks.load(path, [this](qint64 record) { return m_player.recordDateLine(record); });
-    });
+    connect(&m_player, &LogPlayer::logOpened, this,
+            [this](const QString &path) { m_marks.load(path, dateLinesOfLog()); });
     connect(&m_player, &LogPlayer::text1Changed, m_Text1, &QLineEdit::setText);
     connect(&m_player, &LogPlayer::text14Changed, m_Text14, &QLineEdit::setText);
     connect(&m_player, &LogPlayer::text15Changed, m_Text15, &QLineEdit::setText);
@@ -452,8 +451,8 @@ void Form11::toggleMark()
         QApplication::beep();
         return;
     }
-    const QString dateLine =
-        m_player.recordDateLine(shown).value_or(m_player.caption(LogRecord::DateTimeLabel));
+    const QString dateLine = m_player.recordDateLines({shown}).front().value_or(
+        m_player.caption(LogRecord::DateTimeLabel));
     if (const Result<> kept = m_marks.toggle(shown, dateLine); !kept) {
         reportMarksNotKept(kept.error());
     }
@@ -481,7 +480,7 @@ void Form11::showMarks()
         connect(dialog, &MarksDialog::keepingFailed, this, &Form11::reportMarksNotKept);
     }
     // The log may have been written since the marks were checked.
-    m_marks.recheck([this](qint64 record) { return m_player.recordDateLine(record); });
+    m_marks.recheck(dateLinesOfLog());
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
@@ -499,6 +498,11 @@ void Form11::showStatistics()
     connect(dialog, &StatisticsDialog::readFailed, this,
             [this](const QString &message) { m_messages.showMessage(message); });
     dialog->show();
+}
+
+MarkBook::DateLinesOf Form11::dateLinesOfLog()
+{
+    return [this](const std::vector<qint64> &records) { return m_player.recordDateLines(records); };
 }
 
 void Form11::reportMarksNotKept(const QString &reason)

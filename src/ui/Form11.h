@@ -92,6 +92,7 @@ private:
     void createShortcuts();
     void onCaptionChanged(int index, const QString &caption);
     void reportMarksNotKept(const QString &reason);
+    MarkBook::DateLinesOf dateLinesOfLog();
     QPushButton *button(QWidget &client, const char *name, const QString &caption, int left,
                         int top);
 

@@ -149,6 +149,27 @@ private Q_SLOTS:
         QCOMPARE(rig.messages.take(), QStringList());
     }
 
+    // The date/time lines that marks are checked against, read in one pass: records in order,
+    // one twice, none before the first or past the last.
+    void readsDateLinesOfRecordsInOnePass()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("find.log"));
+        if (!QFile::exists(path)) {
+            QVERIFY(writeFile(path, findLog()));
+        }
+        PlayerRig rig;
+        rig.choose(path);
+        const auto line = [](int record) {
+            return std::optional(QStringLiteral("2026/11/14 08:00:%1.000").arg(record + 10));
+        };
+        const std::vector<std::optional<QString>> lines =
+            rig.player.recordDateLines({0, 1, 2, 2, 17, Records, Records + 1});
+        const std::vector<std::optional<QString>> wanted = {
+            std::nullopt, line(1), line(2), line(2), line(17), line(Records), std::nullopt};
+        QCOMPARE(lines, wanted);
+        QCOMPARE(rig.messages.take(), QStringList());
+    }
+
     // A search that outlasts the quiet moment goes on with its progress shown, and can be
     // cancelled: then nothing moves and nothing is said, as for a search that was never made.
     void longSearchShowsProgressAndCanBeCancelled_data()

@@ -21,11 +21,16 @@ namespace {
 struct FakeLog {
     std::map<qint64, QString> dateLines;
 
-    MarkBook::DateLineOf reader() const
+    MarkBook::DateLinesOf reader() const
     {
-        return [this](qint64 record) -> std::optional<QString> {
-            const auto found = dateLines.find(record);
-            return found != dateLines.end() ? std::optional(found->second) : std::nullopt;
+        return [this](const std::vector<qint64> &records) {
+            std::vector<std::optional<QString>> lines;
+            for (const qint64 record : records) {
+                const auto found = dateLines.find(record);
+                lines.push_back(found != dateLines.end() ? std::optional(found->second)
+                                                         : std::nullopt);
+            }
+            return lines;
         };
     }
 };
