@@ -349,6 +349,49 @@ def jumps(player, folder):
     player.wait_for_exit()
 
 
+def find_and_mark(player, folder):
+    """Ctrl+F on the 3,000-record sample: a condition no record holds is said so and nothing
+    moves; one that holds shows its first record, F3 the next; M marks it, the marks file appears
+    beside the log, and Ctrl+M lists the mark."""
+    log = player.arguments[0]
+    dates = record_dates(log)
+    with open(log, "rb") as opened:
+        lines = opened.read().splitlines()
+    rpm_line = 1 + [name for name, _ in CHANNELS].index("RPM")
+    rpm = [float(lines[i * 14 + rpm_line]) for i in range(len(dates))]
+    hits = [record for record in range(len(dates)) if rpm[record] > 4000]
+    player.wait_for_record_date(dates[0])
+    player.keys("ctrl+f")
+    dialog = wait_for("the Find dialog", lambda: find(player.app, "dialog", "Find"))
+    condition = wait_for("the condition box", lambda: find(dialog, "text", "Condition"))
+    # The sample drive never passes 4,319 RPM.
+    condition.queryEditableText().setTextContents("RPM > 5000")
+    press(find(dialog, "push button", "Find next"))
+    wait_for("no record said", lambda: find(dialog, "label", "No record after 1 matches."))
+    assert player.date_time() == dates[0], "the record shown moved"
+    condition.queryEditableText().setTextContents("RPM > 4000")
+    press(find(dialog, "push button", "Find next"))
+    player.wait_for_record_date(dates[hits[0]])
+    press(find(dialog, "push button", "Close"))
+    wait_for("the Find dialog to close", lambda: find(player.app, "dialog", "Find") is None)
+    player.keys("F3")
+    player.wait_for_record_date(dates[hits[1]])
+    player.keys("m")
+    marks = log + ".marks"
+    wait_for("the marks file", lambda: os.path.exists(marks) or None)
+    with open(marks, "rb") as written:
+        assert written.read() == b"Veltrane Log Player marks 1\n%d\t%s\t\n" % (
+            hits[1] + 1, dates[hits[1]].encode()), "the marks file holds something else"
+    player.keys("ctrl+m")
+    dialog = wait_for("the Marks dialog", lambda: find(player.app, "dialog", "Marks"))
+    # The record number as the locale writes it: with or without a group separator.
+    wait_for("the mark listed", lambda: find(dialog, "table cell", str(hits[1] + 1))
+             or find(dialog, "table cell", "{:,}".format(hits[1] + 1)))
+    assert player.alert() is None, "a message box is open"
+    player.keys("ctrl+q")
+    player.wait_for_exit()
+
+
 # The writer of the follow scenario: appends records to a log every 300 ms, one of them in two
 # halves 150 ms apart, as a logger writes while the program follows the log.
 FOLLOW_WRITER = r"""
@@ -419,7 +462,8 @@ LOG_ARGUMENT = "three-records.LOG"
 SCENARIOS = {"window_and_exit": window_and_exit, "transport": transport, "files": files,
              "log_argument_keys": log_argument_keys, "wayland": wayland,
              "destroyed_from_outside": destroyed_from_outside,
-             "changed_underneath": changed_underneath, "jumps": jumps, "follow": follow}
+             "changed_underneath": changed_underneath, "jumps": jumps, "follow": follow,
+             "find_and_mark": find_and_mark}
 STARTED_WITH_A_LOG = {"log_argument_keys", "wayland", "destroyed_from_outside"}
 
 
@@ -435,7 +479,7 @@ def main():
             with open(os.path.join(folder, "drive.log"), "rb") as source:
                 with open(arguments[-1], "wb") as log:
                     log.write(b"".join(source.read().splitlines(keepends=True)[:28]))
-        if scenario == "changed_underneath":
+        if scenario in ("changed_underneath", "find_and_mark"):
             # A copy that the scenario may change, given by its full path.
             arguments = [os.path.join(scratch, "drive.log")]
             shutil.copyfile(os.path.join(folder, "drive.log"), arguments[0])
