@@ -5,6 +5,7 @@
 // still fails.
 #include "log/LineReader.h"
 #include "log/LogPlayer.h"
+#include "log/ReadingValue.h"
 #include "support/Fixtures.h"
 #include "support/PlayerCommands.h"
 #include "support/RecordingMessages.h"
@@ -136,14 +137,38 @@ QByteArray randomLog(Random &random, int &serial)
     return content;
 }
 
+// The record nearest after (or before) from whose Speed the find commands' condition holds for,
+// by a plain scan of the log's lines.
+std::optional<qint64> nearestHolding(const QByteArray &log, qint64 from, bool forward)
+{
+    const std::vector<QString> lines = referenceLines(log);
+    const qint64 records = (qint64(lines.size()) + 13) / 14;
+    // Back from past the end of a log cut short, the search starts at its last record.
+    const qint64 start = forward ? from + 1 : std::min(from - 1, records);
+    for (qint64 record = start; record >= 1 && record <= records; record += forward ? 1 : -1) {
+        Veltrane::ReadingValues readings;
+        for (std::size_t i = 0; i < readings.size(); ++i) {
+            const std::size_t line = std::size_t(record - 1) * 14 + 1 + i;
+            if (line < lines.size()) {
+                readings[i] = Veltrane::readingValue(lines[line].toUtf8());
+            }
+        }
+        if (testFindCondition().matches(readings)) {
+            return record;
+        }
+    }
+    return std::nullopt;
+}
+
 std::vector<Step> randomSteps(std::uint64_t seed, int count)
 {
     Random random(seed);
     int serial = 0;
     std::vector<Step> steps;
-    static const QStringList commands = {
-        "next", "next", "next",  "prev",   "prev", "tick", "tick", "rtick", "rtick",  "play",
-        "ff",   "fr",   "pause", "reload", "load", "open", "end",  "by 10", "by -10", "to 3"};
+    static const QStringList commands = {"next",   "next",   "next",  "prev",     "prev", "tick",
+                                         "tick",   "rtick",  "rtick", "play",     "ff",   "fr",
+                                         "pause",  "reload", "load",  "open",     "end",  "by 10",
+                                         "by -10", "to 3",   "find",  "find back"};
     for (int i = 0; i < count; ++i) {
         Step step;
         step.log = random.below(2);
@@ -276,6 +301,8 @@ std::optional<QString> run(const std::vector<Step> &steps, const QString &folder
         const int which = std::max(step.log, 0);
         const QString &path = logs[which];
         const QStringList captionsBefore = captionsOf(player);
+        const qint64 recordBefore = player.shownRecord();
+        const bool logWasOpen = player.channels().isOpen(player.LogFileNum());
         const qint64 linePosBefore = player.LinePos();
         switch (step.kind) {
         case Step::Kind::Command: {
@@ -410,6 +437,20 @@ std::optional<QString> run(const std::vector<Step> &steps, const QString &folder
                                    .arg(captions.join(u'|').left(80),
                                         record.value_or(QStringList()).join(u'|').left(80))
                                    .replace(QChar(0), u'?');
+            }
+        }
+        // With a log open, Find lands on the nearest record the condition holds for, in the log
+        // as it is now, or leaves the record shown where none does.
+        QFile searched(player.LogPath());
+        if (step.kind == Step::Kind::Command && step.command.startsWith(u"find") && logWasOpen &&
+            !reported && searched.open(QIODevice::ReadOnly)) {
+            const qint64 found =
+                nearestHolding(searched.readAll(), recordBefore, step.command == u"find")
+                    .value_or(recordBefore);
+            if (player.shownRecord() != found) {
+                return where + QStringLiteral("Find shows record %1, not %2")
+                                   .arg(player.shownRecord())
+                                   .arg(found);
             }
         }
         for (int log = 0; log < 2; ++log) {

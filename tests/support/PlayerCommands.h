@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "log/FindCondition.h"
 #include "log/LogPlayer.h"
 
 #include <QHash>
@@ -27,11 +28,22 @@ inline void (Veltrane::LogPlayer::*playerCommand(const QString &name))()
     return commands.value(name);
 }
 
+// The condition the "find" commands search with: Speed above 12.5.
+inline const Veltrane::FindCondition &testFindCondition()
+{
+    static const Veltrane::FindCondition condition =
+        *Veltrane::FindCondition::parse(QStringLiteral("Speed > 12.5"));
+    return condition;
+}
+
 // Runs a command by its short name, the jumps included: "end", "by N" (records forward, or back
-// when negative) and "to N" (a record by its number).
+// when negative), "to N" (a record by its number), and "find" and "find back" (Find next and
+// previous with testFindCondition()).
 inline void runPlayerCommand(Veltrane::LogPlayer &player, const QString &name)
 {
-    if (name == u"end") {
+    if (name == u"find" || name == u"find back") {
+        player.findNext(testFindCondition(), name == u"find");
+    } else if (name == u"end") {
         player.jumpToLastRecord();
     } else if (name.startsWith(u"by ")) {
         player.jumpBy(name.mid(3).toLongLong());
