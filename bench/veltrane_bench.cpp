@@ -472,7 +472,7 @@ void jumps()
 
 // Find, statistics and marks over a 1,000,000-record log with one record unlike the others at its
 // end, each timed once the log is in the page cache and indexed, against wc -l on the same file.
-void findStatisticsMarks()
+void findStatisticsMarks(int rounds)
 {
     QTemporaryDir folder;
     const QString log = longLog(folder, 1000000);
@@ -494,24 +494,26 @@ void findStatisticsMarks()
     player.waitForCounting();
 
     const auto condition = Veltrane::FindCondition::parse(QStringLiteral("Speed > 900"));
-    QElapsedTimer find;
-    find.start();
-    const Veltrane::SearchResult found = player.findRecord(*condition, true);
-    const double findMs = double(find.nsecsElapsed()) / 1e6;
-    if (found.record != 1000001) {
-        qFatal("Find found record %lld", found.record);
-    }
-    std::printf("%-58s %9.1f ms; ratio to wc -l %.2f\n", "Find from the first record to the last",
-                findMs, findMs / wcMs);
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer find;
+        find.start();
+        const Veltrane::SearchResult found = player.findRecord(*condition, true);
+        const double findMs = double(find.nsecsElapsed()) / 1e6;
+        if (found.record != 1000001) {
+            qFatal("Find found record %lld", found.record);
+        }
+        std::printf("%-58s %9.1f ms; ratio to wc -l %.2f\n",
+                    "Find from the first record to the last", findMs, findMs / wcMs);
 
-    QElapsedTimer statistics;
-    statistics.start();
-    Veltrane::StatisticsDialog dialog(player, std::nullopt);
-    while (!dialog.readSlice()) {
+        QElapsedTimer statistics;
+        statistics.start();
+        Veltrane::StatisticsDialog dialog(player, std::nullopt);
+        while (!dialog.readSlice()) {
+        }
+        const double statisticsMs = double(statistics.nsecsElapsed()) / 1e6;
+        std::printf("%-58s %9.1f ms; ratio to wc -l %.2f\n", "Statistics over 1,000,001 records",
+                    statisticsMs, statisticsMs / wcMs);
     }
-    const double statisticsMs = double(statistics.nsecsElapsed()) / 1e6;
-    std::printf("%-58s %9.1f ms; ratio to wc -l %.2f\n", "Statistics over 1,000,001 records",
-                statisticsMs, statisticsMs / wcMs);
 
     // 10,000 marks spread over the log, as the program writes them.
     std::vector<qint64> records;
@@ -824,7 +826,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (mode == QLatin1String("find")) {
-        findStatisticsMarks();
+        findStatisticsMarks(std::max(1, arguments.value(2).toInt()));
         return 0;
     }
     if (mode == QLatin1String("ten-million")) {
@@ -863,11 +865,12 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (arguments.size() != 3) {
-        std::fprintf(stderr,
-                     "usage: veltrane-bench all|memory|smoke DRIVE_LOG, "
-                     "veltrane-bench depth|memory-long|jumps|find|ten-million, "
-                     "veltrane-bench paces DRIVE_LOG SECONDS, veltrane-bench follow SECONDS, "
-                     "veltrane-bench growing SECONDS, veltrane-bench soak MINUTES\n");
+        std::fprintf(
+            stderr,
+            "usage: veltrane-bench all|memory|smoke DRIVE_LOG, "
+            "veltrane-bench depth|memory-long|jumps|ten-million, veltrane-bench find [ROUNDS], "
+            "veltrane-bench paces DRIVE_LOG SECONDS, veltrane-bench follow SECONDS, "
+            "veltrane-bench growing SECONDS, veltrane-bench soak MINUTES\n");
         return 2;
     }
     const bool smoke = mode == QLatin1String("smoke");

@@ -228,6 +228,17 @@ Result<FindCondition> FindCondition::parse(const QString &text)
     return Parser(text).run();
 }
 
+quint32 FindCondition::readingsUsed() const
+{
+    quint32 used = 0;
+    for (const Node &node : m_nodes) {
+        if (node.kind != Kind::And && node.kind != Kind::Or && node.kind != Kind::Not) {
+            used |= 1u << node.reading;
+        }
+    }
+    return used;
+}
+
 bool FindCondition::matches(const ReadingValues &readings) const
 {
     return m_root >= 0 && holds(m_root, readings);

@@ -28,6 +28,9 @@ public:
     static Result<FindCondition> parse(const QString &text);
 
     bool matches(const ReadingValues &readings) const;
+    // The readings the condition looks at, one bit a reading in channel order: a search reads
+    // only those.
+    quint32 readingsUsed() const;
 
 private:
     enum class Kind {

@@ -10,10 +10,10 @@
 namespace Veltrane {
 namespace {
 
-constexpr qsizetype BlockBytes = 64;
+constexpr qsizetype BlockBytes = LineEndBlockBytes;
 
-// One bit a byte of the block at p: the line ends among them. prevIsCr tells whether the byte
-// before p is a CR whose LF, if p starts with one, belongs to it.
+} // namespace
+
 quint64 lineEndBits(const char *p, bool prevIsCr)
 {
     quint64 cr = 0;
@@ -35,6 +35,8 @@ quint64 lineEndBits(const char *p, bool prevIsCr)
     const quint64 lfAfterCr = lf & ((cr << 1) | quint64(prevIsCr));
     return cr | (lf & ~lfAfterCr);
 }
+
+namespace {
 
 // Without an instruction for it in the baseline x86-64 set, std::popcount becomes a call.
 int countBits(quint64 bits)

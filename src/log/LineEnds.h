@@ -17,4 +17,10 @@ struct LineEnds {
 // many bytes at a time instead of one line at a time.
 LineEnds findLineEnds(const char *begin, const char *end, qint64 count);
 
+// The line ends among the 64 bytes at p, one bit a byte (bit 0 for p[0]), as findLineEnds counts
+// them. prevIsCr tells whether the byte before p is a CR whose LF, if p starts with one, belongs
+// to it.
+inline constexpr qsizetype LineEndBlockBytes = 64;
+quint64 lineEndBits(const char *p, bool prevIsCr);
+
 } // namespace Veltrane

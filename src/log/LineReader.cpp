@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include <bit>
 #include <cstring>
 
 #ifdef Q_OS_UNIX
@@ -370,6 +371,57 @@ bool LineReader::readLineBytes(QByteArrayView &bytes)
         return false;
     }
     bytes = m_line;
+    return true;
+}
+
+bool LineReader::readLinesInBuffer(QByteArrayView *lines, qsizetype count)
+{
+    if (count <= 0 || atEnd()) {
+        return false;
+    }
+    if (m_index != nullptr && m_index->nextWantedLine() >= m_lineNumber &&
+        m_index->nextWantedLine() < m_lineNumber + count) {
+        return false;
+    }
+    const char *const buffer = m_buffer.get();
+    const char *const end = buffer + m_end;
+    const char *lineStart = buffer + m_pos;
+    const char *lastEnd = nullptr;
+    qsizetype found = 0;
+    bool prevIsCr = false;
+    for (const char *block = lineStart; found < count; block += LineEndBlockBytes) {
+        if (block >= end || block - lineStart > MaxLineBytes) {
+            return false;
+        }
+        quint64 bits = 0;
+        if (end - block >= LineEndBlockBytes) {
+            bits = lineEndBits(block, prevIsCr);
+        } else {
+            // The buffer's last bytes, one at a time: no block may be read past its end.
+            for (qsizetype i = 0; i < end - block; ++i) {
+                const bool afterCr = i == 0 ? prevIsCr : block[i - 1] == '\r';
+                bits |= quint64(block[i] == '\r' || (block[i] == '\n' && !afterCr)) << i;
+            }
+        }
+        prevIsCr = end - block >= LineEndBlockBytes && block[LineEndBlockBytes - 1] == '\r';
+        for (; bits != 0 && found < count; bits &= bits - 1) {
+            const char *const lineEnd = block + std::countr_zero(bits);
+            if (lineEnd - lineStart > MaxLineBytes) {
+                return false;
+            }
+            lines[found++] = QByteArrayView(lineStart, lineEnd - lineStart);
+            lastEnd = lineEnd;
+            lineStart = lineEnd + 1;
+            if (*lineEnd == '\r' && lineStart < end && *lineStart == '\n') {
+                ++lineStart; // the LF of a CRLF
+            }
+        }
+    }
+    m_lineNumber += count;
+    m_pos = lineStart - buffer;
+    // A CR on the buffer's last byte: an LF the next read starts with is its own.
+    m_swallowLf = *lastEnd == '\r' && lineStart == lastEnd + 1;
+    m_lineCut = false;
     return true;
 }
 

@@ -568,7 +568,8 @@ SearchResult LogPlayer::findFirstRecord(const FindCondition &condition)
     return scanRecords(condition, 1, std::numeric_limits<qint64>::max(), true);
 }
 
-std::unique_ptr<RecordScan> LogPlayer::scanRecordsFrom(qint64 firstRecord, qint64 endRecord)
+std::unique_ptr<RecordScan> LogPlayer::scanRecordsFrom(qint64 firstRecord, qint64 endRecord,
+                                                       quint32 wanted)
 {
     if (noLogChosen() || !logOpen()) {
         return nullptr;
@@ -581,7 +582,7 @@ std::unique_ptr<RecordScan> LogPlayer::scanRecordsFrom(qint64 firstRecord, qint6
         return nullptr;
     }
     return std::make_unique<RecordScan>(std::move(reader), first, endRecord,
-                                        QFileInfo(m_LogPath).size());
+                                        QFileInfo(m_LogPath).size(), wanted);
 }
 
 SearchResult LogPlayer::scanRecords(const FindCondition &condition, qint64 from, qint64 before,
@@ -591,7 +592,7 @@ SearchResult LogPlayer::scanRecords(const FindCondition &condition, qint64 from,
         return {SearchResult::End::Stopped};
     }
     const QScopedValueRollback searching(m_searching, true);
-    std::unique_ptr<RecordScan> scan = scanRecordsFrom(from, before);
+    std::unique_ptr<RecordScan> scan = scanRecordsFrom(from, before, condition.readingsUsed());
     if (!scan) {
         return {SearchResult::End::Stopped};
     }

@@ -136,7 +136,8 @@ public:
     SearchResult::End findNext(const FindCondition &condition, bool forward = true);
     // Reads the records firstRecord to before endRecord (or to the end of the log) of the log in
     // use through a reader of its own; null with no log, or when it cannot be read (reported).
-    std::unique_ptr<RecordScan> scanRecordsFrom(qint64 firstRecord, qint64 endRecord);
+    std::unique_ptr<RecordScan> scanRecordsFrom(qint64 firstRecord, qint64 endRecord,
+                                                quint32 wanted = RecordScan::AllReadings);
 
     // Refuses a file to write when it is the log in use: by its path, or by another name for the
     // same file (a hard or symbolic link). Every file the program writes is checked here first.

@@ -57,10 +57,65 @@ bool isOneOrMore(std::string_view text)
     return magnitude + exponent >= 0;
 }
 
+// The common reading, "812.5" or "-0.25" with blanks around it: up to 15 digits and no
+// exponent. Both its digits and the power of ten are exact doubles then, so one correctly
+// rounded division gives what from_chars gives, many times faster. Nothing for anything else.
+bool quickReadingValue(const char *p, const char *end, double &value)
+{
+    static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    while (p < end && isBlank(*p)) {
+        ++p;
+    }
+    while (end > p && isBlank(end[-1])) {
+        --end;
+    }
+    const bool negative = p < end && *p == '-';
+    p += (p < end && (*p == '-' || *p == '+')) ? 1 : 0;
+    if (end - p > 16) {
+        return false;
+    }
+    quint64 mantissa = 0;
+    const char *point = nullptr;
+    const char *const first = p;
+    for (; p < end; ++p) {
+        const unsigned digit = unsigned(*p) - '0';
+        if (digit < 10) {
+            mantissa = mantissa * 10 + digit;
+        } else if (*p == '.' && point == nullptr) {
+            point = p;
+        } else {
+            return false;
+        }
+    }
+    const qsizetype digits = (end - first) - (point != nullptr ? 1 : 0);
+    if (digits == 0 || digits > 15) {
+        return false;
+    }
+    const double magnitude = double(mantissa) / PowersOfTen[point != nullptr ? end - point - 1 : 0];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 } // namespace
+
+bool readReadingValue(QByteArrayView line, double &value)
+{
+    if (quickReadingValue(line.data(), line.data() + line.size(), value)) {
+        return true;
+    }
+    const std::optional<double> read = readingValue(line);
+    if (read) {
+        value = *read;
+    }
+    return read.has_value();
+}
 
 std::optional<double> readingValue(QByteArrayView line)
 {
+    if (double quick = 0; quickReadingValue(line.data(), line.data() + line.size(), quick)) {
+        return quick;
+    }
     qsizetype begin = 0;
     qsizetype end = line.size();
     while (begin < end && isBlank(line[begin])) {

@@ -7,14 +7,15 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace Veltrane {
 
 RecordScan::RecordScan(std::unique_ptr<LineReader> reader, qint64 firstRecord, qint64 endRecord,
-                       qint64 fileSize)
+                       qint64 fileSize, quint32 wanted)
     : m_reader(std::move(reader)), m_first(firstRecord), m_next(firstRecord), m_end(endRecord),
-      m_startOffset(m_reader->offset()), m_fileSize(fileSize)
+      m_startOffset(m_reader->offset()), m_fileSize(fileSize), m_wanted(wanted)
 {
 }
 
@@ -22,14 +23,32 @@ RecordScan::~RecordScan() = default;
 
 bool RecordScan::readRecord(ReadingValues &readings)
 {
+    // Most records lie whole in what the reader holds: their lines are found 64 bytes at a time.
+    std::array<QByteArrayView, LogRecord::LineCount> lines;
+    if (!m_reader->readLinesInBuffer(lines.data(), qsizetype(lines.size()))) {
+        return readRecordLineByLine(readings);
+    }
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        double value = 0;
+        if (((m_wanted >> i) & 1u) != 0 && readReadingValue(lines[i + 1], value)) {
+            readings[i] = value;
+        } else {
+            readings[i].reset();
+        }
+    }
+    return true;
+}
+
+bool RecordScan::readRecordLineByLine(ReadingValues &readings)
+{
     QByteArrayView line;
     if (!m_reader->readLineBytes(line)) {
         return false; // the date/time line, which no reading comes from
     }
-    for (std::optional<double> &value : readings) {
-        value.reset();
-        if (m_reader->readLineBytes(line)) {
-            value = readingValue(line);
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        readings[i].reset();
+        if (m_reader->readLineBytes(line) && ((m_wanted >> i) & 1u) != 0) {
+            readings[i] = readingValue(line);
         }
     }
     return true;

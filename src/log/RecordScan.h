@@ -20,10 +20,13 @@ public:
     // Called for each record read; false ends the scan there.
     using Visit = std::function<bool(qint64 record, const ReadingValues &readings)>;
 
+    static constexpr quint32 AllReadings = (1u << LogRecord::ReadingCount) - 1;
+
     // reader stands at the start of record firstRecord; the scan ends before endRecord, or at
-    // the end of the log (a short final record included).
+    // the end of the log (a short final record included). Only the readings whose bits are set
+    // in wanted are read as numbers; the others have none.
     RecordScan(std::unique_ptr<LineReader> reader, qint64 firstRecord, qint64 endRecord,
-               qint64 fileSize);
+               qint64 fileSize, quint32 wanted = AllReadings);
     ~RecordScan();
     Q_DISABLE_COPY_MOVE(RecordScan)
 
@@ -40,6 +43,7 @@ public:
 
 private:
     bool readRecord(ReadingValues &readings);
+    bool readRecordLineByLine(ReadingValues &readings);
 
     std::unique_ptr<LineReader> m_reader;
     qint64 m_first;
@@ -47,6 +51,7 @@ private:
     qint64 m_end;
     qint64 m_startOffset;
     qint64 m_fileSize;
+    quint32 m_wanted;
     bool m_over = false;
 };
 
