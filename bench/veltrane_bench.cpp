@@ -486,34 +486,46 @@ void findStatisticsMarks(int rounds)
             qFatal("cannot write %s", qPrintable(log));
         }
     }
-    const double wcMs = wcLinesMs(log);
-    std::printf("%-58s %9.1f ms\n", "wc -l on 1,000,001 records", wcMs);
     Bench bench;
     Veltrane::LogPlayer &player = bench.window.player();
     bench.load(log);
     player.waitForCounting();
 
+    // This machine's speed wanders by a third from minute to minute, so each round takes its
+    // own reference right before it, and the medians of the ratios are given.
     const auto condition = Veltrane::FindCondition::parse(QStringLiteral("Speed > 900"));
+    std::vector<double> wcTimes;
+    std::vector<double> findRatios;
+    std::vector<double> statisticsRatios;
     for (int round = 0; round < rounds; ++round) {
+        const double wcMs = wcLinesMs(log);
+        wcTimes.push_back(wcMs);
         QElapsedTimer find;
         find.start();
         const Veltrane::SearchResult found = player.findRecord(*condition, true);
-        const double findMs = double(find.nsecsElapsed()) / 1e6;
+        findRatios.push_back(double(find.nsecsElapsed()) / 1e6 / wcMs);
         if (found.record != 1000001) {
             qFatal("Find found record %lld", found.record);
         }
-        std::printf("%-58s %9.1f ms; ratio to wc -l %.2f\n",
-                    "Find from the first record to the last", findMs, findMs / wcMs);
-
         QElapsedTimer statistics;
         statistics.start();
         Veltrane::StatisticsDialog dialog(player, std::nullopt);
         while (!dialog.readSlice()) {
         }
-        const double statisticsMs = double(statistics.nsecsElapsed()) / 1e6;
-        std::printf("%-58s %9.1f ms; ratio to wc -l %.2f\n", "Statistics over 1,000,001 records",
-                    statisticsMs, statisticsMs / wcMs);
+        statisticsRatios.push_back(double(statistics.nsecsElapsed()) / 1e6 / wcMs);
     }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    std::printf("%-58s %9.1f ms (median of %d)\n", "wc -l on 1,000,001 records", median(wcTimes),
+                rounds);
+    std::printf("%-58s %9.2f times wc -l (%.1f ms at the median wc)\n",
+                "Find from the first record to the last", median(findRatios),
+                median(findRatios) * median(wcTimes));
+    std::printf("%-58s %9.2f times wc -l (%.1f ms at the median wc)\n",
+                "Statistics over 1,000,001 records", median(statisticsRatios),
+                median(statisticsRatios) * median(wcTimes));
 
     // 10,000 marks spread over the log, as the program writes them.
     std::vector<qint64> records;

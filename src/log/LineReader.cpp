@@ -134,7 +134,7 @@ bool LineReader::failWithChange(LogChange change, const QString &reason)
 
 void LineReader::feedHashTo(qint64 offset)
 {
-    if (offset > m_hashedTo) {
+    if (m_hashing && offset > m_hashedTo) {
         m_hash.feed(m_buffer.get() + (m_hashedTo - m_bufferOffset), offset - m_hashedTo);
         m_hashedTo = offset;
     }
@@ -196,6 +196,9 @@ bool LineReader::checkReadPartUnchanged(const FileIdentity &now)
                               tr("It has become shorter than the record shown."));
     }
     feedHashTo(readTo);
+    if (!m_hashing) {
+        return dropReadAhead(now);
+    }
     FileHasher file(handle(), m_path);
     ContentHash fresh;
     const bool same = file.hash(0, readTo, fresh) == readTo && fresh == m_hash &&
@@ -206,6 +209,12 @@ bool LineReader::checkReadPartUnchanged(const FileIdentity &now)
         return failWithChange(LogChange::Rewritten,
                               tr("It has been written over: what was read is no longer there."));
     }
+    return dropReadAhead(now);
+}
+
+bool LineReader::dropReadAhead(const FileIdentity &now)
+{
+    const qint64 readTo = m_bufferOffset + m_pos;
     // What was read ahead may have changed: it is read again from the file.
     if (m_end > m_pos) {
         m_end = m_pos;
@@ -294,7 +303,7 @@ const char *LineReader::findLineEnd(const char *begin, const char *end)
 
 void LineReader::noteLineStartIfWanted()
 {
-    if (m_index != nullptr && m_lineNumber == m_index->nextWantedLine()) {
+    if (m_hashing && m_index != nullptr && m_lineNumber == m_index->nextWantedLine()) {
         feedHashTo(m_bufferOffset + m_pos);
         m_index->noteLineStart(m_lineNumber, m_hashedTo, m_hash);
     }
@@ -379,7 +388,7 @@ bool LineReader::readLinesInBuffer(QByteArrayView *lines, qsizetype count)
     if (count <= 0 || atEnd()) {
         return false;
     }
-    if (m_index != nullptr && m_index->nextWantedLine() >= m_lineNumber &&
+    if (m_hashing && m_index != nullptr && m_index->nextWantedLine() >= m_lineNumber &&
         m_index->nextWantedLine() < m_lineNumber + count) {
         return false;
     }
@@ -453,7 +462,7 @@ qint64 LineReader::skipLines(qint64 count)
     while (m_lineNumber < target && !atEnd()) {
         noteLineStartIfWanted();
         qint64 batch = target - m_lineNumber;
-        if (m_index != nullptr && m_index->nextWantedLine() > m_lineNumber) {
+        if (m_hashing && m_index != nullptr && m_index->nextWantedLine() > m_lineNumber) {
             batch = std::min(batch, m_index->nextWantedLine() - m_lineNumber);
         }
         // The lines that end inside the buffer are passed at once; a line that runs past its

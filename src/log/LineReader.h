@@ -62,6 +62,12 @@ public:
     // it was written keeps only the entries whose bytes before them are unchanged.
     void attachIndex(RecordIndex &index);
 
+    // A reader that passes once over a log to sum it up (a search, the statistics) may leave
+    // off hashing what it reads, which costs as much as reading it: a write noticed meanwhile
+    // then fails the read only when the file became shorter than what was read, and no record
+    // start is noted in the index.
+    void stopHashing() { m_hashing = false; }
+
     // Looks at the file as it is now, by its path and by the open descriptor: a few microseconds
     // when nothing was written since the last look. When what was read is no longer the log at
     // the path, the reader fails with the change (see change()) and reads nothing more.
@@ -106,6 +112,7 @@ private:
     std::optional<FileIdentity> lookAtOwnFile();
     bool checkOpenFile();
     bool checkReadPartUnchanged(const FileIdentity &now);
+    bool dropReadAhead(const FileIdentity &now);
     void feedHashTo(qint64 offset);
     bool failWithChange(LogChange change, const QString &reason);
     bool ensureData();
@@ -151,6 +158,7 @@ private:
     QByteArray m_line;
     QString m_errorString;
     RecordIndex *m_index = nullptr;
+    bool m_hashing = true;
 };
 
 } // namespace Veltrane

@@ -581,6 +581,9 @@ std::unique_ptr<RecordScan> LogPlayer::scanRecordsFrom(qint64 firstRecord, qint6
     if (!reader) {
         return nullptr;
     }
+    // A search or a sum over the log shows nothing it read: a record it finds is shown through
+    // a jump, which reads and checks it as every step does.
+    reader->stopHashing();
     return std::make_unique<RecordScan>(std::move(reader), first, endRecord,
                                         QFileInfo(m_LogPath).size(), wanted);
 }
