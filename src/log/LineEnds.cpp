@@ -38,15 +38,6 @@ quint64 lineEndBits(const char *p, bool prevIsCr)
 
 namespace {
 
-// Without an instruction for it in the baseline x86-64 set, std::popcount becomes a call.
-int countBits(quint64 bits)
-{
-    bits -= (bits >> 1) & 0x5555555555555555ULL;
-    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
-    bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
-    return int((bits * 0x0101010101010101ULL) >> 56);
-}
-
 // The position of the n-th set bit of bits (from 1), which has at least n.
 int nthBit(quint64 bits, qint64 n)
 {

@@ -23,4 +23,14 @@ LineEnds findLineEnds(const char *begin, const char *end, qint64 count);
 inline constexpr qsizetype LineEndBlockBytes = 64;
 quint64 lineEndBits(const char *p, bool prevIsCr);
 
+// The bits set in bits. Without an instruction for it in the baseline x86-64 set, std::popcount
+// becomes a call.
+inline int countBits(quint64 bits)
+{
+    bits -= (bits >> 1) & 0x5555555555555555ULL;
+    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+    bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return int((bits * 0x0101010101010101ULL) >> 56);
+}
+
 } // namespace Veltrane

@@ -383,8 +383,9 @@ bool LineReader::readLineBytes(QByteArrayView &bytes)
     return true;
 }
 
-bool LineReader::readLinesInBuffer(QByteArrayView *lines, qsizetype count)
+bool LineReader::readLinesInBuffer(QByteArrayView *lines, qsizetype count, quint32 wanted)
 {
+    Q_ASSERT(count <= 32);
     if (count <= 0 || atEnd()) {
         return false;
     }
@@ -413,12 +414,27 @@ bool LineReader::readLinesInBuffer(QByteArrayView *lines, qsizetype count)
             }
         }
         prevIsCr = end - block >= LineEndBlockBytes && block[LineEndBlockBytes - 1] == '\r';
+        // The lines that end in this block and are not wanted are passed by all at once.
+        const int inBlock = countBits(bits);
+        const quint32 here = inBlock >= 32 ? ~0u : (1u << inBlock) - 1;
+        if (bits != 0 && found + inBlock <= count && ((wanted >> found) & here) == 0) {
+            found += inBlock;
+            lastEnd = block + (63 - std::countl_zero(bits));
+            lineStart = lastEnd + 1;
+            if (*lastEnd == '\r' && lineStart < end && *lineStart == '\n') {
+                ++lineStart; // the LF of a CRLF
+            }
+            continue;
+        }
         for (; bits != 0 && found < count; bits &= bits - 1) {
             const char *const lineEnd = block + std::countr_zero(bits);
-            if (lineEnd - lineStart > MaxLineBytes) {
-                return false;
+            if (((wanted >> found) & 1u) != 0) {
+                if (lineEnd - lineStart > MaxLineBytes) {
+                    return false;
+                }
+                lines[found] = QByteArrayView(lineStart, lineEnd - lineStart);
             }
-            lines[found++] = QByteArrayView(lineStart, lineEnd - lineStart);
+            ++found;
             lastEnd = lineEnd;
             lineStart = lineEnd + 1;
             if (*lineEnd == '\r' && lineStart < end && *lineStart == '\n') {
@@ -455,7 +471,11 @@ qint64 LineReader::skipLines(qint64 count)
     const qint64 first = m_lineNumber;
     const qint64 target = first + std::max<qint64>(count, 0);
     if (m_index != nullptr) {
-        if (const auto entry = m_index->entryAtOrBefore(target); entry && entry->line > first) {
+        // A seek costs a few system calls; a little way ahead, reading on is cheaper.
+        constexpr qint64 ReadOnRatherThanSeekBytes = 24 * 1024;
+        if (const auto entry = m_index->entryAtOrBefore(target);
+            entry && entry->line > first &&
+            entry->offset - (m_bufferOffset + m_pos) > ReadOnRatherThanSeekBytes) {
             seekTo(entry->line, entry->offset, entry->hashBefore);
         }
     }

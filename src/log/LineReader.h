@@ -81,11 +81,12 @@ public:
     // stay valid until the next read. decodeLine(bytes) is then the text readLine() gives.
     bool readLineBytes(QByteArrayView &bytes);
     QString decodeLine(QByteArrayView bytes) const;
-    // Reads the next count lines at once when they all end inside what was read from the file,
-    // none is longer than MaxLineBytes and no record start is to be noted in the index among
-    // them; the bytes stay valid until the next read. Otherwise reads nothing and returns false,
-    // and the lines are to be read one by one.
-    bool readLinesInBuffer(QByteArrayView *lines, qsizetype count);
+    // Reads the next count (at most 32) lines at once when they all end inside what was read
+    // from the file, none is longer than MaxLineBytes and no record start is to be noted in the
+    // index among them; the bytes stay valid until the next read. Only the lines whose bits are
+    // set in wanted are given in lines, the others passed by many at a time. Otherwise reads
+    // nothing and returns false, and the lines are to be read one by one.
+    bool readLinesInBuffer(QByteArrayView *lines, qsizetype count, quint32 wanted = ~0u);
     // Skips up to count lines without decoding them; returns how many were skipped.
     qint64 skipLines(qint64 count);
 

@@ -403,6 +403,8 @@ std::vector<std::optional<QString>> LogPlayer::recordDateLines(const std::vector
     if (m_indexEnabled) {
         reader.attachIndex(m_index);
     }
+    // Compared, not shown: what it reads needs no hashing.
+    reader.stopHashing();
     // One reader passes forward from record to record, seeking through the index between them.
     qint64 linesPassed = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {

@@ -24,8 +24,8 @@ RecordScan::~RecordScan() = default;
 bool RecordScan::readRecord(ReadingValues &readings)
 {
     // Most records lie whole in what the reader holds: their lines are found 64 bytes at a time.
-    std::array<QByteArrayView, LogRecord::LineCount> lines;
-    if (!m_reader->readLinesInBuffer(lines.data(), qsizetype(lines.size()))) {
+    std::array<QByteArrayView, LogRecord::LineCount> &lines = m_lines;
+    if (!m_reader->readLinesInBuffer(lines.data(), qsizetype(lines.size()), m_wanted << 1)) {
         return readRecordLineByLine(readings);
     }
     for (std::size_t i = 0; i < readings.size(); ++i) {

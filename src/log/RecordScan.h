@@ -5,6 +5,7 @@
 
 #include <QByteArrayView>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -52,6 +53,8 @@ private:
     qint64 m_startOffset;
     qint64 m_fileSize;
     quint32 m_wanted;
+    // A member, so that the lines of each record are not cleared before they are found.
+    std::array<QByteArrayView, LogRecord::LineCount> m_lines;
     bool m_over = false;
 };
 

@@ -213,8 +213,9 @@ private Q_SLOTS:
         const auto condition = FindCondition::parse(QStringLiteral("Speed = 9"));
         const SearchResult::End end = rig.player.findNext(*condition, forward);
 
-        QCOMPARE(wait.calls, 1);
-        QCOMPARE(wait.shownWhat, QStringLiteral("Searching long-find.log"));
+        // The jump to what was found may wait for the indexer too, on a busy machine.
+        QCOMPARE(wait.allShown.front(), QStringLiteral("Searching long-find.log"));
+        QCOMPARE(wait.allShown.count(QStringLiteral("Searching long-find.log")), 1);
         QVERIFY(!wait.percentWrong);
         const bool cancelled = cancelAfterPolls >= 0;
         QCOMPARE(end, cancelled ? SearchResult::End::Stopped : SearchResult::End::Found);

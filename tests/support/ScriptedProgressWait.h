@@ -3,6 +3,7 @@
 
 #include "log/ProgressWait.h"
 
+#include <QStringList>
 #include <QThread>
 
 // Waits as the progress dialog does, or cancels as its user may: at once, or after some polls.
@@ -13,6 +14,7 @@ public:
     {
         ++calls;
         shownWhat = what;
+        allShown << what;
         for (int polls = 0; polls != cancelAfterPolls; ++polls) {
             const std::optional<int> percent = poll();
             if (!percent) {
@@ -34,4 +36,5 @@ public:
     // A poll gave a share outside 0 to 99, or one smaller than the last.
     bool percentWrong = false;
     QString shownWhat;
+    QStringList allShown;
 };
