@@ -2,6 +2,7 @@
 #pragma once
 
 #include "log/LogRecord.h"
+#include "log/ReadingValue.h"
 #include "log/Result.h"
 
 #include <QCoreApplication>
@@ -12,9 +13,6 @@
 #include <vector>
 
 namespace Veltrane {
-
-// A record's readings as numbers; a reading whose line is not a number has none.
-using ReadingValues = std::array<std::optional<double>, LogRecord::ReadingCount>;
 
 // A condition on a record's readings, as Find reads it: readings named as the window names them
 // (any letter case), compared with <, <=, >, >=, = and != or "between a and b", joined with

@@ -67,6 +67,8 @@ public:
     // then fails the read only when the file became shorter than what was read, and no record
     // start is noted in the index.
     void stopHashing() { m_hashing = false; }
+    // Lets go of the index, so that the reader may move to a thread of its own.
+    void detachIndex() { m_index = nullptr; }
 
     // Looks at the file as it is now, by its path and by the open descriptor: a few microseconds
     // when nothing was written since the last look. When what was read is no longer the log at

@@ -584,8 +584,10 @@ std::unique_ptr<RecordScan> LogPlayer::scanRecordsFrom(qint64 firstRecord, qint6
         return nullptr;
     }
     // A search or a sum over the log shows nothing it read: a record it finds is shown through
-    // a jump, which reads and checks it as every step does.
+    // a jump, which reads and checks it as every step does. Without the index the scan may go
+    // to a thread of its own.
     reader->stopHashing();
+    reader->detachIndex();
     return std::make_unique<RecordScan>(std::move(reader), first, endRecord,
                                         QFileInfo(m_LogPath).size(), wanted);
 }

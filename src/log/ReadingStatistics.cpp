@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "log/ReadingStatistics.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Veltrane {
@@ -35,10 +36,42 @@ void ReadingSummary::add(qint64 record, std::optional<double> value)
     m_sum = sum;
 }
 
-void ReadingStatistics::add(qint64 record, const ReadingValues &readings)
+void ReadingSummary::takeIn(const ReadingSummary &later)
+{
+    notNumbers += later.notNumbers;
+    if (later.numbers == 0) {
+        return;
+    }
+    // On a tie the earlier record holds the extreme first.
+    if (numbers == 0 || later.minimum < minimum) {
+        minimum = later.minimum;
+        minimumRecord = later.minimumRecord;
+    }
+    if (numbers == 0 || later.maximum > maximum) {
+        maximum = later.maximum;
+        maximumRecord = later.maximumRecord;
+    }
+    numbers += later.numbers;
+    const double sum = m_sum + later.m_sum;
+    m_compensation += std::abs(m_sum) >= std::abs(later.m_sum) ? (m_sum - sum) + later.m_sum
+                                                               : (later.m_sum - sum) + m_sum;
+    m_compensation += later.m_compensation;
+    m_sum = sum;
+}
+
+void ReadingStatistics::takeIn(const ReadingStatistics &later)
+{
+    m_records += later.m_records;
+    for (std::size_t i = 0; i < m_readings.size(); ++i) {
+        m_readings[i].takeIn(later.m_readings[i]);
+    }
+}
+
+void ReadingStatistics::add(qint64 record, const ReadingValues &readings, int readingLines)
 {
     ++m_records;
-    for (std::size_t i = 0; i < readings.size(); ++i) {
+    const std::size_t lines = std::min(readings.size(), std::size_t(std::max(readingLines, 0)));
+    for (std::size_t i = 0; i < lines; ++i) {
         m_readings[i].add(record, readings[i]);
     }
 }

@@ -19,6 +19,8 @@ struct ReadingSummary {
 
     std::optional<double> mean() const;
     void add(qint64 record, std::optional<double> value);
+    // Takes in the summary of records that all come after this one's.
+    void takeIn(const ReadingSummary &later);
 
 private:
     // Summed with Neumaier's compensation, so that the mean of millions of readings keeps the
@@ -30,7 +32,12 @@ private:
 // The readings of a span of records, one summary a reading, in channel order.
 class ReadingStatistics final {
 public:
-    void add(qint64 record, const ReadingValues &readings);
+    // readingLines: how many of the readings the record has lines for (all but in a short final
+    // record); a reading without a line is left out.
+    void add(qint64 record, const ReadingValues &readings,
+             int readingLines = LogRecord::ReadingCount);
+    // Takes in the statistics of records that all come after this one's.
+    void takeIn(const ReadingStatistics &later);
     const std::array<ReadingSummary, LogRecord::ReadingCount> &readings() const
     {
         return m_readings;

@@ -60,10 +60,13 @@ bool isOneOrMore(std::string_view text)
 // The common reading, "812.5" or "-0.25" with blanks around it: up to 15 digits and no
 // exponent. Both its digits and the power of ten are exact doubles then, so one correctly
 // rounded division gives what from_chars gives, many times faster. Nothing for anything else.
-bool quickReadingValue(const char *p, const char *end, double &value)
+Q_ALWAYS_INLINE bool quickReadingValue(const char *p, const char *end, double &value)
 {
     static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (p == end) {
+        return false;
+    }
     while (p < end && isBlank(*p)) {
         ++p;
     }
@@ -98,6 +101,20 @@ bool quickReadingValue(const char *p, const char *end, double &value)
 }
 
 } // namespace
+
+void readReadingLines(const QByteArrayView *lines, quint32 wanted, ReadingValues &readings)
+{
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        double value = 0;
+        if (((wanted >> i) & 1u) != 0 &&
+            (quickReadingValue(lines[i].data(), lines[i].data() + lines[i].size(), value) ||
+             readReadingValue(lines[i], value))) {
+            readings[i] = value;
+        } else {
+            readings[i].reset();
+        }
+    }
+}
 
 bool readReadingValue(QByteArrayView line, double &value)
 {

@@ -28,14 +28,8 @@ bool RecordScan::readRecord(ReadingValues &readings)
     if (!m_reader->readLinesInBuffer(lines.data(), qsizetype(lines.size()), m_wanted << 1)) {
         return readRecordLineByLine(readings);
     }
-    for (std::size_t i = 0; i < readings.size(); ++i) {
-        double value = 0;
-        if (((m_wanted >> i) & 1u) != 0 && readReadingValue(lines[i + 1], value)) {
-            readings[i] = value;
-        } else {
-            readings[i].reset();
-        }
-    }
+    readReadingLines(lines.data() + 1, m_wanted, readings);
+    m_readingLines = LogRecord::ReadingCount;
     return true;
 }
 
@@ -45,9 +39,14 @@ bool RecordScan::readRecordLineByLine(ReadingValues &readings)
     if (!m_reader->readLineBytes(line)) {
         return false; // the date/time line, which no reading comes from
     }
+    m_readingLines = 0;
     for (std::size_t i = 0; i < readings.size(); ++i) {
         readings[i].reset();
-        if (m_reader->readLineBytes(line) && ((m_wanted >> i) & 1u) != 0) {
+        if (!m_reader->readLineBytes(line)) {
+            continue;
+        }
+        ++m_readingLines;
+        if (((m_wanted >> i) & 1u) != 0) {
             readings[i] = readingValue(line);
         }
     }

@@ -41,6 +41,9 @@ public:
     int percent() const;
     // The record the next run reads first.
     qint64 nextRecord() const { return m_next; }
+    // How many reading lines the record last read has: fewer than all for a short final record,
+    // whose missing lines are no lines at all, not lines that hold no number.
+    int readingLines() const { return m_readingLines; }
 
 private:
     bool readRecord(ReadingValues &readings);
@@ -53,6 +56,7 @@ private:
     qint64 m_startOffset;
     qint64 m_fileSize;
     quint32 m_wanted;
+    int m_readingLines = 0;
     // A member, so that the lines of each record are not cleared before they are found.
     std::array<QByteArrayView, LogRecord::LineCount> m_lines;
     bool m_over = false;

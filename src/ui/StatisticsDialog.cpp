@@ -2,6 +2,7 @@
 #include "ui/StatisticsDialog.h"
 
 #include "log/LogPlayer.h"
+#include "log/LogTimeline.h"
 #include "log/RecordScan.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <limits>
+#include <thread>
 
 namespace Veltrane {
 
@@ -74,18 +76,18 @@ StatisticsDialog::StatisticsDialog(LogPlayer &player, std::optional<std::pair<qi
                          .arg(span->first)
                          .arg(span->second)
                          .arg(log);
-        m_scan = player.scanRecordsFrom(span->first, span->second + 1);
+        m_pass = passOver(span->first, span->second + 1);
     } else {
         m_spanText = tr("All records of %1").arg(log);
-        m_scan = player.scanRecordsFrom(1, std::numeric_limits<qint64>::max());
+        m_pass = passOver(1, std::nullopt);
     }
-    if (m_scan == nullptr) {
+    if (m_pass == nullptr) {
         m_spanText = tr("No log is open.");
     }
-    m_status->setText(m_scan ? tr("%1: reading…").arg(m_spanText) : m_spanText);
-    m_progress->setVisible(m_scan != nullptr);
+    m_status->setText(m_pass ? tr("%1: reading…").arg(m_spanText) : m_spanText);
+    m_progress->setVisible(m_pass != nullptr);
     connect(&m_slices, &QTimer::timeout, this, &StatisticsDialog::readSlice);
-    if (m_scan) {
+    if (m_pass) {
         m_slices.start(0);
     }
     resize(560, 420);
@@ -93,41 +95,68 @@ StatisticsDialog::StatisticsDialog(LogPlayer &player, std::optional<std::pair<qi
 
 StatisticsDialog::~StatisticsDialog() = default;
 
+std::unique_ptr<StatisticsPass> StatisticsDialog::passOver(qint64 first, std::optional<qint64> end)
+{
+    // Below this a pass takes a few milliseconds: a second thread would not pay for itself.
+    constexpr qint64 TwoThreadsFromRecords = 20000;
+    // Pieces small enough that neither thread waits long for the other at the end.
+    constexpr qint64 Pieces = 16;
+    qint64 last = 0;
+    if (end) {
+        last = *end - 1;
+    } else if (const LogTimeline *timeline = m_player.timelineSoFar();
+               timeline != nullptr && timeline->complete()) {
+        last = timeline->recordCount();
+    }
+    const qint64 records = last - first + 1;
+    const qint64 noEnd = std::numeric_limits<qint64>::max();
+    const bool twoThreads =
+        records >= TwoThreadsFromRecords && std::thread::hardware_concurrency() >= 2;
+    std::vector<std::unique_ptr<RecordScan>> pieces;
+    const qint64 count = twoThreads ? Pieces : 1;
+    for (qint64 piece = 0; piece < count; ++piece) {
+        const qint64 from = first + records * piece / count;
+        // The last piece reads on to the end: records the logger wrote since are counted too.
+        const qint64 to =
+            piece + 1 < count ? first + records * (piece + 1) / count : end.value_or(noEnd);
+        std::unique_ptr<RecordScan> scan = m_player.scanRecordsFrom(from, to);
+        if (!scan) {
+            return nullptr;
+        }
+        pieces.push_back(std::move(scan));
+    }
+    return std::make_unique<StatisticsPass>(std::move(pieces), twoThreads);
+}
+
 bool StatisticsDialog::readSlice()
 {
-    if (m_scan == nullptr) {
+    if (m_pass == nullptr || m_pass->done()) {
         return true;
     }
     // Short enough that the window answers between slices.
     constexpr int SliceMs = 20;
-    const bool over = m_scan->run(SliceMs, [this](qint64 record, const ReadingValues &readings) {
-        m_statistics.add(record, readings);
-        return true;
-    });
-    if (!over) {
-        m_progress->setValue(m_scan->percent());
+    if (!m_pass->step(SliceMs)) {
+        m_progress->setValue(m_pass->percent());
         return false;
     }
     m_slices.stop();
     m_progress->hide();
-    if (m_scan->failed()) {
-        const QString reason = m_scan->errorString();
-        m_scan.reset();
+    if (!m_pass->errorString().isEmpty()) {
+        const QString reason = m_pass->errorString();
         m_status->setText(tr("%1: the log could not be read.\n%2").arg(m_spanText, reason));
         Q_EMIT readFailed(
             tr("The log file \"%1\" could not be read.\n%2").arg(m_player.LogPath(), reason));
         return true;
     }
-    m_scan.reset();
-    showStatistics();
+    showStatistics(m_pass->statistics());
     return true;
 }
 
-void StatisticsDialog::showStatistics()
+void StatisticsDialog::showStatistics(const ReadingStatistics &statistics)
 {
-    m_status->setText(tr("%1: %L2 records.").arg(m_spanText).arg(m_statistics.records()));
+    m_status->setText(tr("%1: %L2 records.").arg(m_spanText).arg(statistics.records()));
     int row = 0;
-    for (const ReadingSummary &reading : m_statistics.readings()) {
+    for (const ReadingSummary &reading : statistics.readings()) {
         const auto put = [&](int column, const QString &text, qint64 record = 0) {
             auto *item = new QTableWidgetItem(text);
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

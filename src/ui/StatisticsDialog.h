@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "log/ReadingStatistics.h"
+#include "log/StatisticsPass.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -17,7 +17,6 @@ class QTableWidget;
 namespace Veltrane {
 
 class LogPlayer;
-class RecordScan;
 
 // Statistics of every reading over the whole log, or over the records between two marks: its
 // minimum, maximum, mean and how many lines held no number, one row a reading. The log is read
@@ -37,7 +36,7 @@ public:
 
     // Reads the next slice of the log; true once all of the span is read (or could not be).
     bool readSlice();
-    bool done() const { return m_scan == nullptr; }
+    bool done() const { return m_pass == nullptr || m_pass->done(); }
     QTableWidget &table() const { return *m_table; }
     // The table as tab-separated text, a header line first.
     QString tableText() const;
@@ -49,12 +48,13 @@ Q_SIGNALS:
     void readFailed(const QString &message);
 
 private:
-    void showStatistics();
+    void showStatistics(const ReadingStatistics &statistics);
+    // The pass over first to before end, read by two threads where it is long enough.
+    std::unique_ptr<StatisticsPass> passOver(qint64 first, std::optional<qint64> end);
     void onCellDoubleClicked(int row, int column);
 
     LogPlayer &m_player;
-    std::unique_ptr<RecordScan> m_scan;
-    ReadingStatistics m_statistics;
+    std::unique_ptr<StatisticsPass> m_pass;
     QTimer m_slices;
     QLabel *m_status = nullptr;
     QProgressBar *m_progress = nullptr;
