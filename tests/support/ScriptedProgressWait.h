@@ -15,6 +15,7 @@ public:
         ++calls;
         shownWhat = what;
         allShown << what;
+        lastPercent = 0; // each wait counts from its own start
         for (int polls = 0; polls != cancelAfterPolls; ++polls) {
             const std::optional<int> percent = poll();
             if (!percent) {
