@@ -68,6 +68,7 @@ def press(node):
 class Player:
     def __init__(self, program, folder, arguments=()):
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        self.program = program
         self.arguments = list(arguments)
         # A freshly started virtual display now and then refuses the very first client; the
         # program then ends at once, before it is on the bus, and is started again.
@@ -352,7 +353,8 @@ def jumps(player, folder):
 def find_and_mark(player, folder):
     """Ctrl+F on the 3,000-record sample: a condition no record holds is said so and nothing
     moves; one that holds shows its first record, F3 the next; M marks it, the marks file appears
-    beside the log, and Ctrl+M lists the mark."""
+    beside the log, and Ctrl+M lists the mark. Started again, the mark is back, and Ctrl+I gives
+    the statistics of the drive."""
     log = player.arguments[0]
     dates = record_dates(log)
     with open(log, "rb") as opened:
@@ -385,11 +387,31 @@ def find_and_mark(player, folder):
     player.keys("ctrl+m")
     dialog = wait_for("the Marks dialog", lambda: find(player.app, "dialog", "Marks"))
     # The record number as the locale writes it: with or without a group separator.
-    wait_for("the mark listed", lambda: find(dialog, "table cell", str(hits[1] + 1))
-             or find(dialog, "table cell", "{:,}".format(hits[1] + 1)))
+    listed = lambda dialog: (find(dialog, "table cell", str(hits[1] + 1))
+                             or find(dialog, "table cell", "{:,}".format(hits[1] + 1)))
+    wait_for("the mark listed", lambda: listed(dialog))
     assert player.alert() is None, "a message box is open"
     player.keys("ctrl+q")
     player.wait_for_exit()
+
+    # Started again on the same log, the mark is back: N goes to it, Ctrl+M lists it.
+    again = Player(player.program, folder, player.arguments)
+    try:
+        again.wait_for_record_date(dates[0])
+        again.keys("n")
+        again.wait_for_record_date(dates[hits[1]])
+        again.keys("ctrl+m")
+        dialog = wait_for("the Marks dialog", lambda: find(again.app, "dialog", "Marks"))
+        wait_for("the mark listed again", lambda: listed(dialog))
+        # Statistics over the whole drive: the sample's RPM peaks at 4,319.2.
+        again.keys("ctrl+i")
+        statistics = wait_for("the Statistics dialog",
+                              lambda: find(again.app, "dialog", "Statistics"))
+        wait_for("the highest RPM", lambda: find(statistics, "table cell", "%g" % max(rpm)))
+        again.keys("ctrl+q")
+        again.wait_for_exit()
+    finally:
+        again.kill()
 
 
 # The writer of the follow scenario: appends records to a log every 300 ms, one of them in two
