@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: MIT
+#include "log/SpanExport.h"
+
+#include "log/LineReader.h"
+#include "log/LogRecord.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace Veltrane {
+
+namespace {
+
+bool isSameFile(const QString &a, const QString &b)
+{
+    const QString first = QFileInfo(a).canonicalFilePath();
+    return !first.isEmpty() && first == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+QByteArray SpanExport::csvHeader()
+{
+    QByteArray header = "Time";
+    for (const char *name : LogRecord::ReadingNames) {
+        header += ',';
+        header += name;
+    }
+    return header;
+}
+
+QByteArray SpanExport::csvField(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') &&
+        !bytes.contains('\r')) {
+        return bytes;
+    }
+    QByteArray quoted = bytes;
+    quoted.replace('"', "\"\"");
+    return '"' + quoted + '"';
+}
+
+Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
+                                 const QString &target, const Progress &progress)
+{
+    if (target.isEmpty() || isSameFile(target, logPath) ||
+        QFileInfo(target).absoluteFilePath() == QFileInfo(logPath).absoluteFilePath()) {
+        return Failure{tr("\"%1\" is the log itself; choose another name.").arg(target)};
+    }
+    auto opened = LineReader::open(logPath);
+    if (!opened) {
+        return Failure{opened.error()};
+    }
+    LineReader &reader = **opened;
+    const qint64 first = std::clamp<qint64>(
+        span.first, 1, std::numeric_limits<qint64>::max() / LogRecord::LineCount);
+    const qint64 before = (first - 1) * LogRecord::LineCount;
+    if (reader.skipLines(before) != before || reader.atEnd()) {
+        if (reader.failed()) {
+            return Failure{reader.errorString()};
+        }
+        return Failure{tr("The log has no record %L1.").arg(first)};
+    }
+    const qint64 startOffset = reader.offset();
+
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return Failure{file.errorString()};
+    }
+    const auto fail = [&file](const QString &reason) -> Result<qint64> {
+        file.cancelWriting();
+        return Failure{reason};
+    };
+    if (form == Form::Csv && file.write(csvHeader() + "\r\n") < 0) {
+        return fail(file.errorString());
+    }
+    const qint64 size = std::max<qint64>(1, QFileInfo(logPath).size() - startOffset);
+    qint64 written = 0;
+    QByteArray row;
+    QString line;
+    // For a CSV, each line read and written as a field; for a log, the records passed by, and
+    // their bytes copied from the file once their end is known.
+    for (qint64 record = first; record <= span.last && !reader.atEnd(); ++record) {
+        if (form == Form::Log) {
+            reader.skipLines(LogRecord::LineCount);
+        } else {
+            row.clear();
+            int fields = 0;
+            for (; fields < LogRecord::LineCount && reader.readLine(line); ++fields) {
+                row += (fields > 0 ? "," : "") + csvField(line);
+            }
+            // A short final record's missing lines are empty fields.
+            row += QByteArray(LogRecord::LineCount - fields, ',') + "\r\n";
+            if (!reader.failed() && file.write(row) < 0) {
+                return fail(file.errorString());
+            }
+        }
+        if (reader.failed()) {
+            return fail(reader.errorString());
+        }
+        ++written;
+        if (progress && written % 4096 == 0 &&
+            !progress(int(std::min<qint64>((reader.offset() - startOffset) * 100 / size, 99)))) {
+            return fail(tr("The export was cancelled."));
+        }
+    }
+    if (form == Form::Log) {
+        // The span's bytes as the file holds them, its last line's end included.
+        reader.atEnd();
+        const qint64 endOffset = reader.offset();
+        QFile source(logPath);
+        if (!source.open(QIODevice::ReadOnly) || !source.seek(startOffset)) {
+            return fail(source.errorString());
+        }
+        constexpr qint64 ChunkBytes = 1 << 20;
+        for (qint64 at = startOffset; at < endOffset;) {
+            const QByteArray chunk = source.read(std::min(ChunkBytes, endOffset - at));
+            if (chunk.isEmpty() || file.write(chunk) != chunk.size()) {
+                return fail(chunk.isEmpty() ? source.errorString() : file.errorString());
+            }
+            at += chunk.size();
+        }
+    }
+    if (!file.commit()) {
+        return Failure{file.errorString()};
+    }
+    return written;
+}
+
+} // namespace Veltrane
