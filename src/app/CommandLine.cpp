@@ -43,6 +43,11 @@ QString helpText()
                "  --find CONDITION\n"
                "                 open the log at the first record where a condition on the\n"
                "                 readings holds, such as \"RPM > 6000 and TPS < 2\"\n"
+               "  --export-csv OUT.csv, --export-log OUT.log\n"
+               "                 write the log's records as CSV, or as a shortened log, and\n"
+               "                 exit; no display is needed\n"
+               "  --from WHERE, --to WHERE\n"
+               "                 the first and the last record to export, as --goto reads them\n"
                "  -h, --help     show this help and exit\n"
                "  -v, --version  show the version and exit\n"
                "\n"
@@ -95,7 +100,14 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
     const QCommandLineOption play(QStringLiteral("play"));
     const QCommandLineOption follow(QStringLiteral("follow"));
     const QCommandLineOption find(QStringLiteral("find"), QString(), QStringLiteral("condition"));
-    parser.addOptions({help, showVersion, goTo, pace, loggedTiming, play, follow, find});
+    const QCommandLineOption exportCsv(QStringLiteral("export-csv"), QString(),
+                                       QStringLiteral("file"));
+    const QCommandLineOption exportLog(QStringLiteral("export-log"), QString(),
+                                       QStringLiteral("file"));
+    const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("where"));
+    const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("where"));
+    parser.addOptions({help, showVersion, goTo, pace, loggedTiming, play, follow, find, exportCsv,
+                       exportLog, from, to});
     // Qt's own options are known here only to be let through to QApplication.
     for (const char *name : kQtOptionsWithValue) {
         parser.addOption(
@@ -182,6 +194,37 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
             return fail(QStringLiteral("--play needs a log to play"));
         }
         request.play = true;
+    }
+    if (parser.isSet(exportCsv) || parser.isSet(exportLog)) {
+        if (parser.isSet(exportCsv) && parser.isSet(exportLog)) {
+            return fail(QStringLiteral("one export at a time"));
+        }
+        const QCommandLineOption &option = parser.isSet(exportCsv) ? exportCsv : exportLog;
+        const QString name = QStringLiteral("--") + option.names().constFirst();
+        if (logs.isEmpty()) {
+            return fail(QStringLiteral("%1 needs a log to export").arg(name));
+        }
+        if (parser.value(option).isEmpty()) {
+            return fail(QStringLiteral("%1 needs a file name").arg(name));
+        }
+        for (const QCommandLineOption *place : {&from, &to}) {
+            if (!parser.isSet(*place)) {
+                continue;
+            }
+            const Result<GoToTarget> target = GoToTarget::parse(parser.value(*place));
+            if (!target) {
+                return fail(
+                    QStringLiteral("--%1: %2").arg(place->names().constFirst(), target.error()));
+            }
+        }
+        request.action = CommandLineRequest::Action::Export;
+        request.exportCsv = parser.isSet(exportCsv);
+        request.exportTarget =
+            QDir::cleanPath(QDir(workingFolder).absoluteFilePath(parser.value(option)));
+        request.exportFrom = parser.value(from);
+        request.exportTo = parser.value(to);
+    } else if (parser.isSet(from) || parser.isSet(to)) {
+        return fail(QStringLiteral("--from and --to go with --export-csv or --export-log"));
     }
     if (!logs.isEmpty()) {
         // An empty name would otherwise become the working folder.

@@ -9,7 +9,7 @@ namespace Veltrane {
 // What the command line asks of the program. It is read before anything needs a display, so
 // that --help and --version work on a machine without one.
 struct CommandLineRequest {
-    enum class Action { Run, ShowHelp, ShowVersion, Fail };
+    enum class Action { Run, ShowHelp, ShowVersion, Fail, Export };
 
     Action action = Action::Run;
     // The log to open at start-up, as an absolute path; empty when none was given.
@@ -24,6 +24,12 @@ struct CommandLineRequest {
     bool follow = false;
     // --find: open the log at the first record this condition holds for.
     QString find;
+    // --export-csv or --export-log: the file to write (an absolute path), whether it is a CSV,
+    // and the span as --from and --to gave it (places Go to reads; empty for either end).
+    QString exportTarget;
+    bool exportCsv = false;
+    QString exportFrom;
+    QString exportTo;
     // The help or version text for standard output, or the one-line complaint for standard error.
     QString text;
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/CommandLine.h"
+#include "app/CommandLineExport.h"
 #include "app/DisplayCheck.h"
 #include "app/ProcessSetup.h"
 #include "app/WindowDestroyWatch.h"
@@ -43,6 +44,9 @@ int main(int argc, char *argv[])
     case CommandLineRequest::Action::Fail:
         std::fprintf(stderr, "%s\n", qPrintable(request.text));
         return 2;
+    case CommandLineRequest::Action::Export:
+        // Without a window, so without a display: from a terminal, a script or ssh.
+        return Veltrane::runCommandLineExport(request);
     case CommandLineRequest::Action::Run:
         break;
     }

@@ -36,7 +36,7 @@ public:
 
     // Reads the next slice of the log; true once all of the span is read (or could not be).
     bool readSlice();
-    bool done() const { return m_pass == nullptr || m_pass->done(); }
+    bool readingDone() const { return m_pass == nullptr || m_pass->done(); }
     QTableWidget &table() const { return *m_table; }
     // The table as tab-separated text, a header line first.
     QString tableText() const;

@@ -104,6 +104,21 @@ private Q_SLOTS:
             "^veltrane-log-player: unknown option '--loop' [^\n]*$");
         row("Qt option without its value", {"-platform"}, Action::Fail, "",
             "^veltrane-log-player: option '-platform' needs a value[^\n]*$");
+        row("--export-csv a span",
+            {"--export-csv", "pull.csv", "--from", "5", "--to", "end", "a.log"}, Action::Export,
+            "/home/tuner/a.log", "^$", "csv /home/tuner/pull.csv 5 end");
+        row("--export-log, the whole log", {"a.log", "--export-log=/tmp/short.log"}, Action::Export,
+            "/home/tuner/a.log", "^$", "log /tmp/short.log  ");
+        row("two exports", {"--export-csv", "a.csv", "--export-log", "b.log", "a.log"},
+            Action::Fail, "", "^veltrane-log-player: one export at a time[^\n]*$");
+        row("--export-csv without a log", {"--export-csv", "a.csv"}, Action::Fail, "",
+            "^veltrane-log-player: --export-csv needs a log to export[^\n]*$");
+        row("--export-log with an empty name", {"--export-log", "", "a.log"}, Action::Fail, "",
+            "^veltrane-log-player: --export-log needs a file name[^\n]*$");
+        row("--to it cannot read", {"--export-csv", "a.csv", "--to", "soon", "a.log"}, Action::Fail,
+            "", "^veltrane-log-player: --to: \"soon\" is no place in a log[^\n]*$");
+        row("--from without an export", {"--from", "5", "a.log"}, Action::Fail, "",
+            "^veltrane-log-player: --from and --to go with --export-csv or --export-log[^\n]*$");
     }
 
     void readsTheCommandLine()
@@ -130,6 +145,12 @@ private Q_SLOTS:
                 seen.append(QStringLiteral("follow"));
             }
             QCOMPARE(seen.join(QStringLiteral(", ")), playing);
+        }
+        if (action == Action::Export) {
+            QCOMPARE(QStringLiteral("%1 %2 %3 %4")
+                         .arg(request.exportCsv ? QStringLiteral("csv") : QStringLiteral("log"),
+                              request.exportTarget, request.exportFrom, request.exportTo),
+                     playing);
         }
         QVERIFY2(QRegularExpression(text).match(request.text).hasMatch(), qPrintable(request.text));
     }
@@ -225,6 +246,61 @@ private Q_SLOTS:
                                               << "^veltrane-log-player: --goto [^\n]+\n$";
         QTest::newRow("empty name") << QStringList{""} << 2 << "^$"
                                     << "^veltrane-log-player: no file name given[^\n]*\n$";
+    }
+
+    // An export runs with no display at all, and leaves nothing behind when it fails.
+    void exportsWithoutADisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("records 2 to 3 as CSV")
+            << QStringList{"--export-csv", "out.csv", "--from", "2", "--to", "3"} << 0
+            << QByteArray("Time,Speed,RPM,TPS,MAF,O2(L),O2(R),INJ,Timing,IACV,Water,Fuel,Battery,"
+                          "A/F\r\nL15,L16,L17,L18,L19,L20,L21,L22,L23,L24,L25,L26,L27,L28\r\n"
+                          "L29,L30,L31,L32,L33,L34,L35,L36,L37,L38,L39,L40,L41,L42\r\n")
+            << "^$";
+        QTest::newRow("the last record as a log")
+            << QStringList{"--export-log", "out.log", "--from", "end"} << 0
+            << numberedLines(70, "\n").mid(numberedLines(56, "\n").size()) << "^$";
+        QTest::newRow("into a folder that is not there")
+            << QStringList{"--export-csv", "missing/out.csv"} << 1 << QByteArray()
+            << "^veltrane-log-player: [^\n]*five.log: [^\n]+\n$";
+        QTest::newRow("from past the end: the last record, and a note")
+            << QStringList{"--export-log", "out.log", "--from", "6"} << 0
+            << numberedLines(70, "\n").mid(numberedLines(56, "\n").size())
+            << "^veltrane-log-player: [^\n]+\n$";
+    }
+
+    void exportsWithoutADisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QByteArray, written);
+        QFETCH(QString, err);
+        QTemporaryDir folder;
+        const QString log = copyOfFixture("five-records.log", folder.filePath("five.log"));
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            environment.remove(QLatin1String(name));
+        }
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(folder.path());
+        program.start(QStringLiteral(VELTRANE_PROGRAM), arguments << log);
+        QVERIFY(program.waitForFinished(20000));
+        const QString standardError = QString::fromUtf8(program.readAllStandardError());
+        QCOMPARE(program.exitCode(), status);
+        QVERIFY2(QRegularExpression(err).match(standardError).hasMatch(),
+                 qPrintable(standardError));
+        const QString target = folder.filePath(arguments.at(1));
+        QCOMPARE(QFileInfo::exists(target), status == 0);
+        if (status == 0) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), written);
+        }
     }
 
     void answersWithoutADisplay()

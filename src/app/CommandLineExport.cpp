@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+#include "app/CommandLineExport.h"
+
+#include "log/GoToTarget.h"
+#include "log/LogTimeline.h"
+#include "log/SpanExport.h"
+
+#include <cstdio>
+#include <limits>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace Veltrane {
+
+namespace {
+
+// The record a place names in the log, or why it names none.
+Result<qint64> recordAt(const QString &place, const LogTimeline &timeline)
+{
+    const Result<GoToTarget> target = GoToTarget::parse(place);
+    if (!target) {
+        return Failure{target.error()};
+    }
+    const Result<GoToPlace> found = target->resolve(timeline);
+    if (!found) {
+        return Failure{found.error()};
+    }
+    // A place past either end is taken as that end, as Go to takes it, and said so.
+    if (!found->note.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", ProgramName, qPrintable(found->note));
+    }
+    return found->record;
+}
+
+bool standardErrorIsTerminal()
+{
+#ifdef Q_OS_UNIX
+    return ::isatty(STDERR_FILENO) == 1;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+int runCommandLineExport(const CommandLineRequest &request)
+{
+    const auto complain = [&request](const QString &what) {
+        std::fprintf(stderr, "%s: %s: %s\n", ProgramName, qPrintable(request.logPath),
+                     qPrintable(what));
+        return 1;
+    };
+    SpanExport::Span span;
+    if (!request.exportFrom.isEmpty() || !request.exportTo.isEmpty()) {
+        LogTimeline timeline;
+        if (const Result<> read = timeline.update(request.logPath); !read) {
+            return complain(read.error());
+        }
+        for (const auto &[place, record] : {std::pair(&request.exportFrom, &span.first),
+                                            std::pair(&request.exportTo, &span.last)}) {
+            if (place->isEmpty()) {
+                continue;
+            }
+            const Result<qint64> found = recordAt(*place, timeline);
+            if (!found) {
+                return complain(QStringLiteral("no place \"%1\": %2").arg(*place, found.error()));
+            }
+            *record = *found;
+        }
+        if (span.last < span.first) {
+            return complain(QStringLiteral("--to names record %1, before --from's %2")
+                                .arg(span.last)
+                                .arg(span.first));
+        }
+    }
+    const bool showProgress = standardErrorIsTerminal();
+    const auto progress = [showProgress](int percent) {
+        if (showProgress) {
+            std::fprintf(stderr, "\r%s: %d%%", ProgramName, percent);
+        }
+        return true;
+    };
+    const Result<qint64> written = SpanExport::write(
+        request.logPath, span, request.exportCsv ? SpanExport::Form::Csv : SpanExport::Form::Log,
+        request.exportTarget, progress);
+    if (showProgress) {
+        std::fprintf(stderr, "\r\033[K");
+    }
+    if (!written) {
+        return complain(written.error());
+    }
+    return 0;
+}
+
+} // namespace Veltrane
