@@ -44,6 +44,7 @@
 #include "log/MessageSink.h"
 #include "log/PlayPace.h"
 #include "log/RecordIndex.h"
+#include "log/SpanExport.h"
 #include "ui/Fonts.h"
 #include "ui/Form11.h"
 #include "ui/StatisticsDialog.h"
@@ -559,6 +560,35 @@ void findStatisticsMarks(int rounds)
     printPercentiles("10,000 marks loaded and checked against the log", loads);
 }
 
+// Exporting a whole 1,000,000-record log as CSV and as a log, in MB a second of output.
+void exportSpeed(int rounds)
+{
+    QTemporaryDir folder;
+    const QString log = longLog(folder, 1000000);
+    wcLinesMs(log); // into the page cache
+    for (const bool csv : {true, false}) {
+        const QString target =
+            folder.filePath(csv ? QStringLiteral("out.csv") : QStringLiteral("out.log"));
+        std::vector<double> rates;
+        for (int round = 0; round < rounds; ++round) {
+            QElapsedTimer time;
+            time.start();
+            const auto written = Veltrane::SpanExport::write(
+                log, {}, csv ? Veltrane::SpanExport::Form::Csv : Veltrane::SpanExport::Form::Log,
+                target);
+            const double seconds = double(time.nsecsElapsed()) / 1e9;
+            if (!written) {
+                qFatal("export failed: %s", qPrintable(written.error()));
+            }
+            rates.push_back(double(QFileInfo(target).size()) / 1e6 / seconds);
+        }
+        std::sort(rates.begin(), rates.end());
+        std::printf("%-58s %9.0f MB/s of output (median of %d)\n",
+                    csv ? "export 1,000,000 records as CSV" : "export 1,000,000 records as a log",
+                    rates[rates.size() / 2], rounds);
+    }
+}
+
 // A 10,000,000-record log opened in the window: while the worker indexes it, a 10 ms timer on
 // the GUI thread measures how late it comes, and every fifth tick a Read next is timed.
 void tenMillion()
@@ -837,6 +867,10 @@ int main(int argc, char *argv[])
         jumps();
         return 0;
     }
+    if (mode == QLatin1String("export")) {
+        exportSpeed(std::max(1, arguments.value(2).toInt()));
+        return 0;
+    }
     if (mode == QLatin1String("find")) {
         findStatisticsMarks(std::max(1, arguments.value(2).toInt()));
         return 0;
@@ -877,12 +911,12 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (arguments.size() != 3) {
-        std::fprintf(
-            stderr,
-            "usage: veltrane-bench all|memory|smoke DRIVE_LOG, "
-            "veltrane-bench depth|memory-long|jumps|ten-million, veltrane-bench find [ROUNDS], "
-            "veltrane-bench paces DRIVE_LOG SECONDS, veltrane-bench follow SECONDS, "
-            "veltrane-bench growing SECONDS, veltrane-bench soak MINUTES\n");
+        std::fprintf(stderr,
+                     "usage: veltrane-bench all|memory|smoke DRIVE_LOG, "
+                     "veltrane-bench depth|memory-long|jumps|ten-million, veltrane-bench "
+                     "find|export [ROUNDS], "
+                     "veltrane-bench paces DRIVE_LOG SECONDS, veltrane-bench follow SECONDS, "
+                     "veltrane-bench growing SECONDS, veltrane-bench soak MINUTES\n");
         return 2;
     }
     const bool smoke = mode == QLatin1String("smoke");

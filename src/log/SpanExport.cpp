@@ -20,6 +20,28 @@ bool isSameFile(const QString &a, const QString &b)
     return !first.isEmpty() && first == QFileInfo(b).canonicalFilePath();
 }
 
+bool isPlainAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if ((static_cast<unsigned char>(c) & 0x80) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A line as a CSV field: its bytes where they are ASCII with nothing to quote, the common case;
+// otherwise the text the player shows for it, in UTF-8 and quoted as RFC 4180 needs.
+void appendCsvField(QByteArray &row, QByteArrayView bytes, const LineReader &reader)
+{
+    const bool plain = isPlainAscii(bytes);
+    if (plain && !bytes.contains(',') && !bytes.contains('"')) {
+        row += bytes;
+        return;
+    }
+    row += SpanExport::csvField(plain ? QString::fromLatin1(bytes) : reader.decodeLine(bytes));
+}
+
 } // namespace
 
 QByteArray SpanExport::csvHeader()
@@ -80,23 +102,32 @@ Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
     }
     const qint64 size = std::max<qint64>(1, QFileInfo(logPath).size() - startOffset);
     qint64 written = 0;
+    // Rows are gathered and written a megabyte at a time.
+    constexpr qsizetype WriteBytes = 1 << 20;
     QByteArray row;
-    QString line;
+    row.reserve(WriteBytes + 4096);
     // For a CSV, each line read and written as a field; for a log, the records passed by, and
     // their bytes copied from the file once their end is known.
     for (qint64 record = first; record <= span.last && !reader.atEnd(); ++record) {
         if (form == Form::Log) {
             reader.skipLines(LogRecord::LineCount);
         } else {
-            row.clear();
             int fields = 0;
-            for (; fields < LogRecord::LineCount && reader.readLine(line); ++fields) {
-                row += (fields > 0 ? "," : "") + csvField(line);
+            QByteArrayView bytes;
+            for (; fields < LogRecord::LineCount && reader.readLineBytes(bytes); ++fields) {
+                if (fields > 0) {
+                    row += ',';
+                }
+                appendCsvField(row, bytes, reader);
             }
             // A short final record's missing lines are empty fields.
-            row += QByteArray(LogRecord::LineCount - fields, ',') + "\r\n";
-            if (!reader.failed() && file.write(row) < 0) {
-                return fail(file.errorString());
+            row.append(LogRecord::LineCount - fields, ',');
+            row += "\r\n";
+            if (row.size() >= WriteBytes) {
+                if (file.write(row) != row.size()) {
+                    return fail(file.errorString());
+                }
+                row.resize(0); // keeps its capacity, unlike clear()
             }
         }
         if (reader.failed()) {
@@ -107,6 +138,9 @@ Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
             !progress(int(std::min<qint64>((reader.offset() - startOffset) * 100 / size, 99)))) {
             return fail(tr("The export was cancelled."));
         }
+    }
+    if (!row.isEmpty() && file.write(row) != row.size()) {
+        return fail(file.errorString());
     }
     if (form == Form::Log) {
         // The span's bytes as the file holds them, its last line's end included.
