@@ -2,6 +2,7 @@
 #include "ui/Form11.h"
 
 #include "dialogs/DialogUses.h"
+#include "dialogs/FileDialogBackend.h"
 #include "dialogs/mCommonDialog.h"
 #include "log/FindCondition.h"
 #include "log/LocalFileUrl.h"
@@ -10,6 +11,7 @@
 #include "snapshot/Twips.h"
 #include "ui/BarGauge.h"
 #include "ui/ChannelTable.h"
+#include "ui/ExportDialog.h"
 #include "ui/FindDialog.h"
 #include "ui/Fonts.h"
 #include "ui/GoToDialog.h"
@@ -32,6 +34,7 @@
 #include <QMenuBar>
 #include <QMetaProperty>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -503,6 +506,66 @@ void Form11::showStatistics()
 MarkBook::DateLinesOf Form11::dateLinesOfLog()
 {
     return [this](const std::vector<qint64> &records) { return m_player.recordDateLines(records); };
+}
+
+void Form11::showExport()
+{
+    const qint64 shown = m_player.shownRecord();
+    if (shown < 1) {
+        QApplication::beep();
+        return;
+    }
+    ExportDialog dialog(shown, m_marks.selectedSpan(), this);
+    if (dialog.exec() == QDialog::Accepted) {
+        exportSpan(dialog.span(), dialog.form());
+    }
+}
+
+void Form11::exportSpan(SpanExport::Span span, SpanExport::Form form)
+{
+    const QString log = m_player.LogPath();
+    if (m_player.shownRecord() < 1) {
+        return;
+    }
+    const bool csv = form == SpanExport::Form::Csv;
+    FileDialogRequest request;
+    request.acceptMode = QFileDialog::AcceptSave;
+    request.owner = this;
+    request.title = tr("Export");
+    request.nameFilters = {csv ? tr("CSV files (*.csv)") : tr("Log files (*.log)")};
+    request.selectedNameFilter = 0;
+    request.directory = QFileInfo(log).absolutePath();
+    request.fileName = QFileInfo(log).completeBaseName() +
+                       (csv ? QStringLiteral("-export.csv") : QStringLiteral("-export.log"));
+    request.defaultSuffix = csv ? QStringLiteral("csv") : QStringLiteral("log");
+    request.confirmOverwrite = true;
+    const std::optional<FileDialogAnswer> answer = m_dialogs.run(request);
+    if (!answer || answer->selectedFiles.isEmpty()) {
+        return;
+    }
+    const QString target = answer->selectedFiles.constFirst();
+    // Writing over the log would lose it.
+    if (const Result<> allowed = m_player.checkSaveTarget(target); !allowed) {
+        m_messages.showMessage(allowed.error());
+        return;
+    }
+    QProgressDialog progress(tr("Exporting %1").arg(QFileInfo(log).fileName()), tr("Cancel"), 0,
+                             100, this);
+    progress.setObjectName(QStringLiteral("ExportProgress"));
+    progress.setWindowTitle(QStringLiteral("Veltrane"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(200);
+    const Result<qint64> written =
+        SpanExport::write(log, span, form, target, [&progress](int percent) {
+            progress.setValue(percent);
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    progress.reset();
+    if (!written && !progress.wasCanceled()) {
+        m_messages.showMessage(
+            tr("The export to \"%1\" could not be written.\n%2").arg(target, written.error()));
+    }
 }
 
 void Form11::reportMarksNotKept(const QString &reason)

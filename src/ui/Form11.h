@@ -4,6 +4,7 @@
 #include "log/LogPlayer.h"
 #include "log/LogRecord.h"
 #include "log/MarkBook.h"
+#include "log/SpanExport.h"
 #include "ui/OpenLogDialog.h"
 #include "ui/ProgressDialogWait.h"
 
@@ -71,6 +72,11 @@ public Q_SLOTS:
     // The Statistics dialog (Ctrl+I): over the span of two marks selected in the Marks dialog, or
     // the whole log.
     void showStatistics();
+    // The Export dialog (Ctrl+E): the records and the form, then the target in a Save As dialog.
+    void showExport();
+    // Writes span of the log in use in form to a file the user chooses in a Save As dialog, with
+    // progress and Cancel; what cannot be written is said in a message.
+    void exportSpan(SpanExport::Span span, SpanExport::Form form);
     // Sets every gauge again from the thirteen value labels; a caption that does not convert
     // leaves only its own gauge as it was.
     void refreshGauges();
