@@ -17,7 +17,8 @@
 
 namespace Veltrane {
 
-MarksDialog::MarksDialog(MarkBook &marks, QWidget *parent) : QDialog(parent), m_marks(marks)
+MarksDialog::MarksDialog(MarkBook &marks, QWidget *parent)
+    : QDialog(parent), m_marks(marks), m_marksAlive(&marks)
 {
     setObjectName(QStringLiteral("MarksDialog"));
     setWindowTitle(tr("Marks"));
@@ -75,7 +76,10 @@ MarksDialog::MarksDialog(MarkBook &marks, QWidget *parent) : QDialog(parent), m_
 
 MarksDialog::~MarksDialog()
 {
-    m_marks.setSelected({});
+    // The window deletes its dialogs after its own members, the marks among them.
+    if (m_marksAlive) {
+        m_marks.setSelected({});
+    }
 }
 
 qint64 MarksDialog::recordOfRow(int row) const

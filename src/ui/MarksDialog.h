@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "log/MarkBook.h"
+
 #include <QDialog>
+#include <QPointer>
 
 class QLabel;
 class QTableWidget;
 class QTableWidgetItem;
 
 namespace Veltrane {
-
-class MarkBook;
 
 // The marks of the log in use: record number, logged time and note, one row a mark. A note is
 // written or edited in place (F2, or Edit note), marks are deleted (Delete), a double-click or
@@ -43,6 +44,7 @@ private:
     qint64 recordOfRow(int row) const;
 
     MarkBook &m_marks;
+    QPointer<MarkBook> m_marksAlive;
     QTableWidget *m_table = nullptr;
     QLabel *m_place = nullptr;
     bool m_filling = false;
