@@ -66,6 +66,13 @@ FileLook lookAtOpenFile(int descriptor, const QString &path)
 #endif
 }
 
+bool namesSameFile(const QString &a, const QString &b)
+{
+    const FileLook first = lookAtPath(a);
+    const FileLook second = lookAtPath(b);
+    return first.found() && second.found() && first.identity.isSameFile(second.identity);
+}
+
 FileLook lookAtPath(const QString &path)
 {
     return lookAtNativePath(QFile::encodeName(path));

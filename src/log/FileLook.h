@@ -42,6 +42,8 @@ FileLook lookAtPath(const QString &path);
 // The same for a path already in the file system's spelling (QFile::encodeName), for a reader
 // that looks at the same path before every step.
 FileLook lookAtNativePath(const QByteArray &nativePath);
+// Whether two paths name one file now: the same path, a hard link or a symbolic link to it.
+bool namesSameFile(const QString &a, const QString &b);
 
 // Whether a write could still come without moving the change time: file systems stamp writes
 // with a clock that only moves every few milliseconds, so a look taken that soon after the last

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "log/MarkBook.h"
 
+#include "log/FileLook.h"
 #include <QCryptographicHash>
 #include <QDir>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -88,12 +90,6 @@ std::optional<Mark> markFromLine(QStringView line)
         return std::nullopt;
     }
     return Mark{record, *dateLine, *note, false};
-}
-
-bool isSameFile(const QString &a, const QString &b)
-{
-    const QString first = QFileInfo(a).canonicalFilePath();
-    return !first.isEmpty() && first == QFileInfo(b).canonicalFilePath();
 }
 
 } // namespace
@@ -294,7 +290,7 @@ Result<> MarkBook::remove(qint64 record)
 
 Result<> MarkBook::writeTo(const QString &path, const QByteArray &content) const
 {
-    if (isSameFile(path, m_logPath)) {
+    if (namesSameFile(path, m_logPath)) {
         return Failure{tr("\"%1\" is the log itself.").arg(path)};
     }
     const QString folder = QFileInfo(path).path();

@@ -6,6 +6,19 @@
 
 namespace Veltrane {
 
+namespace {
+
+// Neumaier's compensated sum: adds value to sum, keeping in compensation what rounding lost.
+void addCompensated(double &sum, double &compensation, double value)
+{
+    const double total = sum + value;
+    compensation +=
+        std::abs(sum) >= std::abs(value) ? (sum - total) + value : (value - total) + sum;
+    sum = total;
+}
+
+} // namespace
+
 std::optional<double> ReadingSummary::mean() const
 {
     if (numbers == 0) {
@@ -31,9 +44,7 @@ void ReadingSummary::add(qint64 record, std::optional<double> value)
         maximum = v;
         maximumRecord = record;
     }
-    const double sum = m_sum + v;
-    m_compensation += std::abs(m_sum) >= std::abs(v) ? (m_sum - sum) + v : (v - sum) + m_sum;
-    m_sum = sum;
+    addCompensated(m_sum, m_compensation, v);
 }
 
 void ReadingSummary::takeIn(const ReadingSummary &later)
@@ -52,11 +63,8 @@ void ReadingSummary::takeIn(const ReadingSummary &later)
         maximumRecord = later.maximumRecord;
     }
     numbers += later.numbers;
-    const double sum = m_sum + later.m_sum;
-    m_compensation += std::abs(m_sum) >= std::abs(later.m_sum) ? (m_sum - sum) + later.m_sum
-                                                               : (later.m_sum - sum) + m_sum;
+    addCompensated(m_sum, m_compensation, later.m_sum);
     m_compensation += later.m_compensation;
-    m_sum = sum;
 }
 
 void ReadingStatistics::takeIn(const ReadingStatistics &later)

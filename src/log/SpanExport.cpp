@@ -4,6 +4,8 @@
 #include "log/LineReader.h"
 #include "log/LogRecord.h"
 
+#include "log/FileLook.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -13,12 +15,6 @@
 namespace Veltrane {
 
 namespace {
-
-bool isSameFile(const QString &a, const QString &b)
-{
-    const QString first = QFileInfo(a).canonicalFilePath();
-    return !first.isEmpty() && first == QFileInfo(b).canonicalFilePath();
-}
 
 bool isPlainAscii(QByteArrayView bytes)
 {
@@ -69,7 +65,7 @@ QByteArray SpanExport::csvField(const QString &text)
 Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
                                  const QString &target, const Progress &progress)
 {
-    if (target.isEmpty() || isSameFile(target, logPath) ||
+    if (target.isEmpty() || namesSameFile(target, logPath) ||
         QFileInfo(target).absoluteFilePath() == QFileInfo(logPath).absoluteFilePath()) {
         return Failure{tr("\"%1\" is the log itself; choose another name.").arg(target)};
     }

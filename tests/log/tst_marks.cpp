@@ -44,12 +44,6 @@ FakeLog tenRecords()
     return log;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
 } // namespace
 
 class TestMarks final : public QObject {
@@ -94,11 +88,11 @@ private Q_SLOTS:
         QVERIFY(book.toggle(9, records.dateLines.at(9)));
         QVERIFY(book.setNote(7, note));
         QVERIFY(book.toggle(9, records.dateLines.at(9))); // unmarks
-        QCOMPARE(readAll(book.filePath()),
+        QCOMPARE(readFileBytes(book.filePath()),
                  QByteArray("Veltrane Log Player marks 1\n"
                             "2\t2026/11/14 08:00:12.000\t\n"
                             "7\t2026/11/14 08:00:17.000\tknock\\tat 6000\\nlean \\\\ rich — ✓\n"));
-        QCOMPARE(readAll(log), QByteArray("the log\n"));
+        QCOMPARE(readFileBytes(log), QByteArray("the log\n"));
 
         MarkBook again;
         again.load(log, records.reader());
@@ -189,7 +183,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(writeFile(marksFile, content));
         }
-        const QByteArray before = readAll(marksFile);
+        const QByteArray before = readFileBytes(marksFile);
         const FakeLog records = tenRecords();
         MarkBook book;
         book.load(log, records.reader());
@@ -197,7 +191,7 @@ private Q_SLOTS:
         QVERIFY2(book.readProblem().contains(problem), qPrintable(book.readProblem()));
         QVERIFY(book.toggle(4, records.dateLines.at(4)));
         if (!problem.isEmpty()) {
-            QCOMPARE(readAll(marksFile), before);
+            QCOMPARE(readFileBytes(marksFile), before);
         }
         QCOMPARE(book.keptAside(), !problem.isEmpty());
         QCOMPARE(book.unreadFile(), problem.isEmpty() ? QString() : marksFile);
@@ -222,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(book.filePath(), MarkBook::asidePath(log));
         QVERIFY(book.filePath().startsWith(
             m_data.path() + QStringLiteral("/veltrane-log-player/marks/aside.log-")));
-        QCOMPARE(readAll(log), QByteArray("the log\n"));
+        QCOMPARE(readFileBytes(log), QByteArray("the log\n"));
 
         MarkBook again;
         again.load(log, records.reader());
@@ -268,7 +262,7 @@ private Q_SLOTS:
         QVERIFY2(kept.error().contains(blocked), qPrintable(kept.error()));
         QVERIFY(book.readProblem().contains(QStringLiteral("first line")));
         QCOMPARE(book.marks().size(), std::size_t(1));
-        QCOMPARE(readAll(log), QByteArray("the log\n"));
+        QCOMPARE(readFileBytes(log), QByteArray("the log\n"));
     }
 };
 

@@ -91,12 +91,6 @@ QByteArray expectedLog(const QByteArray &content, int first, int last)
     return content.mid(lines[from].start, lines[to].next - lines[from].start);
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
-}
-
 } // namespace
 
 class TestSpanExport final : public QObject {
@@ -141,9 +135,9 @@ private Q_SLOTS:
         QVERIFY2(written, qPrintable(written.error()));
         QCOMPARE(*written, qint64(records));
         const QByteArray content = exportLog();
-        QCOMPARE(readAll(target),
+        QCOMPARE(readFileBytes(target),
                  csv ? expectedCsv(content, first, last) : expectedLog(content, first, last));
-        QCOMPARE(readAll(m_log), content);
+        QCOMPARE(readFileBytes(m_log), content);
     }
 
     // Exports that cannot be made leave no file behind and the log as it was.
@@ -175,7 +169,7 @@ private Q_SLOTS:
         QVERIFY(!written);
         QVERIFY2(written.error().contains(reason), qPrintable(written.error()));
         QCOMPARE(QFileInfo::exists(path), isLog);
-        QCOMPARE(readAll(m_log), exportLog());
+        QCOMPARE(readFileBytes(m_log), exportLog());
     }
 
     void aCancelledExportLeavesNothing()

@@ -47,6 +47,13 @@ inline bool writeFile(const QString &path, const QByteArray &content,
     return file.open(mode) && file.write(content) == content.size();
 }
 
+// A file's bytes, or "(unreadable)" where it cannot be read, which no test writes.
+inline QByteArray readFileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
 // Replaces the file with new content under a new inode, as an editor's save does.
 inline bool replaceFile(const QString &path, const QByteArray &content)
 {

@@ -15,16 +15,6 @@
 
 using Veltrane::SpanExport;
 
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
-}
-
-} // namespace
-
 class TestExport final : public QObject {
     Q_OBJECT
 private:
@@ -54,7 +44,7 @@ private Q_SLOTS:
         QCOMPARE(request.acceptMode, QFileDialog::AcceptSave);
         QCOMPARE(request.fileName, QStringLiteral("five-export.csv"));
         QCOMPARE(request.nameFilters, QStringList{QStringLiteral("CSV files (*.csv)")});
-        QCOMPARE(readAll(target),
+        QCOMPARE(readFileBytes(target),
                  QByteArray("Time,Speed,RPM,TPS,MAF,O2(L),O2(R),INJ,Timing,IACV,Water,Fuel,"
                             "Battery,A/F\r\nL15,L16,L17,L18,L19,L20,L21,L22,L23,L24,L25,L26,L27,"
                             "L28\r\nL29,L30,L31,L32,L33,L34,L35,L36,L37,L38,L39,L40,L41,L42\r\n"));
@@ -68,14 +58,14 @@ private Q_SLOTS:
         const QString log = freshLog();
         WindowRig rig;
         rig.load(log);
-        const QByteArray before = readAll(log);
+        const QByteArray before = readFileBytes(log);
         rig.dialogs.confirm(log);
         rig.window.exportSpan({}, SpanExport::Form::Log);
         const QStringList said = rig.messages.take();
         QCOMPARE(said.size(), 1);
         QVERIFY2(said.front().contains(QStringLiteral("log being played")),
                  qPrintable(said.front()));
-        QCOMPARE(readAll(log), before);
+        QCOMPARE(readFileBytes(log), before);
 
         rig.dialogs.cancel();
         rig.window.exportSpan({}, SpanExport::Form::Log);
@@ -109,7 +99,8 @@ private Q_SLOTS:
         });
         QTest::keyClick(&rig.window, Qt::Key_E, Qt::ControlModifier);
         QVERIFY(chosen);
-        QCOMPARE(readAll(target), numberedLines(56, "\n").mid(numberedLines(28, "\n").size()));
+        QCOMPARE(readFileBytes(target),
+                 numberedLines(56, "\n").mid(numberedLines(28, "\n").size()));
         QCOMPARE(rig.messages.take(), QStringList());
     }
 };

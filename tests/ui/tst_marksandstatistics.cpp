@@ -46,12 +46,6 @@ QByteArray statisticsLog()
     return content;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void showActive(WindowRig &rig)
 {
     rig.show();
@@ -132,9 +126,9 @@ private Q_SLOTS:
             QTest::keyClick(&rig.window, Qt::Key_M);
         }
         QTest::keyClick(&rig.window, Qt::Key_M); // 10 again: unmarked
-        QCOMPARE(readAll(MarkBook::besidePath(m_log)), "Veltrane Log Player marks 1\n3\t" +
-                                                           dateLine(3) + "\t\n8\t" + dateLine(8) +
-                                                           "\t\n");
+        QCOMPARE(readFileBytes(MarkBook::besidePath(m_log)), "Veltrane Log Player marks 1\n3\t" +
+                                                                 dateLine(3) + "\t\n8\t" +
+                                                                 dateLine(8) + "\t\n");
 
         player.jumpTo(1);
         const QList<std::pair<QKeyCombination, qint64>> walk = {
@@ -156,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(table.item(1, MarksDialog::RecordColumn)->text(), QStringLiteral("8"));
         QCOMPARE(table.item(1, MarksDialog::TimeColumn)->text(), QString::fromLatin1(dateLine(8)));
         table.item(1, MarksDialog::NoteColumn)->setText(QStringLiteral("lean at full throttle"));
-        QVERIFY(readAll(MarkBook::besidePath(m_log))
+        QVERIFY(readFileBytes(MarkBook::besidePath(m_log))
                     .endsWith("8\t" + dateLine(8) + "\tlean at full throttle\n"));
         doubleClick(table, 1, MarksDialog::TimeColumn);
         QCOMPARE(player.shownRecord(), qint64(8));
@@ -167,7 +161,7 @@ private Q_SLOTS:
         table.selectRow(0);
         dialog->deleteSelected();
         QTRY_COMPARE(table.rowCount(), 1);
-        QCOMPARE(readAll(m_log), statisticsLog());
+        QCOMPARE(readFileBytes(m_log), statisticsLog());
         QCOMPARE(rig.messages.take(), QStringList());
     }
 
