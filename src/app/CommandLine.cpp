@@ -46,8 +46,17 @@ QString helpText()
                "  --export-csv OUT.csv, --export-log OUT.log\n"
                "                 write the log's records as CSV, or as a shortened log, and\n"
                "                 exit; no display is needed\n"
+               "  --snapshot WHERE OUT.bmp\n"
+               "                 save the picture Snapshot saves, at a record, and exit (PNG when\n"
+               "                 OUT ends in .png); no display is needed\n"
+               "  --snapshots FOLDER\n"
+               "                 save a picture of each record into a folder, and exit\n"
                "  --from WHERE, --to WHERE\n"
                "                 the first and the last record to export, as --goto reads them\n"
+               "  --import SOURCE [OUT.log]\n"
+               "                 bring in another logger's CSV, TSV, .msl or .mlg log as a log of\n"
+               "                 this player's own (beside the source by default), and exit\n"
+               "  --map MAP      the map file --import takes the readings' columns from\n"
                "  -h, --help     show this help and exit\n"
                "  -v, --version  show the version and exit\n"
                "\n"
@@ -106,8 +115,14 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
                                        QStringLiteral("file"));
     const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("where"));
     const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("where"));
+    const QCommandLineOption snapshot(QStringLiteral("snapshot"), QString(),
+                                      QStringLiteral("where"));
+    const QCommandLineOption snapshots(QStringLiteral("snapshots"), QString(),
+                                       QStringLiteral("folder"));
+    const QCommandLineOption import(QStringLiteral("import"), QString(), QStringLiteral("source"));
+    const QCommandLineOption map(QStringLiteral("map"), QString(), QStringLiteral("map"));
     parser.addOptions({help, showVersion, goTo, pace, loggedTiming, play, follow, find, exportCsv,
-                       exportLog, from, to});
+                       exportLog, from, to, snapshot, snapshots, import, map});
     // Qt's own options are known here only to be let through to QApplication.
     for (const char *name : kQtOptionsWithValue) {
         parser.addOption(
@@ -154,7 +169,48 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
         shown.text = QStringLiteral("%1 %2\n").arg(QLatin1String(ProgramName), version);
         return shown;
     }
-    const QStringList logs = parser.positionalArguments();
+    const auto absolute = [&workingFolder](const QString &path) {
+        return QDir::cleanPath(QDir(workingFolder).absoluteFilePath(path));
+    };
+    if (parser.isSet(map) && !parser.isSet(import)) {
+        return fail(QStringLiteral("--map goes with --import"));
+    }
+    if (parser.isSet(import)) {
+        const QStringList rest = parser.positionalArguments();
+        if (parser.value(import).isEmpty()) {
+            return fail(QStringLiteral("--import needs a log to bring in"));
+        }
+        if (rest.size() > 1) {
+            return fail(
+                QStringLiteral("--import writes one log, but %1 were given").arg(rest.size()));
+        }
+        CommandLineRequest request;
+        request.action = CommandLineRequest::Action::Import;
+        request.importSource = absolute(parser.value(import));
+        if (!rest.isEmpty() && !rest.constFirst().isEmpty()) {
+            request.importTarget = absolute(rest.constFirst());
+        }
+        if (parser.isSet(map)) {
+            request.importMap = absolute(parser.value(map));
+        }
+        return request;
+    }
+    QStringList logs = parser.positionalArguments();
+    QString snapshotTarget;
+    if (parser.isSet(snapshot)) {
+        // --snapshot WHERE OUT.bmp log: the picture's name comes before the log.
+        if (parser.isSet(snapshots)) {
+            return fail(QStringLiteral("--snapshot or --snapshots, not both"));
+        }
+        if (logs.size() != 2 || logs.constFirst().isEmpty()) {
+            return fail(QStringLiteral("--snapshot needs a place, a picture to write and a log"));
+        }
+        const Result<GoToTarget> target = GoToTarget::parse(parser.value(snapshot));
+        if (!target) {
+            return fail(QStringLiteral("--snapshot: %1").arg(target.error()));
+        }
+        snapshotTarget = absolute(logs.takeFirst());
+    }
     if (logs.size() > 1) {
         return fail(QStringLiteral("one log at a time, but %1 were given").arg(logs.size()));
     }
@@ -195,11 +251,23 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
         }
         request.play = true;
     }
-    if (parser.isSet(exportCsv) || parser.isSet(exportLog)) {
-        if (parser.isSet(exportCsv) && parser.isSet(exportLog)) {
-            return fail(QStringLiteral("one export at a time"));
+    const int exports = int(parser.isSet(exportCsv)) + int(parser.isSet(exportLog)) +
+                        int(parser.isSet(snapshots)) + int(parser.isSet(snapshot));
+    if (exports > 1) {
+        return fail(QStringLiteral("one export at a time"));
+    }
+    if (parser.isSet(snapshot)) {
+        if (parser.isSet(from) || parser.isSet(to)) {
+            return fail(QStringLiteral("--snapshot takes one place; --from and --to go with "
+                                       "--snapshots"));
         }
-        const QCommandLineOption &option = parser.isSet(exportCsv) ? exportCsv : exportLog;
+        request.action = CommandLineRequest::Action::Snapshot;
+        request.snapshotAt = parser.value(snapshot);
+        request.snapshotTarget = snapshotTarget;
+    } else if (exports == 1) {
+        const QCommandLineOption &option = parser.isSet(exportCsv)   ? exportCsv
+                                           : parser.isSet(exportLog) ? exportLog
+                                                                     : snapshots;
         const QString name = QStringLiteral("--") + option.names().constFirst();
         if (logs.isEmpty()) {
             return fail(QStringLiteral("%1 needs a log to export").arg(name));
@@ -217,14 +285,20 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
                     QStringLiteral("--%1: %2").arg(place->names().constFirst(), target.error()));
             }
         }
-        request.action = CommandLineRequest::Action::Export;
-        request.exportCsv = parser.isSet(exportCsv);
-        request.exportTarget =
-            QDir::cleanPath(QDir(workingFolder).absoluteFilePath(parser.value(option)));
         request.exportFrom = parser.value(from);
         request.exportTo = parser.value(to);
+        if (parser.isSet(snapshots)) {
+            request.action = CommandLineRequest::Action::Snapshot;
+            request.snapshotEach = true;
+            request.snapshotTarget = absolute(parser.value(option));
+        } else {
+            request.action = CommandLineRequest::Action::Export;
+            request.exportCsv = parser.isSet(exportCsv);
+            request.exportTarget = absolute(parser.value(option));
+        }
     } else if (parser.isSet(from) || parser.isSet(to)) {
-        return fail(QStringLiteral("--from and --to go with --export-csv or --export-log"));
+        return fail(
+            QStringLiteral("--from and --to go with --export-csv, --export-log or --snapshots"));
     }
     if (!logs.isEmpty()) {
         // An empty name would otherwise become the working folder.

@@ -9,7 +9,7 @@ namespace Veltrane {
 // What the command line asks of the program. It is read before anything needs a display, so
 // that --help and --version work on a machine without one.
 struct CommandLineRequest {
-    enum class Action { Run, ShowHelp, ShowVersion, Fail, Export };
+    enum class Action { Run, ShowHelp, ShowVersion, Fail, Export, Snapshot, Import };
 
     Action action = Action::Run;
     // The log to open at start-up, as an absolute path; empty when none was given.
@@ -30,6 +30,17 @@ struct CommandLineRequest {
     bool exportCsv = false;
     QString exportFrom;
     QString exportTo;
+    // --snapshot WHERE OUT: the place and the picture to write (PNG when OUT ends in ".png");
+    // --snapshots FOLDER: a picture of each record of the span into the folder (snapshotTarget
+    // then names the folder and snapshotAt is empty). Absolute paths.
+    QString snapshotAt;
+    QString snapshotTarget;
+    bool snapshotEach = false;
+    // --import SOURCE [OUT] [--map MAP]: another logger's log to bring in, the log to write
+    // (beside the source by default) and a map file. Absolute paths; importMap empty for none.
+    QString importSource;
+    QString importTarget;
+    QString importMap;
     // The help or version text for standard output, or the one-line complaint for standard error.
     QString text;
 };

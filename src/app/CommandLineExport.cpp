@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "app/CommandLineExport.h"
 
+#include "app/StandardErrorMessages.h"
 #include "log/GoToTarget.h"
 #include "log/LogTimeline.h"
 #include "log/SpanExport.h"
 
 #include <cstdio>
 #include <limits>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace Veltrane {
 
@@ -32,15 +29,6 @@ Result<qint64> recordAt(const QString &place, const LogTimeline &timeline)
         std::fprintf(stderr, "%s: %s\n", ProgramName, qPrintable(found->note));
     }
     return found->record;
-}
-
-bool standardErrorIsTerminal()
-{
-#ifdef Q_OS_UNIX
-    return ::isatty(STDERR_FILENO) == 1;
-#else
-    return false;
-#endif
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/CommandLine.h"
 #include "app/CommandLineExport.h"
+#include "app/CommandLineImport.h"
+#include "app/CommandLineSnapshot.h"
 #include "app/DisplayCheck.h"
 #include "app/ProcessSetup.h"
 #include "app/WindowDestroyWatch.h"
@@ -47,6 +49,10 @@ int main(int argc, char *argv[])
     case CommandLineRequest::Action::Export:
         // Without a window, so without a display: from a terminal, a script or ssh.
         return Veltrane::runCommandLineExport(request);
+    case CommandLineRequest::Action::Snapshot:
+        return Veltrane::runCommandLineSnapshot(argc, argv, request);
+    case CommandLineRequest::Action::Import:
+        return Veltrane::runCommandLineImport(request);
     case CommandLineRequest::Action::Run:
         break;
     }

@@ -56,7 +56,7 @@ Picture CaptureFormImage(QWidget &SourceForm)
                               static_cast<int>(Twips::toPixels(heightTwips)));
 }
 
-Veltrane::Result<> SavePicture(const Picture &Picture, const QString &path)
+Veltrane::Result<> SavePicture(const Picture &Picture, const QString &path, const char *format)
 {
     if (Picture.isNull()) {
         return Veltrane::Failure{Texts::tr("There is no picture to save.")};
@@ -68,7 +68,7 @@ Veltrane::Result<> SavePicture(const Picture &Picture, const QString &path)
     if (!file.open(QIODevice::WriteOnly)) {
         return Veltrane::Failure{file.errorString()};
     }
-    QImageWriter writer(&file, "BMP");
+    QImageWriter writer(&file, format);
     if (!writer.write(Picture.image())) {
         if (file.error() != QFileDevice::NoError) {
             // Only the file knows why its write failed ("No space left on device"), and it says

@@ -37,8 +37,10 @@ Picture CaptureFormImage(QWidget &SourceForm);
 // Wraps rendered pixels into a picture that owns them.
 Picture BitmapToPicture(const QImage &Bitmap);
 
-// Writes Picture to path as a BMP file. The file is written aside and put in place only when
-// complete, so a failed save leaves no partial file and an existing file undamaged.
-Veltrane::Result<> SavePicture(const Picture &Picture, const QString &path);
+// Writes Picture to path as a BMP file (or in another format Qt writes, such as "PNG"). The file
+// is written aside and put in place only when complete, so a failed save leaves no partial file
+// and an existing file undamaged.
+Veltrane::Result<> SavePicture(const Picture &Picture, const QString &path,
+                               const char *format = "BMP");
 
 } // namespace Module3

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/ExportDialog.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -55,9 +56,19 @@ ExportDialog::ExportDialog(qint64 shown, std::optional<std::pair<qint64, qint64>
     m_csv->setObjectName(QStringLiteral("csv"));
     auto *log = new QRadioButton(tr("A shortened log, which this player opens"), forms);
     log->setObjectName(QStringLiteral("log"));
+    auto *picturesRow = new QHBoxLayout;
+    m_pictures = new QRadioButton(tr("A picture of each record, into a folder:"), forms);
+    m_pictures->setObjectName(QStringLiteral("pictures"));
+    m_pictureFormat = new QComboBox(forms);
+    m_pictureFormat->setObjectName(QStringLiteral("pictureFormat"));
+    m_pictureFormat->addItem(QStringLiteral("BMP"));
+    m_pictureFormat->addItem(QStringLiteral("PNG"));
+    picturesRow->addWidget(m_pictures);
+    picturesRow->addWidget(m_pictureFormat);
     m_csv->setChecked(true);
     formsLayout->addWidget(m_csv);
     formsLayout->addWidget(log);
+    formsLayout->addLayout(picturesRow);
     layout->addWidget(forms);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -80,6 +91,15 @@ SpanExport::Span ExportDialog::span() const
 SpanExport::Form ExportDialog::form() const
 {
     return m_csv->isChecked() ? SpanExport::Form::Csv : SpanExport::Form::Log;
+}
+
+std::optional<RecordPictures::Format> ExportDialog::pictures() const
+{
+    if (!m_pictures->isChecked()) {
+        return std::nullopt;
+    }
+    return m_pictureFormat->currentIndex() == 1 ? RecordPictures::Format::Png
+                                                : RecordPictures::Format::Bmp;
 }
 
 } // namespace Veltrane

@@ -2,20 +2,22 @@
 #pragma once
 
 #include "log/SpanExport.h"
+#include "ui/RecordPictures.h"
 
 #include <QDialog>
 
 #include <optional>
 #include <utility>
 
+class QComboBox;
 class QRadioButton;
 class QSpinBox;
 
 namespace Veltrane {
 
 // Export: which records (the whole log, the span of the two marks selected in the Marks dialog,
-// or the record shown and a number after it) and in which form (CSV, or a shortened log). The
-// target is chosen next, in a Save As dialog.
+// or the record shown and a number after it) and in which form (CSV, a shortened log, or a picture
+// a record). The target is chosen next, in a Save As dialog (a folder for pictures).
 class ExportDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -26,6 +28,8 @@ public:
 
     SpanExport::Span span() const;
     SpanExport::Form form() const;
+    // The pictures' format when pictures are chosen, else none.
+    std::optional<RecordPictures::Format> pictures() const;
 
 private:
     qint64 m_shown;
@@ -35,6 +39,8 @@ private:
     QRadioButton *m_fromShown = nullptr;
     QSpinBox *m_after = nullptr;
     QRadioButton *m_csv = nullptr;
+    QRadioButton *m_pictures = nullptr;
+    QComboBox *m_pictureFormat = nullptr;
 };
 
 } // namespace Veltrane

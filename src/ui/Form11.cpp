@@ -516,7 +516,12 @@ void Form11::showExport()
         return;
     }
     ExportDialog dialog(shown, m_marks.selectedSpan(), this);
-    if (dialog.exec() == QDialog::Accepted) {
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    if (const auto pictures = dialog.pictures()) {
+        exportPictures(dialog.span(), *pictures);
+    } else {
         exportSpan(dialog.span(), dialog.form());
     }
 }
@@ -549,18 +554,46 @@ void Form11::exportSpan(SpanExport::Span span, SpanExport::Form form)
         m_messages.showMessage(allowed.error());
         return;
     }
-    QProgressDialog progress(tr("Exporting %1").arg(QFileInfo(log).fileName()), tr("Cancel"), 0,
-                             100, this);
+    runExport(target, [&](const SpanExport::Progress &progress) {
+        return SpanExport::write(log, span, form, target, progress);
+    });
+}
+
+void Form11::exportPictures(SpanExport::Span span, RecordPictures::Format format)
+{
+    const QString log = m_player.LogPath();
+    if (m_player.shownRecord() < 1) {
+        return;
+    }
+    FileDialogRequest request;
+    request.acceptMode = QFileDialog::AcceptOpen;
+    request.fileMode = QFileDialog::Directory;
+    request.owner = this;
+    request.title = tr("Export pictures into");
+    request.directory = QFileInfo(log).absolutePath();
+    const std::optional<FileDialogAnswer> answer = m_dialogs.run(request);
+    if (!answer || answer->selectedFiles.isEmpty()) {
+        return;
+    }
+    const QString folder = answer->selectedFiles.constFirst();
+    runExport(folder, [&](const SpanExport::Progress &progress) {
+        return RecordPictures::write(*this, span, folder, format, progress);
+    });
+}
+
+template <typename Write> void Form11::runExport(const QString &target, const Write &write)
+{
+    QProgressDialog progress(tr("Exporting %1").arg(QFileInfo(m_player.LogPath()).fileName()),
+                             tr("Cancel"), 0, 100, this);
     progress.setObjectName(QStringLiteral("ExportProgress"));
     progress.setWindowTitle(QStringLiteral("Veltrane"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(200);
-    const Result<qint64> written =
-        SpanExport::write(log, span, form, target, [&progress](int percent) {
-            progress.setValue(percent);
-            QCoreApplication::processEvents();
-            return !progress.wasCanceled();
-        });
+    const Result<qint64> written = write([&progress](int percent) {
+        progress.setValue(percent);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
     progress.reset();
     if (!written && !progress.wasCanceled()) {
         m_messages.showMessage(

@@ -7,6 +7,7 @@
 #include "log/SpanExport.h"
 #include "ui/OpenLogDialog.h"
 #include "ui/ProgressDialogWait.h"
+#include "ui/RecordPictures.h"
 
 #include <QMainWindow>
 
@@ -77,6 +78,9 @@ public Q_SLOTS:
     // Writes span of the log in use in form to a file the user chooses in a Save As dialog, with
     // progress and Cancel; what cannot be written is said in a message.
     void exportSpan(SpanExport::Span span, SpanExport::Form form);
+    // Writes a picture of each record of span, as Snapshot would save it, into a folder the user
+    // chooses, with progress and Cancel.
+    void exportPictures(SpanExport::Span span, RecordPictures::Format format);
     // Sets every gauge again from the thirteen value labels; a caption that does not convert
     // leaves only its own gauge as it was.
     void refreshGauges();
@@ -98,6 +102,9 @@ private:
     void createShortcuts();
     void onCaptionChanged(int index, const QString &caption);
     void reportMarksNotKept(const QString &reason);
+    // Runs an export behind a progress dialog with Cancel; a failure that is not a cancel is
+    // said in a message about target.
+    template <typename Write> void runExport(const QString &target, const Write &write);
     MarkBook::DateLinesOf dateLinesOfLog();
     QPushButton *button(QWidget &client, const char *name, const QString &caption, int left,
                         int top);

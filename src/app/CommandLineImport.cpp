@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#include "app/CommandLineImport.h"
+
+#include "app/StandardErrorMessages.h"
+#include "log/LogImport.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace Veltrane {
+
+int runCommandLineImport(const CommandLineRequest &request)
+{
+    const auto complain = [](const QString &what) {
+        std::fprintf(stderr, "%s: %s\n", ProgramName, qPrintable(what));
+        return 1;
+    };
+    Result<LogImport::Plan> plan = LogImport::inspect(request.importSource, request.importMap);
+    if (!plan) {
+        return complain(plan.error());
+    }
+    QString target = request.importTarget;
+    if (target.isEmpty()) {
+        target = LogImport::defaultTarget(request.importSource);
+        if (QFileInfo::exists(target)) {
+            return complain(QStringLiteral("%1 is there already; name the log to write after "
+                                           "the source")
+                                .arg(target));
+        }
+    }
+    std::fprintf(stderr, "%s: %s is %s\n", ProgramName, qPrintable(request.importSource),
+                 qPrintable(plan->map.form()));
+    for (const QString &note : plan->map.conversionNotes()) {
+        std::fprintf(stderr, "%s: converted %s\n", ProgramName, qPrintable(note));
+    }
+    if (const QStringList missing = plan->map.missingReadings(); !missing.isEmpty()) {
+        std::fprintf(stderr, "%s: no column for %s; written as \"-\"\n", ProgramName,
+                     qPrintable(missing.join(QStringLiteral(", "))));
+    }
+    const bool showProgress = standardErrorIsTerminal();
+    const Result<qint64> written = LogImport::write(*plan, target, [showProgress](int percent) {
+        if (showProgress) {
+            std::fprintf(stderr, "\r%s: %d%%", ProgramName, percent);
+        }
+        return true;
+    });
+    if (showProgress) {
+        std::fprintf(stderr, "\r\033[K");
+    }
+    if (!written) {
+        return complain(QStringLiteral("%1: %2").arg(request.importSource, written.error()));
+    }
+    return 0;
+}
+
+} // namespace Veltrane

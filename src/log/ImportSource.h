@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "log/Result.h"
+
+#include <QByteArrayView>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Veltrane {
+
+// One column of another logger's log: its channel name and, when the log says it, its unit.
+struct ImportColumn {
+    QString name;
+    QString unit;
+};
+
+// Another logger's log read row by row: delimited text with a header row of channel names, or
+// the binary log of open-source ECU firmware. Cells are the text of a number as the source
+// holds it (a decimal comma is left as it stands), or empty where the row holds none.
+class ImportSource {
+    Q_DECLARE_TR_FUNCTIONS(Veltrane::ImportSource)
+public:
+    enum class Kind { Delimited, Mlg };
+
+    virtual ~ImportSource() = default;
+
+    // Opens path and reads its header; a file that is neither form, or whose header cannot be
+    // read, gives the reason.
+    static Result<std::unique_ptr<ImportSource>> open(const QString &path);
+
+    Kind kind() const { return m_kind; }
+    const std::vector<ImportColumn> &columns() const { return m_columns; }
+    // When the log began, where it says so itself.
+    const std::optional<QDateTime> &start() const { return m_start; }
+    // The field separator of delimited text (',', ';' or '\t'); 0 for a binary log.
+    char separator() const { return m_separator; }
+    // Whether a units row stood under the header.
+    bool hasUnitsRow() const { return m_hasUnitsRow; }
+
+    // The next row's cells, one a column (missing ones empty); false at the end. The views hold
+    // until the next call. A row that cannot be read gives the line (or byte) and the reason.
+    virtual Result<bool> next(std::vector<QByteArrayView> &cells) = 0;
+    // Where the row last read stands: "line 12", or "byte 4,096" of a binary log.
+    virtual QString rowPlace() const = 0;
+    // Where in the source the next row starts, as a share in percent.
+    virtual int percentRead() const = 0;
+    // Back to the first row.
+    virtual void rewind() = 0;
+
+protected:
+    ImportSource() = default;
+    // The file whose mapped bytes the source reads, when it reads a file.
+    std::unique_ptr<QFile> m_file;
+    Kind m_kind = Kind::Delimited;
+    std::vector<ImportColumn> m_columns;
+    std::optional<QDateTime> m_start;
+    char m_separator = 0;
+    bool m_hasUnitsRow = false;
+};
+
+// Reads delimited text held in memory (the whole of a file, mapped): the separator, a preamble
+// before the header, the header and an optional units row, then the rows.
+Result<std::unique_ptr<ImportSource>> openDelimitedText(QByteArrayView text);
+// Reads a binary log held in memory.
+Result<std::unique_ptr<ImportSource>> openMlg(QByteArrayView bytes);
+
+} // namespace Veltrane
