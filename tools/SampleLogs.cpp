@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <vector>
 
 namespace Veltrane::SampleLogs {
 namespace {
@@ -120,6 +122,146 @@ QByteArray drive(int records, quint32 seed)
     return log;
 }
 
+namespace {
+
+constexpr int Readings = 13;
+using Readings13 = std::array<double, Readings>;
+
+// drive()'s records as numbers, reading by reading.
+std::vector<Readings13> driveReadings(int records, quint32 seed)
+{
+    const QList<QByteArray> lines = drive(records, seed).split('\n');
+    std::vector<Readings13> values(static_cast<std::size_t>(records));
+    for (int record = 0; record < records; ++record) {
+        for (int r = 0; r < Readings; ++r) {
+            values[std::size_t(record)][std::size_t(r)] =
+                lines.at(record * 14 + 1 + r).trimmed().toDouble();
+        }
+    }
+    return values;
+}
+
+void appendBigEndian(QByteArray &out, quint64 value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i) {
+        out.append(char((value >> (8 * i)) & 0xFF));
+    }
+}
+
+void appendText(QByteArray &out, const char *text, int size)
+{
+    QByteArray field(text);
+    field.resize(size, '\0');
+    out.append(field);
+}
+
+} // namespace
+
+QByteArray obdAppCsv(int records, quint32 seed)
+{
+    const std::vector<Readings13> values = driveReadings(records, seed);
+    QByteArray csv = "GPS Time, Device Time, Longitude, Latitude,Speed (OBD)(mph),Engine "
+                     "RPM(rpm),Engine Coolant Temperature(\xC2\xB0"
+                     "F),Throttle "
+                     "Position(Manifold)(%),Mass Air Flow Rate(g/s),Timing Advance(\xC2\xB0"
+                     "),"
+                     "Voltage (Control Module)(V)\n";
+    const QDateTime start(QDate(2026, 11, 14), QTime(8, 12, 3), Qt::UTC);
+    for (int record = 0; record < records; ++record) {
+        const Readings13 &v = values[std::size_t(record)];
+        const QDateTime stamp = start.addMSecs(qint64(record) * 225);
+        csv += stamp.toString(QStringLiteral("ddd MMM dd HH:mm:ss 'GMT' yyyy")).toLatin1() + ',';
+        csv += stamp.toString(QStringLiteral("dd-MMM-yyyy HH:mm:ss.zzz")).toLatin1() + ",-,-,";
+        csv += number(v[0] / 1.609344, 1) + ',';
+        // The app asks the engine for its speed every other row only.
+        csv += (record % 2 == 0 ? number(v[1], 0) : QByteArray("-")) + ',';
+        csv += number(v[9] * 9 / 5 + 32, 1) + ',' + number(v[2] * 20, 1) + ',' +
+               number(v[3] * 4, 2) + ',' + number(v[7], 1) + ',' + number(v[11], 2) + '\n';
+    }
+    return csv;
+}
+
+QByteArray mlg(int records, int version, quint32 seed)
+{
+    struct Field {
+        quint8 type; // 0 U08, 2 U16, 3 S16, 4 U32
+        const char *name;
+        const char *unit;
+        float scale;
+        int reading; // from drive(), or -1 for the time
+        int digits;
+    };
+    static constexpr std::array<Field, 8> Fields = {{
+        {4, "Time", "s", 0.001F, -1, 3},
+        {2, "RPM", "rpm", 1.0F, 1, 0},
+        {2, "VSS", "km/h", 0.1F, 0, 1},
+        {2, "TPS", "V", 0.01F, 2, 2},
+        {3, "CLT", "C", 0.1F, 9, 1},
+        {3, "Ignition Advance", "deg", 0.1F, 7, 1},
+        {2, "VBatt", "V", 0.01F, 11, 2},
+        {0, "Lambda", "lambda", 0.01F, 12, 2},
+    }};
+    const auto sizeOf = [](quint8 type) { return type == 0 ? 1 : type == 4 ? 4 : 2; };
+    int recordLength = 0;
+    for (const Field &field : Fields) {
+        recordLength += sizeOf(field.type);
+    }
+    const int headerSize = version == 1 ? 22 : 24;
+    const int descriptorSize = version == 1 ? 55 : 89;
+    const int dataStart = headerSize + int(Fields.size()) * descriptorSize;
+    QByteArray out("MLVLG\0", 6);
+    appendBigEndian(out, quint64(version), 2);
+    appendBigEndian(
+        out, quint64(QDateTime(QDate(2026, 11, 14), QTime(8, 12, 3), Qt::UTC).toSecsSinceEpoch()),
+        4);
+    appendBigEndian(out, 0, version == 1 ? 2 : 4); // no info text
+    appendBigEndian(out, quint64(dataStart), 4);
+    appendBigEndian(out, quint64(recordLength), 2);
+    appendBigEndian(out, Fields.size(), 2);
+    for (const Field &field : Fields) {
+        out.append(char(field.type));
+        appendText(out, field.name, 34);
+        appendText(out, field.unit, 10);
+        out.append('\0'); // display style
+        appendBigEndian(out, std::bit_cast<quint32>(field.scale), 4);
+        appendBigEndian(out, std::bit_cast<quint32>(0.0F), 4);
+        out.append(char(field.digits));
+        if (version == 2) {
+            appendText(out, "Engine", 34);
+        }
+    }
+    const std::vector<Readings13> values = driveReadings(records, seed);
+    for (int record = 0; record < records; ++record) {
+        if (record > 0 && record % 100 == 0) {
+            out.append('\1');
+            out.append(char(record & 0xFF));
+            appendBigEndian(out, quint64(record) * 22500 & 0xFFFF, 2);
+            appendText(out, "Marker", 50);
+        }
+        out.append('\0');
+        out.append(char(record & 0xFF));
+        appendBigEndian(out, quint64(record) * 22500 & 0xFFFF, 2);
+        QByteArray fields;
+        for (const Field &field : Fields) {
+            double value = field.reading < 0
+                               ? record * 0.225
+                               : values[std::size_t(record)][std::size_t(field.reading)];
+            if (field.reading == 12) {
+                value = value / 147.0; // the sample's A/F, in tenths, as lambda
+            }
+            appendBigEndian(fields, quint64(qint64(std::llround(value / double(field.scale)))),
+                            sizeOf(field.type));
+        }
+        out.append(fields);
+        quint8 sum = 0;
+        for (const char byte : fields) {
+            sum = quint8(sum + quint8(byte));
+        }
+        out.append(char(sum));
+    }
+    return out;
+}
+
 QString writeAll(const QString &folder)
 {
     const QByteArray threeRecords = drive(3, 7);
@@ -133,7 +275,9 @@ QString writeAll(const QString &folder)
     for (int i = 0; i < 16; ++i) {
         sixteenLines += driveLines.at(i) + '\n';
     }
-    const std::array<std::pair<const char *, QByteArray>, 6> files = {{
+    const std::array<std::pair<const char *, QByteArray>, 8> files = {{
+        {"obd-app.csv", obdAppCsv(400)},
+        {"ecu.mlg", mlg(400, 2)},
         {"drive.log", drive(3000)},
         {"three-records.LOG", threeRecords},
         {"short-final-record.log", shortFinalRecord},

@@ -11,6 +11,15 @@ namespace Veltrane::SampleLogs {
 // records and seed always give the same bytes.
 QByteArray drive(int records, quint32 seed = 20261114);
 
+// The same drive as another logger would have written it, for bringing in: the CSV of an OBD
+// phone app (a GPS and a device time, "Engine RPM(rpm)" headers, mph and °F, "-" where the app
+// had no value), as such apps describe their export.
+QByteArray obdAppCsv(int records, quint32 seed = 20261114);
+
+// The same drive as the binary log of open-source ECU firmware writes it (version 1 or 2 of its
+// published layout), with a marker block every 100 records.
+QByteArray mlg(int records, int version, quint32 seed = 20261114);
+
 // Writes every sample log into folder; returns an empty text or the reason it failed.
 QString writeAll(const QString &folder);
 

@@ -12,6 +12,7 @@
 #include "ui/RecordPictures.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -54,6 +55,11 @@ int runCommandLineSnapshot(int &argc, char *argv[], const CommandLineRequest &re
 {
     // Unless the user named a platform with -platform, which Qt prefers to this.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Over ssh or from cron there may be no runtime folder; Qt would warn on standard error.
+    QTemporaryDir runtimeFolder;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeFolder.isValid()) {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
+    }
     ignoreFileSizeLimitSignal();
     QApplication application(argc, argv);
     QApplication::setApplicationName(Form11::caption());

@@ -8,6 +8,7 @@
 #include "app/WindowDestroyWatch.h"
 #include "dialogs/QtFileDialogBackend.h"
 #include "log/FindCondition.h"
+#include "log/LogImport.h"
 #include "ui/Fonts.h"
 #include "ui/Form11.h"
 #include "ui/MessageBoxSink.h"
@@ -83,7 +84,11 @@ int main(int argc, char *argv[])
     if (!request.logPath.isEmpty()) {
         // After show(), so that a failure's message box stands over the window; the first record
         // is in place before the window's first paint.
-        window.player().openChosenLog(request.logPath);
+        if (Veltrane::LogImport::isForeignLog(request.logPath)) {
+            window.importLog(request.logPath);
+        } else {
+            window.player().openChosenLog(request.logPath);
+        }
         if (!request.goTo.isEmpty()) {
             window.player().goTo(request.goTo);
         }

@@ -5,6 +5,7 @@
 #include "log/GoToTarget.h"
 #include "log/LineReader.h"
 #include "log/LogFileChooser.h"
+#include "log/LogImport.h"
 #include "log/MessageSink.h"
 #include "log/ProgressWait.h"
 #include "log/ReadingValue.h"
@@ -1055,6 +1056,15 @@ void LogPlayer::loadFile()
     if (!chooseLog()) {
         return;
     }
+    openChosenOrForeignLog();
+}
+
+void LogPlayer::openChosenOrForeignLog()
+{
+    if (m_foreignLogHandler && LogImport::isForeignLog(m_DialogFileName)) {
+        m_foreignLogHandler(m_DialogFileName);
+        return;
+    }
     openChosenLog(m_DialogFileName);
 }
 
@@ -1075,7 +1085,7 @@ void LogPlayer::openLogFile()
     if (!chooseLog()) {
         return;
     }
-    openChosenLog(m_DialogFileName);
+    openChosenOrForeignLog();
 }
 
 void LogPlayer::reload()

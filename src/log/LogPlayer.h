@@ -139,6 +139,13 @@ public:
     std::unique_ptr<RecordScan> scanRecordsFrom(qint64 firstRecord, qint64 endRecord,
                                                 quint32 wanted = RecordScan::AllReadings);
 
+    // Who brings in another logger's log (".csv", ".tsv", ".msl", ".mlg") chosen in the Open
+    // dialog, instead of its being opened as a log; none opens every file as a log.
+    void setForeignLogHandler(std::function<void(const QString &path)> handler)
+    {
+        m_foreignLogHandler = std::move(handler);
+    }
+
     // Refuses a file to write when it is the log in use: by its path, or by another name for the
     // same file (a hard or symbolic link). Every file the program writes is checked here first.
     Result<> checkSaveTarget(const QString &target) const;
@@ -232,6 +239,8 @@ private:
     int nextPlayWait();
     void followPace();
     bool waitForIndex(qint64 line);
+    // Opens the log chosen in the Open dialog, or hands another logger's log to be brought in.
+    void openChosenOrForeignLog();
     // Waits until done() holds: quietly for a moment, then through the ProgressWait; false when the
     // user cancelled.
     bool waitForWorker(const std::function<bool()> &done);
@@ -282,6 +291,7 @@ private:
     QString m_LogPath;
     QString m_DialogFileName;
     qint64 m_LinePos = 0;
+    std::function<void(const QString &)> m_foreignLogHandler;
     qint64 m_SkipCount = 0;
     // Lines the last record shown was missing because the file ended inside it. If the log is
     // still being written they arrive later, and the next forward step skips them first.

@@ -15,6 +15,7 @@
 #include "ui/FindDialog.h"
 #include "ui/Fonts.h"
 #include "ui/GoToDialog.h"
+#include "ui/ImportDialog.h"
 #include "ui/KeysDialog.h"
 #include "ui/MarksDialog.h"
 #include "ui/NumberConversion.h"
@@ -214,6 +215,7 @@ Form11::Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *paren
     setWindowIcon(applicationIcon());
     setFont(msSansSerif(8.25, QFont::Normal));
     m_player.setLogFileChooser(&m_openLogDialog);
+    m_player.setForeignLogHandler([this](const QString &path) { importLog(path); });
     m_progressWait.setOwner(this);
     m_player.setProgressWait(&m_progressWait);
 
@@ -554,9 +556,10 @@ void Form11::exportSpan(SpanExport::Span span, SpanExport::Form form)
         m_messages.showMessage(allowed.error());
         return;
     }
-    runExport(target, [&](const SpanExport::Progress &progress) {
-        return SpanExport::write(log, span, form, target, progress);
-    });
+    runWithProgress(exportLabel(), exportFailure(target),
+                    [&](const SpanExport::Progress &progress) {
+                        return SpanExport::write(log, span, form, target, progress);
+                    });
 }
 
 void Form11::exportPictures(SpanExport::Span span, RecordPictures::Format format)
@@ -576,15 +579,74 @@ void Form11::exportPictures(SpanExport::Span span, RecordPictures::Format format
         return;
     }
     const QString folder = answer->selectedFiles.constFirst();
-    runExport(folder, [&](const SpanExport::Progress &progress) {
-        return RecordPictures::write(*this, span, folder, format, progress);
-    });
+    runWithProgress(exportLabel(), exportFailure(folder),
+                    [&](const SpanExport::Progress &progress) {
+                        return RecordPictures::write(*this, span, folder, format, progress);
+                    });
 }
 
-template <typename Write> void Form11::runExport(const QString &target, const Write &write)
+QString Form11::exportLabel() const
 {
-    QProgressDialog progress(tr("Exporting %1").arg(QFileInfo(m_player.LogPath()).fileName()),
-                             tr("Cancel"), 0, 100, this);
+    return tr("Exporting %1").arg(QFileInfo(m_player.LogPath()).fileName());
+}
+
+std::function<QString(const QString &)> Form11::exportFailure(const QString &target)
+{
+    return [target](const QString &reason) {
+        return tr("The export to \"%1\" could not be written.\n%2").arg(target, reason);
+    };
+}
+
+void Form11::importLog(const QString &source)
+{
+    Result<LogImport::Plan> plan = LogImport::inspect(source);
+    if (!plan) {
+        m_messages.showMessage(plan.error());
+        return;
+    }
+    ImportDialog dialog(*plan, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    FileDialogRequest request;
+    request.acceptMode = QFileDialog::AcceptSave;
+    request.owner = this;
+    request.title = tr("Import as");
+    request.nameFilters = {tr("Log files (*.log)")};
+    request.selectedNameFilter = 0;
+    const QString suggested = LogImport::defaultTarget(source);
+    request.directory = QFileInfo(suggested).absolutePath();
+    request.fileName = QFileInfo(suggested).fileName();
+    request.defaultSuffix = QStringLiteral("log");
+    request.confirmOverwrite = true;
+    const std::optional<FileDialogAnswer> answer = m_dialogs.run(request);
+    if (!answer || answer->selectedFiles.isEmpty()) {
+        return;
+    }
+    const QString target = answer->selectedFiles.constFirst();
+    if (const Result<> allowed = m_player.checkSaveTarget(target); !allowed) {
+        m_messages.showMessage(allowed.error());
+        return;
+    }
+    const bool written = runWithProgress(
+        tr("Bringing in %1").arg(QFileInfo(source).fileName()),
+        [&](const QString &reason) {
+            return tr("\"%1\" could not be brought in as \"%2\".\n%3").arg(source, target, reason);
+        },
+        [&](const SpanExport::Progress &progress) {
+            return LogImport::write(*plan, target, progress);
+        });
+    if (written) {
+        m_player.openChosenLog(target);
+    }
+}
+
+template <typename Write>
+bool Form11::runWithProgress(const QString &label,
+                             const std::function<QString(const QString &reason)> &failure,
+                             const Write &write)
+{
+    QProgressDialog progress(label, tr("Cancel"), 0, 100, this);
     progress.setObjectName(QStringLiteral("ExportProgress"));
     progress.setWindowTitle(QStringLiteral("Veltrane"));
     progress.setWindowModality(Qt::WindowModal);
@@ -596,9 +658,9 @@ template <typename Write> void Form11::runExport(const QString &target, const Wr
     });
     progress.reset();
     if (!written && !progress.wasCanceled()) {
-        m_messages.showMessage(
-            tr("The export to \"%1\" could not be written.\n%2").arg(target, written.error()));
+        m_messages.showMessage(failure(written.error()));
     }
+    return bool(written);
 }
 
 void Form11::reportMarksNotKept(const QString &reason)
@@ -708,7 +770,15 @@ void Form11::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     // Opened once the drop is over, so that the file manager is not kept waiting by a message.
     QMetaObject::invokeMethod(
-        &m_player, [this, path] { m_player.openChosenLog(path); }, Qt::QueuedConnection);
+        &m_player,
+        [this, path] {
+            if (LogImport::isForeignLog(path)) {
+                importLog(path);
+            } else {
+                m_player.openChosenLog(path);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void Form11::closeEvent(QCloseEvent *event)

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -81,6 +82,9 @@ public Q_SLOTS:
     // Writes a picture of each record of span, as Snapshot would save it, into a folder the user
     // chooses, with progress and Cancel.
     void exportPictures(SpanExport::Span span, RecordPictures::Format format);
+    // Another logger's log (a CSV, TSV, .msl or .mlg): the Import dialog, then a Save As dialog
+    // for the log to write (beside the source by default), and the log written is opened.
+    void importLog(const QString &source);
     // Sets every gauge again from the thirteen value labels; a caption that does not convert
     // leaves only its own gauge as it was.
     void refreshGauges();
@@ -102,9 +106,15 @@ private:
     void createShortcuts();
     void onCaptionChanged(int index, const QString &caption);
     void reportMarksNotKept(const QString &reason);
-    // Runs an export behind a progress dialog with Cancel; a failure that is not a cancel is
-    // said in a message about target.
-    template <typename Write> void runExport(const QString &target, const Write &write);
+    // Runs an export or an import behind a progress dialog labelled label, with Cancel; a
+    // failure that is not a cancel is said in the message failure makes of the reason. True
+    // when written.
+    QString exportLabel() const;
+    static std::function<QString(const QString &)> exportFailure(const QString &target);
+    template <typename Write>
+    bool runWithProgress(const QString &label,
+                         const std::function<QString(const QString &reason)> &failure,
+                         const Write &write);
     MarkBook::DateLinesOf dateLinesOfLog();
     QPushButton *button(QWidget &client, const char *name, const QString &caption, int left,
                         int top);

@@ -4,6 +4,7 @@
 #include "support/WindowRig.h"
 #include "ui/Fonts.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -118,7 +119,30 @@ private Q_SLOTS:
         row("--to it cannot read", {"--export-csv", "a.csv", "--to", "soon", "a.log"}, Action::Fail,
             "", "^veltrane-log-player: --to: \"soon\" is no place in a log[^\n]*$");
         row("--from without an export", {"--from", "5", "a.log"}, Action::Fail, "",
-            "^veltrane-log-player: --from and --to go with --export-csv or --export-log[^\n]*$");
+            "^veltrane-log-player: --from and --to go with --export-csv, --export-log or "
+            "--snapshots[^\n]*$");
+        row("--snapshot a place into a picture", {"--snapshot", "end", "pic.png", "a.log"},
+            Action::Snapshot, "/home/tuner/a.log", "^$", "end /home/tuner/pic.png one");
+        row("--snapshots a span into a folder",
+            {"--snapshots", "pictures", "--from", "2", "--to", "+0:01", "a.log"}, Action::Snapshot,
+            "/home/tuner/a.log", "^$", " /home/tuner/pictures each 2 +0:01");
+        row("--snapshot without its picture", {"--snapshot", "end", "a.log"}, Action::Fail, "",
+            "^veltrane-log-player: --snapshot needs a place, a picture to write and a log[^\n]*$");
+        row("--snapshot a place it cannot read", {"--snapshot", "soon", "p.bmp", "a.log"},
+            Action::Fail, "", "^veltrane-log-player: --snapshot: \"soon\" is no place[^\n]*$");
+        row("--snapshot with --from", {"--snapshot", "5", "p.bmp", "--from", "2", "a.log"},
+            Action::Fail, "", "^veltrane-log-player: --snapshot takes one place[^\n]*$");
+        row("--snapshots and --export-csv", {"--snapshots", "p", "--export-csv", "a.csv", "a.log"},
+            Action::Fail, "", "^veltrane-log-player: one export at a time[^\n]*$");
+        row("--import beside the source", {"--import", "drive.csv"}, Action::Import, "", "^$",
+            "/home/tuner/drive.csv  ");
+        row("--import with a name and a map",
+            {"--import", "/logs/drive.mlg", "out.log", "--map", "ecu.map"}, Action::Import, "",
+            "^$", "/logs/drive.mlg /home/tuner/out.log /home/tuner/ecu.map");
+        row("--import into two logs", {"--import", "a.csv", "b.log", "c.log"}, Action::Fail, "",
+            "^veltrane-log-player: --import writes one log, but 2 were given[^\n]*$");
+        row("--map without --import", {"--map", "m.map", "a.log"}, Action::Fail, "",
+            "^veltrane-log-player: --map goes with --import[^\n]*$");
     }
 
     void readsTheCommandLine()
@@ -150,6 +174,19 @@ private Q_SLOTS:
             QCOMPARE(QStringLiteral("%1 %2 %3 %4")
                          .arg(request.exportCsv ? QStringLiteral("csv") : QStringLiteral("log"),
                               request.exportTarget, request.exportFrom, request.exportTo),
+                     playing);
+        }
+        if (action == Action::Snapshot) {
+            QCOMPARE(QStringLiteral("%1 %2 %3 %4 %5")
+                         .arg(request.snapshotAt, request.snapshotTarget,
+                              request.snapshotEach ? QStringLiteral("each") : QStringLiteral("one"),
+                              request.exportFrom, request.exportTo)
+                         .trimmed(),
+                     playing.trimmed());
+        }
+        if (action == Action::Import) {
+            QCOMPARE(QStringLiteral("%1 %2 %3")
+                         .arg(request.importSource, request.importTarget, request.importMap),
                      playing);
         }
         QVERIFY2(QRegularExpression(text).match(request.text).hasMatch(), qPrintable(request.text));
@@ -301,6 +338,82 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), written);
         }
+    }
+
+    // --snapshot and --snapshots save, with no display at all, the pictures that Snapshot saves
+    // in the window with the same record shown; what cannot be saved leaves nothing behind.
+    void snapshotsWithoutADisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("pictures"); // "name record", each as Snapshot saves it
+        QTest::addColumn<QString>("err");
+        QTest::newRow("record 3 as a BMP")
+            << QStringList{"--snapshot", "3", "at3.bmp"} << 0 << QStringList{"at3.bmp 3"} << "^$";
+        QTest::newRow("the last record as a PNG")
+            << QStringList{"--snapshot", "end", "end.png"} << 0 << QStringList{"end.png 5"} << "^$";
+        QTest::newRow("records 2 to 3 into a folder")
+            << QStringList{"--snapshots", ".", "--from", "2", "--to", "3"} << 0
+            << QStringList{"five-000002.bmp 2", "five-000003.bmp 3"} << "^$";
+        QTest::newRow("into a folder that is not there")
+            << QStringList{"--snapshot", "2", "missing/p.bmp"} << 1 << QStringList()
+            << "^veltrane-log-player: [^\n]*five.log: [^\n]*missing/p.bmp: [^\n]+\n$";
+        QTest::newRow("a span into a folder that is not there")
+            << QStringList{"--snapshots", "missing"} << 1 << QStringList()
+            << "^veltrane-log-player: [^\n]*five.log: [^\n]*missing[^\n]*\n$";
+    }
+
+    void snapshotsWithoutADisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QStringList, pictures);
+        QFETCH(QString, err);
+        QTemporaryDir folder;
+        const QString log = copyOfFixture("five-records.log", folder.filePath("five.log"));
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            environment.remove(QLatin1String(name));
+        }
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(folder.path());
+        program.start(QStringLiteral(VELTRANE_PROGRAM), arguments << log);
+        QVERIFY(program.waitForFinished(20000));
+        const QString standardError = QString::fromUtf8(program.readAllStandardError());
+        QCOMPARE(program.exitCode(), status);
+        QVERIFY2(QRegularExpression(err).match(standardError).hasMatch(),
+                 qPrintable(standardError));
+        QStringList written = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
+        written.removeOne(QStringLiteral("five.log"));
+        QStringList expectedNames;
+        for (const QString &picture : std::as_const(pictures)) {
+            expectedNames.append(picture.section(u' ', 0, 0));
+        }
+        QCOMPARE(written, expectedNames);
+
+        // The same records shown in the window, saved through its Snapshot button.
+        Veltrane::installFontSubstitutions();
+        WindowRig rig;
+        rig.show();
+        rig.load(log);
+        for (const QString &picture : std::as_const(pictures)) {
+            const QString name = picture.section(u' ', 0, 0);
+            rig.window.player().jumpTo(picture.section(u' ', 1).toLongLong());
+            const QString saved = folder.filePath(QStringLiteral("window-") + name);
+            rig.dialogs.confirm(saved);
+            rig.window.snapshot();
+            QVERIFY(!name.endsWith(QLatin1String(".png")) ||
+                    readFileBytes(folder.filePath(name)).startsWith("\x89PNG"));
+            if (name.endsWith(QLatin1String(".png"))) {
+                // Snapshot saves a BMP; the PNG holds the same pixels.
+                QCOMPARE(QImage(folder.filePath(name)).convertToFormat(QImage::Format_RGB32),
+                         QImage(saved).convertToFormat(QImage::Format_RGB32));
+            } else {
+                QCOMPARE(readFileBytes(folder.filePath(name)), readFileBytes(saved));
+            }
+        }
+        QCOMPARE(rig.messages.take(), QStringList());
     }
 
     void answersWithoutADisplay()
