@@ -36,7 +36,7 @@ const std::array<std::initializer_list<const char *>, ReadingCount> &readingName
         {"water", "watertemp", "coolant", "coolanttemp", "coolanttemperature",
          "enginecoolanttemperature", "clt", "ect"},
         {"fuel", "fueltemp", "fueltemperature", "fuelt"},
-        {"battery", "batt", "batteryvoltage", "batteryv", "vbatt", "voltage",
+        {"battery", "batt", "battv", "batteryvoltage", "batteryv", "vbatt", "voltage",
          "voltagecontrolmodule", "controlmodulevoltage"},
         {"af", "afr", "airfuelratio", "afratio", "lambda", "lambda1", "afr1", "afsensor1",
          "widebandafr", "wbo2"},
