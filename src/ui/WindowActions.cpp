@@ -88,7 +88,7 @@ const std::vector<WindowAction> &windowActions()
          [](Form11 &window) { window.showStatistics(); }},
         {"actionExport",
          QT_TRANSLATE_NOOP("Veltrane::WindowActions",
-                           "Export records as CSV or as a shortened log"),
+                           "Export records as CSV, as a shortened log or as pictures"),
          {Qt::CTRL | Qt::Key_E},
          [](Form11 &window) { window.showExport(); }},
         {"actionPlay",

@@ -7,7 +7,8 @@ binaries=$(cd "$1" && pwd) seconds=$2 runs=${3:--1}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for target in fuzz_linereader fuzz_numberconversion fuzz_filters fuzz_findcondition; do
+for target in fuzz_linereader fuzz_numberconversion fuzz_filters fuzz_findcondition fuzz_import \
+    fuzz_mlg; do
     mkdir -p "$work/$target"
     cp "$here/corpus/$target"/* "$work/$target/"
     # Long enough inputs for the reader to cut a line at 64 KiB.

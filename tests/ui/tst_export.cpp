@@ -5,8 +5,13 @@
 #include "support/WindowRig.h"
 #include "ui/ExportDialog.h"
 #include "ui/Fonts.h"
+#include "ui/ImportDialog.h"
+#include "ui/RecordPictures.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -102,6 +107,120 @@ private Q_SLOTS:
         QCOMPARE(readFileBytes(target),
                  numberedLines(56, "\n").mid(numberedLines(28, "\n").size()));
         QCOMPARE(rig.messages.take(), QStringList());
+    }
+
+    // A picture of each record of the span, named after the record, each what Snapshot saves with
+    // that record shown; the record shown before comes back.
+    void writesAPictureOfEachRecord()
+    {
+        const QString log = freshLog();
+        WindowRig rig;
+        rig.show();
+        rig.load(log);
+        rig.window.player().jumpTo(4);
+        QTemporaryDir pictures;
+        rig.dialogs.confirm(pictures.path());
+        rig.window.exportPictures({2, 3}, Veltrane::RecordPictures::Format::Bmp);
+        QCOMPARE(rig.dialogs.requests.back().fileMode, QFileDialog::Directory);
+        QCOMPARE(rig.messages.take(), QStringList());
+        QCOMPARE(rig.window.player().shownRecord(), 4);
+        QCOMPARE(QDir(pictures.path()).entryList(QDir::Files),
+                 (QStringList{"five-000002.bmp", "five-000003.bmp"}));
+        for (const int record : {2, 3}) {
+            rig.window.player().jumpTo(record);
+            const QString snapshot = m_dir.filePath(QStringLiteral("snapshot.bmp"));
+            rig.dialogs.confirm(snapshot);
+            rig.window.snapshot();
+            QCOMPARE(readFileBytes(pictures.filePath(Veltrane::RecordPictures::fileName(
+                         log, record, Veltrane::RecordPictures::Format::Bmp))),
+                     readFileBytes(snapshot));
+        }
+    }
+
+    // A cancel, or a target that is no folder, leaves no picture behind; a picture that was there
+    // before is kept.
+    void picturesLeaveNothingWhenStopped()
+    {
+        const QString log = freshLog();
+        WindowRig rig;
+        rig.load(log);
+        QTemporaryDir pictures;
+        const QString before = pictures.filePath(QStringLiteral("five-000003.png"));
+        QVERIFY(writeFile(before, "kept"));
+        int calls = 0;
+        const auto written = Veltrane::RecordPictures::write(rig.window, {2, 4}, pictures.path(),
+                                                             Veltrane::RecordPictures::Format::Png,
+                                                             [&calls](int) { return ++calls < 2; });
+        QVERIFY(!written);
+        QCOMPARE(QDir(pictures.path()).entryList(QDir::Files), QStringList{"five-000003.png"});
+        QCOMPARE(rig.window.player().shownRecord(), 1);
+
+        rig.dialogs.confirm(log); // a file, not a folder
+        rig.window.exportPictures({}, Veltrane::RecordPictures::Format::Bmp);
+        const QStringList said = rig.messages.take();
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.front().contains(QStringLiteral("no folder")), qPrintable(said.front()));
+    }
+
+    // A CSV dropped on the window, or chosen in the Open dialog, opens the Import dialog; once it
+    // is accepted and the log named, the log is written and its first record shown.
+    void aDroppedOrChosenCsvIsBroughtIn_data()
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("dropped") << true;
+        QTest::newRow("chosen in the Open dialog") << false;
+    }
+
+    void aDroppedOrChosenCsvIsBroughtIn()
+    {
+        QFETCH(bool, dropped);
+        QTemporaryDir folder;
+        const QString csv = folder.filePath(QStringLiteral("pull.csv"));
+        QVERIFY(writeFile(csv, "Time,RPM,Speed (mph)\n0.0,3000,50\n0.5,3100,51\n"));
+        WindowRig rig;
+        rig.show();
+        const QString target = folder.filePath(QStringLiteral("pull-in.log"));
+        rig.dialogs.confirm(target);
+        QString conversions;
+        QString rpmColumn;
+        // Looks for the dialog at each turn of the event loop until it shows.
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &rig.window, [&] {
+            auto *dialog = rig.window.findChild<Veltrane::ImportDialog *>();
+            if (dialog == nullptr || !dialog->isVisible()) {
+                return;
+            }
+            watch.stop();
+            conversions = dialog->conversionsText();
+            rpmColumn = dialog->columnBox(1)->currentText();
+            dialog->accept();
+        });
+        watch.start(0);
+        if (dropped) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(csv)});
+            QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(&rig.window, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton,
+                            Qt::NoModifier);
+            QApplication::sendEvent(&rig.window, &drop);
+            QVERIFY(drop.isAccepted());
+            QTRY_VERIFY2(!conversions.isEmpty(), qPrintable(rig.messages.take().join(u'|')));
+        } else {
+            rig.dialogs.answers.push_front(csv);
+            rig.click("Command10");
+        }
+        QCOMPARE(conversions, QStringLiteral("Converted: Speed: mph to km/h."));
+        QCOMPARE(rpmColumn, QStringLiteral("RPM"));
+        QCOMPARE(rig.dialogs.requests.back().fileName, QStringLiteral("pull.log"));
+        QCOMPARE(rig.messages.take(), QStringList());
+        QCOMPARE(rig.window.player().LogPath(), target);
+        QCOMPARE(rig.window.Label1(15)->text(), QStringLiteral("3000"));
+        QCOMPARE(rig.window.Label1(14)->text(), QStringLiteral("80.5"));
+        QCOMPARE(readFileBytes(csv),
+                 QByteArray("Time,RPM,Speed (mph)\n0.0,3000,50\n0.5,3100,51\n"));
     }
 };
 
