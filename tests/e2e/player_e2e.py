@@ -480,12 +480,58 @@ def follow(player, folder):
     player.wait_for_exit()
 
 
+def import_dropped_csv(player, folder):
+    """An OBD app's CSV dragged from another program and dropped on the window: the Import
+    dialog says what it recognised, OK and the Save As dialog write the log beside a copy of the
+    CSV, and its first record is shown, converted."""
+    scratch = player.scratch
+    csv = os.path.join(scratch, "obd-app.csv")
+    shutil.copyfile(os.path.join(folder, "obd-app.csv"), csv)
+    source = subprocess.Popen([os.environ["VELTRANE_DRAG_SOURCE"], csv], stdout=subprocess.PIPE,
+                              text=True)
+    try:
+        target = player.x_window()
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", target], check=True,
+                                  capture_output=True, text=True).stdout
+        place = dict(line.split("=") for line in geometry.split())
+        x = int(place["X"]) + int(place["WIDTH"]) // 2
+        y = int(place["Y"]) + int(place["HEIGHT"]) // 2
+        dragger = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                  "^drag source$"], check=True, capture_output=True,
+                                 text=True).stdout.split()[0]
+        subprocess.run(["xdotool", "mousemove", "--window", dragger, "60", "60", "mousedown", "1"],
+                       check=True)
+        # The drag goes by steps, as a hand moves it, so that the window sees it enter.
+        for step in range(1, 11):
+            subprocess.run(["xdotool", "mousemove", str(60 + (x - 60) * step // 10),
+                            str(60 + (y - 60) * step // 10)], check=True)
+            time.sleep(0.05)
+        subprocess.run(["xdotool", "mouseup", "1"], check=True)
+        dialog = wait_for("the Import dialog", lambda: find(player.app, "dialog", "Import"))
+        said = " ".join(label.name for label in find_all(dialog, "label"))
+        assert "an OBD phone app's CSV" in said, said
+        assert "Speed: mph to km/h" in said, said
+        press(find(dialog, "push button", "OK"))
+        log = os.path.join(scratch, "obd-app.log")
+        player.choose_in_dialog("Import as", log, "Save")
+        player.wait_for_record_date("2026/11/14 08:12:03.000")
+        assert os.path.exists(log)
+        with open(os.path.join(folder, "drive.log"), "rb") as sample:
+            rpm = float(sample.read().split(b"\r\n")[2])
+        shown = [label.name for label in find_all(player.client(), "label")]
+        assert str(round(rpm)) in shown, shown
+        player.exit()
+    finally:
+        source.kill()
+        source.wait()
+
+
 LOG_ARGUMENT = "three-records.LOG"
 SCENARIOS = {"window_and_exit": window_and_exit, "transport": transport, "files": files,
              "log_argument_keys": log_argument_keys, "wayland": wayland,
              "destroyed_from_outside": destroyed_from_outside,
              "changed_underneath": changed_underneath, "jumps": jumps, "follow": follow,
-             "find_and_mark": find_and_mark}
+             "find_and_mark": find_and_mark, "import_dropped_csv": import_dropped_csv}
 STARTED_WITH_A_LOG = {"log_argument_keys", "wayland", "destroyed_from_outside"}
 
 
@@ -506,6 +552,7 @@ def main():
             arguments = [os.path.join(scratch, "drive.log")]
             shutil.copyfile(os.path.join(folder, "drive.log"), arguments[0])
         player = Player(program, folder, arguments)
+        player.scratch = scratch
         try:
             SCENARIOS[scenario](player, folder)
         finally:
