@@ -13,8 +13,11 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
+#include <future>
+#include <limits>
 
 namespace Veltrane {
 
@@ -26,33 +29,62 @@ public:
     std::optional<FileDialogAnswer> run(const FileDialogRequest &) override { return {}; }
 };
 
-// The record a place names in the player's log, or why it names none; a place past either end is
-// taken as that end, and said so.
-Result<qint64> recordAt(LogPlayer &player, const QString &place)
+// The record a place names in the log, or why it names none; a place past either end is taken
+// as that end, with a note. The log's timeline is read here and let go before any picture is
+// taken, so that the two are never held at once.
+struct FoundRecord {
+    qint64 record = 1;
+    QString note;
+};
+
+Result<FoundRecord> recordAt(const QString &logPath, const QString &place)
 {
-    QString error;
-    const LogTimeline *const timeline = player.timeline(&error);
-    if (timeline == nullptr) {
-        return Failure{error};
+    LogTimeline timeline;
+    if (const Result<> read = timeline.update(logPath); !read) {
+        return Failure{read.error()};
     }
     const Result<GoToTarget> target = GoToTarget::parse(place);
     if (!target) {
         return Failure{target.error()};
     }
-    const Result<GoToPlace> found = target->resolve(*timeline);
+    const Result<GoToPlace> found = target->resolve(timeline);
     if (!found) {
         return Failure{QStringLiteral("no place \"%1\": %2").arg(place, found.error())};
     }
-    if (!found->note.isEmpty()) {
-        std::fprintf(stderr, "%s: %s\n", ProgramName, qPrintable(found->note));
+    return FoundRecord{found->record, found->note};
+}
+
+// The records --from and --to (or --snapshot's place) name, read on a thread of their own while
+// the window is being made.
+struct Places {
+    Result<FoundRecord> first = FoundRecord{1, {}};
+    Result<FoundRecord> last = FoundRecord{std::numeric_limits<qint64>::max(), {}};
+};
+
+Places placesOf(const CommandLineRequest &request)
+{
+    Places places;
+    if (!request.snapshotEach) {
+        places.first = recordAt(request.logPath, request.snapshotAt);
+        return places;
     }
-    return found->record;
+    if (!request.exportFrom.isEmpty()) {
+        places.first = recordAt(request.logPath, request.exportFrom);
+    }
+    if (!request.exportTo.isEmpty() && places.first) {
+        places.last = recordAt(request.logPath, request.exportTo);
+    }
+    return places;
 }
 
 } // namespace
 
 int runCommandLineSnapshot(int &argc, char *argv[], const CommandLineRequest &request)
 {
+    // The log is read for the places while Qt starts and the window is made; Qt takes the first
+    // thread that asks for its thread as the main one, and this is it.
+    (void)QThread::currentThread();
+    std::future<Places> places = std::async(std::launch::async, placesOf, request);
     // Unless the user named a platform with -platform, which Qt prefers to this.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Over ssh or from cron there may be no runtime folder; Qt would warn on standard error.
@@ -67,11 +99,14 @@ int runCommandLineSnapshot(int &argc, char *argv[], const CommandLineRequest &re
 
     StandardErrorMessages messages(request.logPath);
     NoFileDialogs dialogs;
+    // Not shown: the picture is rendered from the widgets, as Snapshot renders it, and a window
+    // on the offscreen screen would only add a backing store of its own.
     Form11 window(messages, dialogs);
-    // Laid out and polished as on a screen, so that the picture is the one Snapshot saves.
-    window.show();
     LogPlayer &player = window.player();
+    // One picture, or pictures in order, need no index of the whole log behind them.
+    player.setRecordIndexEnabled(false);
     player.openChosenLog(request.logPath);
+    const Places found = places.get();
     if (messages.told() || player.shownRecord() < 1) {
         if (!messages.told()) {
             messages.showMessage(QStringLiteral("it holds no record"));
@@ -82,13 +117,17 @@ int runCommandLineSnapshot(int &argc, char *argv[], const CommandLineRequest &re
         messages.showMessage(what);
         return 1;
     };
-    if (!request.snapshotEach) {
-        const Result<qint64> record = recordAt(player, request.snapshotAt);
-        if (!record) {
-            return complain(record.error());
+    for (const Result<FoundRecord> *place : {&found.first, &found.last}) {
+        if (!*place) {
+            return complain(place->error());
         }
-        if (*record != player.shownRecord()) {
-            player.jumpTo(*record);
+        if (!(*place)->note.isEmpty()) {
+            std::fprintf(stderr, "%s: %s\n", ProgramName, qPrintable((*place)->note));
+        }
+    }
+    if (!request.snapshotEach) {
+        if (found.first->record != player.shownRecord()) {
+            player.jumpTo(found.first->record);
         }
         if (const Result<> allowed = player.checkSaveTarget(request.snapshotTarget); !allowed) {
             return complain(allowed.error());
@@ -101,17 +140,7 @@ int runCommandLineSnapshot(int &argc, char *argv[], const CommandLineRequest &re
         }
         return messages.told() ? 1 : 0;
     }
-    SpanExport::Span span;
-    for (const auto &[place, record] :
-         {std::pair(&request.exportFrom, &span.first), std::pair(&request.exportTo, &span.last)}) {
-        if (!place->isEmpty()) {
-            const Result<qint64> found = recordAt(player, *place);
-            if (!found) {
-                return complain(found.error());
-            }
-            *record = *found;
-        }
-    }
+    const SpanExport::Span span{found.first->record, found.last->record};
     if (span.last < span.first) {
         return complain(QStringLiteral("--to names record %1, before --from's %2")
                             .arg(span.last)
