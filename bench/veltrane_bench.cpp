@@ -39,6 +39,7 @@
 #include "log/FileLogWatch.h"
 #include "log/FindCondition.h"
 #include "log/LineReader.h"
+#include "log/LogImport.h"
 #include "log/LogTimeline.h"
 #include "log/MarkBook.h"
 #include "log/MessageSink.h"
@@ -55,6 +56,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -589,6 +591,147 @@ void exportSpeed(int rounds)
     }
 }
 
+// Bringing in a 100 MB CSV of an OBD app (device times, mph and °F converted), in MB a second
+// of input.
+void importSpeed(int rounds)
+{
+    QTemporaryDir folder;
+    const QString csv = folder.filePath(QStringLiteral("obd-app.csv"));
+    {
+        const QByteArray sample = Veltrane::SampleLogs::obdAppCsv(1000);
+        const int records = int(100e6 / (double(sample.size()) / 1000.0));
+        QFile file(csv);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(Veltrane::SampleLogs::obdAppCsv(records)) < 0) {
+            qFatal("cannot write %s", qPrintable(csv));
+        }
+    }
+    wcLinesMs(csv); // into the page cache
+    const QString target = folder.filePath(QStringLiteral("obd-app.log"));
+    std::vector<double> rates;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer time;
+        time.start();
+        auto plan = Veltrane::LogImport::inspect(csv);
+        if (!plan) {
+            qFatal("cannot import: %s", qPrintable(plan.error()));
+        }
+        const auto written = Veltrane::LogImport::write(*plan, target);
+        const double seconds = double(time.nsecsElapsed()) / 1e9;
+        if (!written) {
+            qFatal("import failed: %s", qPrintable(written.error()));
+        }
+        rates.push_back(double(QFileInfo(csv).size()) / 1e6 / seconds);
+    }
+    std::sort(rates.begin(), rates.end());
+    std::printf("%-58s %9.0f MB/s of input (median of %d)\n", "import of a 100 MB OBD app CSV",
+                rates[rates.size() / 2], rounds);
+}
+
+// A program run to its end: its wall-clock time and its peak resident memory.
+struct Run {
+    double seconds = 0;
+    double megabytes = 0;
+};
+
+// Runs the program through GNU time, whose own small process starts it: a child of this process
+// would count this process's memory in its peak, which survives the exec.
+Run runMeasured(const QStringList &arguments, const QStringList &environment, const QString &report)
+{
+    QProcess time;
+    QProcessEnvironment settings = QProcessEnvironment::systemEnvironment();
+    settings.remove(QStringLiteral("DISPLAY"));
+    settings.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    for (const QString &setting : environment) {
+        settings.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+    }
+    time.setProcessEnvironment(settings);
+    time.setStandardErrorFile(QProcess::nullDevice());
+    time.start(
+        QStringLiteral("/usr/bin/time"),
+        QStringList{QStringLiteral("-f"), QStringLiteral("%e %M"), QStringLiteral("-o"), report} +
+            arguments);
+    if (!time.waitForFinished(-1) || time.exitCode() != 0) {
+        qFatal("%s failed", qPrintable(arguments.join(u' ')));
+    }
+    QFile reported(report);
+    if (!reported.open(QIODevice::ReadOnly)) {
+        qFatal("GNU time wrote no %s", qPrintable(report));
+    }
+    const QList<QByteArray> figures = reported.readAll().trimmed().split(' ');
+    return {figures.value(0).toDouble(), figures.value(1).toDouble() / 1024.0};
+}
+
+// --snapshot end on a 1,000,000-record log, the whole process, against Kst 2 drawing one column
+// of the same records (a whitespace-separated copy) to a PNG, side by side.
+void snapshotAgainstKst(int rounds)
+{
+    QTemporaryDir folder;
+    const QString log = longLog(folder, 1000000);
+    const QString data = folder.filePath(QStringLiteral("long.txt"));
+    {
+        QFile source(log);
+        QFile copy(data);
+        if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)) {
+            qFatal("cannot write %s", qPrintable(data));
+        }
+        const QList<QByteArray> lines = source.readAll().split('\n');
+        QByteArray rows;
+        for (qsizetype record = 0; record + 14 <= lines.size(); record += 14) {
+            rows += QByteArray::number(double(record / 14) * 0.225);
+            for (qsizetype line = record + 1; line < record + 14; ++line) {
+                rows += ' ' + lines.at(line).trimmed();
+            }
+            rows += '\n';
+            if (rows.size() > (1 << 22)) {
+                copy.write(rows);
+                rows.clear();
+            }
+        }
+        copy.write(rows);
+    }
+    const QString program =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-log-player");
+    const QString picture = folder.filePath(QStringLiteral("end.bmp"));
+    const QStringList environment = {QStringLiteral("QT_QPA_PLATFORM=offscreen")};
+    const QString report = folder.filePath(QStringLiteral("time.txt"));
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/time"))) {
+        std::printf("GNU time is not installed (apt-get install time): no figures\n");
+        return;
+    }
+    const bool kst = !QStandardPaths::findExecutable(QStringLiteral("kst2")).isEmpty();
+    std::vector<Run> ours;
+    std::vector<Run> theirs;
+    for (int round = 0; round < rounds; ++round) {
+        ours.push_back(runMeasured(
+            {program, QStringLiteral("--snapshot"), QStringLiteral("end"), picture, log}, {},
+            report));
+        if (kst) {
+            theirs.push_back(
+                runMeasured({QStringLiteral("kst2"), data, QStringLiteral("-x"),
+                             QStringLiteral("1"), QStringLiteral("-y"), QStringLiteral("3"),
+                             QStringLiteral("--png"), folder.filePath(QStringLiteral("kst.png"))},
+                            environment, report));
+        }
+    }
+    const auto median = [](std::vector<Run> runs, double Run::*field) {
+        std::sort(runs.begin(), runs.end(),
+                  [field](const Run &a, const Run &b) { return a.*field < b.*field; });
+        return runs[runs.size() / 2].*field;
+    };
+    std::printf("%-58s %9.2f s %7.1f MB\n", "--snapshot end of 1,000,000 records, whole process",
+                median(ours, &Run::seconds), median(ours, &Run::megabytes));
+    if (!kst) {
+        std::printf("kst2 is not installed (apt-get install kst): no comparison\n");
+        return;
+    }
+    std::printf("%-58s %9.2f s %7.1f MB\n", "kst2 drawing one column of the same to a PNG",
+                median(theirs, &Run::seconds), median(theirs, &Run::megabytes));
+    std::printf("%-58s %9.1f times faster, %.2f of its memory (medians of %d)\n", "  ratio",
+                median(theirs, &Run::seconds) / median(ours, &Run::seconds),
+                median(ours, &Run::megabytes) / median(theirs, &Run::megabytes), rounds);
+}
+
 // A 10,000,000-record log opened in the window: while the worker indexes it, a 10 ms timer on
 // the GUI thread measures how late it comes, and every fifth tick a Read next is timed.
 void tenMillion()
@@ -871,6 +1014,14 @@ int main(int argc, char *argv[])
         exportSpeed(std::max(1, arguments.value(2).toInt()));
         return 0;
     }
+    if (mode == QLatin1String("import")) {
+        importSpeed(std::max(1, arguments.value(2).toInt()));
+        return 0;
+    }
+    if (mode == QLatin1String("snapshot")) {
+        snapshotAgainstKst(std::max(1, arguments.value(2).toInt()));
+        return 0;
+    }
     if (mode == QLatin1String("find")) {
         findStatisticsMarks(std::max(1, arguments.value(2).toInt()));
         return 0;
@@ -914,7 +1065,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr,
                      "usage: veltrane-bench all|memory|smoke DRIVE_LOG, "
                      "veltrane-bench depth|memory-long|jumps|ten-million, veltrane-bench "
-                     "find|export [ROUNDS], "
+                     "find|export|import|snapshot [ROUNDS], "
                      "veltrane-bench paces DRIVE_LOG SECONDS, veltrane-bench follow SECONDS, "
                      "veltrane-bench growing SECONDS, veltrane-bench soak MINUTES\n");
         return 2;

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTimeZone>
 
 #include <array>
 #include <charconv>
@@ -94,36 +93,124 @@ qint64 wallMsOf(const QDateTime &time)
     return time.toMSecsSinceEpoch() + qint64(time.offsetFromUtc()) * 1000;
 }
 
-// "08:12:03", "8:12:03.225" as milliseconds of the day.
-std::optional<qint64> timeOfDayMs(QByteArrayView text)
+// Reads digits at text[at...]: at least one, at most most; moves at past them.
+std::optional<int> digitsAt(QByteArrayView text, qsizetype &at, int most)
 {
-    const QTime time = QTime::fromString(QString::fromLatin1(text),
-                                         text.contains('.') ? QStringLiteral("H:mm:ss.z")
-                                                            : QStringLiteral("H:mm:ss"));
-    if (!time.isValid()) {
+    int value = 0;
+    int count = 0;
+    while (at < text.size() && count < most && text[at] >= '0' && text[at] <= '9') {
+        value = value * 10 + (text[at] - '0');
+        ++at;
+        ++count;
+    }
+    return count > 0 ? std::optional<int>(value) : std::nullopt;
+}
+
+// "08:12:03", "8:12:03.225" (from at) as milliseconds of the day; the whole rest must be read.
+std::optional<qint64> timeOfDayMs(QByteArrayView text, qsizetype at = 0)
+{
+    const auto hours = digitsAt(text, at, 2);
+    if (!hours || at >= text.size() || text[at++] != ':') {
         return std::nullopt;
     }
-    return time.msecsSinceStartOfDay();
+    const auto minutes = digitsAt(text, at, 2);
+    if (!minutes || at >= text.size() || text[at++] != ':') {
+        return std::nullopt;
+    }
+    const auto seconds = digitsAt(text, at, 2);
+    if (!seconds || *hours > 23 || *minutes > 59 || *seconds > 60) {
+        return std::nullopt;
+    }
+    int ms = 0;
+    if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
+        ++at;
+        const qsizetype from = at;
+        const auto fraction = digitsAt(text, at, 9);
+        if (!fraction) {
+            return std::nullopt;
+        }
+        // Milliseconds from the first three digits, however many are written.
+        const auto written = int(at - from);
+        ms = written >= 3 ? int(QByteArrayView(text.data() + from, 3).toInt())
+                          : *fraction * (written == 1 ? 100 : 10);
+    }
+    if (at != text.size()) {
+        return std::nullopt;
+    }
+    return ((qint64(*hours) * 60 + *minutes) * 60 + *seconds) * 1000 + ms;
+}
+
+// Days since 1970 of a civil date (Howard Hinnant's algorithm); none for a date that is not.
+std::optional<qint64> daysOf(int year, int month, int day)
+{
+    static constexpr std::array<int, 12> MonthDays = {31, 29, 31, 30, 31, 30,
+                                                      31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 || day > MonthDays[std::size_t(month - 1)]) {
+        return std::nullopt;
+    }
+    const qint64 y = year - (month <= 2 ? 1 : 0);
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yearOfEra = y - era * 400;
+    const qint64 dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
 }
 
 // A date and time in the forms loggers write ("2026/11/14 08:12:03.225", "2026-11-14T08:12:03",
-// "14-Nov-2026 08:12:03.225"), as milliseconds since 1970 on the log's own clock.
+// "14-Nov-2026 08:12:03.225"), as milliseconds since 1970 on the log's own clock. Read by hand:
+// a row's time is read a million times in a long log.
 std::optional<qint64> dateTimeMs(QByteArrayView text)
 {
-    static const std::array<QString, 8> Forms = {
-        QStringLiteral("yyyy/MM/dd HH:mm:ss.z"),  QStringLiteral("yyyy/MM/dd HH:mm:ss"),
-        QStringLiteral("yyyy-MM-dd HH:mm:ss.z"),  QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-        QStringLiteral("yyyy-MM-ddTHH:mm:ss.z"),  QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
-        QStringLiteral("dd-MMM-yyyy HH:mm:ss.z"), QStringLiteral("dd-MMM-yyyy HH:mm:ss")};
-    const QString written = QString::fromLatin1(text).trimmed();
-    for (const QString &form : Forms) {
-        QDateTime time = QDateTime::fromString(written, form);
-        if (time.isValid()) {
-            time.setTimeSpec(Qt::UTC);
-            return time.toMSecsSinceEpoch();
-        }
+    qsizetype at = 0;
+    const auto first = digitsAt(text, at, 4);
+    if (!first || at >= text.size()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    const char separator = text[at++];
+    if (at - 1 == 4 && (separator == '/' || separator == '-')) {
+        year = *first;
+        const auto m = digitsAt(text, at, 2);
+        if (!m || at >= text.size() || text[at++] != separator) {
+            return std::nullopt;
+        }
+        const auto d = digitsAt(text, at, 2);
+        if (!d) {
+            return std::nullopt;
+        }
+        month = *m;
+        day = *d;
+    } else if (at - 1 <= 2 && separator == '-' && at + 4 <= text.size()) {
+        static constexpr std::array<const char *, 12> Months = {
+            "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+        const QByteArray name = text.sliced(at, 3).toByteArray().toLower();
+        const auto found = std::find_if(Months.begin(), Months.end(),
+                                        [&name](const char *m) { return name == m; });
+        if (found == Months.end() || text[at + 3] != '-') {
+            return std::nullopt;
+        }
+        at += 4;
+        const auto y = digitsAt(text, at, 4);
+        if (!y) {
+            return std::nullopt;
+        }
+        day = *first;
+        month = int(found - Months.begin()) + 1;
+        year = *y;
+    } else {
+        return std::nullopt;
+    }
+    if (at >= text.size() || (text[at] != ' ' && text[at] != 'T')) {
+        return std::nullopt;
+    }
+    const std::optional<qint64> days = daysOf(year, month, day);
+    const std::optional<qint64> ofDay = timeOfDayMs(text, at + 1);
+    if (!days || !ofDay) {
+        return std::nullopt;
+    }
+    return *days * MsPerDay + *ofDay;
 }
 
 // Reads the time column row by row into milliseconds since 1970 on the log's own clock.
@@ -142,10 +229,10 @@ public:
             return m_last;
         }
         if (cell.contains(':')) {
-            if (const auto absolute = dateTimeMs(cell)) {
+            if (const auto absolute = dateTimeMs(cell.trimmed())) {
                 return m_last = *absolute;
             }
-            const auto ofDay = timeOfDayMs(cell);
+            const auto ofDay = timeOfDayMs(cell.trimmed());
             if (!ofDay) {
                 return Failure{};
             }
