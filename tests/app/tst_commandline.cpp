@@ -416,6 +416,76 @@ private Q_SLOTS:
         QCOMPARE(rig.messages.take(), QStringList());
     }
 
+    // --import brings a log in with no display at all; a source it cannot read, or a log already
+    // there under the default name, writes nothing.
+    void importsWithoutADisplay_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QStringList>("target");
+        QTest::addColumn<bool>("logThere");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QString>("err");
+        const QByteArray csv("Time,RPM,Speed (mph)\n0.5,3000,50\n");
+        const QByteArray log("2026/11/14 09:00:00.000\r\n80.5\r\n3000\r\n-\r\n-\r\n-\r\n-\r\n"
+                             "-\r\n-\r\n-\r\n-\r\n-\r\n-\r\n-\r\n");
+        QTest::newRow("beside the source")
+            << csv << QStringList() << false << 0 << log
+            << "^veltrane-log-player: [^\n]*pull.csv is a CSV of channels with a time column\n"
+               "veltrane-log-player: converted Speed: mph to km/h\n"
+               "veltrane-log-player: no column for [^\n]*\n$";
+        QTest::newRow("under another name")
+            << csv << QStringList{"other.log"} << false << 0 << log << "converted Speed";
+        QTest::newRow("not over a log already there")
+            << csv << QStringList() << true << 1 << QByteArray("kept")
+            << "^veltrane-log-player: [^\n]*pull.log is there already[^\n]*\n$";
+        QTest::newRow("a source it cannot read")
+            << QByteArray("Time,RPM,Speed\n\"0,1,2\n") << QStringList() << false << 1
+            << QByteArray() << "line 2, column 1: a quoted field is not closed";
+    }
+
+    void importsWithoutADisplay()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(QStringList, target);
+        QFETCH(bool, logThere);
+        QFETCH(int, status);
+        QFETCH(QByteArray, written);
+        QFETCH(QString, err);
+        QTemporaryDir folder;
+        const QString csv = folder.filePath(QStringLiteral("pull.csv"));
+        QVERIFY(writeFile(csv, source));
+        const QString log =
+            folder.filePath(target.isEmpty() ? QStringLiteral("pull.log") : target.constFirst());
+        if (logThere) {
+            QVERIFY(writeFile(log, "kept"));
+        }
+        QFile map(folder.filePath(QStringLiteral("start.map")));
+        QVERIFY(map.open(QIODevice::WriteOnly));
+        map.write("Start = 2026/11/14 09:00:00\n");
+        map.close();
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            environment.remove(QLatin1String(name));
+        }
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(folder.path());
+        program.start(QStringLiteral(VELTRANE_PROGRAM), QStringList{"--import", "pull.csv"} +
+                                                            target +
+                                                            QStringList{"--map", "start.map"});
+        QVERIFY(program.waitForFinished(20000));
+        const QString standardError = QString::fromUtf8(program.readAllStandardError());
+        QCOMPARE(program.exitCode(), status);
+        QVERIFY2(QRegularExpression(err).match(standardError).hasMatch(),
+                 qPrintable(standardError));
+        QCOMPARE(QFileInfo::exists(log), !written.isEmpty());
+        if (!written.isEmpty()) {
+            QCOMPARE(readFileBytes(log), written);
+        }
+        QCOMPARE(readFileBytes(csv), source);
+    }
+
     void answersWithoutADisplay()
     {
         QFETCH(QStringList, arguments);
