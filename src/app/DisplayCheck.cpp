@@ -11,8 +11,10 @@ Result<> findDisplay()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         return Failure{
-            QStringLiteral("The Veltrane Log Player needs a display to show its window: run it "
-                           "on a desktop, or under a virtual one with xvfb-run ./run.")};
+            QStringLiteral("The Veltrane Log Player needs a display to show its window: start it "
+                           "from a desktop session, or under a virtual display with xvfb-run "
+                           "veltrane-log-player. --export-csv, --export-log, --snapshot, "
+                           "--snapshots and --import need no display.")};
     }
 #endif
     return {};

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/ProcessSetup.h"
 
+#include <QSettings>
+#include <QTemporaryDir>
+
 #include <csignal>
 
 namespace Veltrane {
@@ -11,5 +14,20 @@ void ignoreFileSizeLimitSignal()
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
+
+UserSettingsGuard::UserSettingsGuard()
+{
+    if (!qEnvironmentVariableIsEmpty("HOME") || !qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME")) {
+        return;
+    }
+    m_folder = std::make_unique<QTemporaryDir>();
+    if (m_folder->isValid()) {
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+            QSettings::setPath(format, QSettings::UserScope, m_folder->path());
+        }
+    }
+}
+
+UserSettingsGuard::~UserSettingsGuard() = default;
 
 } // namespace Veltrane

@@ -63,6 +63,7 @@ int main(int argc, char *argv[])
     }
 
     Veltrane::ignoreFileSizeLimitSignal();
+    const Veltrane::UserSettingsGuard settingsGuard;
     QApplication application(argc, argv);
     QApplication::setApplicationName(Veltrane::Form11::caption());
     QApplication::setApplicationVersion(QStringLiteral(VELTRANE_VERSION));

@@ -18,6 +18,8 @@ public:
 
 private:
     QPointer<QWidget> m_owner;
+    // The owner has been on the screen: from then on a message never waits for it.
+    bool m_ownerSeen = false;
 };
 
 } // namespace Veltrane

@@ -41,4 +41,6 @@ program=$work/root/usr/bin/veltrane-log-player
 file "$program" | grep -q ", stripped"
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version)" = "veltrane-log-player $version" ]
 "$here/../e2e/run_e2e.sh" log_argument_keys "$program" "$examples"
-echo "package: $(basename "$package") checked"
+# The figures the README gives for the package: its bytes and its Installed-Size.
+echo "package: $(basename "$package") checked: $(stat -c %s "$package") bytes to download," \
+    "$(dpkg-deb -f "$package" Installed-Size) KiB installed"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/CommandLine.h"
+#include "app/ProcessSetup.h"
 #include "support/Fixtures.h"
 #include "support/WindowRig.h"
 #include "ui/Fonts.h"
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -484,6 +486,31 @@ private Q_SLOTS:
             QCOMPARE(readFileBytes(log), written);
         }
         QCOMPARE(readFileBytes(csv), source);
+    }
+
+    // With no HOME, Qt's file dialog would keep its state at the root of the file system; it goes
+    // to a folder of the run's own instead, which goes with it.
+    void noHomeWritesNothingOutsideTheRun()
+    {
+        const QByteArray home = qgetenv("HOME");
+        const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+        qunsetenv("HOME");
+        qunsetenv("XDG_CONFIG_HOME");
+        QString kept;
+        {
+            const Veltrane::UserSettingsGuard guard;
+            QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+            kept = settings.fileName();
+            settings.setValue(QStringLiteral("probe"), 1);
+            settings.sync();
+            QVERIFY2(!kept.startsWith(QLatin1String("/.config")), qPrintable(kept));
+            QVERIFY2(QFileInfo::exists(kept), qPrintable(kept));
+        }
+        QVERIFY(!QFileInfo::exists(kept));
+        qputenv("HOME", home);
+        if (!configHome.isEmpty()) {
+            qputenv("XDG_CONFIG_HOME", configHome);
+        }
     }
 
     void answersWithoutADisplay()
