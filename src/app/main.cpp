@@ -16,10 +16,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 
 #include <cstdio>
 
 namespace {
+
+// What the command line asked, for a report of a start that went wrong.
+Q_LOGGING_CATEGORY(lcCommandLine, "veltrane.cli", QtWarningMsg)
 
 QStringList argumentsOf(int argc, char *argv[])
 {
@@ -39,6 +43,8 @@ int main(int argc, char *argv[])
     using Veltrane::CommandLineRequest;
     const CommandLineRequest request = Veltrane::parseCommandLine(
         argumentsOf(argc, argv), QDir::currentPath(), QStringLiteral(VELTRANE_VERSION));
+    qCDebug(lcCommandLine) << "action" << int(request.action) << "log" << request.logPath << "goto"
+                           << request.goTo << "find" << request.find;
     switch (request.action) {
     case CommandLineRequest::Action::ShowHelp:
     case CommandLineRequest::Action::ShowVersion:

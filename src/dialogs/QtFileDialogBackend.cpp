@@ -3,8 +3,15 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QLoggingCategory>
 
 namespace Veltrane {
+namespace {
+
+// The file dialogs asked and what the user answered, for a report of a dialog that went wrong.
+Q_LOGGING_CATEGORY(lcDialogs, "veltrane.dialogs", QtWarningMsg)
+
+} // namespace
 
 std::optional<FileDialogAnswer> QtFileDialogBackend::run(const FileDialogRequest &request)
 {
@@ -39,9 +46,12 @@ std::optional<FileDialogAnswer> QtFileDialogBackend::run(const FileDialogRequest
         }
     }
 
+    qCDebug(lcDialogs) << "file dialog" << request.title << "in" << dialog.directory().path();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        qCDebug(lcDialogs) << "file dialog" << request.title << "cancelled";
         return std::nullopt;
     }
+    qCDebug(lcDialogs) << "file dialog" << request.title << "chose" << dialog.selectedFiles();
     return FileDialogAnswer{dialog.selectedFiles(),
                             request.nameFilters.indexOf(dialog.selectedNameFilter()),
                             readOnlyBox != nullptr && readOnlyBox->isChecked()};

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "log/BackgroundIndexer.h"
+#include "log/Logging.h"
 
 #include "log/LineReader.h"
 #include "log/LogRecord.h"
@@ -149,6 +150,7 @@ BackgroundIndexer::~BackgroundIndexer()
 void BackgroundIndexer::start(const QString &path)
 {
     stop();
+    qCDebug(lcWorker) << "indexing" << path;
     m_path = path;
     m_timeline.beginBackground(path);
     m_job = std::make_unique<Job>();
@@ -166,6 +168,7 @@ void BackgroundIndexer::start(const QString &path)
 void BackgroundIndexer::stop()
 {
     if (m_job) {
+        qCDebug(lcWorker) << "stopping the worker on" << m_path;
         m_job->cancelled.store(true, std::memory_order_relaxed);
     }
     finish();
@@ -221,11 +224,13 @@ void BackgroundIndexer::takeBlocks(qint64 budgetNs)
             return;
         }
         if (block->abandoned) {
+            qCDebug(lcWorker) << "the worker let" << m_path << "go: it changed while read";
             m_timeline.clear();
             m_poll.stop();
             return;
         }
         if (!block->error.isEmpty()) {
+            qCDebug(lcWorker) << "the worker could not read" << m_path << ":" << block->error;
             m_timeline.clear();
             m_poll.stop();
             Q_EMIT failed(m_path, block->error);
@@ -235,6 +240,8 @@ void BackgroundIndexer::takeBlocks(qint64 budgetNs)
         m_timeline.appendBackground(*block);
         if (block->last) {
             m_poll.stop();
+            qCDebug(lcWorker) << "indexed" << m_path << ":" << m_timeline.recordCount()
+                              << "records";
             // Whoever hears it may finish or restart the job: nothing of it is touched after.
             Q_EMIT finished(m_timeline.recordCount());
             return;

@@ -2,6 +2,7 @@
 #include "log/LogImport.h"
 
 #include "log/FileLook.h"
+#include "log/Logging.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -299,10 +300,20 @@ Result<LogImport::Plan> LogImport::inspect(const QString &sourcePath, const QStr
     plan.sourcePath = sourcePath;
     plan.modified = QFileInfo(sourcePath).lastModified();
     plan.map = ImportMap::recognise(**source);
+    qCDebug(lcImport) << sourcePath << "reads as" << plan.map.form() << "with"
+                      << (*source)->columns().size() << "columns";
     if (!mapPath.isEmpty()) {
         if (const Result<> read = plan.map.readMapFile(mapPath, (*source)->columns()); !read) {
             return Failure{read.error()};
         }
+    }
+    for (int r = 0; r < LogRecord::ReadingCount; ++r) {
+        const int column = plan.map.column(r);
+        qCDebug(lcImport) << LogRecord::ReadingNames.at(std::size_t(r)) << "from"
+                          << (column == ImportMap::NoColumn
+                                  ? QStringLiteral("no column")
+                                  : (*source)->columns().at(std::size_t(column)).name)
+                          << plan.map.conversion(r).text();
     }
     plan.source = std::move(*source);
     return plan;

@@ -6,6 +6,7 @@
 #include "log/LineReader.h"
 #include "log/LogFileChooser.h"
 #include "log/LogImport.h"
+#include "log/Logging.h"
 #include "log/MessageSink.h"
 #include "log/ProgressWait.h"
 #include "log/ReadingValue.h"
@@ -101,6 +102,7 @@ void LogPlayer::stopPlayback()
 
 void LogPlayer::reportFailure(const QString &message)
 {
+    qCInfo(lcLog) << "failure:" << message;
     // Timers first, so that no tick arrives while the message is open.
     stopPlayback();
     m_channels.close(m_LogFileNum);
@@ -233,6 +235,7 @@ bool LogPlayer::skipMissingLines()
 
 void LogPlayer::OpenLogFileNow(const QString &Filename)
 {
+    qCDebug(lcLog) << "opening" << Filename;
     leaveEnd();
     m_indexer.stop();
     if (!openOnFreeChannel(Filename)) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "log/RecordIndex.h"
 
+#include "log/Logging.h"
+
 namespace Veltrane {
 
 RecordIndex::Match RecordIndex::match(const QString &path, const FileIdentity &now) const
@@ -19,6 +21,7 @@ void RecordIndex::recordLook(const FileIdentity &identity)
 
 void RecordIndex::restart(const QString &path, const FileIdentity &identity)
 {
+    qCDebug(lcIndex) << "index started again for" << path << "(a new log, or one written over)";
     clear();
     ++m_generation;
     m_path = path;
@@ -41,6 +44,8 @@ void RecordIndex::keepUnchangedEntries(const FileIdentity &now, FileHasher &file
             break;
         }
     }
+    qCDebug(lcIndex) << "the log changed:" << kept << "of" << m_offsets.size()
+                     << "index entries before the change kept";
     m_offsets.truncate(kept);
     m_hashes.truncate(kept);
     recordLook(now);

@@ -6,6 +6,7 @@
 #include "log/LogImport.h"
 #include "support/Fixtures.h"
 
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -287,6 +288,27 @@ private Q_SLOTS:
         QVERIFY2(QRegularExpression(reason).match(error).hasMatch(), qPrintable(error));
         QVERIFY(!QFileInfo::exists(target));
         QCOMPARE(readFileBytes(path), bytes);
+    }
+
+    // Quiet by default; with its category turned on, the importer says what it recognised.
+    void logsWhatItRecognisedWhenAsked()
+    {
+        const QString path = source(QStringLiteral("logged.csv"), "Time,RPM,Speed\n0,800,1\n");
+        static QStringList heard;
+        heard.clear();
+        const QtMessageHandler before = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &context, const QString &text) {
+                heard.append(QLatin1String(context.category) + QStringLiteral(": ") + text);
+            });
+        QVERIFY(LogImport::inspect(path));
+        QCOMPARE(heard, QStringList());
+        QLoggingCategory::setFilterRules(QStringLiteral("veltrane.import.debug=true"));
+        QVERIFY(LogImport::inspect(path));
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(before);
+        QVERIFY2(!heard.isEmpty() && heard.first().startsWith(QLatin1String("veltrane.import: ")) &&
+                     heard.first().contains(QLatin1String("reads as")),
+                 qPrintable(heard.join(u'\n')));
     }
 
     // The source is never the target, and a cancel leaves nothing behind.
