@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // Measures the player as a user meets it and prints the figures.
 //
 //   veltrane-bench all DRIVE_LOG      every timing (under Xvfb for the timer rates too)

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 # One place for the language level, the warnings and the Qt strictness that every target shares.
 # Tests take the warnings but not the strictness, so that tables can hold plain string literals.
 add_library(veltrane_warnings INTERFACE)

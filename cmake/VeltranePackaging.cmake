@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 # Packages: a Debian package on Linux (cpack -G DEB), an installer on Windows.
 set(CPACK_PACKAGE_NAME veltrane-log-player)
 set(CPACK_PACKAGE_VENDOR "The Veltrane Log Player authors")

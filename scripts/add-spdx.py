@@ -1,21 +1,26 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Puts an SPDX-License-Identifier line at the top of every source file that lacks one."""
+# SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+# REUSE-IgnoreStart
+"""Puts the licence line and the copyright line (REUSE) at the top of every source file that
+lacks them."""
 import pathlib
 import subprocess
 
 LINE = "SPDX-License-Identifier: MIT"
+COPYRIGHT = "SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors"
+# REUSE-IgnoreEnd
 SLASHES = {".cpp", ".h", ".rc", ".in.h"}
 HASHES = {".cmake", ".sh", ".py", ".txt"}
 
 
 def comment_for(path):
     if path.suffix in SLASHES or path.name.endswith((".h.in", ".rc.in")):
-        return "// " + LINE
+        return "// " + LINE + "\n// " + COPYRIGHT
     if path.suffix in HASHES and (path.suffix != ".txt" or path.name == "CMakeLists.txt"):
-        return "# " + LINE
+        return "# " + LINE + "\n# " + COPYRIGHT
     if path.parent.name in ("scripts",) or path.name in ("run", "test") or path.parent.name == ".ci":
-        return "# " + LINE
+        return "# " + LINE + "\n# " + COPYRIGHT
     return None
 
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 # Runs clazy's level 0 and level 1 checks over every source file in src/, with the flags the
 # build used (its compile_commands.json), and fails on any finding.
 # Usage: scripts/check-clazy.sh BUILD_DIR

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 # Fails when a C++ file is not formatted as .clang-format says; clang-format -i fixes it.
 set -euo pipefail
 cd "$(dirname "$0")/.."

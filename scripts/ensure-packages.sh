@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 # Installs the Debian packages given as arguments that are not installed yet.
 set -euo pipefail
 missing=()

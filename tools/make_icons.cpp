@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // Writes the program's icon into a hicolor icon theme folder:
 //   make-icons APP_ID OUTPUT_FOLDER
 // giving OUTPUT_FOLDER/hicolor/NxN/apps/APP_ID.png and

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // Shows the window with a sample log at a busy moment of the drive and saves its picture as PNG.
 // Usage: make-readme-screenshot LOG OUTPUT.png
 #include "dialogs/QtFileDialogBackend.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // Writes the sample logs of examples/ into the folder given on the command line.
 #include "SampleLogs.h"
 

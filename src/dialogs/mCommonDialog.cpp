@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "dialogs/mCommonDialog.h"
 
 #include "dialogs/FileDialogBackend.h"

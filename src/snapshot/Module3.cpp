@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "snapshot/Module3.h"
 
 #include "snapshot/Twips.h"

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 # Runs a generator of committed files (COMMAND, given OUTPUT as its last argument) and compares
 # what it makes, file by file, with the COMMITTED folder.
 file(REMOVE_RECURSE ${OUTPUT})

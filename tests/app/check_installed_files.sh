@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 # Installs the build into a folder of its own and checks the desktop files as a desktop would
 # read them: the desktop entry, the AppStream metainfo, the icons and the manual page.
 set -euo pipefail

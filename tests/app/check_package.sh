@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 # Makes the Debian package from a build folder and checks it as a packager and a user would: its
 # dependencies and files, lintian, and the program unpacked from it, which starts with a log on
 # its command line on a virtual display.

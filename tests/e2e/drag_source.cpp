@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // A stand-in for a file manager in the end-to-end tests: a small window titled "drag source"
 // that starts dragging the files named on its command line as soon as a button is pressed in
 // it, so that a pointer moved by xdotool drops them on another window through the X server's

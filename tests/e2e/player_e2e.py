@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 """End-to-end scenarios of the real program, driven through the accessibility tree as a screen
 reader or a user would drive it.
 

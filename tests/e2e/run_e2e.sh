@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 # Runs one end-to-end scenario on a display of its own inside its own D-Bus session: a virtual X
 # display, or for the wayland scenario weston's headless compositor with the program as a native
 # Wayland client.

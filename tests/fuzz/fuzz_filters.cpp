@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // The dialog filter helpers: TrimAtNull, FilterList and FilterItem, on arbitrary text and on
 // filter lists built from arbitrary pairs.
 #include "dialogs/mCommonDialog.h"

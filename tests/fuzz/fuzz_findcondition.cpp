@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // The Find condition parser on arbitrary text: never a crash; a refusal names a place inside the
 // text; and a condition that reads, put under "not ( )", holds exactly where it does not.
 #include "log/FindCondition.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // Another logger's delimited text (or, by its first bytes, a binary log) read as the importer
 // reads it: never a crash nor a read outside the input; every row holds a cell a column; a
 // refusal gives its reason; and the map recognised names only columns the source has.

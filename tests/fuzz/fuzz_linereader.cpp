@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // The line reader over arbitrary bytes and read sizes, against a plain splitter: the same lines,
 // cut the same way, and the same counts from skips, reading straight through and again seeking
 // through the record index it made.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // The caption-to-number conversion of the gauges: never a crash, a value only for text its
 // grammar accepts, and that value the number rounded half to even, inside the 32-bit range.
 #include "ui/NumberConversion.h"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 # Runs every fuzz target for a bounded time from its committed seed corpus, in a scratch copy
 # so that the committed corpus stays small.  run_fuzz.sh FUZZ_BINARIES SECONDS [RUNS]
 set -euo pipefail

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // A seeded, repeatable random exerciser of the player: random logs, every command and both timer
 // ticks in random order, and the log changed on disk between commands. After every command the
 // player's invariants must hold. A failure prints the seed and the shortest list of steps that

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // Find: a reading's line read as a number, and Find next and previous from the first, a middle
 // and the last record, against a plain scan of the readings the test wrote itself.
 #include "log/FindCondition.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // The conditions Find reads: which of a few records each one holds for, and for text it cannot
 // read, the reason and the place it gives.
 #include "log/FindCondition.h"

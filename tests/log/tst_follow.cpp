@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // Following a log that a logger is still writing, driven by the tick handlers and by a watch
 // that a test fires: each record is shown once it is whole, and the same as a fresh reading of
 // the file shows it; a log that changes underneath is reported as a step reports it.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // What Go to and --goto understand: each form of place, where it lands in a log, and what is
 // said for a place past either end or for text that names no place.
 #include "log/BackgroundIndexer.h"

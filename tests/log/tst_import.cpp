@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // Other loggers' logs brought in: each form recognised from its header, units converted, sparse
 // and missing cells, the binary log of both versions, map files, and the sources that cannot be
 // read, each with its reason and nothing written.

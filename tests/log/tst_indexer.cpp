@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // The background indexer: a worker thread reads the whole log and the GUI thread takes in what
 // it found. Run under ThreadSanitizer as well as the other sanitizers.
 #include "log/BackgroundIndexer.h"

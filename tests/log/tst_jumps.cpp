@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // Jumps: to the last record, by 10, 100 and 1,000 records either way, and to a record by its
 // number. A jump leaves the player as opening the log and stepping forward to the record would,
 // playback going on; one that cannot move does what Read next or Read previous does there.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // The block-wise line-end search against a plain byte-by-byte count, at and around the edges of
 // the blocks it compares at once.
 #include "log/LineEnds.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // Every command that reads a log, after every way a log can change underneath the player: what
 // the player shows is what opening the log as it now is and stepping to that place shows, or a
 // message names the file, playback is off and nothing else was shown.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // Reading a record's date/time line as a time, and the time into the drive record by record.
 #include "log/DriveTimes.h"
 #include "log/LoggedTime.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/LogPlayer.h"
 #include "support/Fixtures.h"
 #include "support/LogPlayerTestAccess.h"

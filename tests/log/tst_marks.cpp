@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // Marks kept beside the log: what the file holds, what comes back when it is read again, marks
 // whose record changed, a file that cannot be read whole, and a folder that cannot be written.
 #include "log/MarkBook.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // Play's pace and the log's own timing: the interval Play's timer gets from each pace, kept over
 // Pause and another log, never given to Fast Forward or Fast Reverse; and with logged timing,
 // the wait before each record as its logged times say, within bounds.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // The summary of a reading over a span: extremes at their first record, a mean that keeps its
 // digits over millions of readings, and lines that hold no number counted apart.
 #include "log/LogPlayer.h"

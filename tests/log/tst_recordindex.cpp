@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // The record index only changes how fast a step back reaches its line, never what it shows: a
 // player with the index and one without are driven alike over logs that change on disk, and
 // must agree after every command.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // Exporting a span of a log: the CSV and the shortened log against what the test works out
 // from the bytes it wrote, and the exports that must leave nothing behind.
 #include "log/SpanExport.h"

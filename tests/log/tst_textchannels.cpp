@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/LineReader.h"
 #include "log/RecordIndex.h"
 #include "log/TextChannels.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // Saves a snapshot of the window through the Snapshot button, in a process of its own so that a
 // test can start it at any scale factor (Qt reads QT_SCALE_FACTOR once, at start-up) or under a
 // file-size limit, set up as the program sets itself up. A failed save's message goes to

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // Snapshots from a process of their own: on a dense screen the snapshot holds the window's device
 // pixels, which is also what the window's size in twips gives at that density; and a save that
 // the system refuses (a file-size limit, a full disk) says why and leaves the file it was to

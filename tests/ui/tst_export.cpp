@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // Export from the window: Ctrl+E's choices, the Save As dialog it asks, what it writes, and the
 // targets it refuses.
 #include "support/Fixtures.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // Marks and statistics as the user reaches them: the keys M, N and Shift+N, the Marks dialog,
 // marks coming back when the log is opened again, and the Statistics dialog over the whole log
 // and over the span of two marks.

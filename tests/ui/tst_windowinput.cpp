@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // What reaches the window besides its buttons and menu: logs dropped from a file manager, and
 // the window-wide keys.
 #include "support/Fixtures.h"
