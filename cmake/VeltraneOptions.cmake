@@ -38,10 +38,16 @@ else()
     endif()
 endif()
 
-# The hardening Debian builds its own packages with, so that the package's program has it too.
+# The hardening Debian builds its own packages with, so that the package's program has it too;
+# a packager who gives flags of their own (dpkg-buildflags in CXXFLAGS and LDFLAGS) gives these,
+# and then they are not added again.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VELTRANE_SANITIZE AND NOT VELTRANE_TSAN AND NOT WIN32)
-    target_compile_options(veltrane_options INTERFACE
-        $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2> -fstack-protector-strong
-        -fstack-clash-protection)
-    target_link_options(veltrane_options INTERFACE -Wl,-z,relro -Wl,-z,now)
+    if(NOT CMAKE_CXX_FLAGS MATCHES "-fstack-protector|-D_FORTIFY_SOURCE")
+        target_compile_options(veltrane_options INTERFACE
+            $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2> -fstack-protector-strong
+            -fstack-clash-protection)
+    endif()
+    if(NOT CMAKE_EXE_LINKER_FLAGS MATCHES "-z,relro|-z,now")
+        target_link_options(veltrane_options INTERFACE -Wl,-z,relro -Wl,-z,now)
+    endif()
 endif()

@@ -39,4 +39,12 @@ else()
     set(CPACK_GENERATOR DEB)
 endif()
 
+# Read by cpack when it packs: the time of every file in the package, unless the packager's
+# SOURCE_DATE_EPOCH says another.
+set(VELTRANE_CPACK_CONFIG ${CMAKE_BINARY_DIR}/VeltraneCPackConfig.cmake)
+file(WRITE ${VELTRANE_CPACK_CONFIG}
+    "if(\"\$ENV{SOURCE_DATE_EPOCH}\" STREQUAL \"\")\n"
+    "    set(ENV{SOURCE_DATE_EPOCH} ${VELTRANE_RELEASE_EPOCH})\n"
+    "endif()\n")
+set(CPACK_PROJECT_CONFIG_FILE ${VELTRANE_CPACK_CONFIG})
 include(CPack)

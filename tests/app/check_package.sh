@@ -34,6 +34,12 @@ for file in ./usr/bin/veltrane-log-player \
     grep -qx -- "$file" <<<"$contents" || { echo "the package lacks $file" >&2; exit 1; }
 done
 
+# Packed again from the same build, the package is the same to the byte.
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/again" >"$work/cpack-again.log" ||
+    { cat "$work/cpack-again.log" >&2; exit 1; }
+cmp "$package" "$work/again/$(basename "$package")" ||
+    { echo "a second packing differs from the first" >&2; exit 1; }
+
 # lintian: no error and no warning.
 lintian --fail-on error,warning "$package" 2> >(grep -v "root privileges" >&2)
 
