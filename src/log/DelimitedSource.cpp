@@ -163,7 +163,8 @@ Result<bool> DelimitedSource::readRow(std::vector<QByteArrayView> &fields)
                 if (quote == nullptr) {
                     return Failure{tr("line %1, column %2: a quoted field is not closed")
                                        .arg(rowLine)
-                                       .arg(fields.size() + 1)};
+                                       .arg(fields.size() + 1),
+                                   FailureKind::Malformed};
                 }
                 const qsizetype at = static_cast<const char *>(quote) - data;
                 m_line += std::count(data + i, data + at, '\n');
@@ -219,7 +220,7 @@ Result<> DelimitedSource::readHeader()
         m_position = 3;
     }
     if (m_text.sliced(0, std::min<qsizetype>(m_text.size(), 65536)).contains('\0')) {
-        return Failure{tr("it is not text: it holds bytes of value 0")};
+        return Failure{tr("it is not text: it holds bytes of value 0"), FailureKind::Malformed};
     }
     m_separator = guessSeparator();
     // Up to 40 preamble lines (a logger's name, the capture date, comments) before the header:
@@ -228,7 +229,7 @@ Result<> DelimitedSource::readHeader()
     for (int line = 0; line < PreambleLinesAtMost; ++line) {
         const Result<bool> row = readRow(fields);
         if (!row) {
-            return Failure{row.error()};
+            return Failure{row.error(), FailureKind::Malformed};
         }
         if (!*row) {
             break;
@@ -243,7 +244,7 @@ Result<> DelimitedSource::readHeader()
             std::vector<QByteArrayView> units;
             const Result<bool> unitsRow = readRow(units);
             if (!unitsRow) {
-                return Failure{unitsRow.error()};
+                return Failure{unitsRow.error(), FailureKind::Malformed};
             }
             const bool anyText = std::any_of(units.begin(), units.end(),
                                              [](QByteArrayView u) { return !u.isEmpty(); });
@@ -273,7 +274,8 @@ Result<> DelimitedSource::readHeader()
     }
     return Failure{tr("no header row of channel names (three or more, separated by commas, "
                       "semicolons or tabs) in its first %1 lines")
-                       .arg(PreambleLinesAtMost)};
+                       .arg(PreambleLinesAtMost),
+                   FailureKind::Malformed};
 }
 
 Result<bool> DelimitedSource::next(std::vector<QByteArrayView> &cells)
@@ -302,7 +304,7 @@ Result<std::unique_ptr<ImportSource>> openDelimitedText(QByteArrayView text)
 {
     auto source = std::make_unique<DelimitedSource>(text);
     if (const Result<> header = source->readHeader(); !header) {
-        return Failure{header.error()};
+        return Failure{header.error(), FailureKind::Malformed};
     }
     return std::unique_ptr<ImportSource>(std::move(source));
 }

@@ -259,14 +259,17 @@ Result<> ImportMap::readMapFile(const QString &path, const Columns &columns)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return Failure{tr("The map file \"%1\" cannot be read: %2").arg(path, file.errorString())};
+        return Failure{tr("The map file \"%1\" cannot be read: %2").arg(path, file.errorString()),
+                       file.exists() ? FailureKind::Unreadable : FailureKind::Missing};
     }
     if (file.size() > 1024 * 1024) {
-        return Failure{tr("The map file \"%1\" is too long to be a map.").arg(path)};
+        return Failure{tr("The map file \"%1\" is too long to be a map.").arg(path),
+                       FailureKind::Malformed};
     }
     const Result<> read = readMapText(QString::fromUtf8(file.readAll()), columns);
     if (!read) {
-        return Failure{tr("The map file \"%1\": %2").arg(path, read.error())};
+        return Failure{tr("The map file \"%1\": %2").arg(path, read.error()),
+                       FailureKind::Malformed};
     }
     return {};
 }

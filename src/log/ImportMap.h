@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "base/Result.h"
 #include "log/ImportSource.h"
 #include "log/LogRecord.h"
-#include "log/Result.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -9,19 +9,20 @@ namespace Veltrane {
 Result<std::unique_ptr<ImportSource>> ImportSource::open(const QString &path)
 {
     if (QFileInfo(path).isDir()) {
-        return Failure{tr("It is a folder.")};
+        return Failure{tr("It is a folder."), FailureKind::Unreadable};
     }
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
-        return Failure{file->errorString()};
+        return Failure{file->errorString(),
+                       file->exists() ? FailureKind::Unreadable : FailureKind::Missing};
     }
     if (file->size() == 0) {
-        return Failure{tr("It is empty.")};
+        return Failure{tr("It is empty."), FailureKind::Malformed};
     }
     // Mapped, so that a source of any size is read without holding it twice.
     const uchar *const bytes = file->map(0, file->size());
     if (bytes == nullptr) {
-        return Failure{file->errorString()};
+        return Failure{file->errorString(), FailureKind::Unreadable};
     }
     const QByteArrayView view(reinterpret_cast<const char *>(bytes), file->size());
     Result<std::unique_ptr<ImportSource>> source =

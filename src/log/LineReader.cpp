@@ -42,7 +42,7 @@ Result<std::unique_ptr<LineReader>> LineReader::open(const QString &path, qsizet
                               "Rename the file (in a file manager, or with mv) and open it "
                               "again.")};
         }
-        return Failure{tr("The file does not exist.")};
+        return Failure{tr("The file does not exist."), FailureKind::Missing};
     }
     const QFileInfo info(path);
     if (info.isDir()) {
@@ -62,7 +62,7 @@ Result<std::unique_ptr<LineReader>> LineReader::open(const QString &path, qsizet
     const int descriptor =
         ::open(reader->m_nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
-        return Failure{systemErrorText(errno)};
+        return Failure{systemErrorText(errno), FailureKind::Unreadable};
     }
     if (!reader->m_file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
                              QFileDevice::AutoCloseHandle)) {

@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "base/Result.h"
 #include "log/ContentHash.h"
 #include "log/FileLook.h"
-#include "log/Result.h"
 
 #include <QCoreApplication>
 #include <QFile>

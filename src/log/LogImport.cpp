@@ -295,7 +295,8 @@ Result<LogImport::Plan> LogImport::inspect(const QString &sourcePath, const QStr
 {
     Result<std::unique_ptr<ImportSource>> source = ImportSource::open(sourcePath);
     if (!source) {
-        return Failure{tr("\"%1\" cannot be brought in: %2").arg(sourcePath, source.error())};
+        return Failure{tr("\"%1\" cannot be brought in: %2").arg(sourcePath, source.error()),
+                       source.failureKind()};
     }
     Plan plan;
     plan.sourcePath = sourcePath;
@@ -305,7 +306,7 @@ Result<LogImport::Plan> LogImport::inspect(const QString &sourcePath, const QStr
                       << (*source)->columns().size() << "columns";
     if (!mapPath.isEmpty()) {
         if (const Result<> read = plan.map.readMapFile(mapPath, (*source)->columns()); !read) {
-            return Failure{read.error()};
+            return Failure{read.error(), read.failureKind()};
         }
     }
     for (int r = 0; r < LogRecord::ReadingCount; ++r) {
@@ -330,17 +331,19 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target,
                                 const SpanExport::Progress &progress)
 {
     if (namesSameFile(target, plan.sourcePath)) {
-        return Failure{tr("\"%1\" is the log being brought in; choose another name.").arg(target)};
+        return Failure{tr("\"%1\" is the log being brought in; choose another name.").arg(target),
+                       FailureKind::NotWritten};
     }
     if (plan.map.missingReadings().size() == LogRecord::ReadingCount) {
         return Failure{tr("None of its columns is a reading this player shows; name them in a "
-                          "map file.")};
+                          "map file."),
+                       FailureKind::Malformed};
     }
     ImportSource &source = *plan.source;
     source.rewind();
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly)) {
-        return Failure{file.errorString()};
+        return Failure{file.errorString(), FailureKind::NotWritten};
     }
     const std::vector<ImportColumn> &columns = source.columns();
     std::array<std::string, LogRecord::ReadingCount> last;
@@ -355,7 +358,7 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target,
         const Result<bool> row = source.next(cells);
         if (!row) {
             file.cancelWriting();
-            return Failure{row.error()};
+            return Failure{row.error(), FailureKind::Malformed};
         }
         if (!*row) {
             break;
@@ -369,7 +372,8 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target,
                 tr("%1, column %2 (%3): \"%4\" is not a time")
                     .arg(source.rowPlace())
                     .arg(timeColumn + 1)
-                    .arg(columns[std::size_t(timeColumn)].name, QString::fromUtf8(timeCell))};
+                    .arg(columns[std::size_t(timeColumn)].name, QString::fromUtf8(timeCell)),
+                FailureKind::Malformed};
         }
         appendDateTime(out, *time);
         out.append(LineEnd);
@@ -415,7 +419,7 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target,
             if (file.write(out) != out.size()) {
                 const QString reason = file.errorString();
                 file.cancelWriting();
-                return Failure{reason};
+                return Failure{reason, FailureKind::NotWritten};
             }
             out.clear();
             const int percent = source.percentRead();
@@ -423,19 +427,19 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target,
                 percentSaid = percent;
                 if (!progress(percent)) {
                     file.cancelWriting();
-                    return Failure{tr("Cancelled.")};
+                    return Failure{tr("Cancelled."), FailureKind::Cancelled};
                 }
             }
         }
     }
     if (rows == 0) {
         file.cancelWriting();
-        return Failure{tr("It holds no row of readings under its header.")};
+        return Failure{tr("It holds no row of readings under its header."), FailureKind::Malformed};
     }
     if (file.write(out) != out.size() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return Failure{reason};
+        return Failure{reason, FailureKind::NotWritten};
     }
     if (progress) {
         progress(100);

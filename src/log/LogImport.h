@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "base/Result.h"
 #include "log/ImportMap.h"
 #include "log/ImportSource.h"
-#include "log/Result.h"
 #include "log/SpanExport.h"
 
 #include <QCoreApplication>

@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "base/Result.h"
 #include "log/DriveTimes.h"
 #include "log/FileLook.h"
 #include "log/LoggedTime.h"
-#include "log/Result.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -92,7 +92,9 @@ private:
 
 Result<> MlgSource::readHeader()
 {
-    const auto truncated = [] { return Failure{tr("its header is cut short")}; };
+    const auto truncated = [] {
+        return Failure{tr("its header is cut short"), FailureKind::Malformed};
+    };
     if (m_bytes.size() < 22) {
         return truncated();
     }
@@ -101,7 +103,8 @@ Result<> MlgSource::readHeader()
     if (version != 1 && version != 2) {
         return Failure{tr("it is version %1 of the binary log format; this player reads "
                           "versions 1 and 2")
-                           .arg(version)};
+                           .arg(version),
+                       FailureKind::Malformed};
     }
     const qsizetype headerSize = version == 1 ? 22 : 24;
     if (m_bytes.size() < headerSize) {
@@ -114,7 +117,8 @@ Result<> MlgSource::readHeader()
     const auto fieldCount = qsizetype(bigEndian(data + at + 6, 2));
     const qsizetype descriptorSize = version == 1 ? 55 : 89;
     if (m_bytes.size() < headerSize + fieldCount * descriptorSize) {
-        return Failure{tr("its %1 field descriptions are cut short").arg(fieldCount)};
+        return Failure{tr("its %1 field descriptions are cut short").arg(fieldCount),
+                       FailureKind::Malformed};
     }
     qsizetype offset = 0;
     at = headerSize;
@@ -127,7 +131,8 @@ Result<> MlgSource::readHeader()
             return Failure{tr("field %1 (%2) is of type %3, which this player does not read")
                                .arg(i + 1)
                                .arg(name)
-                               .arg(field.type)};
+                               .arg(field.type),
+                           FailureKind::Malformed};
         }
         field.offset = offset;
         offset += sizeOf(field.type);
@@ -135,17 +140,20 @@ Result<> MlgSource::readHeader()
         field.transform = std::bit_cast<float>(quint32(bigEndian(descriptor + 50, 4)));
         field.digits = std::clamp(int(static_cast<qint8>(descriptor[54])), 0, 9);
         if (!std::isfinite(field.scale) || !std::isfinite(field.transform)) {
-            return Failure{tr("field %1 (%2) has no finite scale").arg(i + 1).arg(name)};
+            return Failure{tr("field %1 (%2) has no finite scale").arg(i + 1).arg(name),
+                           FailureKind::Malformed};
         }
         m_fields.push_back(field);
         m_columns.push_back({name, fixedText(descriptor + 35, 10)});
     }
     if (offset != m_recordLength) {
         return Failure{
-            tr("its fields take %1 bytes, but its records %2").arg(offset).arg(m_recordLength)};
+            tr("its fields take %1 bytes, but its records %2").arg(offset).arg(m_recordLength),
+            FailureKind::Malformed};
     }
     if (m_dataStart < at || m_dataStart > m_bytes.size()) {
-        return Failure{tr("its data begins at byte %1, outside the file").arg(m_dataStart)};
+        return Failure{tr("its data begins at byte %1, outside the file").arg(m_dataStart),
+                       FailureKind::Malformed};
     }
     m_timeFromBlocks = std::none_of(m_columns.begin(), m_columns.end(), [](const ImportColumn &c) {
         return c.name.compare(QLatin1String("Time"), Qt::CaseInsensitive) == 0;
@@ -180,7 +188,8 @@ Result<bool> MlgSource::next(std::vector<QByteArrayView> &cells)
             return Failure{tr("byte %1: a block of type %2, which is neither a record nor a "
                               "marker")
                                .arg(m_position)
-                               .arg(type)};
+                               .arg(type),
+                           FailureKind::Malformed};
         }
         if (m_bytes.size() - m_position < RecordBlockHead + m_recordLength + 1) {
             m_position = m_bytes.size();
@@ -248,7 +257,7 @@ Result<std::unique_ptr<ImportSource>> openMlg(QByteArrayView bytes)
 {
     auto source = std::make_unique<MlgSource>(bytes);
     if (const Result<> header = source->readHeader(); !header) {
-        return Failure{header.error()};
+        return Failure{header.error(), FailureKind::Malformed};
     }
     return std::unique_ptr<ImportSource>(std::move(source));
 }

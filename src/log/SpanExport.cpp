@@ -68,11 +68,12 @@ Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
 {
     if (target.isEmpty() || namesSameFile(target, logPath) ||
         QFileInfo(target).absoluteFilePath() == QFileInfo(logPath).absoluteFilePath()) {
-        return Failure{tr("\"%1\" is the log itself; choose another name.").arg(target)};
+        return Failure{tr("\"%1\" is the log itself; choose another name.").arg(target),
+                       FailureKind::NotWritten};
     }
     auto opened = LineReader::open(logPath);
     if (!opened) {
-        return Failure{opened.error()};
+        return Failure{opened.error(), opened.failureKind()};
     }
     LineReader &reader = **opened;
     const qint64 first = std::clamp<qint64>(
@@ -88,11 +89,12 @@ Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
 
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly)) {
-        return Failure{file.errorString()};
+        return Failure{file.errorString(), FailureKind::NotWritten};
     }
-    const auto fail = [&file](const QString &reason) -> Result<qint64> {
+    const auto fail = [&file](const QString &reason,
+                              FailureKind kind = FailureKind::NotWritten) -> Result<qint64> {
         file.cancelWriting();
-        return Failure{reason};
+        return Failure{reason, kind};
     };
     if (form == Form::Csv && file.write(csvHeader() + "\r\n") < 0) {
         return fail(file.errorString());
@@ -128,12 +130,12 @@ Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
             }
         }
         if (reader.failed()) {
-            return fail(reader.errorString());
+            return fail(reader.errorString(), FailureKind::Unreadable);
         }
         ++written;
         if (progress && written % 4096 == 0 &&
             !progress(int(std::min<qint64>((reader.offset() - startOffset) * 100 / size, 99)))) {
-            return fail(tr("The export was cancelled."));
+            return fail(tr("The export was cancelled."), FailureKind::Cancelled);
         }
     }
     if (!row.isEmpty() && file.write(row) != row.size()) {
@@ -157,7 +159,7 @@ Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
         }
     }
     if (!file.commit()) {
-        return Failure{file.errorString()};
+        return Failure{file.errorString(), FailureKind::NotWritten};
     }
     return written;
 }

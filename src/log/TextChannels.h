@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "base/Result.h"
 #include "log/FileLook.h"
-#include "log/Result.h"
 
 #include <QObject>
 #include <QString>

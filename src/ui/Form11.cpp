@@ -658,7 +658,7 @@ bool Form11::runWithProgress(const QString &label,
         return !progress.wasCanceled();
     });
     progress.reset();
-    if (!written && !progress.wasCanceled()) {
+    if (!written && written.failureKind() != FailureKind::Cancelled && !progress.wasCanceled()) {
         m_messages.showMessage(failure(written.error()));
     }
     return bool(written);

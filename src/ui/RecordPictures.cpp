@@ -51,7 +51,7 @@ Result<qint64> RecordPictures::write(Form11 &window, SpanExport::Span span, cons
         return Failure{tr("The log has no record %L1.").arg(first)};
     }
     if (!QFileInfo(folder).isDir()) {
-        return Failure{tr("There is no folder \"%1\".").arg(folder)};
+        return Failure{tr("There is no folder \"%1\".").arg(folder), FailureKind::NotWritten};
     }
     player.pause();
     const QDir target(folder);
@@ -66,7 +66,7 @@ Result<qint64> RecordPictures::write(Form11 &window, SpanExport::Span span, cons
             }
             const QString path = target.filePath(fileName(player.LogPath(), record, format));
             if (const Result<> allowed = player.checkSaveTarget(path); !allowed) {
-                return Failure{allowed.error()};
+                return Failure{allowed.error(), FailureKind::NotWritten};
             }
             const bool existed = QFileInfo::exists(path);
             const Result<> saved =
@@ -80,7 +80,7 @@ Result<qint64> RecordPictures::write(Form11 &window, SpanExport::Span span, cons
             }
             const auto percent = static_cast<int>((record - first + 1) * 100 / (last - first + 1));
             if (progress && !progress(percent)) {
-                return Failure{tr("Cancelled.")};
+                return Failure{tr("Cancelled."), FailureKind::Cancelled};
             }
         }
         return last - first + 1;

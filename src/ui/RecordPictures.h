@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
-#include "log/Result.h"
+#include "base/Result.h"
 #include "log/SpanExport.h"
 
 #include <QCoreApplication>

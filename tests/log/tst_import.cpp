@@ -224,44 +224,48 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("map");
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<Veltrane::FailureKind>("kind");
         QTest::newRow("empty") << "empty.csv" << QByteArray() << ""
-                               << "It is empty\\.";
+                               << "It is empty\\." << Veltrane::FailureKind::Malformed;
         QTest::newRow("binary") << "binary.csv" << QByteArray("Time,RPM,Speed\n\0\0\0", 18) << ""
-                                << "it is not text";
-        QTest::newRow("no header") << "words.csv" << QByteArray("hello\nworld\n") << ""
-                                   << "no header row of channel names";
+                                << "it is not text" << Veltrane::FailureKind::Malformed;
+        QTest::newRow("no header")
+            << "words.csv" << QByteArray("hello\nworld\n") << ""
+            << "no header row of channel names" << Veltrane::FailureKind::Malformed;
         QTest::newRow("a quote not closed")
             << "quote.csv" << QByteArray("Time,RPM,Speed\n0,\"800,1\n") << ""
-            << "line 2, column 2: a quoted field is not closed";
+            << "line 2, column 2: a quoted field is not closed" << Veltrane::FailureKind::Malformed;
         QTest::newRow("a time it cannot read")
             << "time.csv" << QByteArray("Time,RPM,Speed\n0,800,1\nsoon,810,2\n") << ""
-            << "line 3, column 1 \\(Time\\): \"soon\" is not a time";
+            << "line 3, column 1 \\(Time\\): \"soon\" is not a time"
+            << Veltrane::FailureKind::Malformed;
         QTest::newRow("no reading among its columns")
             << "foo.csv" << QByteArray("Foo,Bar,Baz\n1,2,3\n") << ""
-            << "None of its columns is a reading";
-        QTest::newRow("a header and no row") << "header.csv" << QByteArray("Time,RPM,Speed\n") << ""
-                                             << "It holds no row of readings";
+            << "None of its columns is a reading" << Veltrane::FailureKind::Malformed;
+        QTest::newRow("a header and no row")
+            << "header.csv" << QByteArray("Time,RPM,Speed\n") << ""
+            << "It holds no row of readings" << Veltrane::FailureKind::Malformed;
         QTest::newRow("a binary log of version 3")
             << "v3.mlg" << mlgWith(2, 6, QByteArray("\0\3", 2)) << ""
-            << "version 3 of the binary log format";
+            << "version 3 of the binary log format" << Veltrane::FailureKind::Malformed;
         QTest::newRow("a binary log cut in its fields")
             << "cut.mlg" << Veltrane::SampleLogs::mlg(2, 2).left(100) << ""
-            << "its 8 field descriptions are cut short";
+            << "its 8 field descriptions are cut short" << Veltrane::FailureKind::Malformed;
         QTest::newRow("a binary log whose records and fields disagree")
             << "length.mlg" << mlgWith(2, 20, QByteArray("\0\3", 2)) << ""
-            << "its fields take 17 bytes, but its records 3";
+            << "its fields take 17 bytes, but its records 3" << Veltrane::FailureKind::Malformed;
         QTest::newRow("a binary log with a block of no known type")
             << "block.mlg" << mlgWith(2, 24 + 8 * 89, QByteArray("\7")) << ""
-            << "byte 736: a block of type 7";
+            << "byte 736: a block of type 7" << Veltrane::FailureKind::Malformed;
         QTest::newRow("a map that names no reading")
             << "map1.csv" << QByteArray("Time,RPM,Speed\n0,800,1\n") << "Sped = Speed\n"
-            << "line 1: \"Sped\" is no reading";
+            << "line 1: \"Sped\" is no reading" << Veltrane::FailureKind::Malformed;
         QTest::newRow("a map that names no column of the log")
             << "map2.csv" << QByteArray("Time,RPM,Speed\n0,800,1\n") << "\nRPM = Revs\n"
-            << "line 2: the log has no column \"Revs\"";
+            << "line 2: the log has no column \"Revs\"" << Veltrane::FailureKind::Malformed;
         QTest::newRow("a map with a unit it cannot convert")
             << "map3.csv" << QByteArray("Time,RPM,Speed\n0,800,1\n") << "Speed = Speed ; furlongs"
-            << "line 1: \"furlongs\" is no unit";
+            << "line 1: \"furlongs\" is no unit" << Veltrane::FailureKind::Malformed;
     }
 
     void brokenSourcesSayWhyAndWriteNothing()
@@ -270,6 +274,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, map);
         QFETCH(QString, reason);
+        QFETCH(Veltrane::FailureKind, kind);
 
         const QString path = source(name, bytes);
         QString mapPath;
@@ -279,13 +284,17 @@ private Q_SLOTS:
         }
         const QString target = LogImport::defaultTarget(path);
         QString error;
+        Veltrane::FailureKind said = Veltrane::FailureKind::Other;
         if (Veltrane::Result<LogImport::Plan> plan = LogImport::inspect(path, mapPath); !plan) {
             error = plan.error();
+            said = plan.failureKind();
         } else {
             const Veltrane::Result<qint64> written = LogImport::write(*plan, target);
             QVERIFY(!written);
             error = written.error();
+            said = written.failureKind();
         }
+        QCOMPARE(said, kind);
         QVERIFY2(QRegularExpression(reason).match(error).hasMatch(), qPrintable(error));
         QVERIFY(!QFileInfo::exists(target));
         QCOMPARE(readFileBytes(path), bytes);
@@ -319,8 +328,10 @@ private Q_SLOTS:
         const QString path = source(QStringLiteral("long.csv"), csv);
         Veltrane::Result<LogImport::Plan> plan = LogImport::inspect(path);
         QVERIFY(plan);
-        QVERIFY(!LogImport::write(*plan, path));
+        QCOMPARE(LogImport::write(*plan, path).failureKind(), Veltrane::FailureKind::NotWritten);
         QCOMPARE(readFileBytes(path), csv);
+        QCOMPARE(LogImport::inspect(m_dir.filePath(QStringLiteral("not-there.csv"))).failureKind(),
+                 Veltrane::FailureKind::Missing);
 
         const QString target = m_dir.filePath(QStringLiteral("long.log"));
         QList<int> said;
@@ -330,6 +341,7 @@ private Q_SLOTS:
                 return false;
             });
         QVERIFY(!cancelled);
+        QCOMPARE(cancelled.failureKind(), Veltrane::FailureKind::Cancelled);
         QCOMPARE(said.size(), 1);
         QVERIFY(!QFileInfo::exists(target));
 

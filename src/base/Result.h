@@ -10,9 +10,25 @@
 
 namespace Veltrane {
 
-// Why an operation failed, as a text the user can be shown.
+// What kind of failure it is, for the callers that act on it rather than show it.
+enum class FailureKind {
+    Other,
+    // The file is not there.
+    Missing,
+    // The file is there but cannot be read: no permission, an input/output error.
+    Unreadable,
+    // What the file holds cannot be read as what it should be.
+    Malformed,
+    // The target cannot be written, or is one that must not be (the log being played).
+    NotWritten,
+    // The user stopped it.
+    Cancelled,
+};
+
+// Why an operation failed, as a text the user can be shown, and its kind.
 struct Failure {
     QString reason;
+    FailureKind kind = FailureKind::Other;
 };
 
 // The outcome of an operation that can fail: its value, or the Failure. Tested as a bool; the
@@ -33,6 +49,12 @@ public:
         const Failure *failure = std::get_if<1>(&m_outcome);
         return failure != nullptr ? failure->reason : QString();
     }
+    // Other for a success.
+    FailureKind failureKind() const
+    {
+        const Failure *failure = std::get_if<1>(&m_outcome);
+        return failure != nullptr ? failure->kind : FailureKind::Other;
+    }
 
 private:
     std::variant<T, Failure> m_outcome;
@@ -47,6 +69,8 @@ public:
     explicit operator bool() const { return !m_failure; }
     // Empty for a success.
     QString error() const { return m_failure ? m_failure->reason : QString(); }
+    // Other for a success.
+    FailureKind failureKind() const { return m_failure ? m_failure->kind : FailureKind::Other; }
 
 private:
     std::optional<Failure> m_failure;
