@@ -1062,7 +1062,9 @@ int main(int argc, char *argv[])
         peakMemory(log, 1000000, "peak memory after playing 1,000,000 records");
         return 0;
     }
-    if (arguments.size() != 3) {
+    const bool known = mode == QLatin1String("all") || mode == QLatin1String("memory") ||
+                       mode == QLatin1String("smoke");
+    if (arguments.size() != 3 || !known) {
         std::fprintf(stderr,
                      "usage: veltrane-bench all|memory|smoke DRIVE_LOG, "
                      "veltrane-bench depth|memory-long|jumps|ten-million, veltrane-bench "

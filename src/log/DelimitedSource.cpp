@@ -224,7 +224,7 @@ Result<> DelimitedSource::readHeader()
     }
     m_separator = guessSeparator();
     // Up to 40 preamble lines (a logger's name, the capture date, comments) before the header:
-    // the first row of three fields or more.
+    // the first row of two named fields or more (a wideband controller logs "Time,AFR").
     std::vector<QByteArrayView> fields;
     for (int line = 0; line < PreambleLinesAtMost; ++line) {
         const Result<bool> row = readRow(fields);
@@ -234,7 +234,8 @@ Result<> DelimitedSource::readHeader()
         if (!*row) {
             break;
         }
-        if (fields.size() >= 3) {
+        if (std::count_if(fields.begin(), fields.end(),
+                          [](QByteArrayView field) { return !field.isEmpty(); }) >= 2) {
             for (const QByteArrayView field : fields) {
                 m_columns.push_back(columnOfHeader(QString::fromUtf8(field)));
             }
@@ -272,7 +273,7 @@ Result<> DelimitedSource::readHeader()
             m_start = startInPreamble(texts.join(u' '));
         }
     }
-    return Failure{tr("no header row of channel names (three or more, separated by commas, "
+    return Failure{tr("no header row of channel names (two or more, separated by commas, "
                       "semicolons or tabs) in its first %1 lines")
                        .arg(PreambleLinesAtMost),
                    FailureKind::Malformed};

@@ -147,6 +147,13 @@ private Q_SLOTS:
                                                       "-", "-", "14.1", "14.41"}) +
                    record("2026/11/14 08:00:00.500", {"5", "900", "-", "-", "-", "-", "-", "-", "-",
                                                       "-", "-", "14.0", "14.99"});
+        QTest::newRow("a wideband controller's two columns")
+            << "wideband.csv" << QByteArray("Time,AFR\n0.0,14.7\n0.1,12.9\n") << ""
+            << "a CSV of channels with a time column" << QStringList()
+            << record("2026/11/14 08:00:00.000",
+                      {"-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "14.7"}) +
+                   record("2026/11/14 08:00:00.100",
+                          {"-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "12.9"});
         QTest::newRow("names no map knows, given by a map file")
             << "odd.csv" << QByteArray("Stamp,Motor,Temp\n0.0,800,68\n0.5,810,70\n")
             << "# made for odd.csv\nTime = Stamp\nRPM = Motor\nWater = Temp ; F\n"
