@@ -5,6 +5,7 @@
 #include "log/ChunkedVector.h"
 #include "log/ContentHash.h"
 #include "log/FileLook.h"
+#include "log/LogRecord.h"
 
 #include <QString>
 
@@ -22,7 +23,7 @@ namespace Veltrane {
 class RecordIndex final {
 public:
     static constexpr qint64 RecordsPerEntry = 16;
-    static constexpr qint64 LinesPerEntry = 14 * RecordsPerEntry;
+    static constexpr qint64 LinesPerEntry = LogRecord::LineCount * RecordsPerEntry;
 
     enum class Match {
         Same,     // the file as it was indexed, untouched since

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "log/LogRecord.h"
+
 #include <array>
 #include <optional>
 
@@ -21,7 +23,7 @@ struct Channel {
     int nameWidth;          // Width of the channel-name label
 };
 
-inline constexpr std::array<Channel, 13> Channels = {{
+inline constexpr std::array<Channel, LogRecord::ReadingCount> Channels = {{
     {14, "Speed", "SPEEDbar", 160, 1125, 1080, "Label3", 855, 705},
     {15, "RPM", "RPMbar", 7000, 1845, 1800, "Label4", 1665, 525},
     {16, "TPS", "TPSbar", 10, 2565, 2520, "Label5", 2385, 495},
@@ -36,5 +38,16 @@ inline constexpr std::array<Channel, 13> Channels = {{
     {25, "Battery", "BATTERYbar", 20, 9045, 9000, "Label14", 8745, 765},
     {26, "A/F", "AFbar", 200, 9720, 9720, "Label15", 9630, 405},
 }};
+
+// One column a reading, each over its own value label, in the record's order.
+static_assert(Channels.size() == std::size_t(LogRecord::ReadingCount));
+static_assert([] {
+    for (std::size_t i = 0; i < Channels.size(); ++i) {
+        if (Channels[i].labelIndex != LogRecord::FirstValueLabel + int(i)) {
+            return false;
+        }
+    }
+    return true;
+}());
 
 } // namespace Veltrane

@@ -129,11 +129,11 @@ private:
     OpenLogDialog m_openLogDialog;
     ProgressDialogWait m_progressWait;
 
-    std::array<QLabel *, LogRecord::LineCount> m_Label1{};
-    std::array<BarGauge *, LogRecord::LineCount - 1> m_gauges{};
+    std::array<QLabel *, LogRecord::LabelCount> m_Label1{};
+    std::array<BarGauge *, LogRecord::ValueLabelCount> m_gauges{};
     // Each value label's caption as a number, or none where it does not convert: converted once
     // per caption write, not thirteen times per write as the refresh would.
-    std::array<std::optional<qint32>, LogRecord::LineCount - 1> m_readings{};
+    std::array<std::optional<qint32>, LogRecord::ValueLabelCount> m_readings{};
     QLineEdit *m_Text1 = nullptr;
     QLineEdit *m_Text14 = nullptr;
     QLineEdit *m_Text15 = nullptr;

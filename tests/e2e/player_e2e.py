@@ -8,6 +8,7 @@ Run under a display (X, or Wayland for the wayland scenario) and a D-Bus session
 /usr/bin/python3 (for pyatspi).
 """
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -20,9 +21,24 @@ import pyatspi
 TITLE = "Veltrane Log Player"
 END_OF_LOG = "End of log file.        "
 BEGINNING_OF_LOG = "Beginning of log file.    "
-CHANNELS = [("Speed", 160), ("RPM", 7000), ("TPS", 10), ("MAF", 6), ("O2(L)", 5), ("O2(R)", 5),
-            ("INJ", 5), ("Timing", 60), ("IACV", 100), ("Water", 240), ("Fuel", 240),
-            ("Battery", 20), ("A/F", 200)]
+
+
+def channel_table():
+    """The channels (name, gauge maximum) as the window's own table lists them, read from its
+    source, so that this script keeps no copy of it; a gauge with no stored maximum has the
+    gauge's default."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "ui")
+    with open(os.path.join(source, "ChannelTable.h"), encoding="utf-8") as table:
+        text = table.read()
+    with open(os.path.join(source, "BarGauge.h"), encoding="utf-8") as gauge:
+        default = int(re.search(r"DefaultMaximum = (\d+);", gauge.read()).group(1))
+    rows = re.findall(r'\{\d+, "([^"]+)", "[^"]+", (std::nullopt|\d+),', text)
+    assert rows, "no channel in ChannelTable.h"
+    return [(name, default if maximum == "std::nullopt" else int(maximum))
+            for name, maximum in rows]
+
+
+CHANNELS = channel_table()
 BUTTONS = ["Reload", "Fast Reverse", "Read previous", "Pause", "Play", "Read next",
            "Fast Forward", "Snapshot", "Load File"]
 

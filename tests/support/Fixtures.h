@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "log/LogRecord.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -24,8 +26,9 @@ inline QString fixture(const char *name)
 // The fourteen captions that record `record` (from 1) of a fixture log shows, date/time first.
 inline QStringList recordLines(int record)
 {
+    constexpr int Lines = Veltrane::LogRecord::LineCount;
     QStringList lines;
-    for (int line = 14 * record - 13; line <= 14 * record; ++line) {
+    for (int line = Lines * (record - 1) + 1; line <= Lines * record; ++line) {
         lines.append(QStringLiteral("L%1").arg(line));
     }
     return lines;
