@@ -64,19 +64,12 @@ int runCommandLineExport(const CommandLineRequest &request)
                                 .arg(span.first));
         }
     }
-    const bool showProgress = standardErrorIsTerminal();
-    const auto progress = [showProgress](int percent) {
-        if (showProgress) {
-            std::fprintf(stderr, "\r%s: %d%%", ProgramName, percent);
-        }
-        return true;
-    };
-    const Result<qint64> written = SpanExport::write(
-        request.logPath, span, request.exportCsv ? SpanExport::Form::Csv : SpanExport::Form::Log,
-        request.exportTarget, progress);
-    if (showProgress) {
-        std::fprintf(stderr, "\r\033[K");
-    }
+    const Result<qint64> written = [&] {
+        const TerminalProgress progress; // wiped before a complaint is written
+        return SpanExport::write(request.logPath, span,
+                                 request.exportCsv ? SpanExport::Form::Csv : SpanExport::Form::Log,
+                                 request.exportTarget, progress.callback());
+    }();
     if (!written) {
         return complain(written.error());
     }

@@ -39,16 +39,10 @@ int runCommandLineImport(const CommandLineRequest &request)
         std::fprintf(stderr, "%s: no column for %s; written as \"-\"\n", ProgramName,
                      qPrintable(missing.join(QStringLiteral(", "))));
     }
-    const bool showProgress = standardErrorIsTerminal();
-    const Result<qint64> written = LogImport::write(*plan, target, [showProgress](int percent) {
-        if (showProgress) {
-            std::fprintf(stderr, "\r%s: %d%%", ProgramName, percent);
-        }
-        return true;
-    });
-    if (showProgress) {
-        std::fprintf(stderr, "\r\033[K");
-    }
+    const Result<qint64> written = [&] {
+        const TerminalProgress progress;
+        return LogImport::write(*plan, target, progress.callback());
+    }();
     if (!written) {
         return complain(QStringLiteral("%1: %2").arg(request.importSource, written.error()));
     }

@@ -147,18 +147,11 @@ int runCommandLineSnapshot(int &argc, char *argv[], const CommandLineRequest &re
                             .arg(span.last)
                             .arg(span.first));
     }
-    const bool showProgress = standardErrorIsTerminal();
-    const Result<qint64> written =
-        RecordPictures::write(window, span, request.snapshotTarget, RecordPictures::Format::Bmp,
-                              [showProgress](int percent) {
-                                  if (showProgress) {
-                                      std::fprintf(stderr, "\r%s: %d%%", ProgramName, percent);
-                                  }
-                                  return true;
-                              });
-    if (showProgress) {
-        std::fprintf(stderr, "\r\033[K");
-    }
+    const Result<qint64> written = [&] {
+        const TerminalProgress progress;
+        return RecordPictures::write(window, span, request.snapshotTarget,
+                                     RecordPictures::Format::Bmp, progress.callback());
+    }();
     if (!written) {
         return complain(written.error());
     }

@@ -21,13 +21,30 @@ void StandardErrorMessages::showMessage(const QString &text)
     std::fprintf(stderr, "%s: %s: %s\n", ProgramName, qPrintable(m_logPath), qPrintable(line));
 }
 
-bool standardErrorIsTerminal()
-{
+TerminalProgress::TerminalProgress()
 #ifdef Q_OS_UNIX
-    return ::isatty(STDERR_FILENO) == 1;
+    : m_shown(::isatty(STDERR_FILENO) == 1)
 #else
-    return false;
+    : m_shown(false)
 #endif
+{
+}
+
+TerminalProgress::~TerminalProgress()
+{
+    if (m_shown) {
+        std::fprintf(stderr, "\r\033[K");
+    }
+}
+
+std::function<bool(int)> TerminalProgress::callback() const
+{
+    return [shown = m_shown](int percent) {
+        if (shown) {
+            std::fprintf(stderr, "\r%s: %d%%", ProgramName, percent);
+        }
+        return true;
+    };
 }
 
 } // namespace Veltrane

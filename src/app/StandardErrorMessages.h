@@ -4,6 +4,8 @@
 
 #include "log/MessageSink.h"
 
+#include <functional>
+
 namespace Veltrane {
 
 // The player's messages, written to standard error as "veltrane-log-player: LOG: message" for a
@@ -19,7 +21,18 @@ private:
     bool m_told = false;
 };
 
-// Whether standard error is a terminal, where a progress line may be drawn.
-bool standardErrorIsTerminal();
+// A progress line ("veltrane-log-player: 42%") on standard error while it is a terminal, wiped
+// when the work ends; nothing where standard error is a file or a pipe.
+class TerminalProgress final {
+public:
+    TerminalProgress();
+    ~TerminalProgress();
+    Q_DISABLE_COPY_MOVE(TerminalProgress)
+    // The callback the work reports to; it never cancels.
+    std::function<bool(int percent)> callback() const;
+
+private:
+    bool m_shown;
+};
 
 } // namespace Veltrane

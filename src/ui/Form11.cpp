@@ -536,30 +536,18 @@ void Form11::exportSpan(SpanExport::Span span, SpanExport::Form form)
         return;
     }
     const bool csv = form == SpanExport::Form::Csv;
-    FileDialogRequest request;
-    request.acceptMode = QFileDialog::AcceptSave;
-    request.owner = this;
-    request.title = tr("Export");
-    request.nameFilters = {csv ? tr("CSV files (*.csv)") : tr("Log files (*.log)")};
-    request.selectedNameFilter = 0;
-    request.directory = QFileInfo(log).absolutePath();
-    request.fileName = QFileInfo(log).completeBaseName() +
-                       (csv ? QStringLiteral("-export.csv") : QStringLiteral("-export.log"));
-    request.defaultSuffix = csv ? QStringLiteral("csv") : QStringLiteral("log");
-    request.confirmOverwrite = true;
-    const std::optional<FileDialogAnswer> answer = m_dialogs.run(request);
-    if (!answer || answer->selectedFiles.isEmpty()) {
+    const QString suffix = csv ? QStringLiteral("csv") : QStringLiteral("log");
+    const std::optional<QString> target =
+        askSaveAs(tr("Export"), csv ? tr("CSV files (*.csv)") : tr("Log files (*.log)"),
+                  QFileInfo(log).dir().filePath(QFileInfo(log).completeBaseName() +
+                                                QStringLiteral("-export.") + suffix),
+                  suffix);
+    if (!target) {
         return;
     }
-    const QString target = answer->selectedFiles.constFirst();
-    // Writing over the log would lose it.
-    if (const Result<> allowed = m_player.checkSaveTarget(target); !allowed) {
-        m_messages.showMessage(allowed.error());
-        return;
-    }
-    runWithProgress(exportLabel(), exportFailure(target),
+    runWithProgress(exportLabel(), exportFailure(*target),
                     [&](const SpanExport::Progress &progress) {
-                        return SpanExport::write(log, span, form, target, progress);
+                        return SpanExport::write(log, span, form, *target, progress);
                     });
 }
 
@@ -586,6 +574,32 @@ void Form11::exportPictures(SpanExport::Span span, RecordPictures::Format format
                     });
 }
 
+std::optional<QString> Form11::askSaveAs(const QString &title, const QString &nameFilter,
+                                         const QString &suggested, const QString &suffix)
+{
+    FileDialogRequest request;
+    request.acceptMode = QFileDialog::AcceptSave;
+    request.owner = this;
+    request.title = title;
+    request.nameFilters = {nameFilter};
+    request.selectedNameFilter = 0;
+    request.directory = QFileInfo(suggested).absolutePath();
+    request.fileName = QFileInfo(suggested).fileName();
+    request.defaultSuffix = suffix;
+    request.confirmOverwrite = true;
+    const std::optional<FileDialogAnswer> answer = m_dialogs.run(request);
+    if (!answer || answer->selectedFiles.isEmpty()) {
+        return std::nullopt;
+    }
+    // Writing over the log would lose it.
+    if (const Result<> allowed = m_player.checkSaveTarget(answer->selectedFiles.constFirst());
+        !allowed) {
+        m_messages.showMessage(allowed.error());
+        return std::nullopt;
+    }
+    return answer->selectedFiles.constFirst();
+}
+
 QString Form11::exportLabel() const
 {
     return tr("Exporting %1").arg(QFileInfo(m_player.LogPath()).fileName());
@@ -609,36 +623,22 @@ void Form11::importLog(const QString &source)
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    FileDialogRequest request;
-    request.acceptMode = QFileDialog::AcceptSave;
-    request.owner = this;
-    request.title = tr("Import as");
-    request.nameFilters = {tr("Log files (*.log)")};
-    request.selectedNameFilter = 0;
-    const QString suggested = LogImport::defaultTarget(source);
-    request.directory = QFileInfo(suggested).absolutePath();
-    request.fileName = QFileInfo(suggested).fileName();
-    request.defaultSuffix = QStringLiteral("log");
-    request.confirmOverwrite = true;
-    const std::optional<FileDialogAnswer> answer = m_dialogs.run(request);
-    if (!answer || answer->selectedFiles.isEmpty()) {
-        return;
-    }
-    const QString target = answer->selectedFiles.constFirst();
-    if (const Result<> allowed = m_player.checkSaveTarget(target); !allowed) {
-        m_messages.showMessage(allowed.error());
+    const std::optional<QString> target =
+        askSaveAs(tr("Import as"), tr("Log files (*.log)"), LogImport::defaultTarget(source),
+                  QStringLiteral("log"));
+    if (!target) {
         return;
     }
     const bool written = runWithProgress(
         tr("Bringing in %1").arg(QFileInfo(source).fileName()),
         [&](const QString &reason) {
-            return tr("\"%1\" could not be brought in as \"%2\".\n%3").arg(source, target, reason);
+            return tr("\"%1\" could not be brought in as \"%2\".\n%3").arg(source, *target, reason);
         },
         [&](const SpanExport::Progress &progress) {
-            return LogImport::write(*plan, target, progress);
+            return LogImport::write(*plan, *target, progress);
         });
     if (written) {
-        m_player.openChosenLog(target);
+        m_player.openChosenLog(*target);
     }
 }
 

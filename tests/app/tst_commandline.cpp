@@ -18,6 +18,20 @@ using Veltrane::CommandLineRequest;
 using Veltrane::parseCommandLine;
 using Action = CommandLineRequest::Action;
 
+namespace {
+
+// This machine's environment with every way to reach a display taken out, as over ssh.
+QProcessEnvironment environmentWithoutADisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QLatin1String(name));
+    }
+    return environment;
+}
+
+} // namespace
+
 Q_DECLARE_METATYPE(CommandLineRequest::Action)
 
 class TestCommandLine final : public QObject {
@@ -322,11 +336,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const QString log = copyOfFixture("five-records.log", folder.filePath("five.log"));
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-            environment.remove(QLatin1String(name));
-        }
-        program.setProcessEnvironment(environment);
+        program.setProcessEnvironment(environmentWithoutADisplay());
         program.setWorkingDirectory(folder.path());
         program.start(QStringLiteral(VELTRANE_PROGRAM), arguments << log);
         QVERIFY(program.waitForFinished(20000));
@@ -375,11 +385,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const QString log = copyOfFixture("five-records.log", folder.filePath("five.log"));
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-            environment.remove(QLatin1String(name));
-        }
-        program.setProcessEnvironment(environment);
+        program.setProcessEnvironment(environmentWithoutADisplay());
         program.setWorkingDirectory(folder.path());
         program.start(QStringLiteral(VELTRANE_PROGRAM), arguments << log);
         QVERIFY(program.waitForFinished(20000));
@@ -468,11 +474,7 @@ private Q_SLOTS:
         map.write("Start = 2026/11/14 09:00:00\n");
         map.close();
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-            environment.remove(QLatin1String(name));
-        }
-        program.setProcessEnvironment(environment);
+        program.setProcessEnvironment(environmentWithoutADisplay());
         program.setWorkingDirectory(folder.path());
         program.start(QStringLiteral(VELTRANE_PROGRAM), QStringList{"--import", "pull.csv"} +
                                                             target +
@@ -522,11 +524,7 @@ private Q_SLOTS:
         QFETCH(QString, err);
 
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-            environment.remove(QLatin1String(name));
-        }
-        program.setProcessEnvironment(environment);
+        program.setProcessEnvironment(environmentWithoutADisplay());
         program.start(QStringLiteral(VELTRANE_PROGRAM), arguments);
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
