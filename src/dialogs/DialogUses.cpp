@@ -4,7 +4,7 @@
 
 namespace Veltrane::DialogUses {
 
-mCommonDialog::OpenDialogArguments openLog(const QString &fileName, qintptr owner)
+mCommonDialog::OpenDialogArguments openLog(const QString &fileName, QWidget *owner)
 {
     mCommonDialog::OpenDialogArguments arguments;
     arguments.FileName = fileName;
@@ -23,7 +23,7 @@ mCommonDialog::OpenDialogArguments openLog(const QString &fileName, qintptr owne
     return arguments;
 }
 
-mCommonDialog::SaveDialogArguments saveSnapshot(qintptr owner)
+mCommonDialog::SaveDialogArguments saveSnapshot(QWidget *owner)
 {
     mCommonDialog::SaveDialogArguments arguments;
     arguments.FileName = QString();

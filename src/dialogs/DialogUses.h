@@ -18,10 +18,10 @@ inline QString snapshotFilter()
 }
 
 // Choosing a log: the file must exist and the read-only box is shown. fileName is the name the
-// dialog shows first; owner is the native handle of the owner window.
-mCommonDialog::OpenDialogArguments openLog(const QString &fileName, qintptr owner);
+// dialog shows first; owner is the window the dialog is modal to.
+mCommonDialog::OpenDialogArguments openLog(const QString &fileName, QWidget *owner);
 
 // Naming a snapshot: an empty first name, the overwrite question, ".bmp" for a bare name.
-mCommonDialog::SaveDialogArguments saveSnapshot(qintptr owner);
+mCommonDialog::SaveDialogArguments saveSnapshot(QWidget *owner);
 
 } // namespace Veltrane::DialogUses

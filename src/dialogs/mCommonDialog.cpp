@@ -6,12 +6,10 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QWidget>
 
 namespace mCommonDialog {
 
 qint32 LastDialogResult = 0;
-qint32 LastDialogError = 0;
 
 namespace {
 
@@ -121,9 +119,7 @@ template <typename Arguments>
 Veltrane::FileDialogRequest makeRequest(const Arguments &arguments, const QString &defaultTitle)
 {
     Veltrane::FileDialogRequest request;
-    if (arguments.OwnerWindow != -1 && arguments.OwnerWindow != 0) {
-        request.owner = QWidget::find(static_cast<WId>(arguments.OwnerWindow));
-    }
+    request.owner = arguments.OwnerWindow;
     request.title = arguments.DialogTitle.value_or(defaultTitle);
     request.nameFilters = nameFilters(FilterList(arguments.Filter));
     if (arguments.FilterIndex >= 1 && arguments.FilterIndex <= request.nameFilters.size()) {
@@ -147,8 +143,6 @@ bool runDialog(Veltrane::FileDialogBackend &backend, const Veltrane::FileDialogR
                Arguments &arguments, quint32 flags, qint32 cancelledFilterIndex)
 {
     LastDialogResult = 0;
-    // Qt's dialog has no failure of its own to report: a 0 result is always a cancel.
-    LastDialogError = 0;
     const std::optional<Veltrane::FileDialogAnswer> answer = backend.run(request);
     if (!answer || answer->selectedFiles.isEmpty()) {
         arguments.FileName.clear();

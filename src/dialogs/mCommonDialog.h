@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QWidget;
+
 namespace Veltrane {
 class FileDialogBackend;
 }
@@ -22,10 +24,9 @@ inline constexpr qint32 OFN_ENABLETEMPLATE = 0x40;
 inline constexpr qint32 OFN_ALLOWMULTISELECT = 0x200;
 inline constexpr qint32 OFN_FILEMUSTEXIST = 0x1000;
 
-// The value the last dialog call returned (1 when a file was confirmed), and the reason for a 0
-// result, which is 0 for a cancel, the only way Qt's dialog returns without a file.
+// The value the last dialog call returned: 1 when a file was confirmed, 0 when the dialog was
+// cancelled. Qt's dialog has no failure of its own, so 0 needs no reason beside it.
 extern qint32 LastDialogResult;
-extern qint32 LastDialogError;
 
 // In and out as the field comments say; std::nullopt stands for an absent text.
 struct OpenDialogArguments {
@@ -40,7 +41,7 @@ struct OpenDialogArguments {
     std::optional<QString> InitialDir;  // in
     std::optional<QString> DialogTitle; // in
     std::optional<QString> DefaultExt;  // in, e.g. ".log"
-    qintptr OwnerWindow = -1;           // in: native handle; -1 or 0 for none
+    QWidget *OwnerWindow = nullptr;     // in: the window the dialog is modal to; none if null
     qint32 Flags = 0;                   // in: more OFN_ bits; out: as the dialog returned them
 };
 
@@ -53,7 +54,7 @@ struct SaveDialogArguments {
     std::optional<QString> InitialDir;
     std::optional<QString> DialogTitle;
     std::optional<QString> DefaultExt;
-    qintptr OwnerWindow = -1;
+    QWidget *OwnerWindow = nullptr;
     qint32 Flags = 0;
 };
 

@@ -266,7 +266,7 @@ bool LineReader::ensureData()
         }
         if (m_lineOpen) {
             // The file has grown since it ended inside a line: that line was read already.
-            scanRestOfLine(false);
+            scanRestOfLine(LineBytes::Pass);
             if (m_lineOpen || failed()) {
                 return false;
             }
@@ -310,7 +310,7 @@ void LineReader::noteLineStartIfWanted()
     }
 }
 
-void LineReader::consumeLine(bool keep)
+void LineReader::consumeLine(LineBytes bytes)
 {
     m_line.resize(0);
     m_lineCut = false;
@@ -320,10 +320,10 @@ void LineReader::consumeLine(bool keep)
     }
     noteLineStartIfWanted();
     ++m_lineNumber;
-    scanRestOfLine(keep);
+    scanRestOfLine(bytes);
 }
 
-void LineReader::scanRestOfLine(bool keep)
+void LineReader::scanRestOfLine(LineBytes bytes)
 {
     for (;;) {
         const char *begin = m_buffer.get() + m_pos;
@@ -335,7 +335,7 @@ void LineReader::scanRestOfLine(bool keep)
             fail(tr("It has a line longer than 16 MiB, so it is not a log file."));
             return;
         }
-        if (keep) {
+        if (bytes == LineBytes::Keep) {
             const qsizetype room = MaxLineBytes - m_line.size();
             m_line.append(begin, std::min<qsizetype>(p - begin, room));
             if (!m_lineCut && p - begin > room) {
@@ -376,7 +376,7 @@ bool LineReader::readLineBytes(QByteArrayView &bytes)
         m_swallowLf = found.after[-1] == '\r';
         return true;
     }
-    consumeLine(true);
+    consumeLine(LineBytes::Keep);
     if (failed()) {
         return false;
     }
@@ -490,7 +490,7 @@ qint64 LineReader::skipLines(qint64 count)
         // end is read on through the next reads.
         const LineEnds found = findLineEnds(m_buffer.get() + m_pos, m_buffer.get() + m_end, batch);
         if (found.count == 0) {
-            consumeLine(false);
+            consumeLine(LineBytes::Pass);
             continue;
         }
         m_lineNumber += found.count;

@@ -122,8 +122,10 @@ private:
     bool ensureData();
     const char *findLineEnd(const char *begin, const char *end);
     void noteLineStartIfWanted();
-    void consumeLine(bool keep);
-    void scanRestOfLine(bool keep);
+    // Whether a line's bytes are kept for the caller or only passed over.
+    enum class LineBytes { Keep, Pass };
+    void consumeLine(LineBytes bytes);
+    void scanRestOfLine(LineBytes bytes);
     void fail(const QString &reason);
 
     // The path it was opened by; a file opened from a descriptor does not keep it.

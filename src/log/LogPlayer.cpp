@@ -121,16 +121,16 @@ bool LogPlayer::openOnFreeChannel(const QString &path)
     return bool(opened);
 }
 
-LogPlayer::Probe LogPlayer::probeLog()
+LogPlayer::Ahead LogPlayer::lookAhead()
 {
     if (!m_channels.atEnd(m_LogFileNum)) {
-        return Probe::MoreLines;
+        return Ahead::MoreLines;
     }
     if (!m_channels.readFailed(m_LogFileNum)) {
-        return Probe::EndOfLog;
+        return Ahead::EndOfLog;
     }
     reportReadFailure();
-    return Probe::Failed;
+    return Ahead::Failed;
 }
 
 QString LogPlayer::notOpenedMessage(const QString &path, const QString &reason) const
@@ -191,24 +191,24 @@ bool LogPlayer::logUnchanged()
     return false;
 }
 
-bool LogPlayer::recordFill(QString &buffer)
+bool LogPlayer::readRecordIntoCaptions(QString &lastLine)
 {
     m_missingLines = 0;
     for (const int index : LogRecord::LabelOrder) {
-        switch (probeLog()) {
-        case Probe::Failed:
+        switch (lookAhead()) {
+        case Ahead::Failed:
             return false;
-        case Probe::MoreLines:
-            if (!m_channels.readLine(m_LogFileNum, buffer)) {
+        case Ahead::MoreLines:
+            if (!m_channels.readLine(m_LogFileNum, lastLine)) {
                 reportReadFailure();
                 return false;
             }
             break;
-        case Probe::EndOfLog:
+        case Ahead::EndOfLog:
             ++m_missingLines; // the missing lines of a short record repeat the last line read
             break;
         }
-        setCaption(index, buffer);
+        setCaption(index, lastLine);
     }
     return true;
 }
@@ -218,12 +218,12 @@ bool LogPlayer::skipMissingLines()
     if (m_missingLines == 0) {
         return true;
     }
-    switch (probeLog()) {
-    case Probe::Failed:
+    switch (lookAhead()) {
+    case Ahead::Failed:
         return false;
-    case Probe::EndOfLog:
+    case Ahead::EndOfLog:
         return true; // nothing more yet: the record stays as it was shown
-    case Probe::MoreLines:
+    case Ahead::MoreLines:
         break;
     }
     m_missingLines -= m_channels.skipLines(m_LogFileNum, m_missingLines);
@@ -246,17 +246,17 @@ void LogPlayer::OpenLogFileNow(const QString &Filename)
     m_missingLines = 0;
     m_LinePos = LogRecord::LineCount;
     m_firstRecordShown = true;
-    switch (probeLog()) {
-    case Probe::Failed:
+    switch (lookAhead()) {
+    case Ahead::Failed:
         return;
-    case Probe::EndOfLog:
+    case Ahead::EndOfLog:
         m_firstRecordShown = false;
         stopPlayback();
         m_messages.showMessage(endOfFileMessage());
         Q_EMIT logOpened(Filename);
         return;
-    case Probe::MoreLines:
-        recordFill(m_CurrentLine);
+    case Ahead::MoreLines:
+        readRecordIntoCaptions(m_CurrentLine);
         if (m_indexEnabled) {
             m_indexer.start(Filename);
         }
@@ -291,13 +291,13 @@ void LogPlayer::forwardStep(Trigger trigger)
     if (!skipMissingLines()) {
         return;
     }
-    QString buffer;
-    const Probe before = probeLog();
-    if (before == Probe::Failed) {
+    QString lastLine;
+    const Ahead before = lookAhead();
+    if (before == Ahead::Failed) {
         return;
     }
     // No file holds 2^63 lines; a position there could only be counted wrongly.
-    if (before == Probe::EndOfLog ||
+    if (before == Ahead::EndOfLog ||
         m_LinePos > std::numeric_limits<qint64>::max() - LogRecord::LineCount) {
         reachedEnd();
         return;
@@ -309,11 +309,11 @@ void LogPlayer::forwardStep(Trigger trigger)
     }
     m_firstRecordShown = true;
     setText14(m_LinePos);
-    if (!recordFill(buffer)) {
+    if (!readRecordIntoCaptions(lastLine)) {
         return;
     }
     // Playback that follows the log goes on to its end and waits there at the next tick.
-    if (probeLog() == Probe::EndOfLog && !(trigger == Trigger::Tick && m_following)) {
+    if (lookAhead() == Ahead::EndOfLog && !(trigger == Trigger::Tick && m_following)) {
         reachedEnd();
     }
 }
@@ -348,7 +348,7 @@ void LogPlayer::stepBack(Trigger trigger)
     const qint64 linesBefore = m_LinePos - 2 * LogRecord::LineCount;
     if (linesBefore > 0) {
         qint64 reread = m_channels.skipLines(m_LogFileNum, linesBefore - 1);
-        if (reread == linesBefore - 1 && probeLog() == Probe::MoreLines &&
+        if (reread == linesBefore - 1 && lookAhead() == Ahead::MoreLines &&
             m_channels.readLine(m_LogFileNum, m_CurrentLine)) {
             ++reread;
         }
@@ -371,19 +371,19 @@ void LogPlayer::stepBack(Trigger trigger)
         }
     }
     // The record before the one shown is gone when the log was cut or replaced by a shorter one.
-    switch (probeLog()) {
-    case Probe::Failed:
+    switch (lookAhead()) {
+    case Ahead::Failed:
         return;
-    case Probe::EndOfLog:
+    case Ahead::EndOfLog:
         reportFailure(shortenedMessage());
         return;
-    case Probe::MoreLines:
+    case Ahead::MoreLines:
         break;
     }
     m_LinePos -= LogRecord::LineCount;
     setText14(m_LinePos);
     setText15(m_SkipCount);
-    recordFill(m_CurrentLine);
+    readRecordIntoCaptions(m_CurrentLine);
 }
 
 qint64 LogPlayer::shownRecord() const
@@ -498,8 +498,8 @@ void LogPlayer::jump(qint64 record, bool forward)
     m_LinePos = landing * LogRecord::LineCount;
     m_firstRecordShown = true;
     setText14(m_LinePos);
-    QString buffer;
-    recordFill(buffer);
+    QString lastLine;
+    readRecordIntoCaptions(lastLine);
 }
 
 const LogTimeline *LogPlayer::timeline(QString *error)

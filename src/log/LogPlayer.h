@@ -211,14 +211,17 @@ private:
     friend struct LogPlayerTestAccess;
 
     enum class Trigger { Click, Tick };
-    enum class Probe { MoreLines, EndOfLog, Failed };
+    // What follows the last line read.
+    enum class Ahead { MoreLines, EndOfLog, Failed };
     // How the player waits at the end: Play shows each new record at its pace, Fast Forward and
     // End the newest at once.
     enum class Waiting { No, Play, Newest };
 
     void forwardStep(Trigger trigger);
     void stepBack(Trigger trigger);
-    bool recordFill(QString &buffer);
+    // Reads the next record's lines into the captions, date/time first. lastLine is the line read
+    // last: the lines a short record lacks repeat it. False when reading failed (reported).
+    bool readRecordIntoCaptions(QString &lastLine);
     bool logUnchanged();
     void jump(qint64 record, bool forward);
     // The line where the record after the one shown starts.
@@ -247,7 +250,9 @@ private:
     bool waitForWorker(const std::function<bool()> &done);
     std::unique_ptr<LineReader> readerAtLine(qint64 line, qint64 &skipped);
     bool skipMissingLines();
-    Probe probeLog();
+    // Whether more lines follow; a read failure met on the way is reported here, which closes
+    // the log.
+    Ahead lookAhead();
     bool openOnFreeChannel(const QString &path);
     void reportFailure(const QString &message);
     void reportReadFailure();

@@ -26,11 +26,10 @@ Picture BitmapToPicture(const QImage &Bitmap)
     return Picture(Bitmap);
 }
 
-Picture CaptureWindowImage(qintptr SourceWindow, bool ClientOnly, int SourceLeft, int SourceTop,
+Picture CaptureWindowImage(QWidget *SourceWindow, bool ClientOnly, int SourceLeft, int SourceTop,
                            int ImageWidth, int ImageHeight)
 {
-    QWidget *const window =
-        SourceWindow != 0 ? QWidget::find(static_cast<WId>(SourceWindow)) : nullptr;
+    QWidget *const window = SourceWindow;
     if (window == nullptr || ImageWidth <= 0 || ImageHeight <= 0) {
         return {};
     }
@@ -52,7 +51,7 @@ Picture CaptureFormImage(QWidget &SourceForm)
     namespace Twips = Veltrane::Twips;
     const qint64 widthTwips = Twips::fromPixels(SourceForm.width());
     const qint64 heightTwips = Twips::fromPixels(SourceForm.height());
-    return CaptureWindowImage(static_cast<qintptr>(SourceForm.winId()), false, 0, 0,
+    return CaptureWindowImage(&SourceForm, false, 0, 0,
                               static_cast<int>(Twips::toPixels(widthTwips)),
                               static_cast<int>(Twips::toPixels(heightTwips)));
 }

@@ -25,11 +25,10 @@ private:
     QImage m_image;
 };
 
-// Copies a rectangle of the window with the native handle SourceWindow: of its client area (below
-// the menu bar) when ClientOnly, else of the whole window, menu bar included. Sizes are logical
-// pixels; the picture has the window's device pixel ratio. A handle that names no window of this
-// program gives a null picture.
-Picture CaptureWindowImage(qintptr SourceWindow, bool ClientOnly, int SourceLeft, int SourceTop,
+// Copies a rectangle of SourceWindow: of its client area (below the menu bar) when ClientOnly, else
+// of the whole window, menu bar included. Sizes are logical pixels; the picture has the window's
+// device pixel ratio. No window, or an empty rectangle, gives a null picture.
+Picture CaptureWindowImage(QWidget *SourceWindow, bool ClientOnly, int SourceLeft, int SourceTop,
                            int ImageWidth, int ImageHeight);
 
 // The whole of SourceForm, from its outer size in twips.

@@ -727,7 +727,7 @@ void Form11::refreshGauges()
 void Form11::snapshot()
 {
     m_Picture1->setPicture(Module3::CaptureFormImage(*this));
-    auto arguments = DialogUses::saveSnapshot(static_cast<qintptr>(winId()));
+    auto arguments = DialogUses::saveSnapshot(this);
     if (!mCommonDialog::ShowSaveDialog(m_dialogs, arguments)) {
         return;
     }

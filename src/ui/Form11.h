@@ -107,15 +107,15 @@ private:
     void createShortcuts();
     void onCaptionChanged(int index, const QString &caption);
     void reportMarksNotKept(const QString &reason);
-    // Runs an export or an import behind a progress dialog labelled label, with Cancel; a
-    // failure that is not a cancel is said in the message failure makes of the reason. True
-    // when written.
     // The Save As dialog for a file the window writes, suggested (a path) first; the file
     // chosen, or none after a cancel or for the log in use, which is refused with a message.
     std::optional<QString> askSaveAs(const QString &title, const QString &nameFilter,
                                      const QString &suggested, const QString &suffix);
     QString exportLabel() const;
     static std::function<QString(const QString &)> exportFailure(const QString &target);
+    // Runs an export or an import behind a progress dialog labelled label, with Cancel; a
+    // failure that is not a cancel is said in the message failure makes of the reason. True
+    // when written.
     template <typename Write>
     bool runWithProgress(const QString &label,
                          const std::function<QString(const QString &reason)> &failure,

@@ -15,7 +15,7 @@ OpenLogDialog::OpenLogDialog(FileDialogBackend &backend, QWidget &owner)
 
 std::optional<QString> OpenLogDialog::chooseLogFile(const QString &shownName)
 {
-    auto arguments = DialogUses::openLog(shownName, static_cast<qintptr>(m_owner.winId()));
+    auto arguments = DialogUses::openLog(shownName, &m_owner);
     if (!mCommonDialog::ShowOpenDialog(m_backend, arguments)) {
         return std::nullopt;
     }

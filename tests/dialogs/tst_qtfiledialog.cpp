@@ -88,14 +88,14 @@ private:
     // The program's own arguments, starting in the test's folder and owned by no window.
     OpenDialogArguments openLog() const
     {
-        OpenDialogArguments arguments = Veltrane::DialogUses::openLog(QString(), -1);
+        OpenDialogArguments arguments = Veltrane::DialogUses::openLog(QString(), nullptr);
         arguments.InitialDir = m_dir.path();
         return arguments;
     }
 
     SaveDialogArguments saveSnapshot() const
     {
-        SaveDialogArguments arguments = Veltrane::DialogUses::saveSnapshot(-1);
+        SaveDialogArguments arguments = Veltrane::DialogUses::saveSnapshot(nullptr);
         arguments.InitialDir = m_dir.path();
         return arguments;
     }
@@ -217,7 +217,6 @@ private Q_SLOTS:
         SaveDialogArguments arguments = saveSnapshot();
         QVERIFY(!ShowSaveDialog(m_backend, arguments));
         QCOMPARE(arguments.FilterIndex, 0);
-        QCOMPARE(LastDialogError, 0);
     }
 };
 

@@ -65,6 +65,91 @@ private Q_SLOTS:
         QVERIFY(!isBlue(image.pixel(0, 117))); // the frame
     }
 
+    // The window's gauges are upright, smooth and of one colour; the other settings a gauge
+    // stores still draw as they say, so a gauge set to them shows no silently wrong bar.
+    void barGrowsTowardsItsDirection_data()
+    {
+        QTest::addColumn<BarGauge::Direction>("direction");
+        QTest::addColumn<QPoint>("filled");
+        QTest::addColumn<QPoint>("empty");
+        QTest::newRow("up") << BarGauge::Direction::Up << QPoint(8, 110) << QPoint(8, 8);
+        QTest::newRow("down") << BarGauge::Direction::Down << QPoint(8, 8) << QPoint(8, 110);
+        QTest::newRow("right") << BarGauge::Direction::Right << QPoint(2, 59) << QPoint(13, 59);
+        QTest::newRow("left") << BarGauge::Direction::Left << QPoint(13, 59) << QPoint(2, 59);
+    }
+
+    void barGrowsTowardsItsDirection()
+    {
+        QFETCH(BarGauge::Direction, direction);
+        QFETCH(QPoint, filled);
+        QFETCH(QPoint, empty);
+        BarGauge gauge;
+        gauge.setSmooth(true);
+        gauge.setBarDirection(direction);
+        gauge.setValue(50);
+        const QImage image = drawn(gauge);
+        QVERIFY(isBlue(image.pixel(filled)));
+        QVERIFY(!isBlue(image.pixel(empty)));
+    }
+
+    void steppedBarFillsWholeBlocks_data()
+    {
+        QTest::addColumn<bool>("smooth");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("filledRows"); // of 118, in blocks of 16 / 3 + 2 = 7 rows
+        QTest::newRow("smooth") << true << 10 << 10;
+        QTest::newRow("stepped, rounded up to a block") << false << 10 << 14;
+        QTest::newRow("stepped, a whole block") << false << 7 << 7;
+        QTest::newRow("stepped, empty") << false << 0 << 0;
+        QTest::newRow("stepped, never past the end") << false << 118 << 118;
+    }
+
+    void steppedBarFillsWholeBlocks()
+    {
+        QFETCH(bool, smooth);
+        QFETCH(int, value);
+        QFETCH(int, filledRows);
+        BarGauge gauge;
+        gauge.setSmooth(smooth);
+        gauge.setBarDirection(BarGauge::Direction::Up);
+        gauge.setMaximum(118);
+        gauge.setValue(value);
+        const QImage image = drawn(gauge);
+        int blueRows = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            blueRows += isBlue(image.pixel(8, y)) ? 1 : 0;
+        }
+        QCOMPARE(blueRows, filledRows);
+    }
+
+    // The start colour lies where the bar starts to grow, the end colour where a full bar ends.
+    void gradientRunsFromWhereTheBarStarts_data()
+    {
+        QTest::addColumn<BarGauge::Direction>("direction");
+        QTest::addColumn<QPoint>("start");
+        QTest::addColumn<QPoint>("end");
+        QTest::newRow("up") << BarGauge::Direction::Up << QPoint(8, 117) << QPoint(8, 0);
+        QTest::newRow("down") << BarGauge::Direction::Down << QPoint(8, 0) << QPoint(8, 117);
+        QTest::newRow("right") << BarGauge::Direction::Right << QPoint(0, 59) << QPoint(15, 59);
+        QTest::newRow("left") << BarGauge::Direction::Left << QPoint(15, 59) << QPoint(0, 59);
+    }
+
+    void gradientRunsFromWhereTheBarStarts()
+    {
+        QFETCH(BarGauge::Direction, direction);
+        QFETCH(QPoint, start);
+        QFETCH(QPoint, end);
+        BarGauge gauge;
+        gauge.setSmooth(true);
+        gauge.setBarDirection(direction);
+        gauge.setBarStartColor(Qt::red);
+        gauge.setBarEndColor(Qt::blue);
+        gauge.setValue(100);
+        const QImage image = drawn(gauge);
+        QVERIFY(qRed(image.pixel(start)) > 200 && qBlue(image.pixel(start)) < 55);
+        QVERIFY(qBlue(image.pixel(end)) > 200 && qRed(image.pixel(end)) < 55);
+    }
+
     void valueIsTheUserProperty()
     {
         BarGauge gauge;

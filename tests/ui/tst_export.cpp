@@ -46,7 +46,9 @@ private Q_SLOTS:
         rig.dialogs.confirm(target);
         rig.window.exportSpan({2, 3}, SpanExport::Form::Csv);
         QCOMPARE(rig.dialogs.requests.size(), 2); // the Open dialog, then Save As
+        QCOMPARE(rig.dialogs.requests.front().owner, &rig.window);
         const Veltrane::FileDialogRequest &request = rig.dialogs.requests.back();
+        QCOMPARE(request.owner, &rig.window);
         QCOMPARE(request.acceptMode, QFileDialog::AcceptSave);
         QCOMPARE(request.fileName, QStringLiteral("five-export.csv"));
         QCOMPARE(request.nameFilters, QStringList{QStringLiteral("CSV files (*.csv)")});
