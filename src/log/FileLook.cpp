@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 #endif
 
 namespace Veltrane {
@@ -109,32 +108,21 @@ QString systemErrorText(int error)
     return qt_error_string(error);
 }
 
-FileHasher::FileHasher(int descriptor, const QString &path) : m_descriptor(descriptor), m_path(path)
-{
-}
+FileHasher::FileHasher(QFile &file) : m_file(file) {}
 
 FileHasher::~FileHasher() = default;
 
 qint64 FileHasher::read(char *into, qint64 offset, qint64 size)
 {
-#ifdef Q_OS_UNIX
-    for (;;) {
-        const ssize_t count =
-            ::pread(m_descriptor, into, static_cast<std::size_t>(size), static_cast<off_t>(offset));
-        if (count >= 0 || errno != EINTR) {
-            return count;
-        }
-    }
-#else
-    if (!m_fallback) {
-        m_fallback = std::make_unique<QFile>(m_path);
-        m_fallback->open(QIODevice::ReadOnly);
-    }
-    if (!m_fallback->seek(offset)) {
+    // A seek, a read and a seek back serve every platform; they cost two calls more than a
+    // positioned read, once a window, and only when the file has changed.
+    const qint64 readerAt = m_file.pos();
+    const qint64 count = m_file.seek(offset) ? m_file.read(into, size) : -1;
+    if (!m_file.seek(readerAt)) {
+        m_readerPositionKept = false;
         return -1;
     }
-    return m_fallback->read(into, size);
-#endif
+    return count;
 }
 
 bool FileHasher::fillWindowAt(qint64 offset)

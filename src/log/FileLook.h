@@ -54,12 +54,14 @@ bool lookIsRacy(const FileIdentity &identity);
 // The system's text for an error number, as the user is shown it.
 QString systemErrorText(int error);
 
-// Reads a file beside its reader, with positioned reads that leave the descriptor where it was,
-// to check what was read against what the file holds now. Reads go through a window of its own,
-// so that a pass from the start to the end reads each byte once, in large reads.
+// Reads the file a reader has open, from where it is asked and then back to where the reader
+// was, to check what was read against what the file holds now. It reads through the reader's own
+// handle, never the path, so that a file put in the log's place is not taken for the log. Reads
+// go through a window of its own, so that a pass from the start to the end reads each byte once,
+// in large reads.
 class FileHasher final {
 public:
-    FileHasher(int descriptor, const QString &path);
+    explicit FileHasher(QFile &file);
     ~FileHasher();
     Q_DISABLE_COPY_MOVE(FileHasher)
 
@@ -68,6 +70,9 @@ public:
     qint64 hash(qint64 begin, qint64 end, ContentHash &hash);
     // The byte at offset, or -1 when the file has none there.
     int byteAt(qint64 offset);
+    // False once the reader's handle could not be put back where it was: what the reader reads
+    // next would not be what follows what it read.
+    bool readerPositionKept() const { return m_readerPositionKept; }
 
 private:
     static constexpr qint64 WindowBytes = 256 * 1024;
@@ -76,13 +81,11 @@ private:
     bool fillWindowAt(qint64 offset);
     qint64 read(char *into, qint64 offset, qint64 size);
 
-    int m_descriptor;
-    QString m_path;
+    QFile &m_file;
     std::unique_ptr<char[]> m_window;
     qint64 m_windowOffset = 0;
     qint64 m_windowSize = 0;
-    // Where there are no positioned reads, a second handle on the path.
-    std::unique_ptr<QFile> m_fallback;
+    bool m_readerPositionKept = true;
 };
 
 } // namespace Veltrane

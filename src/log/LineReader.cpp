@@ -95,8 +95,11 @@ void LineReader::attachIndex(RecordIndex &index)
     case RecordIndex::Match::Same:
         return;
     case RecordIndex::Match::SameFile: {
-        FileHasher file(handle(), m_path);
+        FileHasher file(m_file);
         index.keepUnchangedEntries(m_lastLook, file);
+        if (!file.readerPositionKept()) {
+            fail(m_file.errorString());
+        }
         return;
     }
     case RecordIndex::Match::Other:
@@ -200,12 +203,16 @@ bool LineReader::checkReadPartUnchanged(const FileIdentity &now)
     if (!m_hashing) {
         return dropReadAhead(now);
     }
-    FileHasher file(handle(), m_path);
+    FileHasher file(m_file);
     ContentHash fresh;
     const bool same = file.hash(0, readTo, fresh) == readTo && fresh == m_hash &&
                       // a line that ended at a CR now followed by an LF would end later
                       (m_swallowLf || readTo == 0 || file.byteAt(readTo - 1) != '\r' ||
                        file.byteAt(readTo) != '\n');
+    if (!file.readerPositionKept()) {
+        fail(m_file.errorString());
+        return false;
+    }
     if (!same) {
         return failWithChange(LogChange::Rewritten,
                               tr("It has been written over: what was read is no longer there."));

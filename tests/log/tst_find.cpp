@@ -215,6 +215,7 @@ private Q_SLOTS:
         const SearchResult::End end = rig.player.findNext(*condition, forward);
 
         // The jump to what was found may wait for the indexer too, on a busy machine.
+        QVERIFY(!wait.allShown.isEmpty());
         QCOMPARE(wait.allShown.front(), QStringLiteral("Searching long-find.log"));
         QCOMPARE(wait.allShown.count(QStringLiteral("Searching long-find.log")), 1);
         QVERIFY(!wait.percentWrong);
