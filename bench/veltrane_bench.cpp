@@ -189,13 +189,20 @@ qint64 bytesReadSoFar()
     return -1;
 }
 
-// Writes a generated log of records to folder and returns its path.
-QString longLog(const QTemporaryDir &folder, int records)
+// Writes a generated log of records to folder and returns its path. A log written in parts is
+// that many drives one after the other, so that the generator holds one drive in memory at a time.
+QString longLog(const QTemporaryDir &folder, int records, int parts = 1)
 {
+    Q_ASSERT(records % parts == 0);
     const QString path = folder.filePath(QStringLiteral("long-%1.log").arg(records));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Veltrane::SampleLogs::drive(records)) < 0) {
+    if (!file.open(QIODevice::WriteOnly)) {
         qFatal("cannot write %s", qPrintable(path));
+    }
+    for (int part = 0; part < parts; ++part) {
+        if (file.write(Veltrane::SampleLogs::drive(records / parts, 20261114 + part)) < 0) {
+            qFatal("cannot write %s", qPrintable(path));
+        }
     }
     return path;
 }
@@ -376,23 +383,6 @@ void lookBeforeStep(const QString &drive, int rounds)
     (*reader)->readLine(line);
     printPercentiles("the look at the log before a forward step, alone",
                      timeEach(rounds, [&](int) { (void)(*reader)->checkFile(); }));
-}
-
-// Writes a log of parts drives of partRecords records each, so that the generator holds at most
-// one part in memory.
-QString logInParts(const QTemporaryDir &folder, int parts, int partRecords)
-{
-    const QString path = folder.filePath(QStringLiteral("parts-%1.log").arg(parts));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qFatal("cannot write %s", qPrintable(path));
-    }
-    for (int part = 0; part < parts; ++part) {
-        if (file.write(Veltrane::SampleLogs::drive(partRecords, 20261114 + part)) < 0) {
-            qFatal("cannot write %s", qPrintable(path));
-        }
-    }
-    return path;
 }
 
 // Bytes a record that the record index and the logged times of the log open hold.
@@ -739,7 +729,7 @@ void tenMillion()
 {
     constexpr qint64 Records = 10000000;
     QTemporaryDir folder;
-    const QString log = logInParts(folder, 100, int(Records / 100));
+    const QString log = longLog(folder, int(Records), 100);
     Bench bench;
     Veltrane::LogPlayer &player = bench.window.player();
     std::vector<qint64> lateness;
@@ -1048,18 +1038,9 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (mode == QLatin1String("memory-long")) {
-        // Written in parts, so that the generator holds at most a tenth of the log in memory.
         QTemporaryDir folder;
-        const QString log = folder.filePath(QStringLiteral("long.log"));
-        QFile file(log);
-        if (!file.open(QIODevice::WriteOnly)) {
-            return 1;
-        }
-        for (int part = 0; part < 10; ++part) {
-            file.write(Veltrane::SampleLogs::drive(100000, 20261114 + part));
-        }
-        file.close();
-        peakMemory(log, 1000000, "peak memory after playing 1,000,000 records");
+        peakMemory(longLog(folder, 1000000, 10), 1000000,
+                   "peak memory after playing 1,000,000 records");
         return 0;
     }
     const bool known = mode == QLatin1String("all") || mode == QLatin1String("memory") ||

@@ -265,15 +265,20 @@ void LogPlayer::OpenLogFileNow(const QString &Filename)
     }
 }
 
-void LogPlayer::forwardStep(Trigger trigger)
+bool LogPlayer::beginStep(Trigger trigger)
 {
     if (noLogChosen()) {
-        return;
+        return false;
     }
     if (trigger == Trigger::Click) {
         stopPlayback();
     }
-    if (!logOpen()) {
+    return logOpen();
+}
+
+void LogPlayer::forwardStep(Trigger trigger)
+{
+    if (!beginStep(trigger)) {
         return;
     }
     const auto reachedEnd = [&] {
@@ -320,13 +325,7 @@ void LogPlayer::forwardStep(Trigger trigger)
 
 void LogPlayer::stepBack(Trigger trigger)
 {
-    if (noLogChosen()) {
-        return;
-    }
-    if (trigger == Trigger::Click) {
-        stopPlayback();
-    }
-    if (!logOpen()) {
+    if (!beginStep(trigger)) {
         return;
     }
     if (m_LinePos <= LogRecord::LineCount) {
@@ -997,9 +996,7 @@ void LogPlayer::play()
     }
     leaveEnd();
     m_playAtPace = true;
-    m_PlayLogTimer.setInterval(nextPlayWait());
-    setEnabled(m_PlayLogTimer, true);
-    setEnabled(m_FastReverseTimer, false);
+    runPlaybackTimer(m_PlayLogTimer, nextPlayWait());
 }
 
 void LogPlayer::fastForward()
@@ -1009,9 +1006,7 @@ void LogPlayer::fastForward()
     }
     leaveEnd();
     m_playAtPace = false;
-    m_PlayLogTimer.setInterval(FastInterval);
-    setEnabled(m_FastReverseTimer, false);
-    setEnabled(m_PlayLogTimer, true);
+    runPlaybackTimer(m_PlayLogTimer, FastInterval);
 }
 
 void LogPlayer::fastReverse()
@@ -1020,9 +1015,15 @@ void LogPlayer::fastReverse()
         return;
     }
     leaveEnd();
-    m_FastReverseTimer.setInterval(FastInterval);
-    setEnabled(m_PlayLogTimer, false);
-    setEnabled(m_FastReverseTimer, true);
+    runPlaybackTimer(m_FastReverseTimer, FastInterval);
+}
+
+void LogPlayer::runPlaybackTimer(QTimer &timer, int interval)
+{
+    QTimer &other = &timer == &m_PlayLogTimer ? m_FastReverseTimer : m_PlayLogTimer;
+    timer.setInterval(interval);
+    setEnabled(other, false);
+    setEnabled(timer, true);
 }
 
 void LogPlayer::pause()

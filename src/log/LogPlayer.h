@@ -219,6 +219,11 @@ private:
 
     void forwardStep(Trigger trigger);
     void stepBack(Trigger trigger);
+    // What every step does first: nothing without a chosen log, a click stops playback, and only
+    // an open log is stepped in. Whether the step goes on.
+    bool beginStep(Trigger trigger);
+    // Runs timer every interval and stops the other playback timer.
+    void runPlaybackTimer(QTimer &timer, int interval);
     // Reads the next record's lines into the captions, date/time first. lastLine is the line read
     // last: the lines a short record lacks repeat it. False when reading failed (reported).
     bool readRecordIntoCaptions(QString &lastLine);

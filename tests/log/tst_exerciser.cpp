@@ -9,6 +9,7 @@
 #include "log/ReadingValue.h"
 #include "support/Fixtures.h"
 #include "support/PlayerCommands.h"
+#include "support/RandomLog.h"
 #include "support/RecordingMessages.h"
 #include "support/ReferenceLines.h"
 #include "support/ScriptedChooser.h"
@@ -26,6 +27,7 @@
 
 using Veltrane::LineReader;
 using Veltrane::LogPlayer;
+using Veltrane::LogRecord::LineCount;
 
 namespace {
 
@@ -85,71 +87,18 @@ struct Step {
     }
 };
 
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : m_state(seed * 0x9E3779B97F4A7C15ULL + 1) {}
-    int below(int n)
-    {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 7;
-        m_state ^= m_state << 17;
-        return static_cast<int>(m_state % static_cast<std::uint64_t>(n));
-    }
-
-private:
-    std::uint64_t m_state;
-};
-
-QByteArray lineEnd(Random &random)
-{
-    static const QByteArray ends[] = {"\n", "\r\n", "\r"};
-    return ends[random.below(3)];
-}
-
-QByteArray line(Random &random, int &serial)
-{
-    switch (random.below(20)) {
-    case 0:
-        return {};
-    case 1:
-        return "J" + QByteArray::number(serial++) + QByteArray("\x00\xff\xc3(\x80\xe2\x82", 7);
-    case 2:
-        return "W" + QByteArray::number(serial++) + QByteArray(70000 + random.below(100), 'w');
-    default:
-        return (random.below(2) == 0 ? "L" : "12.") + QByteArray::number(serial++);
-    }
-}
-
-QByteArray records(Random &random, int &serial, int count)
-{
-    QByteArray content;
-    for (int i = 0; i < count * 14; ++i) {
-        content += line(random, serial) + lineEnd(random);
-    }
-    return content;
-}
-
-QByteArray randomLog(Random &random, int &serial)
-{
-    QByteArray content = records(random, serial, random.below(8));
-    if (random.below(3) == 0) {
-        content += line(random, serial) + lineEnd(random) + line(random, serial); // short record
-    }
-    return content;
-}
-
 // The record nearest after (or before) from whose Speed the find commands' condition holds for,
 // by a plain scan of the log's lines.
 std::optional<qint64> nearestHolding(const QByteArray &log, qint64 from, bool forward)
 {
     const std::vector<QString> lines = referenceLines(log);
-    const qint64 records = (qint64(lines.size()) + 13) / 14;
+    const qint64 records = (qint64(lines.size()) + LineCount - 1) / LineCount;
     // Back from past the end of a log cut short, the search starts at its last record.
     const qint64 start = forward ? from + 1 : std::min(from - 1, records);
     for (qint64 record = start; record >= 1 && record <= records; record += forward ? 1 : -1) {
         Veltrane::ReadingValues readings;
         for (std::size_t i = 0; i < readings.size(); ++i) {
-            const std::size_t line = std::size_t(record - 1) * 14 + 1 + i;
+            const std::size_t line = std::size_t((record - 1) * LineCount) + 1 + i;
             if (line < lines.size()) {
                 readings[i] = Veltrane::readingValue(lines[line].toUtf8());
             }
@@ -163,8 +112,8 @@ std::optional<qint64> nearestHolding(const QByteArray &log, qint64 from, bool fo
 
 std::vector<Step> randomSteps(std::uint64_t seed, int count)
 {
-    Random random(seed);
-    int serial = 0;
+    // Lines longer than a read, and lines that are not UTF-8.
+    RandomLog random(seed, {70000, 100, true});
     std::vector<Step> steps;
     static const QStringList commands = {"next",   "next",   "next",  "prev",     "prev", "tick",
                                          "tick",   "rtick",  "rtick", "play",     "ff",   "fr",
@@ -178,15 +127,15 @@ std::vector<Step> randomSteps(std::uint64_t seed, int count)
             case 0:
             case 1:
                 step.kind = Step::Kind::Append;
-                step.bytes = records(random, serial, 1 + random.below(3));
+                step.bytes = random.records(1 + random.below(3));
                 break;
             case 2:
                 step.kind = Step::Kind::Append; // half a record
-                step.bytes = records(random, serial, 1).left(20 + random.below(40));
+                step.bytes = random.records(1).left(20 + random.below(40));
                 break;
             case 3:
                 step.kind = Step::Kind::Append; // half a line
-                step.bytes = line(random, serial).left(2);
+                step.bytes = random.line().left(2);
                 break;
             case 4:
                 step.kind = Step::Kind::Truncate;
@@ -195,7 +144,7 @@ std::vector<Step> randomSteps(std::uint64_t seed, int count)
             case 5:
             case 6:
                 step.kind = Step::Kind::Replace;
-                step.bytes = randomLog(random, serial);
+                step.bytes = random.log(random.below(8));
                 break;
             case 7:
                 step.kind = Step::Kind::Delete;
@@ -205,7 +154,7 @@ std::vector<Step> randomSteps(std::uint64_t seed, int count)
                 break;
             case 9:
                 step.kind = Step::Kind::RenameOver;
-                step.bytes = randomLog(random, serial);
+                step.bytes = random.log(random.below(8));
                 break;
             case 10:
                 step.kind = Step::Kind::SwitchLink;
@@ -213,12 +162,12 @@ std::vector<Step> randomSteps(std::uint64_t seed, int count)
             case 11:
                 step.kind = Step::Kind::RewriteKeepingHead;
                 step.length = random.below(600);
-                step.bytes = records(random, serial, random.below(4));
+                step.bytes = random.records(random.below(4));
                 break;
             default:
                 step.kind = Step::Kind::EditThenAppend;
                 step.length = random.below(600);
-                step.bytes = records(random, serial, random.below(2));
+                step.bytes = random.records(random.below(2));
                 break;
             }
         } else {
@@ -232,8 +181,8 @@ std::vector<Step> randomSteps(std::uint64_t seed, int count)
         steps.push_back(step);
     }
     // The logs as they are at the start.
-    Step first{Step::Kind::Replace, {}, 0, randomLog(random, serial), 0};
-    Step second{Step::Kind::Replace, {}, 1, randomLog(random, serial), 0};
+    Step first{Step::Kind::Replace, {}, 0, random.log(random.below(8)), 0};
+    Step second{Step::Kind::Replace, {}, 1, random.log(random.below(8)), 0};
     steps.insert(steps.begin(), {first, second});
     return steps;
 }
@@ -245,22 +194,23 @@ QSet<QString> linesOf(const QByteArray &data)
     return QSet<QString>(lines.begin(), lines.end());
 }
 
-// The fourteen captions, Label1(14) first, that record `record` (from 1) of a file of these bytes
+// The captions in label order, that record `record` (from 1) of a file of these bytes
 // shows when it is opened and stepped to; nothing when the file holds no line of that record.
 std::optional<QStringList> recordOf(const QByteArray &data, qint64 record)
 {
     const std::vector<QString> lines = referenceLines(data);
-    const qint64 first = (record - 1) * 14;
+    const qint64 first = (record - 1) * LineCount;
     if (record < 1 || first >= qint64(lines.size())) {
         return std::nullopt;
     }
-    QStringList captions(14);
+    QStringList captions(Veltrane::LogRecord::LabelCount);
     QString buffer;
     for (std::size_t line = 0; line < Veltrane::LogRecord::LabelOrder.size(); ++line) {
         if (first + qint64(line) < qint64(lines.size())) {
             buffer = lines[std::size_t(first) + line]; // a short record repeats its last line
         }
-        captions[Veltrane::LogRecord::LabelOrder[line] - 14] = buffer;
+        captions[Veltrane::LogRecord::LabelOrder[line] - Veltrane::LogRecord::FirstValueLabel] =
+            buffer;
     }
     return captions;
 }
@@ -268,123 +218,148 @@ std::optional<QStringList> recordOf(const QByteArray &data, qint64 record)
 QStringList captionsOf(const LogPlayer &player)
 {
     QStringList captions;
-    for (int index = 14; index <= 27; ++index) {
+    for (int index = Veltrane::LogRecord::FirstValueLabel;
+         index <= Veltrane::LogRecord::DateTimeLabel; ++index) {
         captions.append(player.caption(index));
     }
     return captions;
 }
 
-// Runs steps on a fresh player over fresh files; returns why an invariant broke, if one did.
-std::optional<QString> run(const std::vector<Step> &steps, const QString &folder)
-{
-    // Two logs, and a symbolic link that names one of them.
-    const QString logs[] = {folder + QStringLiteral("/a.log"), folder + QStringLiteral("/b.log"),
-                            folder + QStringLiteral("/link.log")};
-    const QString spare = folder + QStringLiteral("/spare");
-    for (const QString &log : logs) {
-        QFile::setPermissions(log, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QFile::remove(log);
+// Runs steps on a fresh player over fresh files, checking the player's invariants after each.
+class Exercise {
+public:
+    explicit Exercise(const QString &folder)
+        : m_logs{folder + QStringLiteral("/a.log"), folder + QStringLiteral("/b.log"),
+                 folder + QStringLiteral("/link.log")},
+          m_spare(folder + QStringLiteral("/spare")), m_player(m_messages)
+    {
+        // Two logs, and a symbolic link that names one of them.
+        for (const QString &log : m_logs) {
+            QFile::setPermissions(log, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile::remove(log);
+        }
+        QFile::link(m_logs[0], m_logs[2]);
+        m_player.setLogFileChooser(&m_chooser);
+        // Every caption is a line of some version of a log, or what the player showed at first.
+        for (int index = Veltrane::LogRecord::FirstValueLabel;
+             index <= Veltrane::LogRecord::DateTimeLabel; ++index) {
+            m_shownBefore.insert(m_player.caption(index));
+        }
     }
-    QFile::link(logs[0], logs[2]);
-    QByteArray contents[2];
-    bool exists[2] = {false, false};
-    RecordingMessages messages;
-    ScriptedChooser chooser;
-    LogPlayer player(messages);
-    player.setLogFileChooser(&chooser);
 
-    QSet<QString> shownBefore; // every caption a line of some version of a log
-    for (int index = 14; index <= 27; ++index) {
-        shownBefore.insert(player.caption(index));
+    // Why an invariant broke, if one did.
+    std::optional<QString> run(const std::vector<Step> &steps)
+    {
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const Before before = observe();
+            apply(steps[i]);
+            if (std::optional<QString> broken = checkInvariants(steps[i], before)) {
+                return QStringLiteral("after step %1 (%2): ").arg(i).arg(steps[i].describe()) +
+                       *broken;
+            }
+        }
+        return std::nullopt;
     }
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        const Step &step = steps[i];
+
+private:
+    // What the player showed before a step.
+    struct Before {
+        QStringList captions;
+        qint64 record = 0;
+        bool logWasOpen = false;
+        qint64 linePos = 0;
+    };
+
+    Before observe() const
+    {
+        return {captionsOf(m_player), m_player.shownRecord(),
+                m_player.channels().isOpen(m_player.LogFileNum()), m_player.LinePos()};
+    }
+
+    void apply(const Step &step)
+    {
         const int which = std::max(step.log, 0);
-        const QString &path = logs[which];
-        const QStringList captionsBefore = captionsOf(player);
-        const qint64 recordBefore = player.shownRecord();
-        const bool logWasOpen = player.channels().isOpen(player.LogFileNum());
-        const qint64 linePosBefore = player.LinePos();
+        const QString &path = m_logs[which];
         switch (step.kind) {
         case Step::Kind::Command: {
             if (step.command == u"load" || step.command == u"open") {
                 if (step.log < 0) {
-                    chooser.cancel();
+                    m_chooser.cancel();
                 } else {
-                    chooser.confirm(path);
+                    m_chooser.confirm(path);
                 }
             }
-            runPlayerCommand(player, step.command);
+            runPlayerCommand(m_player, step.command);
             break;
         }
         case Step::Kind::Append:
             if (writeFile(path, step.bytes, QIODevice::Append)) {
-                contents[which] += step.bytes;
-                exists[which] = true;
+                m_contents[which] += step.bytes;
+                m_exists[which] = true;
             }
             break;
         case Step::Kind::Truncate:
-            if (exists[which] &&
-                QFile::resize(path, std::min<qint64>(step.length, contents[which].size()))) {
-                contents[which].truncate(std::min<qint64>(step.length, contents[which].size()));
+            if (m_exists[which] &&
+                QFile::resize(path, std::min<qint64>(step.length, m_contents[which].size()))) {
+                m_contents[which].truncate(std::min<qint64>(step.length, m_contents[which].size()));
             }
             break;
         case Step::Kind::Replace:
             if (replaceFile(path, step.bytes)) {
-                contents[which] = step.bytes;
-                exists[which] = true;
+                m_contents[which] = step.bytes;
+                m_exists[which] = true;
             }
             break;
         case Step::Kind::Delete:
             QFile::remove(path);
-            contents[which].clear();
-            exists[which] = false;
+            m_contents[which].clear();
+            m_exists[which] = false;
             break;
         case Step::Kind::MakeUnreadable:
             QFile::setPermissions(path, QFileDevice::WriteOwner);
             break;
         case Step::Kind::RenameOver: {
-            if (!exists[which]) {
+            if (!m_exists[which]) {
                 break;
             }
             // Same size and modification time: only the inode tells.
-            const qsizetype size = contents[which].size();
+            const qsizetype size = m_contents[which].size();
             const QByteArray other =
                 step.bytes.left(size) +
                 QByteArray(std::max<qsizetype>(0, size - step.bytes.size()), 'p');
             const QDateTime modified = QFileInfo(path).lastModified();
-            QFile file(spare);
+            QFile file(m_spare);
             if (file.open(QIODevice::WriteOnly) && file.write(other) == other.size() &&
                 file.setFileTime(modified, QFileDevice::FileModificationTime)) {
                 file.close();
-                if (renameOver(spare, path)) {
-                    contents[which] = other;
+                if (renameOver(m_spare, path)) {
+                    m_contents[which] = other;
                 }
             }
             break;
         }
         case Step::Kind::SwitchLink:
-            QFile::remove(spare);
-            if (QFile::link(path, spare)) {
-                renameOver(spare, logs[2]);
+            QFile::remove(m_spare);
+            if (QFile::link(path, m_spare)) {
+                renameOver(m_spare, m_logs[2]);
             }
             break;
         case Step::Kind::RewriteKeepingHead:
-            if (exists[which]) {
-                const QByteArray rewritten = contents[which].left(step.length) + step.bytes;
+            if (m_exists[which]) {
+                const QByteArray rewritten = m_contents[which].left(step.length) + step.bytes;
                 if (writeFile(path, rewritten)) {
-                    contents[which] = rewritten;
+                    m_contents[which] = rewritten;
                 }
             }
             break;
         case Step::Kind::EditThenAppend:
-            if (exists[which] && !contents[which].isEmpty()) {
-                QByteArray edited = contents[which];
+            if (m_exists[which] && !m_contents[which].isEmpty()) {
+                QByteArray edited = m_contents[which];
                 char &byte = edited[step.length % edited.size()];
                 byte = byte == '\n' ? 'e' : '\n';
                 if (writeFile(path, edited, QIODevice::ReadWrite) &&
                     writeFile(path, step.bytes, QIODevice::Append)) {
-                    contents[which] = edited + step.bytes;
+                    m_contents[which] = edited + step.bytes;
                 }
             }
             break;
@@ -392,76 +367,95 @@ std::optional<QString> run(const std::vector<Step> &steps, const QString &folder
         // Every version of a log is taken in as it is made; the lines of the versions before it
         // stay, since a channel may still be reading one of them.
         if (step.kind != Step::Kind::Command) {
-            shownBefore.unite(linesOf(contents[which]));
+            m_shownBefore.unite(linesOf(m_contents[which]));
         }
+    }
 
-        const QString where = QStringLiteral("after step %1 (%2): ").arg(i).arg(step.describe());
-        if (player.PlayLogTimer().isActive() && player.FastReverseTimer().isActive()) {
-            return where + QStringLiteral("both timers are on");
+    std::optional<QString> checkInvariants(const Step &step, const Before &before)
+    {
+        if (m_player.PlayLogTimer().isActive() && m_player.FastReverseTimer().isActive()) {
+            return QStringLiteral("both timers are on");
         }
-        if (player.channels().isOpen(player.LogFileNum()) &&
-            (player.LinePos() < 14 || player.LinePos() % 14 != 0)) {
-            return where + QStringLiteral("LinePos %1 with a log open").arg(player.LinePos());
+        if (m_player.channels().isOpen(m_player.LogFileNum()) &&
+            (m_player.LinePos() < LineCount || m_player.LinePos() % LineCount != 0)) {
+            return QStringLiteral("LinePos %1 with a log open").arg(m_player.LinePos());
         }
         bool reported = false;
-        for (const QString &message : messages.take()) {
+        for (const QString &message : m_messages.take()) {
             const bool endMessage = message == LogPlayer::endOfFileMessage() ||
                                     message == LogPlayer::endOfLogMessage() ||
                                     message == LogPlayer::beginningOfLogMessage();
-            const bool namesTheFile =
-                message.contains(logs[0]) || message.contains(logs[1]) || message.contains(logs[2]);
+            const bool namesTheFile = message.contains(m_logs[0]) || message.contains(m_logs[1]) ||
+                                      message.contains(m_logs[2]);
             if (!endMessage && !namesTheFile) {
-                return where + QStringLiteral("the message \"%1\"").arg(message);
+                return QStringLiteral("the message \"%1\"").arg(message);
             }
             // An empty log shows nothing, though its position is that of its first record.
             reported = reported || !endMessage || message == LogPlayer::endOfFileMessage();
         }
-        const QStringList captions = captionsOf(player);
+        const QStringList captions = captionsOf(m_player);
         for (const QString &caption : captions) {
-            if (!shownBefore.contains(caption)) {
-                return where + QStringLiteral("a caption shows \"%1\", a line of no log")
-                                   .arg(caption.left(60));
+            if (!m_shownBefore.contains(caption)) {
+                return QStringLiteral("a caption shows \"%1\", a line of no log")
+                    .arg(caption.left(60));
             }
         }
         // A record a command shows without reporting a change is the record at that place of
         // the log as it is now.
-        const bool showedARecord = captions != captionsBefore || player.LinePos() != linePosBefore;
-        QFile now(player.LogPath());
+        const bool showedARecord =
+            captions != before.captions || m_player.LinePos() != before.linePos;
+        QFile now(m_player.LogPath());
         if (step.kind == Step::Kind::Command && showedARecord && !reported &&
             now.open(QIODevice::ReadOnly)) {
             const std::optional<QStringList> record =
-                recordOf(now.readAll(), player.LinePos() / 14);
+                recordOf(now.readAll(), m_player.LinePos() / LineCount);
             if (record != captions) {
-                return where + QStringLiteral("record %1 shows \"%2\", not \"%3\" as the log now "
-                                              "has it")
-                                   .arg(player.LinePos() / 14)
-                                   .arg(captions.join(u'|').left(80),
-                                        record.value_or(QStringList()).join(u'|').left(80))
-                                   .replace(QChar(0), u'?');
+                return QStringLiteral("record %1 shows \"%2\", not \"%3\" as the log now "
+                                      "has it")
+                    .arg(m_player.LinePos() / LineCount)
+                    .arg(captions.join(u'|').left(80),
+                         record.value_or(QStringList()).join(u'|').left(80))
+                    .replace(QChar(0), u'?');
             }
         }
         // With a log open, Find lands on the nearest record the condition holds for, in the log
         // as it is now, or leaves the record shown where none does.
-        QFile searched(player.LogPath());
-        if (step.kind == Step::Kind::Command && step.command.startsWith(u"find") && logWasOpen &&
-            !reported && searched.open(QIODevice::ReadOnly)) {
+        QFile searched(m_player.LogPath());
+        if (step.kind == Step::Kind::Command && step.command.startsWith(u"find") &&
+            before.logWasOpen && !reported && searched.open(QIODevice::ReadOnly)) {
             const qint64 found =
-                nearestHolding(searched.readAll(), recordBefore, step.command == u"find")
-                    .value_or(recordBefore);
-            if (player.shownRecord() != found) {
-                return where + QStringLiteral("Find shows record %1, not %2")
-                                   .arg(player.shownRecord())
-                                   .arg(found);
+                nearestHolding(searched.readAll(), before.record, step.command == u"find")
+                    .value_or(before.record);
+            if (m_player.shownRecord() != found) {
+                return QStringLiteral("Find shows record %1, not %2")
+                    .arg(m_player.shownRecord())
+                    .arg(found);
             }
         }
         for (int log = 0; log < 2; ++log) {
-            QFile file(logs[log]);
-            if (exists[log] && file.open(QIODevice::ReadOnly) && file.readAll() != contents[log]) {
-                return where + QStringLiteral("log %1 was written to").arg(log);
+            QFile file(m_logs[log]);
+            if (m_exists[log] && file.open(QIODevice::ReadOnly) &&
+                file.readAll() != m_contents[log]) {
+                return QStringLiteral("log %1 was written to").arg(log);
             }
         }
+        return std::nullopt;
     }
-    return std::nullopt;
+
+    const QString m_logs[3];
+    const QString m_spare;
+    QByteArray m_contents[2];
+    bool m_exists[2] = {false, false};
+    RecordingMessages m_messages;
+    ScriptedChooser m_chooser;
+    LogPlayer m_player;
+    QSet<QString> m_shownBefore;
+};
+
+std::optional<QString> run(const std::vector<Step> &steps, const QString &folder)
+{
+    Exercise exercise(folder);
+    return exercise.run(steps);
 }
 
 // The shortest list found by leaving out one step at a time while the run still fails.

@@ -7,6 +7,7 @@
 #include "log/LogPlayer.h"
 #include "support/Fixtures.h"
 #include "support/PlayerCommands.h"
+#include "support/RandomLog.h"
 #include "support/RecordingMessages.h"
 #include "support/ScriptedChooser.h"
 
@@ -15,7 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <random>
+#include <cstdint>
 
 using Veltrane::LineReader;
 using Veltrane::LogPlayer;
@@ -60,56 +61,11 @@ struct Player {
     }
 };
 
-// Random logs whose every line is unique, so that a misplaced line shows.
-class LogMaker {
-public:
-    explicit LogMaker(std::mt19937 &random) : m_random(random) {}
-
-    QByteArray records(int count)
-    {
-        QByteArray content;
-        for (int record = 0; record < count; ++record) {
-            for (int line = 0; line < 14; ++line) {
-                content += this->line() + lineEnd();
-            }
-        }
-        return content;
-    }
-
-    QByteArray line()
-    {
-        QByteArray text = "n" + QByteArray::number(m_serial++);
-        switch (pick(12)) {
-        case 0:
-            return {}; // an empty line
-        case 1:
-            return text + QByteArray(1000 + pick(6000), 'x'); // a long line, across small reads
-        default:
-            return text;
-        }
-    }
-
-    QByteArray lineEnd()
-    {
-        static const QByteArray ends[] = {"\n", "\r\n", "\r"};
-        return ends[pick(3)];
-    }
-
-    QByteArray log()
-    {
-        QByteArray content = records(pick(3) == 0 ? pick(4) : 4 + pick(20));
-        if (pick(3) == 0) {
-            content += line() + lineEnd() + line(); // a short final record, unterminated
-        }
-        return content;
-    }
-
-    int pick(int below) { return std::uniform_int_distribution<int>(0, below - 1)(m_random); }
-
-private:
-    std::mt19937 &m_random;
-    int m_serial = 0;
-};
+// A log of a few records, or of up to six index entries.
+QByteArray randomLog(RandomLog &maker)
+{
+    return maker.log(maker.below(3) == 0 ? maker.below(4) : 4 + maker.below(20));
+}
 
 // Reads the whole file through a reader that notes record starts in index.
 void readThrough(const QString &path, RecordIndex &index)
@@ -166,41 +122,40 @@ private:
     QTemporaryDir m_dir;
 
     // Changes the log the way a logger, an editor or a user might.
-    QString changeOnDisk(const QString &path, LogMaker &maker, std::mt19937 &random)
+    QString changeOnDisk(const QString &path, RandomLog &maker)
     {
         const qint64 size = QFileInfo(path).size();
-        switch (maker.pick(8)) {
+        switch (maker.below(8)) {
         case 0:
-            writeFile(path, maker.records(1 + maker.pick(5)), QIODevice::Append);
+            writeFile(path, maker.records(1 + maker.below(5)), QIODevice::Append);
             return QStringLiteral("append records");
         case 1:
             writeFile(path, maker.line() + maker.lineEnd() + maker.line(), QIODevice::Append);
             return QStringLiteral("append half a record");
         case 2: {
-            const qint64 length =
-                size == 0 ? 0 : std::uniform_int_distribution<qint64>(0, size)(random);
+            const qint64 length = maker.below(int(size) + 1);
             QFile::resize(path, length);
             return QStringLiteral("truncate to %1").arg(length);
         }
         case 3: {
-            QByteArray other = maker.log();
+            QByteArray other = randomLog(maker);
             other.resize(size, 'y');
             replaceFile(path, other);
             return QStringLiteral("replace, same size");
         }
         case 4:
-            rewriteLineEndInPlace(path, maker.pick(100));
+            rewriteLineEndInPlace(path, maker.below(100));
             return QStringLiteral("rewrite a line end in place");
         case 5:
-            rewriteLineEndInPlace(path, maker.pick(100));
-            writeFile(path, maker.records(1 + maker.pick(3)), QIODevice::Append);
+            rewriteLineEndInPlace(path, maker.below(100));
+            writeFile(path, maker.records(1 + maker.below(3)), QIODevice::Append);
             return QStringLiteral("rewrite a line end in place, then append");
         case 6:
-            moveLineEndInPlace(path, maker.pick(100));
-            writeFile(path, maker.records(1 + maker.pick(3)), QIODevice::Append);
+            moveLineEndInPlace(path, maker.below(100));
+            writeFile(path, maker.records(1 + maker.below(3)), QIODevice::Append);
             return QStringLiteral("move a line end in place, then append");
         default:
-            replaceFile(path, maker.log());
+            replaceFile(path, randomLog(maker));
             return QStringLiteral("replace");
         }
     }
@@ -219,12 +174,11 @@ private Q_SLOTS:
     void agreesWithAndWithoutTheIndex()
     {
         QFETCH(int, seed);
-        std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
-        LogMaker maker(random);
+        RandomLog maker(std::uint64_t(seed), {});
         const QString logs[] = {m_dir.filePath(QStringLiteral("a%1.log").arg(seed)),
                                 m_dir.filePath(QStringLiteral("b%1.log").arg(seed))};
         for (const QString &log : logs) {
-            QVERIFY(replaceFile(log, maker.log()));
+            QVERIFY(replaceFile(log, randomLog(maker)));
         }
         Player indexed(true);
         Player plain(false);
@@ -234,15 +188,15 @@ private Q_SLOTS:
                                              "by 10", "by -10", "by 100", "by -100", "to"};
         QStringList history;
         for (int step = 0; step < 120; ++step) {
-            if (maker.pick(6) == 0) {
-                history.append(changeOnDisk(logs[maker.pick(2)], maker, random));
+            if (maker.below(6) == 0) {
+                history.append(changeOnDisk(logs[maker.below(2)], maker));
             }
             QString command =
-                step == 0 ? QStringLiteral("load") : commands.at(maker.pick(int(commands.size())));
+                step == 0 ? QStringLiteral("load") : commands.at(maker.below(int(commands.size())));
             if (command == u"to") {
-                command += u' ' + QString::number(maker.pick(30));
+                command += u' ' + QString::number(maker.below(30));
             }
-            const QString &path = logs[maker.pick(4) == 0 ? 1 : 0];
+            const QString &path = logs[maker.below(4) == 0 ? 1 : 0];
             history.append(command == u"load" ? command + u' ' + QFileInfo(path).fileName()
                                               : command);
             indexed.run(command, path);
@@ -277,8 +231,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, change);
         QFETCH(bool, sameFile);
-        std::mt19937 random(7);
-        LogMaker maker(random);
+        RandomLog maker(7, {});
         const QString path = m_dir.filePath(QStringLiteral("change-%1.log").arg(change));
         constexpr int Records = 10 * int(RecordIndex::RecordsPerEntry);
         QByteArray content = maker.records(Records);
