@@ -2,10 +2,11 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 # Makes the Debian package from a build folder and checks it as a packager and a user would: its
-# dependencies and files, lintian, and the program unpacked from it, which starts with a log on
-# its command line on a virtual display.
+# dependencies and files, lintian, that a second build of the same sources in another folder
+# packs to the same bytes, and the program unpacked from it, which starts with a log on its
+# command line on a virtual display.
 set -euo pipefail
-build=$1 version=$2 id=$3 examples=$4
+build=$1 version=$2 id=$3 examples=$4 source=$5
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -34,11 +35,19 @@ for file in ./usr/bin/veltrane-log-player \
     grep -qx -- "$file" <<<"$contents" || { echo "the package lacks $file" >&2; exit 1; }
 done
 
-# Packed again from the same build, the package is the same to the byte.
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/again" >"$work/cpack-again.log" ||
-    { cat "$work/cpack-again.log" >&2; exit 1; }
-cmp "$package" "$work/again/$(basename "$package")" ||
-    { echo "a second packing differs from the first" >&2; exit 1; }
+# Built again from the same sources in another folder, with the first build's type and flags,
+# the package is the same to the byte.
+cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+cmake -S "$source" -B "$work/again" -G Ninja -DBUILD_TESTING=OFF \
+    -DCMAKE_BUILD_TYPE="$(cache_value CMAKE_BUILD_TYPE)" \
+    -DCMAKE_CXX_COMPILER="$(cache_value CMAKE_CXX_COMPILER)" \
+    -DCMAKE_CXX_FLAGS="$(cache_value CMAKE_CXX_FLAGS)" >"$work/again.log" 2>&1 &&
+    cmake --build "$work/again" -j "$(nproc)" >>"$work/again.log" 2>&1 &&
+    cpack --config "$work/again/CPackConfig.cmake" -G DEB -B "$work/again/deb" \
+        >>"$work/again.log" 2>&1 ||
+    { cat "$work/again.log" >&2; exit 1; }
+cmp "$package" "$work/again/deb/$(basename "$package")" ||
+    { echo "a second build from the same sources packs to other bytes" >&2; exit 1; }
 
 # lintian: no error and no warning.
 lintian --fail-on error,warning "$package" 2> >(grep -v "root privileges" >&2)
