@@ -74,6 +74,8 @@
 
 namespace {
 
+using Veltrane::LogRecord::LineCount;
+
 const auto kProcessStart = std::chrono::steady_clock::now();
 
 class CountedMessages final : public Veltrane::MessageSink {
@@ -668,9 +670,9 @@ void snapshotAgainstKst(int rounds)
         }
         const QList<QByteArray> lines = source.readAll().split('\n');
         QByteArray rows;
-        for (qsizetype record = 0; record + 14 <= lines.size(); record += 14) {
-            rows += QByteArray::number(double(record / 14) * 0.225);
-            for (qsizetype line = record + 1; line < record + 14; ++line) {
+        for (qsizetype record = 0; record + LineCount <= lines.size(); record += LineCount) {
+            rows += QByteArray::number(double(record / LineCount) * 0.225);
+            for (qsizetype line = record + 1; line < record + LineCount; ++line) {
                 rows += ' ' + lines.at(line).trimmed();
             }
             rows += '\n';
@@ -847,11 +849,11 @@ void follow(int seconds)
     if (!writer.open(QIODevice::WriteOnly)) {
         qFatal("cannot write %s", qPrintable(log));
     }
-    // The sample's lines, with their line ends, fourteen to a record.
+    // The sample's lines, with their line ends, a record's worth at a time.
     const QList<QByteArray> lines = Veltrane::SampleLogs::drive(3000).split('\n');
     const auto recordAt = [&lines](int index) {
         QByteArray record;
-        for (int line = index * 14; line < index * 14 + 14; ++line) {
+        for (int line = index * LineCount; line < (index + 1) * LineCount; ++line) {
             record += lines.at(line) + '\n';
         }
         return record;

@@ -17,6 +17,8 @@
 using Veltrane::CommandLineRequest;
 using Veltrane::parseCommandLine;
 using Action = CommandLineRequest::Action;
+using Veltrane::LogRecord::DateTimeLabel;
+using Veltrane::LogRecord::LineCount;
 
 namespace {
 
@@ -222,7 +224,7 @@ private Q_SLOTS:
         rig.window.player().openChosenLog(request.logPath);
         rig.window.player().goTo(request.goTo);
         QCOMPARE(rig.window.player().shownRecord(), qint64(5));
-        QCOMPARE(rig.window.player().caption(27), "L57");
+        QCOMPARE(rig.window.player().caption(DateTimeLabel), "L57");
         QCOMPARE(rig.messages.take(), QStringList());
         rig.window.player().goTo(QStringLiteral("08:15")); // its times do not read
         const QStringList messages = rig.messages.take();
@@ -269,8 +271,8 @@ private Q_SLOTS:
             QVERIFY(!player.channels().isOpen(player.LogFileNum()));
         } else {
             QCOMPARE(rig.messages.take(), QStringList());
-            QCOMPARE(player.caption(27), dateTime);
-            QCOMPARE(player.LinePos(), 14);
+            QCOMPARE(player.caption(DateTimeLabel), dateTime);
+            QCOMPARE(player.LinePos(), LineCount);
         }
 
         // The next Open dialog starts from the path given.

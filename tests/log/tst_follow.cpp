@@ -4,6 +4,7 @@
 // that a test fires: each record is shown once it is whole, and the same as a fresh reading of
 // the file shows it; a log that changes underneath is reported as a step reports it.
 #include "log/LogPlayer.h"
+#include "log/LogRecord.h"
 #include "log/LogWatch.h"
 #include "support/Fixtures.h"
 #include "support/PlayerRig.h"
@@ -12,6 +13,8 @@
 #include <QTest>
 
 using Veltrane::LogPlayer;
+using Veltrane::LogRecord::FirstValueLabel;
+using Veltrane::LogRecord::LineCount;
 
 namespace {
 
@@ -31,7 +34,7 @@ QByteArray record(int number)
     QByteArray lines = QStringLiteral("2026/11/14 08:00:%1.000\n")
                            .arg(number % 60, 2, 10, QLatin1Char('0'))
                            .toLatin1();
-    for (int line = 2; line <= 14; ++line) {
+    for (int line = 2; line <= LineCount; ++line) {
         lines += QByteArray::number(number * 100 + line) + '\n';
     }
     return lines;
@@ -59,7 +62,7 @@ struct Rig : PlayerRig {
         player.jumpToLastRecord();
     }
     // The first value line of the record shown: the record's number times 100, plus 2.
-    QString shown() const { return player.caption(14); }
+    QString shown() const { return player.caption(FirstValueLabel); }
 };
 
 // What opening the log as it now is and stepping to record shows there.
@@ -124,7 +127,7 @@ private Q_SLOTS:
             QCOMPARE(rig.shown(), last ? QStringLiteral("402") : QStringLiteral("302"));
             QCOMPARE(rig.player.waitingAtEnd(), !last);
         }
-        QCOMPARE(rig.player.LinePos(), 4 * 14);
+        QCOMPARE(rig.player.LinePos(), 4 * LineCount);
         QCOMPARE(rig.shown(), freshReading(path, 4));
         // Play goes on at its pace, and waits again at the new end.
         QVERIFY(rig.player.PlayLogTimer().isActive());
@@ -186,7 +189,7 @@ private Q_SLOTS:
         rig.followFromTheEnd(path);
         QVERIFY(rig.player.waitingAtEnd());
         if (change == u"cut") {
-            QVERIFY(QFile::resize(path, 14 * 8));
+            QVERIFY(QFile::resize(path, LineCount * 8));
         } else {
             QVERIFY(replaceFile(path, records(1, 5)));
         }

@@ -4,6 +4,7 @@
 // said for a place past either end or for text that names no place.
 #include "log/BackgroundIndexer.h"
 #include "log/GoToTarget.h"
+#include "log/LogRecord.h"
 #include "log/LogTimeline.h"
 #include "support/Fixtures.h"
 
@@ -12,6 +13,7 @@
 
 using Veltrane::GoToTarget;
 using Veltrane::LogTimeline;
+using Veltrane::LogRecord::LineCount;
 
 namespace {
 
@@ -28,7 +30,7 @@ QByteArray timedLog(bool readable)
                                   .arg(seconds % 60, 2, 10, QLatin1Char('0'))
                                   .toLatin1()
                             : QByteArray("no time\n");
-        for (int line = 2; line <= 14; ++line) {
+        for (int line = 2; line <= LineCount; ++line) {
             content += "1.0\n";
         }
     }

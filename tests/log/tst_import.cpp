@@ -5,6 +5,7 @@
 // read, each with its reason and nothing written.
 #include "SampleLogs.h"
 #include "log/LogImport.h"
+#include "log/LogRecord.h"
 #include "support/Fixtures.h"
 
 #include <QLoggingCategory>
@@ -15,6 +16,7 @@
 #include <ctime>
 
 using Veltrane::LogImport;
+using Veltrane::LogRecord::LineCount;
 
 namespace {
 
@@ -201,7 +203,7 @@ private Q_SLOTS:
         const Veltrane::Result<qint64> written = LogImport::write(*plan, target);
         QVERIFY2(written, qPrintable(written.error()));
         QCOMPARE(readFileBytes(target), expected);
-        QCOMPARE(*written, qint64(expected.count("\r\n") / 14));
+        QCOMPARE(*written, qint64(expected.count("\r\n") / LineCount));
     }
 
     // A reading's column changed by hand takes that column's unit with it.

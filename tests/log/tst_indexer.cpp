@@ -5,6 +5,7 @@
 #include "log/BackgroundIndexer.h"
 #include "log/LineReader.h"
 #include "log/LogPlayer.h"
+#include "log/LogRecord.h"
 #include "log/LogTimeline.h"
 #include "log/RecordIndex.h"
 #include "support/Fixtures.h"
@@ -23,6 +24,7 @@ using Veltrane::BackgroundIndexer;
 using Veltrane::LineReader;
 using Veltrane::LogTimeline;
 using Veltrane::RecordIndex;
+using Veltrane::LogRecord::LineCount;
 
 namespace {
 
@@ -38,7 +40,7 @@ QByteArray drive(int records)
                        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
                        .arg(ms % 1000, 3, 10, QLatin1Char('0'))
                        .toLatin1();
-        for (int line = 2; line <= 14; ++line) {
+        for (int line = 2; line <= LineCount; ++line) {
             content += QByteArray::number(record % 97) + ".5\n";
         }
     }
@@ -91,10 +93,11 @@ private Q_SLOTS:
             auto reader = LineReader::open(m_long);
             QVERIFY(reader);
             (*reader)->attachIndex(read);
-            QCOMPARE((*reader)->skipLines(qint64(LongRecords) * 14), qint64(LongRecords) * 14);
+            QCOMPARE((*reader)->skipLines(qint64(LongRecords) * LineCount),
+                     qint64(LongRecords) * LineCount);
         }
         QCOMPARE(index.entryCount(), read.entryCount());
-        for (qint64 line = 0; line < qint64(LongRecords) * 14; line += 56 * 997) {
+        for (qint64 line = 0; line < qint64(LongRecords) * LineCount; line += 56 * 997) {
             QCOMPARE(index.entryAtOrBefore(line)->offset, read.entryAtOrBefore(line)->offset);
             QCOMPARE(index.entryAtOrBefore(line)->hashBefore,
                      read.entryAtOrBefore(line)->hashBefore);
@@ -226,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(wait.shownWhat, QStringLiteral("Indexing long.log"));
         QVERIFY(!wait.percentWrong);
         QCOMPARE(player.shownRecord(), cancel ? qint64(1) : qint64(LongRecords));
-        QCOMPARE(player.LinePos(), cancel ? qint64(14) : qint64(LongRecords) * 14);
+        QCOMPARE(player.LinePos(), cancel ? qint64(LineCount) : qint64(LongRecords) * LineCount);
     }
 
     // Right after opening, the totals read "counting…"; Go to "end" waits for the count, and

@@ -4,6 +4,7 @@
 // number. A jump leaves the player as opening the log and stepping forward to the record would,
 // playback going on; one that cannot move does what Read next or Read previous does there.
 #include "log/LogPlayer.h"
+#include "log/LogRecord.h"
 #include "support/Fixtures.h"
 #include "support/RecordingMessages.h"
 #include "support/ScriptedChooser.h"
@@ -14,6 +15,8 @@
 #include <functional>
 
 using Veltrane::LogPlayer;
+using Veltrane::LogRecord::DateTimeLabel;
+using Veltrane::LogRecord::LineCount;
 
 namespace {
 
@@ -51,7 +54,7 @@ QStringList expectedRecord(int record, int lines)
 {
     QStringList shown;
     QString last;
-    for (int line = 14 * record - 13; line <= 14 * record; ++line) {
+    for (int line = LineCount * (record - 1) + 1; line <= LineCount * record; ++line) {
         if (line <= lines) {
             last = QStringLiteral("L%1").arg(line);
         }
@@ -95,8 +98,8 @@ private Q_SLOTS:
         const auto to = [](qint64 record) {
             return Jump([record](LogPlayer &player) { player.jumpTo(record); });
         };
-        const int records250 = 250 * 14;
-        const int shortLast = 2 * 14 + 5; // two records and five lines of a third
+        const int records250 = 250 * LineCount;
+        const int shortLast = 2 * LineCount + 5; // two records and five lines of a third
         const auto row = [](const char *name, int lines, int from, const char *playing,
                             const Jump &jump, int to, const char *message) {
             QTest::newRow(name) << lines << from << QString::fromLatin1(playing) << jump << to
@@ -143,11 +146,11 @@ private Q_SLOTS:
         jump(rig.player);
 
         QCOMPARE(rig.captions(), expectedRecord(to, lines));
-        QCOMPARE(rig.player.LinePos(), qint64(to) * 14);
+        QCOMPARE(rig.player.LinePos(), qint64(to) * LineCount);
         const QStringList messages = rig.messages.take();
         if (message.isEmpty()) {
             QCOMPARE(messages, QStringList());
-            QCOMPARE(rig.player.text14(), QString::number(qint64(to) * 14));
+            QCOMPARE(rig.player.text14(), QString::number(qint64(to) * LineCount));
             QCOMPARE(rig.player.text15(), text15);
             // Playback goes on from the record jumped to.
             QCOMPARE(rig.player.PlayLogTimer().isActive(), playing == u"play");
@@ -177,22 +180,24 @@ private Q_SLOTS:
         rig.player.jumpTo(5);
         QCOMPARE(rig.messages.take(), QStringList());
         QCOMPARE(rig.player.LinePos(), qint64(0));
-        QCOMPARE(rig.player.caption(27), "Date / Time");
+        QCOMPARE(rig.player.caption(DateTimeLabel), "Date / Time");
     }
 
     // A log still being written: End shows the record a step forward would show now.
     void endReachesWhatTheLoggerWroteSince()
     {
         const QString path = m_dir.filePath(QStringLiteral("growing.log"));
-        QVERIFY(writeFile(path, numberedLines(3 * 14, "\n")));
+        QVERIFY(writeFile(path, numberedLines(3 * LineCount, "\n")));
         Rig rig;
         rig.open(path, 1);
         rig.player.jumpToLastRecord();
-        QCOMPARE(rig.captions(), expectedRecord(3, 42));
-        QVERIFY(writeFile(path, numberedLines(6 * 14 + 3, "\n").mid(numberedLines(42, "\n").size()),
-                          QIODevice::Append));
+        QCOMPARE(rig.captions(), expectedRecord(3, 3 * LineCount));
+        QVERIFY(writeFile(
+            path,
+            numberedLines(6 * LineCount + 3, "\n").mid(numberedLines(3 * LineCount, "\n").size()),
+            QIODevice::Append));
         rig.player.jumpToLastRecord();
-        QCOMPARE(rig.captions(), expectedRecord(7, 6 * 14 + 3));
+        QCOMPARE(rig.captions(), expectedRecord(7, 6 * LineCount + 3));
         QCOMPARE(rig.messages.take(), QStringList());
     }
 };

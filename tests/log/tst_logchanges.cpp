@@ -4,6 +4,7 @@
 // the player shows is what opening the log as it now is and stepping to that place shows, or a
 // message names the file, playback is off and nothing else was shown.
 #include "log/LogPlayer.h"
+#include "log/LogRecord.h"
 #include "support/Fixtures.h"
 #include "support/PlayerCommands.h"
 #include "support/RecordingMessages.h"
@@ -15,6 +16,10 @@
 
 #ifdef Q_OS_UNIX
 #include <cstdio>
+
+using Veltrane::LogRecord::DateTimeLabel;
+using Veltrane::LogRecord::FirstValueLabel;
+using Veltrane::LogRecord::LineCount;
 #endif
 
 using Veltrane::LogPlayer;
@@ -37,7 +42,7 @@ QByteArray drive(int records, int firstSecond, bool constantReadings = false)
                        .arg(second / 60 % 60, 2, 10, QLatin1Char('0'))
                        .arg(second % 60, 2, 10, QLatin1Char('0'))
                        .toLatin1();
-        for (int line = 2; line <= 14; ++line) {
+        for (int line = 2; line <= LineCount; ++line) {
             content +=
                 constantReadings
                     ? QByteArray("00000.00\n")
@@ -50,7 +55,7 @@ QByteArray drive(int records, int firstSecond, bool constantReadings = false)
 qint64 recordStart(const QByteArray &content, int record)
 {
     qint64 at = 0;
-    for (int line = 0; line < (record - 1) * 14; ++line) {
+    for (int line = 0; line < (record - 1) * LineCount; ++line) {
         at = content.indexOf('\n', at) + 1;
     }
     return at;
@@ -76,7 +81,7 @@ struct Player {
     QStringList captions() const
     {
         QStringList shown;
-        for (int index = 14; index <= 27; ++index) {
+        for (int index = FirstValueLabel; index <= DateTimeLabel; ++index) {
             shown.append(player.caption(index));
         }
         return shown;
@@ -207,7 +212,7 @@ private Q_SLOTS:
         for (int step = 1; step < Shown; ++step) {
             under.player.readNext();
         }
-        QCOMPARE(under.player.LinePos(), qint64(Shown) * 14);
+        QCOMPARE(under.player.LinePos(), qint64(Shown) * LineCount);
         if (command == u"prev" || command == u"rtick") {
             // A step back there and one forward again, so that a step back meets an index made
             // before the change.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/LogPlayer.h"
+#include "log/LogRecord.h"
 #include "support/Fixtures.h"
 #include "support/LogPlayerTestAccess.h"
 #include "support/PlayerCommands.h"
@@ -21,7 +22,11 @@
 #include <utility>
 
 using Veltrane::LogPlayer;
+using Veltrane::LogRecord::DateTimeLabel;
+using Veltrane::LogRecord::FirstValueLabel;
+using Veltrane::LogRecord::LabelCount;
 using Veltrane::LogRecord::LabelOrder;
+using Veltrane::LogRecord::LineCount;
 
 // Only the player's commands switch its timers and open or close its log: even a caller holding
 // the player itself gets them read-only.
@@ -102,8 +107,8 @@ private Q_SLOTS:
         QCOMPARE(rig.player.text15(), "Text15");
         QCOMPARE(rig.player.LogFileNum(), 0);
         QCOMPARE(rig.player.LinePos(), 0);
-        QCOMPARE(rig.player.caption(27), "Date / Time");
-        QCOMPARE(rig.player.caption(14), "0");
+        QCOMPARE(rig.player.caption(DateTimeLabel), "Date / Time");
+        QCOMPARE(rig.player.caption(FirstValueLabel), "0");
         QCOMPARE(rig.player.PlayLogTimer().interval(), 225);
         QCOMPARE(rig.player.FastReverseTimer().interval(), 10);
         QVERIFY(!rig.playing() && !rig.reversing());
@@ -116,7 +121,7 @@ private Q_SLOTS:
         Rig rig;
         rig.choose(fixture("three-records.log"));
         QCOMPARE(rig.captions(), recordLines(1));
-        QCOMPARE(rig.player.LinePos(), 14);
+        QCOMPARE(rig.player.LinePos(), LineCount);
         QCOMPARE(rig.player.text14(), "Text14"); // opening leaves the counter box alone
         QCOMPARE(rig.player.LogFileNum(), 1);
         QVERIFY(rig.messages.take().isEmpty());
@@ -152,11 +157,11 @@ private Q_SLOTS:
         QCOMPARE(rig.messages.take(), QStringList{kEndOfFile});
         QVERIFY(timersOffAtMessage);
         QCOMPARE(rig.captions(), recordLines(2)); // the captions keep what they showed
-        QCOMPARE(rig.player.LinePos(), 14);
+        QCOMPARE(rig.player.LinePos(), LineCount);
 
         rig.player.readNext();
         QCOMPARE(rig.messages.take(), QStringList{kEndOfLog});
-        QCOMPARE(rig.player.LinePos(), 14);
+        QCOMPARE(rig.player.LinePos(), LineCount);
     }
 
     void shortRecordsRepeatTheLastLineRead()
@@ -166,14 +171,14 @@ private Q_SLOTS:
         QCOMPARE(rig.captions(), recordLines(1));
         QVERIFY(rig.messages.take().isEmpty());
         rig.player.readNext();
-        QStringList expected(14, "L16");
+        QStringList expected(LabelCount, "L16");
         expected[0] = "L15";
         QCOMPARE(rig.captions(), expected);
         QCOMPARE(rig.player.text14(), "28");
         QCOMPARE(rig.messages.take(), QStringList{kEndOfLog});
 
         rig.choose(fixture("one-line.log"));
-        QCOMPARE(rig.captions(), QStringList(14, "L1"));
+        QCOMPARE(rig.captions(), QStringList(LabelCount, "L1"));
         QVERIFY(rig.messages.take().isEmpty());
     }
 
@@ -197,7 +202,7 @@ private Q_SLOTS:
         // A record cut short: the lines it has, then the last of them repeated.
         const auto cut = [](const QStringList &present) {
             QStringList captions = present;
-            while (captions.size() < 14) {
+            while (captions.size() < LabelCount) {
                 captions.append(present.constLast());
             }
             return captions;
@@ -261,7 +266,7 @@ private Q_SLOTS:
         }
         // Stepping back from the end re-reads the log as it now is: the record before is exact.
         rig.player.readPrevious();
-        QCOMPARE(rig.captions(), recordLines(rig.player.LinePos() / 14));
+        QCOMPARE(rig.captions(), recordLines(rig.player.LinePos() / LineCount));
     }
 
     // A log cut on disk and grown again while it is open: reading on at the old position would
@@ -324,14 +329,14 @@ private Q_SLOTS:
     {
         constexpr int records = 2400;
         const QString path = m_dir.filePath(QStringLiteral("long.log"));
-        QVERIFY(writeFile(path, numberedLines(records * 14)));
+        QVERIFY(writeFile(path, numberedLines(records * LineCount)));
         Rig rig;
         rig.choose(path);
         rig.player.fastForward();
         for (int step = 1; step < records; ++step) {
             rig.player.onPlayLogTimerTick();
         }
-        QCOMPARE(rig.player.LinePos(), records * 14);
+        QCOMPARE(rig.player.LinePos(), records * LineCount);
         QCOMPARE(rig.player.text14(), "33600");
         QCOMPARE(rig.captions(), recordLines(records));
         QCOMPARE(rig.messages.take(), QStringList{kEndOfLog});
@@ -339,7 +344,7 @@ private Q_SLOTS:
 
         rig.player.readPrevious();
         QCOMPARE(rig.captions(), recordLines(records - 1));
-        QCOMPARE(rig.player.text15(), QString::number((records - 2) * 14));
+        QCOMPARE(rig.player.text15(), QString::number((records - 2) * LineCount));
     }
 
     void stepsStopPlayback_data()
@@ -393,7 +398,7 @@ private Q_SLOTS:
         rig.run(command);
         QCOMPARE(rig.player.text1(), "C:\\");
         QCOMPARE(rig.captions(), recordLines(1));
-        QCOMPARE(rig.player.LinePos(), 14);
+        QCOMPARE(rig.player.LinePos(), LineCount);
         QVERIFY(rig.messages.messages.isEmpty());
         QVERIFY(rig.playing());
         QVERIFY(!rig.reversing());
@@ -434,7 +439,7 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.choose(fixture("five-records.log"));
-        Veltrane::LogPlayerTestAccess::setLinePos(rig.player, qint64(14) * 153391689);
+        Veltrane::LogPlayerTestAccess::setLinePos(rig.player, qint64(LineCount) * 153391689);
         rig.player.readNext();
         QCOMPARE(rig.captions(), recordLines(2));
         QCOMPARE(rig.player.LinePos(), qint64(2147483660));
@@ -533,7 +538,7 @@ private Q_SLOTS:
             rig.run(command);
         }
         QCOMPARE(rig.captions(), recordLines(shown));
-        QCOMPARE(rig.player.LinePos(), shown * 14);
+        QCOMPARE(rig.player.LinePos(), shown * LineCount);
         QCOMPARE(rig.player.text14(), text14);
         QCOMPARE(rig.player.text15(), text15);
         QCOMPARE(rig.messages.take(), message.isEmpty() ? QStringList() : QStringList{message});
@@ -579,7 +584,7 @@ private Q_SLOTS:
         QCOMPARE(rig.player.LinePos(), 28);
         rig.player.readPrevious();
         QCOMPARE(rig.captions(), recordLines(1));
-        QCOMPARE(rig.player.LinePos(), 14);
+        QCOMPARE(rig.player.LinePos(), LineCount);
         QVERIFY(rig.messages.messages.isEmpty());
     }
 
@@ -653,7 +658,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(rig.messages.take(), QStringList());
             QCOMPARE(rig.captions().constFirst(), "L1");
-            QCOMPARE(rig.player.LinePos(), 14);
+            QCOMPARE(rig.player.LinePos(), LineCount);
         }
     }
 
@@ -765,7 +770,7 @@ private Q_SLOTS:
         rig.player.fastForward();
         rig.choose(fixture("five-records.log"));
         QCOMPARE(rig.captions(), recordLines(1));
-        QCOMPARE(rig.player.LinePos(), 14);
+        QCOMPARE(rig.player.LinePos(), LineCount);
         QVERIFY(!rig.playing() && !rig.reversing());
         QCOMPARE(rig.player.LogFileNum(), 1);
     }

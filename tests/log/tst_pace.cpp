@@ -4,6 +4,7 @@
 // Pause and another log, never given to Fast Forward or Fast Reverse; and with logged timing,
 // the wait before each record as its logged times say, within bounds.
 #include "log/LogPlayer.h"
+#include "log/LogRecord.h"
 #include "log/PlayPace.h"
 #include "support/Fixtures.h"
 #include "support/PlayerRig.h"
@@ -13,6 +14,7 @@
 
 using Veltrane::LogPlayer;
 using Veltrane::PlayPace;
+using Veltrane::LogRecord::LineCount;
 
 namespace {
 
@@ -22,7 +24,7 @@ QByteArray logWithTimes(const QStringList &times)
     QByteArray content;
     for (const QString &time : times) {
         content += time.toLatin1() + '\n';
-        for (int line = 2; line <= 14; ++line) {
+        for (int line = 2; line <= LineCount; ++line) {
             content += "1.0\n";
         }
     }

@@ -17,6 +17,7 @@
 using Veltrane::ReadingStatistics;
 using Veltrane::ReadingSummary;
 using Veltrane::StatisticsPass;
+using Veltrane::LogRecord::LineCount;
 using Veltrane::LogRecord::ReadingCount;
 
 namespace {
@@ -36,7 +37,7 @@ QByteArray statisticsLog(int records, int shortLines)
 {
     QByteArray content;
     for (int record = 1; record <= records + (shortLines > 0 ? 1 : 0); ++record) {
-        const int lines = record <= records ? 14 : shortLines;
+        const int lines = record <= records ? LineCount : shortLines;
         for (int line = 0; line < lines; ++line) {
             if (line == 0) {
                 content += "2026/11/14 08:00:00.000\n";

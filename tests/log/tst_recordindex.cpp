@@ -5,6 +5,7 @@
 // must agree after every command.
 #include "log/LineReader.h"
 #include "log/LogPlayer.h"
+#include "log/LogRecord.h"
 #include "support/Fixtures.h"
 #include "support/PlayerCommands.h"
 #include "support/RandomLog.h"
@@ -21,6 +22,8 @@
 using Veltrane::LineReader;
 using Veltrane::LogPlayer;
 using Veltrane::RecordIndex;
+using Veltrane::LogRecord::DateTimeLabel;
+using Veltrane::LogRecord::FirstValueLabel;
 
 namespace {
 
@@ -39,7 +42,7 @@ struct Player {
     QString state()
     {
         QStringList parts;
-        for (int index = 14; index <= 27; ++index) {
+        for (int index = FirstValueLabel; index <= DateTimeLabel; ++index) {
             parts.append(player.caption(index));
         }
         parts << QString::number(player.LinePos()) << QString::number(player.SkipCount())

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // Exporting a span of a log: the CSV and the shortened log against what the test works out
 // from the bytes it wrote, and the exports that must leave nothing behind.
+#include "log/LogRecord.h"
 #include "log/SpanExport.h"
 #include "support/Fixtures.h"
 
@@ -10,6 +11,7 @@
 #include <QTest>
 
 using Veltrane::SpanExport;
+using Veltrane::LogRecord::LineCount;
 
 namespace {
 
@@ -20,7 +22,7 @@ QByteArray exportLog()
     QByteArray content;
     const char *const ends[] = {"\r\n", "\n", "\r"};
     for (int record = 1; record <= 3; ++record) {
-        for (int line = 0; line < 14; ++line) {
+        for (int line = 0; line < LineCount; ++line) {
             QByteArray text = line == 0 ? "2026/11/14 08:00:1" + QByteArray::number(record) + ".000"
                                         : QByteArray::number(record * 100 + line);
             if (record == 2 && line == 2) {
@@ -69,10 +71,10 @@ QByteArray expectedCsv(const QByteArray &content, int first, int last)
     const std::vector<Line> lines = linesOf(content);
     QByteArray csv =
         "Time,Speed,RPM,TPS,MAF,O2(L),O2(R),INJ,Timing,IACV,Water,Fuel,Battery,A/F\r\n";
-    for (int record = first; record <= last && std::size_t(record - 1) * 14 < lines.size();
+    for (int record = first; record <= last && std::size_t(record - 1) * LineCount < lines.size();
          ++record) {
-        for (int line = 0; line < 14; ++line) {
-            const std::size_t at = std::size_t(record - 1) * 14 + std::size_t(line);
+        for (int line = 0; line < LineCount; ++line) {
+            const std::size_t at = std::size_t(record - 1) * LineCount + std::size_t(line);
             QByteArray field = at < lines.size() ? lines[at].text : QByteArray();
             if (field.contains(',') || field.contains('"')) {
                 field = '"' + field.replace("\"", "\"\"") + '"';
@@ -87,8 +89,8 @@ QByteArray expectedCsv(const QByteArray &content, int first, int last)
 QByteArray expectedLog(const QByteArray &content, int first, int last)
 {
     const std::vector<Line> lines = linesOf(content);
-    const std::size_t from = std::size_t(first - 1) * 14;
-    const std::size_t to = std::min(lines.size(), std::size_t(last) * 14) - 1;
+    const std::size_t from = std::size_t(first - 1) * LineCount;
+    const std::size_t to = std::min(lines.size(), std::size_t(last) * LineCount) - 1;
     return content.mid(lines[from].start, lines[to].next - lines[from].start);
 }
 
@@ -176,7 +178,7 @@ private Q_SLOTS:
     void aCancelledExportLeavesNothing()
     {
         QByteArray content;
-        for (int line = 0; line < 5000 * 14; ++line) {
+        for (int line = 0; line < 5000 * LineCount; ++line) {
             content += QByteArray::number(line) + '\n';
         }
         const QString log = m_dir.filePath(QStringLiteral("long.log"));

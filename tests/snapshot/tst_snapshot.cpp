@@ -16,6 +16,10 @@
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
+
+using Veltrane::LogRecord::DateTimeLabel;
+using Veltrane::LogRecord::FirstValueLabel;
+using Veltrane::LogRecord::ReadingCount;
 #endif
 
 using Veltrane::Form11;
@@ -59,7 +63,7 @@ private Q_SLOTS:
     void savesTheWholeWindowAsABitmap()
     {
         Rig rig;
-        QStringList readings(13, "0");
+        QStringList readings(ReadingCount, "0");
         readings[0] = "160";
         QByteArray log = "2026/11/14 08:12:03.000\r\n";
         for (const QString &reading : readings) {
@@ -93,7 +97,7 @@ private Q_SLOTS:
 
         const QImage image(path("window.bmp"));
         QCOMPARE(image.size(), QSize(757, 384));
-        const QWidget *speed = rig.window.gaugeFor(14);
+        const QWidget *speed = rig.window.gaugeFor(FirstValueLabel);
         QCOMPARE(image.pixel(rig.inPicture(speed, QPoint(8, speed->height() - 3))),
                  qRgb(0, 0, 255));
         const QWidget *rpm = rig.window.gaugeFor(15);
@@ -194,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(original.readAll(), content);
         QCOMPARE(files(), filesBefore);
         rig.click("Command5"); // the log reads as it did
-        QCOMPARE(rig.window.player().caption(27), "L1");
+        QCOMPARE(rig.window.player().caption(DateTimeLabel), "L1");
     }
 
     void failedSaveKeepsTheFileItWasToReplace()

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 using Veltrane::SpanExport;
+using Veltrane::LogRecord::FirstValueLabel;
 
 class TestExport final : public QObject {
     Q_OBJECT
@@ -221,7 +222,7 @@ private Q_SLOTS:
         QCOMPARE(rig.messages.take(), QStringList());
         QCOMPARE(rig.window.player().LogPath(), target);
         QCOMPARE(rig.window.Label1(15)->text(), QStringLiteral("3000"));
-        QCOMPARE(rig.window.Label1(14)->text(), QStringLiteral("80.5"));
+        QCOMPARE(rig.window.Label1(FirstValueLabel)->text(), QStringLiteral("80.5"));
         QCOMPARE(readFileBytes(csv),
                  QByteArray("Time,RPM,Speed (mph)\n0.0,3000,50\n0.5,3100,51\n"));
     }

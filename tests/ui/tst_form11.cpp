@@ -23,6 +23,12 @@
 
 using Veltrane::BarGauge;
 using Veltrane::Form11;
+using Veltrane::LogRecord::DateTimeLabel;
+using Veltrane::LogRecord::FirstValueLabel;
+using Veltrane::LogRecord::LabelCount;
+using Veltrane::LogRecord::LastValueLabel;
+using Veltrane::LogRecord::LineCount;
+using Veltrane::LogRecord::ReadingCount;
 
 namespace {
 
@@ -111,10 +117,10 @@ private Q_SLOTS:
     void recordLabelsStartAsDesigned()
     {
         Rig rig;
-        QLabel *dateTime = rig.window.Label1(27);
+        QLabel *dateTime = rig.window.Label1(DateTimeLabel);
         QCOMPARE(dateTime->text(), "Date / Time");
         QCOMPARE(dateTime->geometry(), QRect(360, 12, 227, 16));
-        QCOMPARE(dateTime->property("Index").toInt(), 27);
+        QCOMPARE(dateTime->property("Index").toInt(), DateTimeLabel);
         for (const Veltrane::Channel &channel : Veltrane::Channels) {
             QLabel *value = rig.window.Label1(channel.labelIndex);
             QCOMPARE(value->text(), "0");
@@ -123,7 +129,7 @@ private Q_SLOTS:
             QCOMPARE(value->font().bold(), true);
             QCOMPARE(value->font().pointSizeF(), 9.75);
         }
-        QCOMPARE(rig.window.findChildren<QLabel *>(QStringLiteral("Label1")).size(), 14);
+        QCOMPARE(rig.window.findChildren<QLabel *>(QStringLiteral("Label1")).size(), LabelCount);
         QCOMPARE(rig.control<QLabel>("Label2")->text(), "File :");
         QCOMPARE(rig.control<QLabel>("Label2")->pos(), QPoint(15, 291));
     }
@@ -187,11 +193,11 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.load(fixture("three-records.log"));
-        QCOMPARE(rig.window.Label1(27)->text(), "L1");
-        QCOMPARE(rig.window.Label1(14)->text(), "L2");
-        QCOMPARE(rig.window.Label1(26)->text(), "L14");
+        QCOMPARE(rig.window.Label1(DateTimeLabel)->text(), "L1");
+        QCOMPARE(rig.window.Label1(FirstValueLabel)->text(), "L2");
+        QCOMPARE(rig.window.Label1(LastValueLabel)->text(), "L14");
         rig.click("Command4");
-        QCOMPARE(rig.window.Label1(27)->text(), "L15");
+        QCOMPARE(rig.window.Label1(DateTimeLabel)->text(), "L15");
         QCOMPARE(rig.control<QLineEdit>("Text14")->text(), "28");
         rig.click("Command5");
         QCOMPARE(rig.control<QLineEdit>("Text15")->text(), "0");
@@ -201,15 +207,15 @@ private Q_SLOTS:
     {
         Rig rig;
         QStringList readings;
-        for (int channel = 1; channel <= 13; ++channel) {
+        for (int channel = 1; channel <= ReadingCount; ++channel) {
             readings.append(QString::number(channel) + ".4");
         }
         rig.window.OpenLogFileNow(
-            writeLog("first.log", record(readings) + record(QStringList(13, "9"))));
-        QCOMPARE(rig.window.Label1(27)->text(), "2026/11/14 08:12:03.000");
-        for (int index = 14; index <= 26; ++index) {
-            QCOMPARE(rig.window.Label1(index)->text(), readings.at(index - 14));
-            QCOMPARE(rig.window.gaugeFor(index)->value(), index - 13);
+            writeLog("first.log", record(readings) + record(QStringList(ReadingCount, "9"))));
+        QCOMPARE(rig.window.Label1(DateTimeLabel)->text(), "2026/11/14 08:12:03.000");
+        for (int index = FirstValueLabel; index <= LastValueLabel; ++index) {
+            QCOMPARE(rig.window.Label1(index)->text(), readings.at(index - FirstValueLabel));
+            QCOMPARE(rig.window.gaugeFor(index)->value(), index - FirstValueLabel + 1);
         }
         QCOMPARE(rig.control<QLineEdit>("Text1")->text(), "C:\\"); // the path box is the caller's
         QCOMPARE(rig.control<QLineEdit>("Text14")->text(), "Text14");
@@ -219,16 +225,16 @@ private Q_SLOTS:
     void valueLabelGrowsCentredOverItsGauge()
     {
         Rig rig;
-        QStringList readings(13, "0");
+        QStringList readings(ReadingCount, "0");
         readings[0] = "123456.789";
-        readings[12] = "-147.25";
+        readings[ReadingCount - 1] = "-147.25";
         QByteArray content = record(readings);
         content.replace("2026/11/14 08:12:03.000",
                         "2026/11/14 08:12:03.000 and a long remark that the logger added");
-        const QRect dateTimeBefore = rig.window.Label1(27)->geometry();
+        const QRect dateTimeBefore = rig.window.Label1(DateTimeLabel)->geometry();
         const QRect channelNameBefore = rig.control("Label3")->geometry();
         rig.load(writeLog("wide.log", content));
-        for (const int index : {14, 26}) {
+        for (const int index : {FirstValueLabel, LastValueLabel}) {
             QLabel *label = rig.window.Label1(index);
             QVERIFY(label->width() > 11);
             QVERIFY(label->width() >= label->sizeHint().width());
@@ -237,7 +243,7 @@ private Q_SLOTS:
                      qPrintable(QString::number(label->geometry().center().x())));
             QCOMPARE(label->y(), 48);
         }
-        QCOMPARE(rig.window.Label1(27)->geometry(), dateTimeBefore);
+        QCOMPARE(rig.window.Label1(DateTimeLabel)->geometry(), dateTimeBefore);
         QCOMPARE(rig.control("Label3")->geometry(), channelNameBefore);
     }
 
@@ -247,13 +253,13 @@ private Q_SLOTS:
     {
         Rig rig;
         QByteArray content;
-        for (int line = 0; line < 14; ++line) {
+        for (int line = 0; line < LineCount; ++line) {
             content += QByteArray(70000, '\0') + '\n';
         }
         rig.load(writeLog("binary.log", content));
-        QCOMPARE(rig.window.player().caption(14).size(), 65536);
-        QCOMPARE(rig.window.Label1(14)->text().size(), 1001);
-        QCOMPARE(rig.window.Label1(27)->text().size(), 1001);
+        QCOMPARE(rig.window.player().caption(FirstValueLabel).size(), 65536);
+        QCOMPARE(rig.window.Label1(FirstValueLabel)->text().size(), 1001);
+        QCOMPARE(rig.window.Label1(DateTimeLabel)->text().size(), 1001);
         QVERIFY(rig.messages.messages.isEmpty());
     }
 
@@ -290,13 +296,14 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         QFETCH(int, value);
         Rig rig;
-        rig.load(writeLog("before.log", record(QStringList(13, "42"))));
-        QStringList readings(13, "7");
+        rig.load(writeLog("before.log", record(QStringList(ReadingCount, "42"))));
+        QStringList readings(ReadingCount, "7");
         readings[0] = caption;
         rig.load(writeLog("after.log", record(readings)));
-        QCOMPARE(rig.window.gaugeFor(14)->value(), value);
-        QCOMPARE(rig.window.Label1(14)->text(), caption); // the text stays visible as it is
-        for (int index = 15; index <= 26; ++index) {
+        QCOMPARE(rig.window.gaugeFor(FirstValueLabel)->value(), value);
+        // The text stays visible as it is.
+        QCOMPARE(rig.window.Label1(FirstValueLabel)->text(), caption);
+        for (int index = FirstValueLabel + 1; index <= LastValueLabel; ++index) {
             QCOMPARE(rig.window.gaugeFor(index)->value(), 7);
         }
     }
@@ -308,7 +315,7 @@ private Q_SLOTS:
             rig.window.gaugeFor(channel.labelIndex)->setValue(99);
         }
         Veltrane::LogPlayer &player = rig.window.player();
-        Q_EMIT player.captionChanged(27, player.caption(27));
+        Q_EMIT player.captionChanged(DateTimeLabel, player.caption(DateTimeLabel));
         for (const Veltrane::Channel &channel : Veltrane::Channels) {
             QCOMPARE(rig.window.gaugeFor(channel.labelIndex)->value(), 0);
         }
@@ -337,7 +344,7 @@ private Q_SLOTS:
     void gaugesAppearAsProgressBarsToScreenReaders()
     {
         Rig rig;
-        rig.load(writeLog("values.log", record(QStringList(13, "3"))));
+        rig.load(writeLog("values.log", record(QStringList(ReadingCount, "3"))));
         for (const Veltrane::Channel &channel : Veltrane::Channels) {
             QAccessibleInterface *accessible =
                 QAccessible::queryAccessibleInterface(rig.window.gaugeFor(channel.labelIndex));

@@ -3,6 +3,7 @@
 // Marks and statistics as the user reaches them: the keys M, N and Shift+N, the Marks dialog,
 // marks coming back when the log is opened again, and the Statistics dialog over the whole log
 // and over the span of two marks.
+#include "log/LogRecord.h"
 #include "log/MarkBook.h"
 #include "support/Fixtures.h"
 #include "support/WindowRig.h"
@@ -20,6 +21,7 @@
 using Veltrane::MarkBook;
 using Veltrane::MarksDialog;
 using Veltrane::StatisticsDialog;
+using Veltrane::LogRecord::LineCount;
 
 namespace {
 
@@ -40,7 +42,7 @@ QByteArray statisticsLog()
         content += QByteArray::number(record * 10) + "\r\n";
         content += QByteArray(record % 3 == 0 ? "7000" : "900") + "\r\n";
         content += QByteArray(record == 5 ? "n/a" : QByteArray::number(record)) + "\r\n";
-        for (int line = 5; line <= 14; ++line) {
+        for (int line = 5; line <= LineCount; ++line) {
             content += QByteArray::number(record) + "\r\n";
         }
     }

@@ -27,6 +27,8 @@
 #include <tuple>
 
 using Veltrane::LogPlayer;
+using Veltrane::LogRecord::DateTimeLabel;
+using Veltrane::LogRecord::LineCount;
 
 namespace {
 
@@ -63,7 +65,7 @@ QString describe(const Observed &o)
 Observed observe(WindowRig &rig)
 {
     const LogPlayer &player = rig.window.player();
-    return {player.caption(27),
+    return {player.caption(DateTimeLabel),
             player.LinePos(),
             player.PlayLogTimer().isActive(),
             player.FastReverseTimer().isActive(),
@@ -243,7 +245,7 @@ private Q_SLOTS:
         QByteArray content;
         for (int record = 1; record <= 12; ++record) {
             content += "2026/11/14 08:00:" + QByteArray::number(10 + record) + ".000\n";
-            for (int line = 2; line <= 14; ++line) {
+            for (int line = 2; line <= LineCount; ++line) {
                 // RPM 7000 on records 3, 6, 9 and 12.
                 content += (line == 3 ? QByteArray::number(record % 3 == 0 ? 7000 : 900)
                                       : QByteArray::number(record)) +
@@ -394,7 +396,7 @@ private Q_SLOTS:
                            .arg(record * 15 / 60, 2, 10, QLatin1Char('0'))
                            .arg(record * 15 % 60, 2, 10, QLatin1Char('0'))
                            .toLatin1();
-            for (int line = 2; line <= 14; ++line) {
+            for (int line = 2; line <= LineCount; ++line) {
                 content += QByteArray::number(record) + '\n';
             }
         }
@@ -451,7 +453,7 @@ private Q_SLOTS:
         QCOMPARE(rig.window.player().shownRecord(), qint64(5));
         QCOMPARE(rig.messages.take(), QStringList());
 
-        QLabel *const dateTime = rig.window.Label1(27);
+        QLabel *const dateTime = rig.window.Label1(DateTimeLabel);
         QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), dateTime->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(dateTime, &help);
         QCOMPARE(QToolTip::text(), QStringLiteral("Record 5 of 40 \u00b7 0:01:00 into the drive\n"
@@ -514,8 +516,8 @@ private Q_SLOTS:
         const LogPlayer &player = rig.window.player();
         QCOMPARE(player.DialogFileName(), opened);
         QCOMPARE(rig.control<QLineEdit>("Text1")->text(), opened);
-        QCOMPARE(player.caption(27), "L1");
-        QCOMPARE(player.LinePos(), 14);
+        QCOMPARE(player.caption(DateTimeLabel), "L1");
+        QCOMPARE(player.LinePos(), LineCount);
         QVERIFY(!player.PlayLogTimer().isActive() && !player.FastReverseTimer().isActive());
         QCOMPARE(rig.messages.take(), QStringList());
         QCOMPARE(rig.window.size(), pictureBefore.size() / pictureBefore.devicePixelRatio());
