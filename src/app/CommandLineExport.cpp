@@ -17,11 +17,7 @@ namespace {
 // The record a place names in the log, or why it names none.
 Result<qint64> recordAt(const QString &place, const LogTimeline &timeline)
 {
-    const Result<GoToTarget> target = GoToTarget::parse(place);
-    if (!target) {
-        return Failure{target.error()};
-    }
-    const Result<GoToPlace> found = target->resolve(timeline);
+    const Result<GoToPlace> found = GoToTarget::find(place, timeline);
     if (!found) {
         return Failure{found.error()};
     }

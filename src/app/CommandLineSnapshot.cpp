@@ -44,11 +44,7 @@ Result<FoundRecord> recordAt(const QString &logPath, const QString &place)
     if (const Result<> read = timeline.update(logPath); !read) {
         return Failure{read.error()};
     }
-    const Result<GoToTarget> target = GoToTarget::parse(place);
-    if (!target) {
-        return Failure{target.error()};
-    }
-    const Result<GoToPlace> found = target->resolve(timeline);
+    const Result<GoToPlace> found = GoToTarget::find(place, timeline);
     if (!found) {
         return Failure{QStringLiteral("no place \"%1\": %2").arg(place, found.error())};
     }

@@ -50,6 +50,15 @@ std::optional<qint64> intoDriveMs(const QString &text)
 
 } // namespace
 
+Result<GoToPlace> GoToTarget::find(const QString &text, const LogTimeline &timeline)
+{
+    const Result<GoToTarget> target = parse(text);
+    if (!target) {
+        return Failure{target.error()};
+    }
+    return target->resolve(timeline);
+}
+
 Result<GoToTarget> GoToTarget::parse(const QString &typed)
 {
     const QString text = typed.trimmed();

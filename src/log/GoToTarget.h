@@ -31,6 +31,8 @@ public:
     // The record it names in the log as the timeline holds it; while the timeline holds only the
     // log's start, a place that lies beyond it comes back as counting.
     Result<GoToPlace> resolve(const LogTimeline &timeline) const;
+    // The record that text names in the log as the timeline holds it: parse, then resolve.
+    static Result<GoToPlace> find(const QString &text, const LogTimeline &timeline);
 
 private:
     enum class Kind { Record, Share, Start, End, IntoDrive, Logged };
