@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "app/CommandLine.h"
 #include "app/ProcessSetup.h"
+#include "app/StandardErrorMessages.h"
 #include "support/Fixtures.h"
 #include "support/WindowRig.h"
 #include "ui/Fonts.h"
@@ -13,6 +14,15 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
+
+#ifdef Q_OS_UNIX
+#include <cstdio>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+#endif
 
 using Veltrane::CommandLineRequest;
 using Veltrane::parseCommandLine;
@@ -31,6 +41,34 @@ QProcessEnvironment environmentWithoutADisplay()
     }
     return environment;
 }
+
+#ifdef Q_OS_UNIX
+// What the program writes to standard error while run() runs, with standard error on writeEnd;
+// what reached readEnd is read back.
+QByteArray standardErrorOf(int writeEnd, int readEnd, const std::function<void()> &run)
+{
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(writeEnd, STDERR_FILENO);
+    run();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    ::close(writeEnd);
+    QByteArray written;
+    char buffer[256];
+    pollfd ready{readEnd, POLLIN, 0};
+    while (::poll(&ready, 1, 200) > 0 && (ready.revents & POLLIN) != 0) {
+        const ssize_t count = ::read(readEnd, buffer, sizeof buffer);
+        if (count <= 0) {
+            break;
+        }
+        written.append(buffer, count);
+    }
+    ::close(readEnd);
+    return written;
+}
+#endif
 
 } // namespace
 
@@ -537,6 +575,42 @@ private Q_SLOTS:
                  qPrintable(standardOutput));
         QVERIFY2(QRegularExpression(err).match(standardError).hasMatch(),
                  qPrintable(standardError));
+    }
+
+    // A run without a window shows how far it is on a terminal, on one line it wipes at the end,
+    // and writes nothing of it where standard error is a file or a pipe.
+    void progressLineOnlyOnATerminal_data()
+    {
+        QTest::addColumn<bool>("terminal");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("terminal") << true
+                                  << QByteArray("\rveltrane-log-player: 40%"
+                                                "\rveltrane-log-player: 100%\r\033[K");
+        QTest::newRow("pipe") << false << QByteArray();
+    }
+
+    void progressLineOnlyOnATerminal()
+    {
+#ifdef Q_OS_UNIX
+        QFETCH(bool, terminal);
+        QFETCH(QByteArray, written);
+        int ends[2] = {-1, -1}; // read, write
+        if (terminal) {
+            if (::openpty(&ends[0], &ends[1], nullptr, nullptr, nullptr) != 0) {
+                QSKIP("this machine gives no pseudo-terminal");
+            }
+        } else {
+            QCOMPARE(::pipe(ends), 0);
+        }
+        const QByteArray seen = standardErrorOf(ends[1], ends[0], [] {
+            const Veltrane::TerminalProgress progress;
+            progress.callback()(40);
+            progress.callback()(100);
+        });
+        QCOMPARE(seen, written);
+#else
+        QSKIP("a terminal is asked for as Unix has it");
+#endif
     }
 };
 
