@@ -19,7 +19,7 @@ Result<qint64> recordAt(const QString &place, const LogTimeline &timeline)
 {
     const Result<GoToPlace> found = GoToTarget::find(place, timeline);
     if (!found) {
-        return Failure{found.error()};
+        return found.failure();
     }
     // A place past either end is taken as that end, as Go to takes it, and said so.
     if (!found->note.isEmpty()) {

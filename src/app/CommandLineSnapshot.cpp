@@ -42,7 +42,7 @@ Result<FoundRecord> recordAt(const QString &logPath, const QString &place)
 {
     LogTimeline timeline;
     if (const Result<> read = timeline.update(logPath); !read) {
-        return Failure{read.error()};
+        return read.failure();
     }
     const Result<GoToPlace> found = GoToTarget::find(place, timeline);
     if (!found) {

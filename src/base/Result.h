@@ -55,6 +55,8 @@ public:
         const Failure *failure = std::get_if<1>(&m_outcome);
         return failure != nullptr ? failure->kind : FailureKind::Other;
     }
+    // The failure as it is, to pass on to the caller; only for a failed result.
+    const Failure &failure() const { return std::get<1>(m_outcome); }
 
 private:
     std::variant<T, Failure> m_outcome;
@@ -71,6 +73,8 @@ public:
     QString error() const { return m_failure ? m_failure->reason : QString(); }
     // Other for a success.
     FailureKind failureKind() const { return m_failure ? m_failure->kind : FailureKind::Other; }
+    // The failure as it is, to pass on to the caller; only for a failed result.
+    const Failure &failure() const { return *m_failure; }
 
 private:
     std::optional<Failure> m_failure;

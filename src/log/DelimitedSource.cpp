@@ -229,7 +229,7 @@ Result<> DelimitedSource::readHeader()
     for (int line = 0; line < PreambleLinesAtMost; ++line) {
         const Result<bool> row = readRow(fields);
         if (!row) {
-            return Failure{row.error(), FailureKind::Malformed};
+            return row.failure();
         }
         if (!*row) {
             break;
@@ -245,7 +245,7 @@ Result<> DelimitedSource::readHeader()
             std::vector<QByteArrayView> units;
             const Result<bool> unitsRow = readRow(units);
             if (!unitsRow) {
-                return Failure{unitsRow.error(), FailureKind::Malformed};
+                return unitsRow.failure();
             }
             const bool anyText = std::any_of(units.begin(), units.end(),
                                              [](QByteArrayView u) { return !u.isEmpty(); });
@@ -305,7 +305,7 @@ Result<std::unique_ptr<ImportSource>> openDelimitedText(QByteArrayView text)
 {
     auto source = std::make_unique<DelimitedSource>(text);
     if (const Result<> header = source->readHeader(); !header) {
-        return Failure{header.error(), FailureKind::Malformed};
+        return header.failure();
     }
     return std::unique_ptr<ImportSource>(std::move(source));
 }

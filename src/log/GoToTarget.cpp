@@ -54,7 +54,7 @@ Result<GoToPlace> GoToTarget::find(const QString &text, const LogTimeline &timel
 {
     const Result<GoToTarget> target = parse(text);
     if (!target) {
-        return Failure{target.error()};
+        return target.failure();
     }
     return target->resolve(timeline);
 }

@@ -306,7 +306,7 @@ Result<LogImport::Plan> LogImport::inspect(const QString &sourcePath, const QStr
                       << (*source)->columns().size() << "columns";
     if (!mapPath.isEmpty()) {
         if (const Result<> read = plan.map.readMapFile(mapPath, (*source)->columns()); !read) {
-            return Failure{read.error(), read.failureKind()};
+            return read.failure();
         }
     }
     for (int r = 0; r < LogRecord::ReadingCount; ++r) {
@@ -358,7 +358,7 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target,
         const Result<bool> row = source.next(cells);
         if (!row) {
             file.cancelWriting();
-            return Failure{row.error(), FailureKind::Malformed};
+            return row.failure();
         }
         if (!*row) {
             break;

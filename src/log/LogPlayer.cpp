@@ -546,7 +546,7 @@ Result<GoToPlace> LogPlayer::findPlace(const QString &place)
 {
     const Result<GoToTarget> target = GoToTarget::parse(place);
     if (!target) {
-        return Failure{target.error()};
+        return target.failure();
     }
     QString error;
     const LogTimeline *const records = timelineSoFar(&error);
@@ -1127,7 +1127,8 @@ Result<> LogPlayer::checkSaveTarget(const QString &target) const
                 (open.found() && open.identity.isSameFile(written.identity));
     }
     if (isLog) {
-        return Failure{tr("\"%1\" is the log being played; choose another name.").arg(target)};
+        return Failure{tr("\"%1\" is the log being played; choose another name.").arg(target),
+                       FailureKind::NotWritten};
     }
     return {};
 }

@@ -28,7 +28,7 @@ Result<> LogTimeline::update(const QString &path)
     clear();
     auto opened = LineReader::open(path);
     if (!opened) {
-        return Failure{opened.error()};
+        return opened.failure();
     }
     m_reader = std::move(*opened);
     m_path = path;

@@ -257,7 +257,7 @@ Result<std::unique_ptr<ImportSource>> openMlg(QByteArrayView bytes)
 {
     auto source = std::make_unique<MlgSource>(bytes);
     if (const Result<> header = source->readHeader(); !header) {
-        return Failure{header.error(), FailureKind::Malformed};
+        return header.failure();
     }
     return std::unique_ptr<ImportSource>(std::move(source));
 }

@@ -73,7 +73,7 @@ Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
     }
     auto opened = LineReader::open(logPath);
     if (!opened) {
-        return Failure{opened.error(), opened.failureKind()};
+        return opened.failure();
     }
     LineReader &reader = **opened;
     const qint64 first = std::clamp<qint64>(

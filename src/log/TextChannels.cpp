@@ -27,7 +27,7 @@ Result<> TextChannels::open(int channel, const QString &path, RecordIndex *index
     close(channel);
     auto reader = LineReader::open(path);
     if (!reader) {
-        return Failure{reader.error()};
+        return reader.failure();
     }
     if (index != nullptr) {
         (*reader)->attachIndex(*index);

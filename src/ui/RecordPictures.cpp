@@ -66,7 +66,7 @@ Result<qint64> RecordPictures::write(Form11 &window, SpanExport::Span span, cons
             }
             const QString path = target.filePath(fileName(player.LogPath(), record, format));
             if (const Result<> allowed = player.checkSaveTarget(path); !allowed) {
-                return Failure{allowed.error(), FailureKind::NotWritten};
+                return allowed.failure();
             }
             const bool existed = QFileInfo::exists(path);
             const Result<> saved =

@@ -242,6 +242,26 @@ private Q_SLOTS:
         QVERIFY(channels.atEnd(1));
     }
 
+    // A caller tells a missing log from one it cannot read by the failure's kind, not its text.
+    void saysWhatKindOfFailureItIs_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Veltrane::FailureKind>("kind");
+        QTest::newRow("missing") << m_dir.filePath(QStringLiteral("missing.log"))
+                                 << Veltrane::FailureKind::Missing;
+        QTest::newRow("folder") << m_dir.path() << Veltrane::FailureKind::Other;
+    }
+
+    void saysWhatKindOfFailureItIs()
+    {
+        QFETCH(QString, path);
+        QFETCH(Veltrane::FailureKind, kind);
+        TextChannels channels;
+        const Veltrane::Result<> opened = channels.open(1, path);
+        QVERIFY(!opened);
+        QCOMPARE(opened.failureKind(), kind);
+    }
+
 #ifdef Q_OS_UNIX
     void reportsAFileItCannotRead()
     {
@@ -251,7 +271,9 @@ private Q_SLOTS:
         const QString path = write("a\n");
         QFile::setPermissions(path, QFileDevice::WriteOwner);
         TextChannels channels;
-        QVERIFY(!channels.open(1, path));
+        const Veltrane::Result<> opened = channels.open(1, path);
+        QVERIFY(!opened);
+        QCOMPARE(opened.failureKind(), Veltrane::FailureKind::Unreadable);
     }
 #endif
 };
