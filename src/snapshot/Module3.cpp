@@ -29,20 +29,19 @@ Picture BitmapToPicture(const QImage &Bitmap)
 Picture CaptureWindowImage(QWidget *SourceWindow, bool ClientOnly, int SourceLeft, int SourceTop,
                            int ImageWidth, int ImageHeight)
 {
-    QWidget *const window = SourceWindow;
-    if (window == nullptr || ImageWidth <= 0 || ImageHeight <= 0) {
+    if (SourceWindow == nullptr || ImageWidth <= 0 || ImageHeight <= 0) {
         return {};
     }
     QPoint origin;
     if (ClientOnly) {
-        if (const auto *mainWindow = qobject_cast<const QMainWindow *>(window);
+        if (const auto *mainWindow = qobject_cast<const QMainWindow *>(SourceWindow);
             mainWindow != nullptr && mainWindow->centralWidget() != nullptr) {
             origin = mainWindow->centralWidget()->geometry().topLeft();
         }
     }
     // Rendered by the toolkit rather than copied from the screen, so a covered window is right too.
-    const QPixmap pixels =
-        window->grab(QRect(origin + QPoint(SourceLeft, SourceTop), QSize(ImageWidth, ImageHeight)));
+    const QPixmap pixels = SourceWindow->grab(
+        QRect(origin + QPoint(SourceLeft, SourceTop), QSize(ImageWidth, ImageHeight)));
     return BitmapToPicture(pixels.toImage());
 }
 

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -537,6 +538,13 @@ private Q_SLOTS:
     {
         const QByteArray home = qgetenv("HOME");
         const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+        // Put back even when a check below fails, so that the tests after it keep their HOME.
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", home);
+            if (!configHome.isEmpty()) {
+                qputenv("XDG_CONFIG_HOME", configHome);
+            }
+        });
         qunsetenv("HOME");
         qunsetenv("XDG_CONFIG_HOME");
         QString kept;
@@ -550,10 +558,6 @@ private Q_SLOTS:
             QVERIFY2(QFileInfo::exists(kept), qPrintable(kept));
         }
         QVERIFY(!QFileInfo::exists(kept));
-        qputenv("HOME", home);
-        if (!configHome.isEmpty()) {
-            qputenv("XDG_CONFIG_HOME", configHome);
-        }
     }
 
     void answersWithoutADisplay()

@@ -10,6 +10,7 @@
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -319,12 +320,15 @@ private Q_SLOTS:
             [](QtMsgType, const QMessageLogContext &context, const QString &text) {
                 heard.append(QLatin1String(context.category) + QStringLiteral(": ") + text);
             });
+        // Put back even when a check below fails, so that the tests after it log as before.
+        const auto restore = qScopeGuard([before] {
+            QLoggingCategory::setFilterRules(QString());
+            qInstallMessageHandler(before);
+        });
         QVERIFY(LogImport::inspect(path));
         QCOMPARE(heard, QStringList());
         QLoggingCategory::setFilterRules(QStringLiteral("veltrane.import.debug=true"));
         QVERIFY(LogImport::inspect(path));
-        QLoggingCategory::setFilterRules(QString());
-        qInstallMessageHandler(before);
         QVERIFY2(!heard.isEmpty() && heard.first().startsWith(QLatin1String("veltrane.import: ")) &&
                      heard.first().contains(QLatin1String("reads as")),
                  qPrintable(heard.join(u'\n')));

@@ -66,30 +66,47 @@ private Q_SLOTS:
     }
 
     // The window's gauges are upright, smooth and of one colour; the other settings a gauge
-    // stores still draw as they say, so a gauge set to them shows no silently wrong bar.
-    void barGrowsTowardsItsDirection_data()
+    // stores still draw as they say, so a gauge set to them shows no silently wrong bar. A half
+    // bar fills from where the bar starts; a full bar's gradient runs from its start colour
+    // there to its end colour at the far end.
+    void barFillsAndShadesFromWhereItStarts_data()
     {
         QTest::addColumn<BarGauge::Direction>("direction");
         QTest::addColumn<QPoint>("filled");
         QTest::addColumn<QPoint>("empty");
-        QTest::newRow("up") << BarGauge::Direction::Up << QPoint(8, 110) << QPoint(8, 8);
-        QTest::newRow("down") << BarGauge::Direction::Down << QPoint(8, 8) << QPoint(8, 110);
-        QTest::newRow("right") << BarGauge::Direction::Right << QPoint(2, 59) << QPoint(13, 59);
-        QTest::newRow("left") << BarGauge::Direction::Left << QPoint(13, 59) << QPoint(2, 59);
+        QTest::addColumn<QPoint>("start");
+        QTest::addColumn<QPoint>("end");
+        QTest::newRow("up") << BarGauge::Direction::Up << QPoint(8, 110) << QPoint(8, 8)
+                            << QPoint(8, 117) << QPoint(8, 0);
+        QTest::newRow("down") << BarGauge::Direction::Down << QPoint(8, 8) << QPoint(8, 110)
+                              << QPoint(8, 0) << QPoint(8, 117);
+        QTest::newRow("right") << BarGauge::Direction::Right << QPoint(2, 59) << QPoint(13, 59)
+                               << QPoint(0, 59) << QPoint(15, 59);
+        QTest::newRow("left") << BarGauge::Direction::Left << QPoint(13, 59) << QPoint(2, 59)
+                              << QPoint(15, 59) << QPoint(0, 59);
     }
 
-    void barGrowsTowardsItsDirection()
+    void barFillsAndShadesFromWhereItStarts()
     {
         QFETCH(BarGauge::Direction, direction);
         QFETCH(QPoint, filled);
         QFETCH(QPoint, empty);
+        QFETCH(QPoint, start);
+        QFETCH(QPoint, end);
         BarGauge gauge;
         gauge.setSmooth(true);
         gauge.setBarDirection(direction);
         gauge.setValue(50);
-        const QImage image = drawn(gauge);
-        QVERIFY(isBlue(image.pixel(filled)));
-        QVERIFY(!isBlue(image.pixel(empty)));
+        const QImage half = drawn(gauge);
+        QVERIFY(isBlue(half.pixel(filled)));
+        QVERIFY(!isBlue(half.pixel(empty)));
+
+        gauge.setBarStartColor(Qt::red);
+        gauge.setBarEndColor(Qt::blue);
+        gauge.setValue(100);
+        const QImage full = drawn(gauge);
+        QVERIFY(qRed(full.pixel(start)) > 200 && qBlue(full.pixel(start)) < 55);
+        QVERIFY(qBlue(full.pixel(end)) > 200 && qRed(full.pixel(end)) < 55);
     }
 
     void steppedBarFillsWholeBlocks_data()
@@ -120,34 +137,6 @@ private Q_SLOTS:
             blueRows += isBlue(image.pixel(8, y)) ? 1 : 0;
         }
         QCOMPARE(blueRows, filledRows);
-    }
-
-    // The start colour lies where the bar starts to grow, the end colour where a full bar ends.
-    void gradientRunsFromWhereTheBarStarts_data()
-    {
-        QTest::addColumn<BarGauge::Direction>("direction");
-        QTest::addColumn<QPoint>("start");
-        QTest::addColumn<QPoint>("end");
-        QTest::newRow("up") << BarGauge::Direction::Up << QPoint(8, 117) << QPoint(8, 0);
-        QTest::newRow("down") << BarGauge::Direction::Down << QPoint(8, 0) << QPoint(8, 117);
-        QTest::newRow("right") << BarGauge::Direction::Right << QPoint(0, 59) << QPoint(15, 59);
-        QTest::newRow("left") << BarGauge::Direction::Left << QPoint(15, 59) << QPoint(0, 59);
-    }
-
-    void gradientRunsFromWhereTheBarStarts()
-    {
-        QFETCH(BarGauge::Direction, direction);
-        QFETCH(QPoint, start);
-        QFETCH(QPoint, end);
-        BarGauge gauge;
-        gauge.setSmooth(true);
-        gauge.setBarDirection(direction);
-        gauge.setBarStartColor(Qt::red);
-        gauge.setBarEndColor(Qt::blue);
-        gauge.setValue(100);
-        const QImage image = drawn(gauge);
-        QVERIFY(qRed(image.pixel(start)) > 200 && qBlue(image.pixel(start)) < 55);
-        QVERIFY(qBlue(image.pixel(end)) > 200 && qRed(image.pixel(end)) < 55);
     }
 
     void valueIsTheUserProperty()
