@@ -701,11 +701,11 @@ void Form11::onCaptionChanged(int index, const QString &caption)
     QLabel *const label = Label1(index);
     label->setText(shownText(caption));
     if (index != LogRecord::DateTimeLabel) {
-        m_readings.at(static_cast<std::size_t>(index - LogRecord::FirstValueLabel)) =
-            captionToLong(caption);
+        const auto valueLabel = static_cast<std::size_t>(index - LogRecord::FirstValueLabel);
+        m_readings.at(valueLabel) = captionToLong(caption);
         // A value label follows its caption's size and stays centred over its gauge.
         const QWidget *const gauge = gaugeFor(index);
-        const QSize size = label->sizeHint();
+        const QSize size = m_valueLabelSizes.at(valueLabel).sizeHint(*label);
         label->setGeometry(gauge->geometry().center().x() - (size.width() - 1) / 2,
                            px(kValueLabelTop), size.width(), size.height());
     }

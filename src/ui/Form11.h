@@ -6,6 +6,7 @@
 #include "log/LogRecord.h"
 #include "log/MarkBook.h"
 #include "log/SpanExport.h"
+#include "ui/LabelSizeCache.h"
 #include "ui/OpenLogDialog.h"
 #include "ui/ProgressDialogWait.h"
 #include "ui/RecordPictures.h"
@@ -138,6 +139,7 @@ private:
     // Each value label's caption as a number, or none where it does not convert: converted once
     // per caption write, not thirteen times per write as the refresh would.
     std::array<std::optional<qint32>, LogRecord::ValueLabelCount> m_readings{};
+    std::array<LabelSizeCache, LogRecord::ValueLabelCount> m_valueLabelSizes;
     QLineEdit *m_Text1 = nullptr;
     QLineEdit *m_Text14 = nullptr;
     QLineEdit *m_Text15 = nullptr;

@@ -247,6 +247,28 @@ private Q_SLOTS:
         QCOMPARE(rig.control("Label3")->geometry(), channelNameBefore);
     }
 
+    // Sizes are kept by text: a text shown again, after others, takes the size it took first.
+    void valueLabelTakesItsTextsSizeAtEveryStep()
+    {
+        Rig rig;
+        const QStringList shown = {"1", "123456.789", "-1", "1", "123456.789"};
+        QByteArray content;
+        for (const QString &reading : shown) {
+            QStringList readings(ReadingCount, "0");
+            readings[0] = reading;
+            content += record(readings);
+        }
+        rig.load(writeLog("widths.log", content));
+        QLabel *const label = rig.window.Label1(FirstValueLabel);
+        for (qsizetype step = 0; step < shown.size(); ++step) {
+            if (step > 0) {
+                rig.window.player().readNext();
+            }
+            QCOMPARE(label->text(), shown.at(step));
+            QCOMPARE(label->size(), label->sizeHint());
+        }
+    }
+
     // A line of a binary file is cut at 64 KiB by the reader; a label shows only its start, so
     // that laying it out costs no noticeable time.
     void overlongLinesShowShortened()
