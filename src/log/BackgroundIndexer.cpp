@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QScopeGuard>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <limits>
@@ -100,15 +101,28 @@ void readWholeLog(const QString &path, const std::atomic<bool> &cancelled, Block
         blocks.push(std::exchange(block, IndexBlock{}));
         block.firstRecord = records + 1;
     };
+    // A record that lies whole in what was read is taken at once, its date/time line handed out
+    // and its readings passed by; one across a read, or at an index entry, line by line.
+    std::array<QByteArrayView, LogRecord::LineCount> lines;
+    const auto nextRecord = [&](QByteArrayView &dateLine) {
+        if (reader.readLinesInBuffer(lines.data(), LogRecord::LineCount, 1u)) {
+            dateLine = lines[0];
+            return true;
+        }
+        if (!reader.readLineBytes(dateLine)) {
+            return false;
+        }
+        reader.skipLines(LogRecord::LineCount - 1);
+        return true;
+    };
     QByteArrayView line;
-    while (!cancelled.load(std::memory_order_relaxed) && reader.readLineBytes(line)) {
+    while (!cancelled.load(std::memory_order_relaxed) && nextRecord(line)) {
         qint64 drive = 0;
         if (!clock.nextIfQuick(line, drive)) {
             drive = clock.next(reader.decodeLine(line));
         }
         block.driveMs.push_back(drive);
         ++records;
-        reader.skipLines(LogRecord::LineCount - 1);
         if (block.driveMs.size() == std::size_t(BackgroundIndexer::BlockRecords)) {
             ship(false);
         }
