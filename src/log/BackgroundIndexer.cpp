@@ -88,6 +88,7 @@ void readWholeLog(const QString &path, const std::atomic<bool> &cancelled, Block
     reader.attachIndex(index);
     DriveClock clock;
     IndexBlock block;
+    block.driveMs.reserve(std::size_t(BackgroundIndexer::BlockRecords));
     std::size_t entriesShipped = 0;
     qint64 records = 0;
     const auto ship = [&](bool last) {
@@ -100,32 +101,38 @@ void readWholeLog(const QString &path, const std::atomic<bool> &cancelled, Block
         block.firstLogged = clock.firstLogged();
         blocks.push(std::exchange(block, IndexBlock{}));
         block.firstRecord = records + 1;
+        block.driveMs.reserve(std::size_t(BackgroundIndexer::BlockRecords));
     };
-    // A record that lies whole in what was read is taken at once, its date/time line handed out
-    // and its readings passed by; one across a read, or at an index entry, line by line.
-    std::array<QByteArrayView, LogRecord::LineCount> lines;
-    const auto nextRecord = [&](QByteArrayView &dateLine) {
-        if (reader.readLinesInBuffer(lines.data(), LogRecord::LineCount, 1u)) {
-            dateLine = lines[0];
-            return true;
-        }
-        if (!reader.readLineBytes(dateLine)) {
-            return false;
-        }
-        reader.skipLines(LogRecord::LineCount - 1);
-        return true;
-    };
-    QByteArrayView line;
-    while (!cancelled.load(std::memory_order_relaxed) && nextRecord(line)) {
+    const auto take = [&](QByteArrayView dateLine) {
         qint64 drive = 0;
-        if (!clock.nextIfQuick(line, drive)) {
-            drive = clock.next(reader.decodeLine(line));
+        if (!clock.nextIfQuick(dateLine, drive)) {
+            drive = clock.next(reader.decodeLine(dateLine));
         }
         block.driveMs.push_back(drive);
         ++records;
         if (block.driveMs.size() == std::size_t(BackgroundIndexer::BlockRecords)) {
             ship(false);
         }
+    };
+    // The records that lie whole in what was read are taken many at a time, only their
+    // date/time lines handed out; one across a read, line by line.
+    std::vector<QByteArrayView> dateLines(std::size_t(BackgroundIndexer::BlockRecords));
+    QByteArrayView line;
+    while (!cancelled.load(std::memory_order_relaxed)) {
+        const qint64 room = BackgroundIndexer::BlockRecords - qint64(block.driveMs.size());
+        const qint64 taken =
+            reader.readRecordsInBuffer(LogRecord::LineCount, dateLines.data(), room);
+        for (qint64 i = 0; i < taken; ++i) {
+            take(dateLines[std::size_t(i)]);
+        }
+        if (taken > 0) {
+            continue;
+        }
+        if (!reader.readLineBytes(line)) {
+            break;
+        }
+        take(line);
+        reader.skipLines(LogRecord::LineCount - 1);
     }
     if (reader.failed()) {
         IndexBlock stopped;

@@ -90,6 +90,13 @@ public:
     // set in wanted are given in lines, the others passed by many at a time. Otherwise reads
     // nothing and returns false, and the lines are to be read one by one.
     bool readLinesInBuffer(QByteArrayView *lines, qsizetype count, quint32 wanted = ~0u);
+    // Reads on, from the first line of a record of linesPerRecord lines, as many whole records
+    // (at most maxRecords) as lie in what was read from the file, noting record starts in the
+    // index as it passes them, and gives each record's first line in firstLines; the bytes stay
+    // valid until the next read. It stops before a record that runs past what was read or whose
+    // first line is longer than MaxLineBytes, and returns how many it read: 0 when the next
+    // record is to be read line by line.
+    qint64 readRecordsInBuffer(int linesPerRecord, QByteArrayView *firstLines, qint64 maxRecords);
     // Skips up to count lines without decoding them; returns how many were skipped.
     qint64 skipLines(qint64 count);
 

@@ -24,6 +24,7 @@ using Veltrane::LogPlayer;
 using Veltrane::RecordIndex;
 using Veltrane::LogRecord::DateTimeLabel;
 using Veltrane::LogRecord::FirstValueLabel;
+using Veltrane::LogRecord::LineCount;
 
 namespace {
 
@@ -211,6 +212,100 @@ private Q_SLOTS:
                                      .arg(history.join(QStringLiteral(", ")), seen, wanted)));
             }
         }
+    }
+
+    // Taking whole records many at a time from what was read hands out the same first lines,
+    // ends at the same line and notes the same index entries as reading line by line, whatever
+    // the line ends and wherever the reads end.
+    void recordsInBufferReadAsLineByLine_data()
+    {
+        QTest::addColumn<int>("seed");
+        QTest::addColumn<int>("readBytes");
+        QTest::addColumn<int>("longLineBytes");
+        QTest::addColumn<int>("linesPerRecord");
+        for (int seed = 1; seed <= 40; ++seed) {
+            for (const int readBytes : {100, 1000, 4096, int(LineReader::BufferBytes)}) {
+                // Records of five lines put index entries inside records.
+                QTest::addRow("seed %d, reads of %d", seed, readBytes)
+                    << seed << readBytes << (seed % 4 == 0 ? 70000 : 100)
+                    << (seed % 5 == 0 ? 5 : LineCount);
+            }
+        }
+    }
+    void recordsInBufferReadAsLineByLine()
+    {
+        QFETCH(int, seed);
+        QFETCH(int, readBytes);
+        QFETCH(int, longLineBytes);
+        QFETCH(int, linesPerRecord);
+        RandomLog maker(std::uint64_t(seed), {longLineBytes, 300, true});
+        const QString path = m_dir.filePath(QStringLiteral("bulk%1.log").arg(seed));
+        QVERIFY(replaceFile(path, maker.log(20 + maker.below(60))));
+
+        struct Reading {
+            QList<QByteArray> firstLines;
+            std::vector<qint64> offsets;
+            std::vector<quint64> hashes;
+        };
+        const auto read = [&](bool manyAtOnce) {
+            Reading reading;
+            RecordIndex index;
+            auto opened = LineReader::open(path, readBytes);
+            LineReader &reader = **opened;
+            reader.attachIndex(index);
+            std::vector<QByteArrayView> firstLines(7);
+            for (;;) {
+                const qint64 taken =
+                    manyAtOnce ? reader.readRecordsInBuffer(linesPerRecord, firstLines.data(),
+                                                            qint64(firstLines.size()))
+                               : 0;
+                for (qint64 i = 0; i < taken; ++i) {
+                    reading.firstLines.append(firstLines[std::size_t(i)].toByteArray());
+                }
+                if (taken > 0) {
+                    continue;
+                }
+                QByteArrayView line;
+                if (!reader.readLineBytes(line)) {
+                    break;
+                }
+                reading.firstLines.append(line.toByteArray());
+                reader.skipLines(linesPerRecord - 1);
+            }
+            index.copyEntries(0, reading.offsets, reading.hashes);
+            return reading;
+        };
+        const Reading lineByLine = read(false);
+        const Reading manyAtOnce = read(true);
+        QCOMPARE(manyAtOnce.firstLines, lineByLine.firstLines);
+        QCOMPARE(manyAtOnce.offsets, lineByLine.offsets);
+        QCOMPARE(manyAtOnce.hashes, lineByLine.hashes);
+    }
+
+    // A record whose last line ends in a CR on the last byte of a read: the LF that starts the
+    // next read belongs to it, and the next record's first line follows.
+    void recordEndingOnTheLastByteOfARead()
+    {
+        QByteArray first = "D1" + QByteArray(96, 'p') + "\n";
+        for (int line = 1; line < LineCount - 1; ++line) {
+            first += "n\n";
+        }
+        first += "last\r";
+        QCOMPARE(first.size(), 128);
+        QByteArray second = "D2\n";
+        for (int line = 1; line < LineCount; ++line) {
+            second += "m\n";
+        }
+        const QString path = m_dir.filePath(QStringLiteral("cr-at-read-end.log"));
+        QVERIFY(replaceFile(path, first + "\n" + second));
+        auto opened = LineReader::open(path, 128);
+        LineReader &reader = **opened;
+        std::vector<QByteArrayView> firstLines(4);
+        QCOMPARE(reader.readRecordsInBuffer(LineCount, firstLines.data(), 4), 1);
+        QCOMPARE(firstLines[0], first.left(98));
+        QByteArrayView line;
+        QVERIFY(reader.readLineBytes(line));
+        QCOMPARE(line, "D2");
     }
 
     // After a change the index keeps exactly the entries whose bytes before them are unchanged,
