@@ -395,6 +395,12 @@ double indexBytesPerRecord(Veltrane::LogPlayer &player, qint64 records)
     return double(player.recordIndex().heapBytes() + times) / double(records);
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // The reference for reading a whole log: wc -l on the same file, in the page cache; the median
 // of three runs after one that warms the cache.
 double wcLinesMs(const QString &log)
@@ -418,9 +424,13 @@ void jumps()
 {
     QTemporaryDir folder;
     const QString log = longLog(folder, 1000000);
-    {
+    // On a busy machine one run says little: five runs, each against a wc -l taken just before.
+    constexpr int IndexRuns = 5;
+    std::vector<double> indexTimes;
+    std::vector<double> wcTimes;
+    std::vector<double> indexRatios;
+    for (int run = 0; run < IndexRuns; ++run) {
         const double wcMs = wcLinesMs(log);
-
         Veltrane::RecordIndex index;
         Veltrane::LogTimeline timeline;
         Veltrane::BackgroundIndexer indexer(index, timeline);
@@ -432,11 +442,15 @@ void jumps()
         indexer.start(log);
         loop.exec();
         const double indexMs = double(indexTime.nsecsElapsed()) / 1e6;
-        const double gigabytes = double(QFileInfo(log).size()) / 1e9;
-        std::printf("%-58s %9.1f ms (%.2f GB/s); wc -l %.1f ms; ratio %.2f\n",
-                    "indexing 1,000,000 records in the background", indexMs,
-                    gigabytes / (indexMs / 1000.0), wcMs, indexMs / wcMs);
+        indexTimes.push_back(indexMs);
+        wcTimes.push_back(wcMs);
+        indexRatios.push_back(indexMs / wcMs);
     }
+    const double gigabytes = double(QFileInfo(log).size()) / 1e9;
+    std::printf("%-58s %9.1f ms (%.2f GB/s); wc -l %.1f ms; ratio %.2f (medians of %d)\n",
+                "indexing 1,000,000 records in the background", median(indexTimes),
+                gigabytes / (median(indexTimes) / 1000.0), median(wcTimes), median(indexRatios),
+                IndexRuns);
     Bench bench;
     Veltrane::LogPlayer &player = bench.window.player();
     bench.load(log);
@@ -510,10 +524,6 @@ void findStatisticsMarks(int rounds)
         }
         statisticsRatios.push_back(double(statistics.nsecsElapsed()) / 1e6 / wcMs);
     }
-    const auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
     std::printf("%-58s %9.1f ms (median of %d)\n", "wc -l on 1,000,001 records", median(wcTimes),
                 rounds);
     std::printf("%-58s %9.2f times wc -l (%.1f ms at the median wc)\n",
