@@ -116,7 +116,8 @@ void readWholeLog(const QString &path, const std::atomic<bool> &cancelled, Block
     };
     // The records that lie whole in what was read are taken many at a time, only their
     // date/time lines handed out; one across a read, line by line.
-    std::vector<QByteArrayView> dateLines(std::size_t(BackgroundIndexer::BlockRecords));
+    std::vector<QByteArrayView> dateLines(
+        static_cast<std::size_t>(BackgroundIndexer::BlockRecords));
     QByteArrayView line;
     while (!cancelled.load(std::memory_order_relaxed)) {
         const qint64 room = BackgroundIndexer::BlockRecords - qint64(block.driveMs.size());
