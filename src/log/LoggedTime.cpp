@@ -175,6 +175,30 @@ qint64 readFullSlashDate(const Text &line, DriveClock::DayCache *days = nullptr)
     return dayMs + ((hours * 60 + minutes) * 60 + seconds) * qint64(1000) + digits(20, 3);
 }
 
+// The seconds and milliseconds of a line in the samples' form, whose shape was checked.
+qint64 secondsAndMilliseconds(const char *line)
+{
+    const auto digit = [line](int i) { return qint64(line[i] - '0'); };
+    return (digit(17) * 10 + digit(18)) * 1000 + digit(20) * 100 + digit(21) * 10 + digit(22);
+}
+
+// A line in the samples' form in the minute of the line read before it: only its seconds and
+// milliseconds are left to read, for nearly every record of a drive.
+qint64 readInCachedMinute(QByteArrayView line, const DriveClock::MinuteCache &minute)
+{
+    if (!minute.valid || line.size() != SlashDateLength ||
+        std::memcmp(line.data(), minute.prefix.data(), minute.prefix.size()) != 0) {
+        return NotATime;
+    }
+    const char *const rest = line.data() + minute.prefix.size();
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!isDigit(rest[0]) || !isDigit(rest[1]) || rest[2] != '.' || !isDigit(rest[3]) ||
+        !isDigit(rest[4]) || !isDigit(rest[5]) || rest[0] > '5') {
+        return NotATime;
+    }
+    return minute.milliseconds + secondsAndMilliseconds(line.data());
+}
+
 } // namespace
 
 std::optional<qint64> readLoggedTimeAs(TimeForm form, QStringView line)
@@ -230,9 +254,15 @@ bool DriveClock::nextIfQuick(QByteArrayView line, qint64 &drive)
     if (m_form && *m_form != TimeForm::SlashDate) {
         return false;
     }
-    const qint64 logged = readFullSlashDate(line, &m_quickDay);
+    qint64 logged = readInCachedMinute(line, m_quickMinute);
     if (logged == NotATime) {
-        return false;
+        logged = readFullSlashDate(line, &m_quickDay);
+        if (logged == NotATime) {
+            return false;
+        }
+        std::memcpy(m_quickMinute.prefix.data(), line.data(), m_quickMinute.prefix.size());
+        m_quickMinute.milliseconds = logged - secondsAndMilliseconds(line.data());
+        m_quickMinute.valid = true;
     }
     m_form = TimeForm::SlashDate;
     drive = advance(&logged);

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QStringView>
 
+#include <array>
 #include <optional>
 
 namespace Veltrane {
@@ -53,6 +54,14 @@ public:
         int yearMonthDay = -1;
         qint64 milliseconds = 0;
     };
+    // The date, hour and minute of the last line read quickly, "2026/11/14 08:12:", and that
+    // minute's start in milliseconds: the records of a minute differ only after it.
+    struct MinuteCache {
+        static constexpr qsizetype PrefixLength = 17;
+        std::array<char, PrefixLength> prefix{};
+        qint64 milliseconds = 0;
+        bool valid = false;
+    };
 
 private:
     // logged: the record's logged time, or null when its line did not read.
@@ -65,6 +74,7 @@ private:
     qint64 m_lastReadDrive = 0;
     std::optional<qint64> m_lastDrive;
     DayCache m_quickDay;
+    MinuteCache m_quickMinute;
 };
 
 } // namespace Veltrane
