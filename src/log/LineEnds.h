@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include <QByteArrayView>
 #include <QtGlobal>
 
 namespace Veltrane {
@@ -17,6 +18,15 @@ struct LineEnds {
 // passed the LF that belongs to a CR before begin. A log of millions of short lines is skipped
 // many bytes at a time instead of one line at a time.
 LineEnds findLineEnds(const char *begin, const char *end, qint64 count);
+
+// Whole records of linesPerRecord lines found from begin, a record starting there, in the
+// 64-byte blocks that [begin, end) holds; its last bytes, too few for a block, are not looked
+// at. Up to maxRecords are found; it stops before a record that runs past the last block or
+// whose first line is longer than maxFirstLineBytes. Each record's first line is given in
+// firstLines. after is where the record after the last one found starts: past the LF of a CRLF
+// when that LF lies before end.
+LineEnds findRecords(const char *begin, const char *end, int linesPerRecord, qint64 maxRecords,
+                     qsizetype maxFirstLineBytes, QByteArrayView *firstLines);
 
 // The line ends among the 64 bytes at p, one bit a byte (bit 0 for p[0]), as findLineEnds counts
 // them. prevIsCr tells whether the byte before p is a CR whose LF, if p starts with one, belongs

@@ -464,69 +464,29 @@ qint64 LineReader::readRecordsInBuffer(int linesPerRecord, QByteArrayView *first
     if (maxRecords <= 0 || linesPerRecord <= 0 || atEnd()) {
         return 0;
     }
-    // An index entry is noted only where a record starts; one wanted inside a record leaves
-    // the record to the line by line reading.
-    const auto entryInsideNextRecord = [&] {
-        noteLineStartIfWanted();
-        if (!m_hashing || m_index == nullptr) {
-            return false;
-        }
-        const qint64 wanted = m_index->nextWantedLine();
-        return wanted > m_lineNumber && wanted < m_lineNumber + linesPerRecord;
-    };
-    if (entryInsideNextRecord()) {
-        return 0;
-    }
-    const char *const buffer = m_buffer.get();
-    const char *const end = buffer + m_end;
-    const char *recordStart = buffer + m_pos;
-    const char *firstLineEnd = nullptr;
-    int linesEnded = 0;
     qint64 records = 0;
-    bool prevIsCr = false;
-    // One pass over the buffer in blocks; the last bytes, too few for a block, are left to the
-    // line by line reading, as is a record that reaches them.
-    for (const char *block = recordStart; end - block >= LineEndBlockBytes;
-         block += LineEndBlockBytes) {
-        quint64 bits = lineEndBits(block, prevIsCr);
-        prevIsCr = block[LineEndBlockBytes - 1] == '\r';
-        // A block inside a record, past its first line and short of its last, is passed at once.
-        if (linesEnded > 0) {
-            const int inBlock = countBits(bits);
-            if (linesEnded + inBlock < linesPerRecord) {
-                linesEnded += inBlock;
-                continue;
-            }
+    while (records < maxRecords) {
+        noteLineStartIfWanted();
+        qint64 room = maxRecords - records;
+        // An index entry is noted only where a record starts: the records are read up to the
+        // next entry, and one that an entry falls inside is left to the line by line reading.
+        if (m_hashing && m_index != nullptr && m_index->nextWantedLine() > m_lineNumber) {
+            room = std::min(room, (m_index->nextWantedLine() - m_lineNumber) / linesPerRecord);
         }
-        for (; bits != 0; bits &= bits - 1) {
-            const char *const lineEnd = block + std::countr_zero(bits);
-            if (++linesEnded == 1) {
-                if (lineEnd - recordStart > MaxLineBytes) {
-                    return records;
-                }
-                firstLineEnd = lineEnd;
-            }
-            if (linesEnded < linesPerRecord) {
-                continue;
-            }
-            firstLines[records] = QByteArrayView(recordStart, firstLineEnd - recordStart);
-            const char *next = lineEnd + 1;
-            if (*lineEnd == '\r' && next < end && *next == '\n') {
-                ++next; // the LF of a CRLF
-            }
-            m_pos = next - buffer;
-            m_lineNumber += linesPerRecord;
-            // A CR on the buffer's last byte: an LF the next read starts with is its own.
-            m_swallowLf = *lineEnd == '\r' && next == lineEnd + 1;
-            m_lineCut = false;
-            if (++records == maxRecords) {
-                return records;
-            }
-            if (entryInsideNextRecord()) {
-                return records;
-            }
-            recordStart = next;
-            linesEnded = 0;
+        const LineEnds found =
+            findRecords(m_buffer.get() + m_pos, m_buffer.get() + m_end, linesPerRecord, room,
+                        MaxLineBytes, firstLines + records);
+        if (found.count == 0) {
+            break;
+        }
+        records += found.count;
+        m_lineNumber += found.count * linesPerRecord;
+        m_pos = found.after - m_buffer.get();
+        // A CR on the buffer's last byte: an LF the next read starts with is its own.
+        m_swallowLf = found.after[-1] == '\r';
+        m_lineCut = false;
+        if (found.count < room) {
+            break;
         }
     }
     return records;

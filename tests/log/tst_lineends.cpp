@@ -6,7 +6,10 @@
 
 #include <QTest>
 
+#include <vector>
+
 using Veltrane::findLineEnds;
+using Veltrane::findRecords;
 using Veltrane::LineEnds;
 
 namespace {
@@ -20,6 +23,46 @@ LineEnds referenceLineEnds(const QByteArray &bytes, qint64 count)
             ++found.count;
             found.after = bytes.constData() + i + 1;
         }
+    }
+    return found;
+}
+
+// Whole records ending inside the bytes' whole 64-byte blocks, their first lines, and where the
+// record after them starts, found a line end at a time.
+struct Records {
+    QList<QByteArray> firstLines;
+    qsizetype after = 0;
+};
+
+Records referenceRecords(const QByteArray &bytes, int linesPerRecord, qint64 maxRecords,
+                         qsizetype maxFirstLineBytes)
+{
+    const qsizetype blocksEnd = bytes.size() / 64 * 64;
+    Records found;
+    qsizetype recordStart = 0;
+    qsizetype firstLineEnd = -1;
+    int lines = 0;
+    for (qsizetype i = 0; i < blocksEnd && found.firstLines.size() < maxRecords; ++i) {
+        const bool lfOfCr = bytes[i] == '\n' && i > 0 && bytes[i - 1] == '\r';
+        if (bytes[i] != '\r' && (bytes[i] != '\n' || lfOfCr)) {
+            continue;
+        }
+        if (++lines == 1) {
+            firstLineEnd = i;
+            if (firstLineEnd - recordStart > maxFirstLineBytes) {
+                break;
+            }
+        }
+        if (lines < linesPerRecord) {
+            continue;
+        }
+        found.firstLines.append(bytes.mid(recordStart, firstLineEnd - recordStart));
+        recordStart = i + 1;
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            ++recordStart;
+        }
+        found.after = recordStart;
+        lines = 0;
     }
     return found;
 }
@@ -76,6 +119,40 @@ private Q_SLOTS:
                     findLineEnds(tail.constData(), tail.constData() + tail.size(), count);
                 QCOMPARE(found.count, expected.count);
                 QCOMPARE(found.after - tail.constData(), expected.after - tail.constData());
+            }
+        }
+    }
+
+    // Records of several lengths from every start in the first blocks, so that they end at every
+    // place in a block, with first lines of every length around the limit.
+    void findsRecordsAsLineByLine()
+    {
+        quint32 state = 11;
+        const auto random = [&state] { return state = state * 1664525u + 1013904223u; };
+        QByteArray bytes(1200, ' ');
+        for (char &byte : bytes) {
+            const char choices[] = {'\r', '\n', 'a', '\n', 'b', 'c'};
+            byte = choices[(random() >> 16) % 6];
+        }
+        for (qsizetype start = 0; start < 130; ++start) {
+            const QByteArray tail = bytes.mid(start);
+            for (const int linesPerRecord : {1, 3, 14, 40}) {
+                for (const qint64 maxRecords : {1, 7, 1000}) {
+                    for (const qsizetype maxFirstLineBytes : {0, 2, 1000}) {
+                        const Records expected =
+                            referenceRecords(tail, linesPerRecord, maxRecords, maxFirstLineBytes);
+                        std::vector<QByteArrayView> firstLines(1000);
+                        const LineEnds found = findRecords(
+                            tail.constData(), tail.constData() + tail.size(), linesPerRecord,
+                            maxRecords, maxFirstLineBytes, firstLines.data());
+                        QCOMPARE(found.count, expected.firstLines.size());
+                        QCOMPARE(found.after - tail.constData(), expected.after);
+                        for (qsizetype i = 0; i < expected.firstLines.size(); ++i) {
+                            QCOMPARE(firstLines[std::size_t(i)].toByteArray(),
+                                     expected.firstLines[i]);
+                        }
+                    }
+                }
             }
         }
     }
