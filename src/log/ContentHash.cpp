@@ -91,12 +91,25 @@ constexpr LimbTable limbTable()
 
 constexpr LimbTable Limb = limbTable();
 
-__attribute__((target("avx2"))) quint64 blockSum(const unsigned char *p)
+constexpr std::array<quint64, Vectors> onesOfVectors()
+{
+    std::array<quint64, Vectors> ones{};
+    for (std::size_t vectors = 0; vectors < Vectors; ++vectors) {
+        ones[vectors] = onesOf(vectors * WordsPerVector);
+    }
+    return ones;
+}
+
+constexpr std::array<quint64, Vectors> OnesOfVectors = onesOfVectors();
+
+// The sum for the last Vectors - first vectors of a block, their bytes at p: a whole block from
+// first 0, and the end of a piece too short for one with the powers its length gives.
+__attribute__((target("avx2"))) quint64 vectorsSum(const unsigned char *p, std::size_t first)
 {
     __m256i sum[Limbs] = {};
-    for (std::size_t v = 0; v < Vectors; ++v) {
+    for (std::size_t v = first; v < Vectors; ++v) {
         const __m256i words = _mm256_cvtepu8_epi16(
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + v * WordsPerVector)));
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + (v - first) * WordsPerVector)));
         for (std::size_t j = 0; j < std::size_t(Limbs); ++j) {
             const __m256i limb = _mm256_load_si256(
                 reinterpret_cast<const __m256i *>(Limb.limb[j].data() + v * WordsPerVector));
@@ -120,7 +133,15 @@ __attribute__((target("avx2"))) quint64 feedAvx2(quint64 value, const unsigned c
 {
     constexpr quint64 Ones = onesOf(BlockBytes);
     for (; size >= qint64(BlockBytes); size -= qint64(BlockBytes), p += BlockBytes) {
-        value = value * Power[BlockBytes] + blockSum(p) + Ones;
+        value = value * Power[BlockBytes] + vectorsSum(p, 0) + Ones;
+    }
+    // The index notes the hash every few records, so most pieces end in a few hundred bytes
+    // short of a block: as many of them as fill vectors are hashed as the end of a block.
+    if (const std::size_t vectors = std::size_t(size) / WordsPerVector; vectors > 0) {
+        const std::size_t bytes = vectors * WordsPerVector;
+        value = value * Power[bytes] + vectorsSum(p, Vectors - vectors) + OnesOfVectors[vectors];
+        p += bytes;
+        size -= qint64(bytes);
     }
     return feedScalar(value, p, size);
 }
@@ -139,7 +160,7 @@ void ContentHash::feed(const char *bytes, qint64 size)
 {
     const auto *const p = reinterpret_cast<const unsigned char *>(bytes);
 #ifdef VELTRANE_HASH_AVX2
-    if (size >= qint64(BlockBytes) && hasAvx2()) {
+    if (size >= qint64(WordsPerVector) && hasAvx2()) {
         m_value = feedAvx2(m_value, p, size);
         return;
     }

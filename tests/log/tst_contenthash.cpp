@@ -42,7 +42,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("piece");
         const QByteArray mixed = randomBytes(5000, 7);
         const QByteArray allOnes(5000, '\xff');
-        for (const int piece : {1, 7, 8, 255, 256, 257, 1000, 5000}) {
+        for (const int piece : {1, 7, 8, 16, 31, 255, 256, 257, 300, 1000, 5000}) {
             QTest::addRow("random bytes, pieces of %d", piece) << mixed << piece;
             QTest::addRow("0xFF bytes, pieces of %d", piece) << allOnes << piece;
         }
