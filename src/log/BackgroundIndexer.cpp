@@ -13,7 +13,6 @@
 #include <QEvent>
 #include <QScopeGuard>
 
-#include <array>
 #include <atomic>
 #include <functional>
 #include <limits>

@@ -126,19 +126,6 @@ LineEnds findRecords(const char *begin, const char *end, int linesPerRecord, qin
     return found;
 }
 
-namespace {
-
-// The position of the n-th set bit of bits (from 1), which has at least n.
-int nthBit(quint64 bits, qint64 n)
-{
-    for (; n > 1; --n) {
-        bits &= bits - 1;
-    }
-    return std::countr_zero(bits);
-}
-
-} // namespace
-
 LineEnds findLineEnds(const char *begin, const char *end, qint64 count)
 {
     LineEnds found{begin, 0};
@@ -155,7 +142,7 @@ LineEnds findLineEnds(const char *begin, const char *end, qint64 count)
             }
             continue;
         }
-        found.after = p + nthBit(bits, count - found.count) + 1;
+        found.after = p + nthSetBit(bits, int(count - found.count) - 1) + 1;
         found.count = count;
         return found;
     }

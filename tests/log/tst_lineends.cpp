@@ -27,6 +27,18 @@ LineEnds referenceLineEnds(const QByteArray &bytes, qint64 count)
     return found;
 }
 
+// size bytes drawn from choices, the same for the same seed.
+QByteArray randomBytesOf(qsizetype size, quint32 seed, QByteArrayView choices)
+{
+    quint32 state = seed;
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = choices[qsizetype(state >> 16) % choices.size()];
+    }
+    return bytes;
+}
+
 // Whole records ending inside the bytes' whole 64-byte blocks, their first lines, and where the
 // record after them starts, found a line end at a time.
 struct Records {
@@ -104,13 +116,7 @@ private Q_SLOTS:
     // Every start within the first blocks and every count, over bytes that are mostly line ends.
     void agreesOnRandomBytes()
     {
-        quint32 state = 7;
-        const auto random = [&state] { return state = state * 1664525u + 1013904223u; };
-        QByteArray bytes(400, ' ');
-        for (char &byte : bytes) {
-            const char choices[] = {'\r', '\n', 'a', '\n'};
-            byte = choices[(random() >> 16) % 4];
-        }
+        const QByteArray bytes = randomBytesOf(400, 7, "\r\na\n");
         for (qsizetype start = 0; start < 130; ++start) {
             const QByteArray tail = bytes.mid(start);
             for (const qint64 count : {1, 2, 31, 64, 65, 200, 1000}) {
@@ -127,13 +133,7 @@ private Q_SLOTS:
     // place in a block, with first lines of every length around the limit.
     void findsRecordsAsLineByLine()
     {
-        quint32 state = 11;
-        const auto random = [&state] { return state = state * 1664525u + 1013904223u; };
-        QByteArray bytes(1200, ' ');
-        for (char &byte : bytes) {
-            const char choices[] = {'\r', '\n', 'a', '\n', 'b', 'c'};
-            byte = choices[(random() >> 16) % 6];
-        }
+        const QByteArray bytes = randomBytesOf(1200, 11, "\r\na\nbc");
         for (qsizetype start = 0; start < 130; ++start) {
             const QByteArray tail = bytes.mid(start);
             for (const int linesPerRecord : {1, 3, 14, 40}) {
