@@ -3,7 +3,7 @@
 // Shows the window with a sample log at a busy moment of the drive and saves its picture as PNG.
 // Usage: make-readme-screenshot LOG OUTPUT.png
 #include "dialogs/QtFileDialogBackend.h"
-#include "log/MessageSink.h"
+#include "log/player/MessageSink.h"
 #include "ui/Fonts.h"
 #include "ui/Form11.h"
 

@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "app/CommandLine.h"
 
-#include "log/FindCondition.h"
-#include "log/GoToTarget.h"
-#include "log/LocalFileUrl.h"
-#include "log/PlayPace.h"
+#include "base/LocalFileUrl.h"
+#include "log/index/GoToTarget.h"
+#include "log/player/PlayPace.h"
+#include "log/query/FindCondition.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -3,9 +3,9 @@
 #include "app/CommandLineExport.h"
 
 #include "app/StandardErrorMessages.h"
-#include "log/GoToTarget.h"
-#include "log/LogTimeline.h"
-#include "log/SpanExport.h"
+#include "log/formats/SpanExport.h"
+#include "log/index/GoToTarget.h"
+#include "log/index/LogTimeline.h"
 
 #include <cstdio>
 #include <limits>

@@ -3,7 +3,7 @@
 #include "app/CommandLineImport.h"
 
 #include "app/StandardErrorMessages.h"
-#include "log/LogImport.h"
+#include "log/formats/LogImport.h"
 
 #include <QFileInfo>
 

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
-#include "log/LogRecord.h"
+#include "log/file/LogRecord.h"
 
 #include <array>
 #include <optional>

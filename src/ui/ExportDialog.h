@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
-#include "log/SpanExport.h"
+#include "log/formats/SpanExport.h"
 #include "ui/RecordPictures.h"
 
 #include <QDialog>

@@ -2,12 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/Form11.h"
 
+#include "base/LocalFileUrl.h"
 #include "dialogs/DialogUses.h"
 #include "dialogs/FileDialogBackend.h"
 #include "dialogs/mCommonDialog.h"
-#include "log/FindCondition.h"
-#include "log/LocalFileUrl.h"
-#include "log/MessageSink.h"
+#include "log/player/MessageSink.h"
+#include "log/query/FindCondition.h"
 #include "snapshot/PictureBox.h"
 #include "snapshot/Twips.h"
 #include "ui/BarGauge.h"
@@ -216,7 +216,13 @@ Form11::Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *paren
     setWindowIcon(applicationIcon());
     setFont(msSansSerif(8.25, QFont::Normal));
     m_player.setLogFileChooser(&m_openLogDialog);
-    m_player.setForeignLogHandler([this](const QString &path) { importLog(path); });
+    m_player.setForeignLogHandler([this](const QString &path) {
+        if (!LogImport::isForeignLog(path)) {
+            return false;
+        }
+        importLog(path);
+        return true;
+    });
     m_progressWait.setOwner(this);
     m_player.setProgressWait(&m_progressWait);
 
@@ -545,10 +551,9 @@ void Form11::exportSpan(SpanExport::Span span, SpanExport::Form form)
     if (!target) {
         return;
     }
-    runWithProgress(exportLabel(), exportFailure(*target),
-                    [&](const SpanExport::Progress &progress) {
-                        return SpanExport::write(log, span, form, *target, progress);
-                    });
+    runWithProgress(exportLabel(), exportFailure(*target), [&](const Progress &progress) {
+        return SpanExport::write(log, span, form, *target, progress);
+    });
 }
 
 void Form11::exportPictures(SpanExport::Span span, RecordPictures::Format format)
@@ -568,10 +573,9 @@ void Form11::exportPictures(SpanExport::Span span, RecordPictures::Format format
         return;
     }
     const QString folder = answer->selectedFiles.constFirst();
-    runWithProgress(exportLabel(), exportFailure(folder),
-                    [&](const SpanExport::Progress &progress) {
-                        return RecordPictures::write(*this, span, folder, format, progress);
-                    });
+    runWithProgress(exportLabel(), exportFailure(folder), [&](const Progress &progress) {
+        return RecordPictures::write(*this, span, folder, format, progress);
+    });
 }
 
 std::optional<QString> Form11::askSaveAs(const QString &title, const QString &nameFilter,
@@ -634,9 +638,7 @@ void Form11::importLog(const QString &source)
         [&](const QString &reason) {
             return tr("\"%1\" could not be brought in as \"%2\".\n%3").arg(source, *target, reason);
         },
-        [&](const SpanExport::Progress &progress) {
-            return LogImport::write(*plan, *target, progress);
-        });
+        [&](const Progress &progress) { return LogImport::write(*plan, *target, progress); });
     if (written) {
         m_player.openChosenLog(*target);
     }

@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
-#include "log/LogPlayer.h"
-#include "log/LogRecord.h"
-#include "log/MarkBook.h"
-#include "log/SpanExport.h"
+#include "log/file/LogRecord.h"
+#include "log/formats/SpanExport.h"
+#include "log/player/LogPlayer.h"
+#include "log/query/MarkBook.h"
 #include "ui/LabelSizeCache.h"
 #include "ui/OpenLogDialog.h"
 #include "ui/ProgressDialogWait.h"

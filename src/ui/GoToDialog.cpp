@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/GoToDialog.h"
 
-#include "log/LogPlayer.h"
-#include "log/LogTimeline.h"
+#include "log/index/LogTimeline.h"
+#include "log/player/LogPlayer.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

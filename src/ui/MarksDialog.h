@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
-#include "log/MarkBook.h"
+#include "log/query/MarkBook.h"
 
 #include <QDialog>
 #include <QPointer>

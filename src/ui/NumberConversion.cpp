@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/NumberConversion.h"
 
-#include "log/ReadingValue.h"
+#include "log/file/ReadingValue.h"
 
 #include <QByteArray>
 

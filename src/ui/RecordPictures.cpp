@@ -33,7 +33,7 @@ RecordPictures::Format RecordPictures::formatOfName(const QString &fileName)
 }
 
 Result<qint64> RecordPictures::write(Form11 &window, SpanExport::Span span, const QString &folder,
-                                     Format format, const SpanExport::Progress &progress)
+                                     Format format, const Progress &progress)
 {
     LogPlayer &player = window.player();
     const qint64 shownBefore = player.shownRecord();

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/Result.h"
-#include "log/SpanExport.h"
+#include "log/formats/SpanExport.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -30,7 +30,7 @@ public:
     // cancel removes the pictures this call created, so nothing of a part-written span stays.
     // Gives the number of pictures written.
     static Result<qint64> write(Form11 &window, SpanExport::Span span, const QString &folder,
-                                Format format, const SpanExport::Progress &progress = {});
+                                Format format, const Progress &progress = {});
 };
 
 } // namespace Veltrane

@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/StatisticsDialog.h"
 
-#include "log/LogPlayer.h"
-#include "log/LogTimeline.h"
-#include "log/RecordScan.h"
+#include "log/index/LogTimeline.h"
+#include "log/player/LogPlayer.h"
+#include "log/query/RecordScan.h"
 
 #include <QAction>
 #include <QApplication>

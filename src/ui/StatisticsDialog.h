@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
-#include "log/StatisticsPass.h"
+#include "log/query/StatisticsPass.h"
 
 #include <QDialog>
 #include <QTimer>

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // The Find condition parser on arbitrary text: never a crash; a refusal names a place inside the
 // text; and a condition that reads, put under "not ( )", holds exactly where it does not.
-#include "log/FindCondition.h"
+#include "log/query/FindCondition.h"
 
 #include <QString>
 

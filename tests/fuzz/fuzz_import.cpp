@@ -3,8 +3,8 @@
 // Another logger's delimited text (or, by its first bytes, a binary log) read as the importer
 // reads it: never a crash nor a read outside the input; every row holds a cell a column; a
 // refusal gives its reason; and the map recognised names only columns the source has.
-#include "log/ImportMap.h"
-#include "log/ImportSource.h"
+#include "log/formats/ImportMap.h"
+#include "log/formats/ImportSource.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -5,8 +5,8 @@
 // through the record index it made.
 //
 // Input: two bytes of read size, two bytes that seed the mix of reads and skips, then the file.
-#include "log/LineReader.h"
-#include "log/RecordIndex.h"
+#include "log/file/LineReader.h"
+#include "log/file/RecordIndex.h"
 #include "support/ReferenceLines.h"
 
 #include <QByteArray>

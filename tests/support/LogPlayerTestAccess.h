@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
-#include "log/LogPlayer.h"
+#include "log/player/LogPlayer.h"
 
 namespace Veltrane {
 

@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
-#include "log/FindCondition.h"
-#include "log/LogPlayer.h"
+#include "log/player/LogPlayer.h"
+#include "log/query/FindCondition.h"
 
 #include <QHash>
 #include <QString>

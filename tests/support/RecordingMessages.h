@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
-#include "log/MessageSink.h"
+#include "log/player/MessageSink.h"
 
 #include <QStringList>
 

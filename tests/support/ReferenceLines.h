@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
-#include "log/LineReader.h"
-#include "log/TextDecoding.h"
+#include "log/file/LineReader.h"
+#include "log/file/TextDecoding.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
-#include "log/LogFileChooser.h"
+#include "log/player/LogFileChooser.h"
 
 #include <QStringList>
 

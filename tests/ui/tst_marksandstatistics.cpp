@@ -3,8 +3,8 @@
 // Marks and statistics as the user reaches them: the keys M, N and Shift+N, the Marks dialog,
 // marks coming back when the log is opened again, and the Statistics dialog over the whole log
 // and over the span of two marks.
-#include "log/LogRecord.h"
-#include "log/MarkBook.h"
+#include "log/file/LogRecord.h"
+#include "log/query/MarkBook.h"
 #include "support/Fixtures.h"
 #include "support/WindowRig.h"
 #include "ui/Fonts.h"

@@ -1,0 +1,313 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "log/formats/ImportSource.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
+#include <string>
+
+namespace Veltrane {
+namespace {
+
+constexpr int PreambleLinesAtMost = 40;
+
+bool isNumberText(QByteArrayView cell)
+{
+    bool digit = false;
+    for (const char c : cell) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c != '.' && c != ',' && c != '-' && c != '+' && c != 'e' && c != 'E' &&
+                   c != ' ') {
+            return false;
+        }
+    }
+    return digit;
+}
+
+QByteArrayView trimmed(QByteArrayView cell)
+{
+    while (!cell.isEmpty() && (cell.front() == ' ' || cell.front() == '\t')) {
+        cell = cell.sliced(1);
+    }
+    while (!cell.isEmpty() && (cell.back() == ' ' || cell.back() == '\t' || cell.back() == '\r')) {
+        cell.chop(1);
+    }
+    return cell;
+}
+
+// "Engine RPM(rpm)", "Coolant Temperature (C)" and "Speed [mph]": the name and its unit.
+ImportColumn columnOfHeader(const QString &header)
+{
+    static const QRegularExpression withUnit(
+        QStringLiteral(R"(^(.*\S)\s*[\(\[]([^\(\)\[\]]*)[\)\]]$)"));
+    const QString text = header.trimmed();
+    if (const QRegularExpressionMatch match = withUnit.match(text); match.hasMatch()) {
+        return {match.captured(1), match.captured(2).trimmed()};
+    }
+    return {text, QString()};
+}
+
+// "Capture Date: Sat Nov 14 08:12:03 CET 2026" (the tuning suite's preamble), or a line that
+// holds a date and time as this player's logs write them.
+std::optional<QDateTime> startInPreamble(const QString &line)
+{
+    static const QRegularExpression captureDate(QStringLiteral(
+        R"(Capture Date:\s*\w+\s+(\w+)\s+(\d+)\s+(\d+):(\d+):(\d+)\s+(?:\S+\s+)?(\d{4}))"));
+    if (const QRegularExpressionMatch match = captureDate.match(line); match.hasMatch()) {
+        static constexpr std::array<const char *, 12> Months = {
+            "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+        const auto month = std::find_if(Months.begin(), Months.end(), [&match](const char *m) {
+            return match.captured(1).startsWith(QLatin1String(m), Qt::CaseInsensitive);
+        });
+        if (month == Months.end()) {
+            return std::nullopt;
+        }
+        const QDate date(match.captured(6).toInt(), int(month - Months.begin()) + 1,
+                         match.captured(2).toInt());
+        const QTime time(match.captured(3).toInt(), match.captured(4).toInt(),
+                         match.captured(5).toInt());
+        if (date.isValid() && time.isValid()) {
+            return QDateTime(date, time);
+        }
+    }
+    return std::nullopt;
+}
+
+class DelimitedSource final : public ImportSource {
+public:
+    explicit DelimitedSource(QByteArrayView text) : m_text(text) {}
+
+    Result<> readHeader();
+    Result<bool> next(std::vector<QByteArrayView> &cells) override;
+    int percentRead() const override
+    {
+        return m_text.isEmpty() ? 100 : int(m_position * 100 / m_text.size());
+    }
+    QString rowPlace() const override { return tr("line %1").arg(m_rowLine); }
+    void rewind() override
+    {
+        m_position = m_firstRow;
+        m_line = m_firstRowLine;
+    }
+
+private:
+    // Splits the row at m_position into fields and moves past it; false at the end.
+    Result<bool> readRow(std::vector<QByteArrayView> &fields);
+    // The separator that splits the most of the first lines the most often.
+    char guessSeparator() const;
+
+    QByteArrayView m_text;
+    qsizetype m_position = 0;
+    qsizetype m_firstRow = 0;
+    qint64 m_line = 1;
+    qint64 m_rowLine = 1;
+    qint64 m_firstRowLine = 1;
+    // Quoted fields that held a doubled quote, unescaped; a deque, so that views hold.
+    std::deque<std::string> m_unquoted;
+    std::vector<QByteArrayView> m_fields;
+};
+
+char DelimitedSource::guessSeparator() const
+{
+    std::array<qsizetype, 3> best{};
+    constexpr std::array<char, 3> Candidates = {'\t', ';', ','};
+    qsizetype position = 0;
+    for (int line = 0; line < PreambleLinesAtMost && position < m_text.size(); ++line) {
+        qsizetype end = m_text.indexOf('\n', position);
+        if (end < 0) {
+            end = m_text.size();
+        }
+        const QByteArrayView text = m_text.sliced(position, end - position);
+        for (std::size_t i = 0; i < Candidates.size(); ++i) {
+            qsizetype count = 0;
+            bool quoted = false;
+            for (const char c : text) {
+                if (c == '"') {
+                    quoted = !quoted;
+                } else if (!quoted && c == Candidates[i]) {
+                    ++count;
+                }
+            }
+            best[i] = std::max(best[i], count);
+        }
+        position = end + 1;
+    }
+    const auto most = std::max_element(best.begin(), best.end());
+    return *most == 0 ? ',' : Candidates[std::size_t(most - best.begin())];
+}
+
+Result<bool> DelimitedSource::readRow(std::vector<QByteArrayView> &fields)
+{
+    fields.clear();
+    m_unquoted.clear();
+    if (m_position >= m_text.size()) {
+        return false;
+    }
+    const char *const data = m_text.data();
+    const qsizetype size = m_text.size();
+    qsizetype i = m_position;
+    const qint64 rowLine = m_line;
+    while (true) {
+        if (i < size && data[i] == '"') {
+            // A quoted field: up to the quote that no second quote follows.
+            const qsizetype start = ++i;
+            bool doubled = false;
+            while (true) {
+                const void *quote = std::memchr(data + i, '"', std::size_t(size - i));
+                if (quote == nullptr) {
+                    return Failure{tr("line %1, column %2: a quoted field is not closed")
+                                       .arg(rowLine)
+                                       .arg(fields.size() + 1),
+                                   FailureKind::Malformed};
+                }
+                const qsizetype at = static_cast<const char *>(quote) - data;
+                m_line += std::count(data + i, data + at, '\n');
+                if (at + 1 < size && data[at + 1] == '"') {
+                    doubled = true;
+                    i = at + 2;
+                    continue;
+                }
+                i = at + 1;
+                break;
+            }
+            QByteArrayView inner(data + start, i - 1 - start);
+            if (doubled) {
+                std::string &text = m_unquoted.emplace_back();
+                text.reserve(std::size_t(inner.size()));
+                for (qsizetype k = 0; k < inner.size(); ++k) {
+                    text.push_back(inner[k]);
+                    if (inner[k] == '"') {
+                        ++k;
+                    }
+                }
+                inner = QByteArrayView(text.data(), qsizetype(text.size()));
+            }
+            fields.push_back(inner);
+            // Anything between the closing quote and the separator is let go.
+            while (i < size && data[i] != m_separator && data[i] != '\n') {
+                ++i;
+            }
+        } else {
+            const qsizetype start = i;
+            while (i < size && data[i] != m_separator && data[i] != '\n') {
+                ++i;
+            }
+            fields.push_back(trimmed(QByteArrayView(data + start, i - start)));
+        }
+        if (i >= size) {
+            m_position = size;
+            break;
+        }
+        if (data[i] == '\n') {
+            m_position = i + 1;
+            ++m_line;
+            break;
+        }
+        ++i; // past the separator
+    }
+    return true;
+}
+
+Result<> DelimitedSource::readHeader()
+{
+    if (m_text.startsWith("\xEF\xBB\xBF")) {
+        m_position = 3;
+    }
+    if (m_text.sliced(0, std::min<qsizetype>(m_text.size(), 65536)).contains('\0')) {
+        return Failure{tr("it is not text: it holds bytes of value 0"), FailureKind::Malformed};
+    }
+    m_separator = guessSeparator();
+    // Up to 40 preamble lines (a logger's name, the capture date, comments) before the header:
+    // the first row of two named fields or more (a wideband controller logs "Time,AFR").
+    std::vector<QByteArrayView> fields;
+    for (int line = 0; line < PreambleLinesAtMost; ++line) {
+        const Result<bool> row = readRow(fields);
+        if (!row) {
+            return row.failure();
+        }
+        if (!*row) {
+            break;
+        }
+        if (std::count_if(fields.begin(), fields.end(),
+                          [](QByteArrayView field) { return !field.isEmpty(); }) >= 2) {
+            for (const QByteArrayView field : fields) {
+                m_columns.push_back(columnOfHeader(QString::fromUtf8(field)));
+            }
+            // A units row stands under the header when it holds no number at all.
+            const qsizetype afterHeader = m_position;
+            const qint64 afterHeaderLine = m_line;
+            std::vector<QByteArrayView> units;
+            const Result<bool> unitsRow = readRow(units);
+            if (!unitsRow) {
+                return unitsRow.failure();
+            }
+            const bool anyText = std::any_of(units.begin(), units.end(),
+                                             [](QByteArrayView u) { return !u.isEmpty(); });
+            const bool anyNumber = std::any_of(units.begin(), units.end(), isNumberText);
+            if (*unitsRow && anyText && !anyNumber) {
+                m_hasUnitsRow = true;
+                for (std::size_t c = 0; c < units.size() && c < m_columns.size(); ++c) {
+                    if (!units[c].isEmpty()) {
+                        m_columns[c].unit = QString::fromUtf8(units[c]);
+                    }
+                }
+            } else {
+                m_position = afterHeader;
+                m_line = afterHeaderLine;
+            }
+            m_firstRow = m_position;
+            m_firstRowLine = m_line;
+            return {};
+        }
+        if (!m_start) {
+            QStringList texts;
+            for (const QByteArrayView field : fields) {
+                texts.append(QString::fromUtf8(field));
+            }
+            m_start = startInPreamble(texts.join(u' '));
+        }
+    }
+    return Failure{tr("no header row of channel names (two or more, separated by commas, "
+                      "semicolons or tabs) in its first %1 lines")
+                       .arg(PreambleLinesAtMost),
+                   FailureKind::Malformed};
+}
+
+Result<bool> DelimitedSource::next(std::vector<QByteArrayView> &cells)
+{
+    while (true) {
+        m_rowLine = m_line;
+        const Result<bool> row = readRow(m_fields);
+        if (!row || !*row) {
+            return row;
+        }
+        // Blank lines are no rows.
+        if (m_fields.size() == 1 && m_fields.front().isEmpty()) {
+            continue;
+        }
+        break;
+    }
+    cells.assign(m_columns.size(), QByteArrayView());
+    const std::size_t count = std::min(cells.size(), m_fields.size());
+    std::copy_n(m_fields.begin(), count, cells.begin());
+    return true;
+}
+
+} // namespace
+
+Result<std::unique_ptr<ImportSource>> openDelimitedText(QByteArrayView text)
+{
+    auto source = std::make_unique<DelimitedSource>(text);
+    if (const Result<> header = source->readHeader(); !header) {
+        return header.failure();
+    }
+    return std::unique_ptr<ImportSource>(std::move(source));
+}
+
+} // namespace Veltrane

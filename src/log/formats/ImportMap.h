@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#pragma once
+
+#include "base/Result.h"
+#include "log/file/LogRecord.h"
+#include "log/formats/ImportSource.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace Veltrane {
+
+// The units a column of another logger may be in, as far as bringing it in needs to know.
+enum class ImportUnit {
+    Unknown,
+    Celsius,
+    Fahrenheit,
+    Kmh,
+    Mph,
+    Lambda,
+    AirFuelRatio,
+    Psi,
+    KPa,
+    Seconds,
+    Milliseconds
+};
+
+// A column's unit from its unit text ("°F", "mph", "lambda", ...), or failing that its name.
+ImportUnit importUnitOf(const QString &unit, const QString &name = {});
+
+// The change of unit a column needs to become a reading: none, or one of four.
+struct UnitConversion {
+    enum class Kind { None, FahrenheitToCelsius, MphToKmh, LambdaToAirFuel, PsiToKPa };
+    Kind kind = Kind::None;
+
+    double apply(double value) const;
+    // "°F to °C"; empty for none.
+    QString text() const;
+    // What turns a column in unit from into a reading in unit to.
+    static UnitConversion between(ImportUnit from, ImportUnit to);
+};
+
+// Which column of a source becomes which reading, and the time column: recognised from the
+// header's channel names and units, changed by a map file or one reading at a time.
+class ImportMap final {
+    Q_DECLARE_TR_FUNCTIONS(Veltrane::ImportMap)
+public:
+    static constexpr int NoColumn = -1;
+    using Columns = std::vector<ImportColumn>;
+
+    // The map for a source, by the forms of logger this player knows, or by channel names.
+    static ImportMap recognise(const ImportSource &source);
+
+    // Reads a map file over this map: lines "Reading = Column" with an optional "; unit", where
+    // Reading is one of the thirteen readings, "Time", or "Start" (with a date and time as the
+    // log writes it, "2026/11/14 08:12:03"); '#' starts a comment. "-" as the column: none.
+    Result<> readMapFile(const QString &path, const Columns &columns);
+    Result<> readMapText(const QString &text, const Columns &columns);
+
+    // The logger form recognised, as the user knows it ("an OBD phone app's CSV").
+    const QString &form() const { return m_form; }
+    int column(int reading) const { return m_columns.at(std::size_t(reading)); }
+    int timeColumn() const { return m_timeColumn; }
+    // The unit the time column is in (seconds unless it says milliseconds; clock times are
+    // told by their form).
+    ImportUnit timeUnit() const { return m_timeUnit; }
+    const std::optional<QDateTime> &start() const { return m_start; }
+    const UnitConversion &conversion(int reading) const
+    {
+        return m_conversions.at(std::size_t(reading));
+    }
+    // Makes column (NoColumn for none) the one reading is taken from, in its unit.
+    void setColumn(int reading, int column, const Columns &columns);
+    // "Speed: mph to km/h", one a conversion applied.
+    QStringList conversionNotes() const;
+    // The readings the source has no column for.
+    QStringList missingReadings() const;
+
+private:
+    void setColumnInUnit(int reading, int column, ImportUnit unit);
+
+    QString m_form;
+    std::array<int, LogRecord::ReadingCount> m_columns{};
+    std::array<UnitConversion, LogRecord::ReadingCount> m_conversions{};
+    int m_timeColumn = NoColumn;
+    ImportUnit m_timeUnit = ImportUnit::Seconds;
+    std::optional<QDateTime> m_start;
+};
+
+} // namespace Veltrane

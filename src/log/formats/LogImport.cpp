@@ -1,0 +1,449 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "log/formats/LogImport.h"
+
+#include "log/file/FileLook.h"
+#include "log/file/Logging.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace Veltrane {
+namespace {
+
+constexpr qint64 MsPerDay = 24 * 3600 * 1000;
+// A record every 225 ms, as the player plays, where the source has no time column.
+constexpr qint64 RecordMs = 225;
+constexpr qsizetype WriteAtBytes = 1 << 20;
+constexpr char LineEnd[] = "\r\n";
+
+// The cell as a number, read with a point or a decimal comma.
+std::optional<double> numberOf(QByteArrayView cell)
+{
+    std::array<char, 64> text{};
+    if (cell.isEmpty() || cell.size() >= qsizetype(text.size())) {
+        return std::nullopt;
+    }
+    qsizetype at = 0;
+    for (const char c : cell) {
+        if (c != ' ') {
+            text[std::size_t(at++)] = c == ',' ? '.' : c;
+        }
+    }
+    const char *begin = text.data() + (at > 0 && text[0] == '+' ? 1 : 0);
+    double value = 0;
+    const auto [end, error] = std::from_chars(begin, text.data() + at, value);
+    if (error != std::errc() || end != text.data() + at || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+int decimalsOf(QByteArrayView cell)
+{
+    const qsizetype point = std::max(cell.lastIndexOf('.'), cell.lastIndexOf(','));
+    return point < 0 ? 0 : int(cell.size() - point - 1);
+}
+
+void appendTwoDigits(QByteArray &out, int value)
+{
+    out.append(char('0' + value / 10));
+    out.append(char('0' + value % 10));
+}
+
+// "2026/11/14 08:12:03.225" for a time in milliseconds since 1970 on the log's own clock.
+void appendDateTime(QByteArray &out, qint64 wallMs)
+{
+    qint64 days = wallMs >= 0 ? wallMs / MsPerDay : (wallMs - MsPerDay + 1) / MsPerDay;
+    const qint64 msOfDay = wallMs - days * MsPerDay;
+    // Civil date from days since 1970 (Howard Hinnant's algorithm).
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const qint64 dayOfEra = days - era * 146097;
+    const qint64 yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 mp = (5 * dayOfYear + 2) / 153;
+    const int day = int(dayOfYear - (153 * mp + 2) / 5 + 1);
+    const int month = int(mp < 10 ? mp + 3 : mp - 9);
+    const qint64 year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    out.append(QByteArray::number(year).rightJustified(4, '0'));
+    out.append('/');
+    appendTwoDigits(out, month);
+    out.append('/');
+    appendTwoDigits(out, day);
+    out.append(' ');
+    appendTwoDigits(out, int(msOfDay / 3600000));
+    out.append(':');
+    appendTwoDigits(out, int(msOfDay / 60000 % 60));
+    out.append(':');
+    appendTwoDigits(out, int(msOfDay / 1000 % 60));
+    out.append('.');
+    const int ms = int(msOfDay % 1000);
+    out.append(char('0' + ms / 100));
+    appendTwoDigits(out, ms % 100);
+}
+
+qint64 wallMsOf(const QDateTime &time)
+{
+    return time.toMSecsSinceEpoch() + qint64(time.offsetFromUtc()) * 1000;
+}
+
+// Reads digits at text[at...]: at least one, at most most; moves at past them.
+std::optional<int> digitsAt(QByteArrayView text, qsizetype &at, int most)
+{
+    int value = 0;
+    int count = 0;
+    while (at < text.size() && count < most && text[at] >= '0' && text[at] <= '9') {
+        value = value * 10 + (text[at] - '0');
+        ++at;
+        ++count;
+    }
+    return count > 0 ? std::optional<int>(value) : std::nullopt;
+}
+
+// "08:12:03", "8:12:03.225" (from at) as milliseconds of the day; the whole rest must be read.
+std::optional<qint64> timeOfDayMs(QByteArrayView text, qsizetype at = 0)
+{
+    const auto hours = digitsAt(text, at, 2);
+    if (!hours || at >= text.size() || text[at++] != ':') {
+        return std::nullopt;
+    }
+    const auto minutes = digitsAt(text, at, 2);
+    if (!minutes || at >= text.size() || text[at++] != ':') {
+        return std::nullopt;
+    }
+    const auto seconds = digitsAt(text, at, 2);
+    if (!seconds || *hours > 23 || *minutes > 59 || *seconds > 60) {
+        return std::nullopt;
+    }
+    int ms = 0;
+    if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
+        ++at;
+        const qsizetype from = at;
+        const auto fraction = digitsAt(text, at, 9);
+        if (!fraction) {
+            return std::nullopt;
+        }
+        // Milliseconds from the first three digits, however many are written.
+        const auto written = int(at - from);
+        ms = written >= 3 ? int(QByteArrayView(text.data() + from, 3).toInt())
+                          : *fraction * (written == 1 ? 100 : 10);
+    }
+    if (at != text.size()) {
+        return std::nullopt;
+    }
+    return ((qint64(*hours) * 60 + *minutes) * 60 + *seconds) * 1000 + ms;
+}
+
+// Days since 1970 of a civil date (Howard Hinnant's algorithm); none for a date that is not.
+std::optional<qint64> daysOf(int year, int month, int day)
+{
+    static constexpr std::array<int, 12> MonthDays = {31, 29, 31, 30, 31, 30,
+                                                      31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 || day > MonthDays[std::size_t(month - 1)]) {
+        return std::nullopt;
+    }
+    const qint64 y = year - (month <= 2 ? 1 : 0);
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yearOfEra = y - era * 400;
+    const qint64 dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+// A date and time in the forms loggers write ("2026/11/14 08:12:03.225", "2026-11-14T08:12:03",
+// "14-Nov-2026 08:12:03.225"), as milliseconds since 1970 on the log's own clock. Read by hand:
+// a row's time is read a million times in a long log.
+std::optional<qint64> dateTimeMs(QByteArrayView text)
+{
+    qsizetype at = 0;
+    const auto first = digitsAt(text, at, 4);
+    if (!first || at >= text.size()) {
+        return std::nullopt;
+    }
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    const char separator = text[at++];
+    if (at - 1 == 4 && (separator == '/' || separator == '-')) {
+        year = *first;
+        const auto m = digitsAt(text, at, 2);
+        if (!m || at >= text.size() || text[at++] != separator) {
+            return std::nullopt;
+        }
+        const auto d = digitsAt(text, at, 2);
+        if (!d) {
+            return std::nullopt;
+        }
+        month = *m;
+        day = *d;
+    } else if (at - 1 <= 2 && separator == '-' && at + 4 <= text.size()) {
+        static constexpr std::array<const char *, 12> Months = {
+            "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+        const QByteArray name = text.sliced(at, 3).toByteArray().toLower();
+        const auto found = std::find_if(Months.begin(), Months.end(),
+                                        [&name](const char *m) { return name == m; });
+        if (found == Months.end() || text[at + 3] != '-') {
+            return std::nullopt;
+        }
+        at += 4;
+        const auto y = digitsAt(text, at, 4);
+        if (!y) {
+            return std::nullopt;
+        }
+        day = *first;
+        month = int(found - Months.begin()) + 1;
+        year = *y;
+    } else {
+        return std::nullopt;
+    }
+    if (at >= text.size() || (text[at] != ' ' && text[at] != 'T')) {
+        return std::nullopt;
+    }
+    const std::optional<qint64> days = daysOf(year, month, day);
+    const std::optional<qint64> ofDay = timeOfDayMs(text, at + 1);
+    if (!days || !ofDay) {
+        return std::nullopt;
+    }
+    return *days * MsPerDay + *ofDay;
+}
+
+// Reads the time column row by row into milliseconds since 1970 on the log's own clock.
+class RowClock {
+public:
+    RowClock(const LogImport::Plan &plan) : m_plan(plan), m_startMs(wallMsOf(plan.start())) {}
+
+    Result<qint64> timeOf(QByteArrayView cell, qint64 row)
+    {
+        if (m_plan.map.timeColumn() == ImportMap::NoColumn) {
+            return m_startMs + row * RecordMs;
+        }
+        if (cell.isEmpty()) {
+            // A row without its time is taken as one record after the last.
+            m_last += RecordMs;
+            return m_last;
+        }
+        if (cell.contains(':')) {
+            if (const auto absolute = dateTimeMs(cell.trimmed())) {
+                return m_last = *absolute;
+            }
+            const auto ofDay = timeOfDayMs(cell.trimmed());
+            if (!ofDay) {
+                return Failure{};
+            }
+            if (m_dayMs < 0) {
+                m_dayMs = m_startMs - (m_startMs % MsPerDay + MsPerDay) % MsPerDay;
+            } else if (*ofDay + MsPerDay / 2 < m_last - m_dayMs) {
+                m_dayMs += MsPerDay; // past midnight
+            }
+            return m_last = m_dayMs + *ofDay;
+        }
+        const std::optional<double> value = numberOf(cell);
+        if (!value) {
+            return Failure{};
+        }
+        const double ms =
+            m_plan.map.timeUnit() == ImportUnit::Milliseconds ? *value : *value * 1000.0;
+        if (!m_haveFirstValue) {
+            m_haveFirstValue = true;
+            m_firstValue = ms;
+        }
+        return m_last = m_startMs + std::llround(ms - m_firstValue);
+    }
+
+private:
+    const LogImport::Plan &m_plan;
+    qint64 m_startMs;
+    qint64 m_last = 0;
+    qint64 m_dayMs = -1;
+    // The first row's time, from which the drive is counted.
+    bool m_haveFirstValue = false;
+    double m_firstValue = 0;
+};
+
+} // namespace
+
+QDateTime LogImport::Plan::start() const
+{
+    if (map.start()) {
+        return *map.start();
+    }
+    if (source && source->start()) {
+        return *source->start();
+    }
+    return modified;
+}
+
+bool LogImport::isForeignLog(const QString &path)
+{
+    for (const char *suffix : {".csv", ".tsv", ".msl", ".mlg"}) {
+        if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Result<LogImport::Plan> LogImport::inspect(const QString &sourcePath, const QString &mapPath)
+{
+    Result<std::unique_ptr<ImportSource>> source = ImportSource::open(sourcePath);
+    if (!source) {
+        return Failure{tr("\"%1\" cannot be brought in: %2").arg(sourcePath, source.error()),
+                       source.failureKind()};
+    }
+    Plan plan;
+    plan.sourcePath = sourcePath;
+    plan.modified = QFileInfo(sourcePath).lastModified();
+    plan.map = ImportMap::recognise(**source);
+    qCDebug(lcImport) << sourcePath << "reads as" << plan.map.form() << "with"
+                      << (*source)->columns().size() << "columns";
+    if (!mapPath.isEmpty()) {
+        if (const Result<> read = plan.map.readMapFile(mapPath, (*source)->columns()); !read) {
+            return read.failure();
+        }
+    }
+    for (int r = 0; r < LogRecord::ReadingCount; ++r) {
+        const int column = plan.map.column(r);
+        qCDebug(lcImport) << LogRecord::ReadingNames.at(std::size_t(r)) << "from"
+                          << (column == ImportMap::NoColumn
+                                  ? QStringLiteral("no column")
+                                  : (*source)->columns().at(std::size_t(column)).name)
+                          << plan.map.conversion(r).text();
+    }
+    plan.source = std::move(*source);
+    return plan;
+}
+
+QString LogImport::defaultTarget(const QString &sourcePath)
+{
+    const QFileInfo source(sourcePath);
+    return source.dir().filePath(source.completeBaseName() + QStringLiteral(".log"));
+}
+
+Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progress &progress)
+{
+    if (namesSameFile(target, plan.sourcePath)) {
+        return Failure{tr("\"%1\" is the log being brought in; choose another name.").arg(target),
+                       FailureKind::NotWritten};
+    }
+    if (plan.map.missingReadings().size() == LogRecord::ReadingCount) {
+        return Failure{tr("None of its columns is a reading this player shows; name them in a "
+                          "map file."),
+                       FailureKind::Malformed};
+    }
+    ImportSource &source = *plan.source;
+    source.rewind();
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return Failure{file.errorString(), FailureKind::NotWritten};
+    }
+    const std::vector<ImportColumn> &columns = source.columns();
+    std::array<std::string, LogRecord::ReadingCount> last;
+    std::vector<QByteArrayView> cells;
+    QByteArray out;
+    out.reserve(WriteAtBytes + 4096);
+    RowClock clock(plan);
+    const int timeColumn = plan.map.timeColumn();
+    qint64 rows = 0;
+    int percentSaid = -1;
+    while (true) {
+        const Result<bool> row = source.next(cells);
+        if (!row) {
+            file.cancelWriting();
+            return row.failure();
+        }
+        if (!*row) {
+            break;
+        }
+        const QByteArrayView timeCell =
+            timeColumn == ImportMap::NoColumn ? QByteArrayView() : cells[std::size_t(timeColumn)];
+        const Result<qint64> time = clock.timeOf(timeCell, rows);
+        if (!time) {
+            file.cancelWriting();
+            return Failure{
+                tr("%1, column %2 (%3): \"%4\" is not a time")
+                    .arg(source.rowPlace())
+                    .arg(timeColumn + 1)
+                    .arg(columns[std::size_t(timeColumn)].name, QString::fromUtf8(timeCell)),
+                FailureKind::Malformed};
+        }
+        appendDateTime(out, *time);
+        out.append(LineEnd);
+        for (int r = 0; r < LogRecord::ReadingCount; ++r) {
+            const int c = plan.map.column(r);
+            std::string &value = last[std::size_t(r)];
+            if (c != ImportMap::NoColumn) {
+                const QByteArrayView cell = cells[std::size_t(c)];
+                const UnitConversion &conversion = plan.map.conversion(r);
+                if (conversion.kind == UnitConversion::Kind::None) {
+                    // As written, a decimal comma made a point; no number keeps the last value.
+                    bool number = !cell.isEmpty();
+                    bool digit = false;
+                    for (const char ch : cell) {
+                        digit = digit || (ch >= '0' && ch <= '9');
+                        number = number && ((ch >= '0' && ch <= '9') || ch == '.' || ch == ',' ||
+                                            ch == '-' || ch == '+' || ch == 'e' || ch == 'E');
+                    }
+                    if (number && digit) {
+                        value.assign(cell.data(), std::size_t(cell.size()));
+                        std::replace(value.begin(), value.end(), ',', '.');
+                    }
+                } else if (const std::optional<double> number = numberOf(cell)) {
+                    std::array<char, 64> text{};
+                    const int decimals = std::max(decimalsOf(cell), 1);
+                    const auto written = std::to_chars(text.data(), text.data() + text.size(),
+                                                       conversion.apply(*number),
+                                                       std::chars_format::fixed, decimals);
+                    if (written.ec == std::errc()) {
+                        value.assign(text.data(), written.ptr);
+                    }
+                }
+            }
+            if (value.empty()) {
+                out.append('-');
+            } else {
+                out.append(value.data(), qsizetype(value.size()));
+            }
+            out.append(LineEnd);
+        }
+        ++rows;
+        if (out.size() >= WriteAtBytes) {
+            if (file.write(out) != out.size()) {
+                const QString reason = file.errorString();
+                file.cancelWriting();
+                return Failure{reason, FailureKind::NotWritten};
+            }
+            out.clear();
+            const int percent = source.percentRead();
+            if (progress && percent != percentSaid) {
+                percentSaid = percent;
+                if (!progress(percent)) {
+                    file.cancelWriting();
+                    return Failure{tr("Cancelled."), FailureKind::Cancelled};
+                }
+            }
+        }
+    }
+    if (rows == 0) {
+        file.cancelWriting();
+        return Failure{tr("It holds no row of readings under its header."), FailureKind::Malformed};
+    }
+    if (file.write(out) != out.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return Failure{reason, FailureKind::NotWritten};
+    }
+    if (progress) {
+        progress(100);
+    }
+    return rows;
+}
+
+} // namespace Veltrane

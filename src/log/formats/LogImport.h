@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#pragma once
+
+#include "base/Result.h"
+#include "log/formats/ImportMap.h"
+#include "log/formats/ImportSource.h"
+#include "log/formats/SpanExport.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+
+namespace Veltrane {
+
+// Another logger's log brought in as a log of this player's own: a record a row, line 1 the row's
+// time after the log's start ("2026/11/14 08:12:03.225"), then the thirteen readings as the
+// source writes them (a decimal comma as a point), converted where the map says so. A cell the
+// row leaves empty takes the last value of its column; a reading the source has no value for is
+// written "-", which is no number, so its gauge stays as it is.
+class LogImport final {
+    Q_DECLARE_TR_FUNCTIONS(Veltrane::LogImport)
+public:
+    // What is to be brought in: the source, read up to its first row, and the map.
+    struct Plan {
+        QString sourcePath;
+        std::unique_ptr<ImportSource> source;
+        ImportMap map;
+        // When the source was last written: its start, when it says none itself.
+        QDateTime modified;
+
+        // When the first record was logged: the map's start, the source's own, or its
+        // modification time.
+        QDateTime start() const;
+    };
+
+    // The files that are brought in rather than opened: ".csv", ".tsv", ".msl" and ".mlg".
+    static bool isForeignLog(const QString &path);
+    // Reads the source's header and recognises its form; a map file, when given, changes the map.
+    static Result<Plan> inspect(const QString &sourcePath, const QString &mapPath = {});
+    // "drive.log" beside "drive.csv".
+    static QString defaultTarget(const QString &sourcePath);
+    // Writes the log through QSaveFile: a source that cannot be read (which line, which column)
+    // writes nothing, nor does a cancel. Never writes over the source. Gives the records written.
+    static Result<qint64> write(Plan &plan, const QString &target, const Progress &progress = {});
+};
+
+} // namespace Veltrane

@@ -1,0 +1,265 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "log/formats/ImportSource.h"
+
+#include <QTimeZone>
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace Veltrane {
+namespace {
+
+// The binary log of open-source ECU firmware, big-endian throughout:
+// - a header: "MLVLG\0", the format version (u16, 1 or 2), the time the log began (u32, seconds
+//   since 1970), where the info text starts (u16 in version 1, u32 in version 2), where the data
+//   starts (u32), the length of a record's fields (u16) and the number of fields (u16);
+// - then a descriptor a field: its type (u8), name (34 bytes), unit (10 bytes), display style
+//   (u8), scale (f32), transform (f32) and digits (s8), and in version 2 a category (34 bytes);
+//   a value is (raw + transform) * scale;
+// - then blocks from where the data starts: a type (u8: 0 a record, 1 a marker), a counter (u8)
+//   and a timestamp (u16, in 10 µs, wrapping); a record block holds the fields and a checksum
+//   (u8, the sum of the field bytes), a marker block a 50-byte text.
+constexpr qsizetype RecordBlockHead = 4;
+constexpr qsizetype MarkerText = 50;
+
+enum class FieldType : quint8 { U08, S08, U16, S16, U32, S32, S64, F32 };
+
+qsizetype sizeOf(quint8 type)
+{
+    static constexpr std::array<qsizetype, 8> Sizes = {1, 1, 2, 2, 4, 4, 8, 4};
+    return type < Sizes.size() ? Sizes[type] : 0;
+}
+
+quint64 bigEndian(const char *bytes, qsizetype count)
+{
+    quint64 value = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        value = (value << 8) | static_cast<quint8>(bytes[i]);
+    }
+    return value;
+}
+
+QString fixedText(const char *bytes, qsizetype size)
+{
+    const auto *end = static_cast<const char *>(std::memchr(bytes, '\0', std::size_t(size)));
+    return QString::fromUtf8(bytes, end != nullptr ? end - bytes : size).trimmed();
+}
+
+struct Field {
+    quint8 type = 0;
+    qsizetype offset = 0;
+    float scale = 1;
+    float transform = 0;
+    int digits = 0;
+};
+
+class MlgSource final : public ImportSource {
+public:
+    explicit MlgSource(QByteArrayView bytes) : m_bytes(bytes) { m_kind = Kind::Mlg; }
+
+    Result<> readHeader();
+    Result<bool> next(std::vector<QByteArrayView> &cells) override;
+    int percentRead() const override
+    {
+        return m_bytes.isEmpty() ? 100 : int(m_position * 100 / m_bytes.size());
+    }
+    QString rowPlace() const override { return tr("byte %L1").arg(m_rowByte); }
+    void rewind() override
+    {
+        m_position = m_dataStart;
+        m_elapsed10us = 0;
+        m_lastStamp.reset();
+    }
+
+private:
+    QByteArrayView m_bytes;
+    std::vector<Field> m_fields;
+    qsizetype m_recordLength = 0;
+    qsizetype m_dataStart = 0;
+    qsizetype m_position = 0;
+    qsizetype m_rowByte = 0;
+    // A time column made from the blocks' timestamps, when no field holds the time.
+    bool m_timeFromBlocks = false;
+    quint64 m_elapsed10us = 0;
+    std::optional<quint16> m_lastStamp;
+    // The text of each cell of the row last read, 32 bytes a cell.
+    std::vector<std::array<char, 32>> m_cellText;
+};
+
+Result<> MlgSource::readHeader()
+{
+    const auto truncated = [] {
+        return Failure{tr("its header is cut short"), FailureKind::Malformed};
+    };
+    if (m_bytes.size() < 22) {
+        return truncated();
+    }
+    const char *data = m_bytes.data();
+    const auto version = quint16(bigEndian(data + 6, 2));
+    if (version != 1 && version != 2) {
+        return Failure{tr("it is version %1 of the binary log format; this player reads "
+                          "versions 1 and 2")
+                           .arg(version),
+                       FailureKind::Malformed};
+    }
+    const qsizetype headerSize = version == 1 ? 22 : 24;
+    if (m_bytes.size() < headerSize) {
+        return truncated();
+    }
+    const auto began = qint64(bigEndian(data + 8, 4));
+    qsizetype at = version == 1 ? 14 : 16;
+    m_dataStart = qsizetype(bigEndian(data + at, 4));
+    m_recordLength = qsizetype(bigEndian(data + at + 4, 2));
+    const auto fieldCount = qsizetype(bigEndian(data + at + 6, 2));
+    const qsizetype descriptorSize = version == 1 ? 55 : 89;
+    if (m_bytes.size() < headerSize + fieldCount * descriptorSize) {
+        return Failure{tr("its %1 field descriptions are cut short").arg(fieldCount),
+                       FailureKind::Malformed};
+    }
+    qsizetype offset = 0;
+    at = headerSize;
+    for (qsizetype i = 0; i < fieldCount; ++i, at += descriptorSize) {
+        const char *descriptor = data + at;
+        Field field;
+        field.type = static_cast<quint8>(descriptor[0]);
+        const QString name = fixedText(descriptor + 1, 34);
+        if (sizeOf(field.type) == 0) {
+            return Failure{tr("field %1 (%2) is of type %3, which this player does not read")
+                               .arg(i + 1)
+                               .arg(name)
+                               .arg(field.type),
+                           FailureKind::Malformed};
+        }
+        field.offset = offset;
+        offset += sizeOf(field.type);
+        field.scale = std::bit_cast<float>(quint32(bigEndian(descriptor + 46, 4)));
+        field.transform = std::bit_cast<float>(quint32(bigEndian(descriptor + 50, 4)));
+        field.digits = std::clamp(int(static_cast<qint8>(descriptor[54])), 0, 9);
+        if (!std::isfinite(field.scale) || !std::isfinite(field.transform)) {
+            return Failure{tr("field %1 (%2) has no finite scale").arg(i + 1).arg(name),
+                           FailureKind::Malformed};
+        }
+        m_fields.push_back(field);
+        m_columns.push_back({name, fixedText(descriptor + 35, 10)});
+    }
+    if (offset != m_recordLength) {
+        return Failure{
+            tr("its fields take %1 bytes, but its records %2").arg(offset).arg(m_recordLength),
+            FailureKind::Malformed};
+    }
+    if (m_dataStart < at || m_dataStart > m_bytes.size()) {
+        return Failure{tr("its data begins at byte %1, outside the file").arg(m_dataStart),
+                       FailureKind::Malformed};
+    }
+    m_timeFromBlocks = std::none_of(m_columns.begin(), m_columns.end(), [](const ImportColumn &c) {
+        return c.name.compare(QLatin1String("Time"), Qt::CaseInsensitive) == 0;
+    });
+    if (m_timeFromBlocks) {
+        m_columns.push_back({QStringLiteral("Time"), QStringLiteral("s")});
+    }
+    if (began > 0) {
+        m_start = QDateTime::fromSecsSinceEpoch(began);
+    }
+    m_cellText.resize(m_columns.size());
+    rewind();
+    return {};
+}
+
+Result<bool> MlgSource::next(std::vector<QByteArrayView> &cells)
+{
+    const char *data = m_bytes.data();
+    while (true) {
+        if (m_bytes.size() - m_position < RecordBlockHead) {
+            // A logger stopped in the middle of a block leaves its start behind: not a record.
+            m_position = m_bytes.size();
+            return false;
+        }
+        const auto type = static_cast<quint8>(data[m_position]);
+        const auto stamp = quint16(bigEndian(data + m_position + 2, 2));
+        if (type == 1) {
+            m_position = std::min(m_bytes.size(), m_position + RecordBlockHead + MarkerText);
+            continue;
+        }
+        if (type != 0) {
+            return Failure{tr("byte %1: a block of type %2, which is neither a record nor a "
+                              "marker")
+                               .arg(m_position)
+                               .arg(type),
+                           FailureKind::Malformed};
+        }
+        if (m_bytes.size() - m_position < RecordBlockHead + m_recordLength + 1) {
+            m_position = m_bytes.size();
+            return false;
+        }
+        if (m_lastStamp) {
+            m_elapsed10us += quint16(stamp - *m_lastStamp);
+        }
+        m_lastStamp = stamp;
+        m_rowByte = m_position;
+        const char *record = data + m_position + RecordBlockHead;
+        m_position += RecordBlockHead + m_recordLength + 1;
+        cells.resize(m_columns.size());
+        for (std::size_t i = 0; i < m_fields.size(); ++i) {
+            const Field &field = m_fields[i];
+            const qsizetype size = sizeOf(field.type);
+            const quint64 raw = bigEndian(record + field.offset, size);
+            double value = 0;
+            switch (static_cast<FieldType>(field.type)) {
+            case FieldType::U08:
+            case FieldType::U16:
+            case FieldType::U32:
+                value = double(raw);
+                break;
+            case FieldType::S08:
+                value = double(static_cast<qint8>(raw));
+                break;
+            case FieldType::S16:
+                value = double(static_cast<qint16>(raw));
+                break;
+            case FieldType::S32:
+                value = double(static_cast<qint32>(raw));
+                break;
+            case FieldType::S64:
+                value = double(static_cast<qint64>(raw));
+                break;
+            case FieldType::F32:
+                value = double(std::bit_cast<float>(quint32(raw)));
+                break;
+            }
+            value = (value + double(field.transform)) * double(field.scale);
+            std::array<char, 32> &text = m_cellText[i];
+            const auto written = std::isfinite(value)
+                                     ? std::to_chars(text.data(), text.data() + text.size(), value,
+                                                     std::chars_format::fixed, field.digits)
+                                     : std::to_chars_result{text.data(), std::errc()};
+            cells[i] = written.ec == std::errc()
+                           ? QByteArrayView(text.data(), written.ptr - text.data())
+                           : QByteArrayView();
+        }
+        if (m_timeFromBlocks) {
+            std::array<char, 32> &text = m_cellText.back();
+            const auto written =
+                std::to_chars(text.data(), text.data() + text.size(),
+                              double(m_elapsed10us) / 100000.0, std::chars_format::fixed, 3);
+            cells.back() = QByteArrayView(text.data(), written.ptr - text.data());
+        }
+        return true;
+    }
+}
+
+} // namespace
+
+Result<std::unique_ptr<ImportSource>> openMlg(QByteArrayView bytes)
+{
+    auto source = std::make_unique<MlgSource>(bytes);
+    if (const Result<> header = source->readHeader(); !header) {
+        return header.failure();
+    }
+    return std::unique_ptr<ImportSource>(std::move(source));
+}
+
+} // namespace Veltrane

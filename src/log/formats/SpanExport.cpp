@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "log/formats/SpanExport.h"
+
+#include "log/file/LineReader.h"
+#include "log/file/LogRecord.h"
+
+#include "log/file/FileLook.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace Veltrane {
+
+namespace {
+
+bool isPlainAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if ((static_cast<unsigned char>(c) & 0x80) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A line as a CSV field: its bytes where they are ASCII with nothing to quote, the common case;
+// otherwise the text the player shows for it, in UTF-8 and quoted as RFC 4180 needs.
+void appendCsvField(QByteArray &row, QByteArrayView bytes, const LineReader &reader)
+{
+    const bool plain = isPlainAscii(bytes);
+    if (plain && !bytes.contains(',') && !bytes.contains('"')) {
+        row += bytes;
+        return;
+    }
+    row += SpanExport::csvField(plain ? QString::fromLatin1(bytes) : reader.decodeLine(bytes));
+}
+
+} // namespace
+
+QByteArray SpanExport::csvHeader()
+{
+    QByteArray header = "Time";
+    for (const char *name : LogRecord::ReadingNames) {
+        header += ',';
+        header += name;
+    }
+    return header;
+}
+
+QByteArray SpanExport::csvField(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') &&
+        !bytes.contains('\r')) {
+        return bytes;
+    }
+    QByteArray quoted = bytes;
+    quoted.replace('"', "\"\"");
+    return '"' + quoted + '"';
+}
+
+Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
+                                 const QString &target, const Progress &progress)
+{
+    if (target.isEmpty() || namesSameFile(target, logPath) ||
+        QFileInfo(target).absoluteFilePath() == QFileInfo(logPath).absoluteFilePath()) {
+        return Failure{tr("\"%1\" is the log itself; choose another name.").arg(target),
+                       FailureKind::NotWritten};
+    }
+    auto opened = LineReader::open(logPath);
+    if (!opened) {
+        return opened.failure();
+    }
+    LineReader &reader = **opened;
+    const qint64 first = std::clamp<qint64>(
+        span.first, 1, std::numeric_limits<qint64>::max() / LogRecord::LineCount);
+    const qint64 before = (first - 1) * LogRecord::LineCount;
+    if (reader.skipLines(before) != before || reader.atEnd()) {
+        if (reader.failed()) {
+            return Failure{reader.errorString()};
+        }
+        return Failure{tr("The log has no record %L1.").arg(first)};
+    }
+    const qint64 startOffset = reader.offset();
+
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return Failure{file.errorString(), FailureKind::NotWritten};
+    }
+    const auto fail = [&file](const QString &reason,
+                              FailureKind kind = FailureKind::NotWritten) -> Result<qint64> {
+        file.cancelWriting();
+        return Failure{reason, kind};
+    };
+    if (form == Form::Csv && file.write(csvHeader() + "\r\n") < 0) {
+        return fail(file.errorString());
+    }
+    const qint64 size = std::max<qint64>(1, QFileInfo(logPath).size() - startOffset);
+    qint64 written = 0;
+    // Rows are gathered and written a megabyte at a time.
+    constexpr qsizetype WriteBytes = 1 << 20;
+    QByteArray row;
+    row.reserve(WriteBytes + 4096);
+    // For a CSV, each line read and written as a field; for a log, the records passed by, and
+    // their bytes copied from the file once their end is known.
+    for (qint64 record = first; record <= span.last && !reader.atEnd(); ++record) {
+        if (form == Form::Log) {
+            reader.skipLines(LogRecord::LineCount);
+        } else {
+            int fields = 0;
+            QByteArrayView bytes;
+            for (; fields < LogRecord::LineCount && reader.readLineBytes(bytes); ++fields) {
+                if (fields > 0) {
+                    row += ',';
+                }
+                appendCsvField(row, bytes, reader);
+            }
+            // A short final record's missing lines are empty fields.
+            row.append(LogRecord::LineCount - fields, ',');
+            row += "\r\n";
+            if (row.size() >= WriteBytes) {
+                if (file.write(row) != row.size()) {
+                    return fail(file.errorString());
+                }
+                row.resize(0); // keeps its capacity, unlike clear()
+            }
+        }
+        if (reader.failed()) {
+            return fail(reader.errorString(), FailureKind::Unreadable);
+        }
+        ++written;
+        if (progress && written % 4096 == 0 &&
+            !progress(int(std::min<qint64>((reader.offset() - startOffset) * 100 / size, 99)))) {
+            return fail(tr("The export was cancelled."), FailureKind::Cancelled);
+        }
+    }
+    if (!row.isEmpty() && file.write(row) != row.size()) {
+        return fail(file.errorString());
+    }
+    if (form == Form::Log) {
+        // The span's bytes as the file holds them, its last line's end included.
+        reader.atEnd();
+        const qint64 endOffset = reader.offset();
+        QFile source(logPath);
+        if (!source.open(QIODevice::ReadOnly) || !source.seek(startOffset)) {
+            return fail(source.errorString());
+        }
+        constexpr qint64 ChunkBytes = 1 << 20;
+        for (qint64 at = startOffset; at < endOffset;) {
+            const QByteArray chunk = source.read(std::min(ChunkBytes, endOffset - at));
+            if (chunk.isEmpty() || file.write(chunk) != chunk.size()) {
+                return fail(chunk.isEmpty() ? source.errorString() : file.errorString());
+            }
+            at += chunk.size();
+        }
+    }
+    if (!file.commit()) {
+        return Failure{file.errorString(), FailureKind::NotWritten};
+    }
+    return written;
+}
+
+} // namespace Veltrane

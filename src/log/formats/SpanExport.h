@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#pragma once
+
+#include "base/Progress.h"
+#include "base/Result.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <limits>
+
+namespace Veltrane {
+
+// Writes a span of a log's records to a file of its own, whole or not at all:
+// - as CSV (RFC 4180, UTF-8, CRLF): a header row "Time,Speed,RPM,...,A/F" and a row a record,
+//   each field a line as written, quoted where it holds a comma, a quote or a line end;
+// - as a shortened log: the span's lines byte for byte, with the line ends of the source, which
+//   the player opens as it opens any log.
+// The file is written through QSaveFile: a failure or a cancel leaves nothing behind, and the log
+// itself is never the target.
+class SpanExport final {
+    Q_DECLARE_TR_FUNCTIONS(Veltrane::SpanExport)
+public:
+    enum class Form { Csv, Log };
+
+    // Records first to last (from 1, both included; last past the end: to the end).
+    struct Span {
+        qint64 first = 1;
+        qint64 last = std::numeric_limits<qint64>::max();
+    };
+
+    // Writes span of the log at logPath to target in form; gives the number of records written.
+    // A span that holds no record of the log writes nothing and fails.
+    static Result<qint64> write(const QString &logPath, Span span, Form form, const QString &target,
+                                const Progress &progress = {});
+
+    // The CSV header row, without its line end.
+    static QByteArray csvHeader();
+    // One CSV field as RFC 4180 writes it.
+    static QByteArray csvField(const QString &text);
+};
+
+} // namespace Veltrane

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "log/index/DriveTimes.h"
+
+#include <algorithm>
+
+namespace Veltrane {
+
+void DriveTimes::append(qint64 milliseconds)
+{
+    const qint64 index = count();
+    // Times never run backwards; one that would is held at the last.
+    const qint64 time = index == 0 ? milliseconds : std::max(milliseconds, m_last);
+    const qint64 step = index == 0 ? 0 : time - m_last;
+    if (index % StepsPerMark == 0) {
+        m_marks.push_back(time);
+    }
+    if (step < LongStep) {
+        m_steps.push_back(quint16(step));
+    } else {
+        m_steps.push_back(LongStep);
+        m_longSteps.emplace_back(index, step);
+    }
+    m_last = time;
+}
+
+void DriveTimes::clear()
+{
+    m_steps.clear();
+    std::vector<qint64>().swap(m_marks);
+    std::vector<std::pair<qint64, qint64>>().swap(m_longSteps);
+    m_last = 0;
+}
+
+qint64 DriveTimes::stepOf(qint64 index) const
+{
+    const quint16 step = m_steps[std::size_t(index)];
+    if (step != LongStep) {
+        return step;
+    }
+    const auto found = std::lower_bound(m_longSteps.begin(), m_longSteps.end(),
+                                        std::pair<qint64, qint64>(index, 0));
+    return found->second;
+}
+
+qint64 DriveTimes::at(qint64 index) const
+{
+    const qint64 mark = index / StepsPerMark;
+    qint64 time = m_marks[std::size_t(mark)];
+    for (qint64 i = mark * StepsPerMark + 1; i <= index; ++i) {
+        time += stepOf(i);
+    }
+    return time;
+}
+
+qint64 DriveTimes::firstAtOrAfter(qint64 milliseconds) const
+{
+    if (empty() || milliseconds > m_last) {
+        return count();
+    }
+    // The last mark before the time, then step on from it.
+    const auto after = std::lower_bound(m_marks.begin(), m_marks.end(), milliseconds);
+    if (after == m_marks.begin()) {
+        return 0;
+    }
+    const qint64 mark = qint64(after - m_marks.begin()) - 1;
+    qint64 index = mark * StepsPerMark;
+    qint64 time = m_marks[std::size_t(mark)];
+    while (time < milliseconds) {
+        ++index;
+        time += stepOf(index);
+    }
+    return index;
+}
+
+std::size_t DriveTimes::heapBytes() const
+{
+    return m_steps.heapBytes() + m_marks.capacity() * sizeof(qint64) +
+           m_longSteps.capacity() * sizeof(std::pair<qint64, qint64>);
+}
+
+} // namespace Veltrane

@@ -1,0 +1,1143 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "log/player/LogPlayer.h"
+
+#include "log/file/LineReader.h"
+#include "log/file/Logging.h"
+#include "log/file/ReadingValue.h"
+#include "log/index/GoToTarget.h"
+#include "log/player/LogFileChooser.h"
+#include "log/player/MessageSink.h"
+#include "log/player/ProgressWait.h"
+#include "log/query/FindCondition.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QScopedValueRollback>
+
+#include <chrono>
+#include <limits>
+#include <thread>
+
+namespace Veltrane {
+namespace {
+
+void setEnabled(QTimer &timer, bool enabled)
+{
+    // Enabling a running timer keeps its period, as switching on a timer that is already on should.
+    if (!enabled) {
+        timer.stop();
+    } else if (!timer.isActive()) {
+        timer.start();
+    }
+}
+
+} // namespace
+
+LogPlayer::LogPlayer(MessageSink &messages, QObject *parent) : QObject(parent), m_messages(messages)
+{
+    m_PlayLogTimer.setObjectName(QStringLiteral("PlayLogTimer"));
+    m_PlayLogTimer.setTimerType(Qt::PreciseTimer);
+    m_PlayLogTimer.setInterval(PlayInterval);
+    m_FastReverseTimer.setObjectName(QStringLiteral("FastReverseTimer"));
+    m_FastReverseTimer.setTimerType(Qt::PreciseTimer);
+    m_FastReverseTimer.setInterval(FastInterval);
+    connect(&m_PlayLogTimer, &QTimer::timeout, this, &LogPlayer::onPlayLogTimerTick);
+    connect(&m_FastReverseTimer, &QTimer::timeout, this, &LogPlayer::onFastReverseTimerTick);
+    // A log the worker finds not to be a log is refused as the player's own reader refuses it.
+    connect(&m_indexer, &BackgroundIndexer::finished, this, &LogPlayer::logCounted);
+    connect(m_watch, &LogWatch::changed, this, &LogPlayer::onLogWritten);
+    connect(&m_indexer, &BackgroundIndexer::failed, this,
+            [this](const QString &path, const QString &reason) {
+                if (path == m_LogPath && logOpen()) {
+                    reportFailure(notReadMessage(path, reason));
+                }
+            });
+
+    m_captions.fill(QStringLiteral("0"));
+    m_captions[LogRecord::DateTimeLabel - LogRecord::FirstValueLabel] =
+        QStringLiteral("Date / Time");
+}
+
+LogPlayer::~LogPlayer() = default;
+
+const QString &LogPlayer::caption(int index) const
+{
+    Q_ASSERT(LogRecord::isLabelIndex(index));
+    return m_captions.at(static_cast<std::size_t>(index - LogRecord::FirstValueLabel));
+}
+
+void LogPlayer::setCaption(int index, const QString &text)
+{
+    QString &caption = m_captions.at(static_cast<std::size_t>(index - LogRecord::FirstValueLabel));
+    caption = text;
+    Q_EMIT captionChanged(index, caption);
+}
+
+void LogPlayer::setText1(const QString &text)
+{
+    m_text1 = text;
+    Q_EMIT text1Changed(m_text1);
+}
+
+void LogPlayer::setText14(qint64 value)
+{
+    m_text14 = QString::number(value);
+    Q_EMIT text14Changed(m_text14);
+}
+
+void LogPlayer::setText15(qint64 value)
+{
+    m_text15 = QString::number(value);
+    Q_EMIT text15Changed(m_text15);
+}
+
+void LogPlayer::stopPlayback()
+{
+    leaveEnd();
+    m_PlayLogTimer.stop();
+    m_FastReverseTimer.stop();
+}
+
+void LogPlayer::reportFailure(const QString &message)
+{
+    qCInfo(lcLog) << "failure:" << message;
+    // Timers first, so that no tick arrives while the message is open.
+    stopPlayback();
+    m_channels.close(m_LogFileNum);
+    m_messages.showMessage(message);
+}
+
+bool LogPlayer::openOnFreeChannel(const QString &path)
+{
+    m_LogFileNum = m_channels.freeChannel();
+    const Result<> opened =
+        m_channels.open(m_LogFileNum, path, m_indexEnabled ? &m_index : nullptr);
+    if (!opened) {
+        reportFailure(notOpenedMessage(path, opened.error()));
+    }
+    return bool(opened);
+}
+
+LogPlayer::Ahead LogPlayer::lookAhead()
+{
+    if (!m_channels.atEnd(m_LogFileNum)) {
+        return Ahead::MoreLines;
+    }
+    if (!m_channels.readFailed(m_LogFileNum)) {
+        return Ahead::EndOfLog;
+    }
+    reportReadFailure();
+    return Ahead::Failed;
+}
+
+QString LogPlayer::notOpenedMessage(const QString &path, const QString &reason) const
+{
+    return tr("The log file \"%1\" could not be opened.\n%2").arg(path, reason);
+}
+
+QString LogPlayer::notReadMessage(const QString &path, const QString &reason) const
+{
+    return tr("The log file \"%1\" could not be read.\n%2").arg(path, reason);
+}
+
+QString LogPlayer::shortenedMessage() const
+{
+    return tr("The log file \"%1\" has become shorter than the record shown.\nReload shows it "
+              "again from its first record.")
+        .arg(m_LogPath);
+}
+
+void LogPlayer::reportReadFailure()
+{
+    const QString path = m_channels.fileName(m_LogFileNum);
+    const QString reason = m_channels.readError(m_LogFileNum);
+    QString message;
+    switch (m_channels.change(m_LogFileNum)) {
+    case LogChange::None:
+        message = notReadMessage(path, reason);
+        break;
+    case LogChange::Shortened:
+        message = shortenedMessage();
+        break;
+    case LogChange::Replaced:
+        message = tr("The log file \"%1\" has been replaced by another file.\nReload shows the "
+                     "file that now has this name from its first record.")
+                      .arg(path);
+        break;
+    case LogChange::Deleted:
+        message = tr("The log file \"%1\" has been deleted.").arg(path);
+        break;
+    case LogChange::Rewritten:
+        message = tr("The log file \"%1\" has been written over: the records read so far are no "
+                     "longer in it.\nReload shows it again from its first record.")
+                      .arg(path);
+        break;
+    case LogChange::Unreachable:
+        message = tr("The log file \"%1\" can no longer be reached.\n%2").arg(path, reason);
+        break;
+    }
+    reportFailure(message);
+}
+
+bool LogPlayer::logUnchanged()
+{
+    if (m_channels.checkFile(m_LogFileNum)) {
+        return true;
+    }
+    reportReadFailure();
+    return false;
+}
+
+bool LogPlayer::readRecordIntoCaptions(QString &lastLine)
+{
+    m_missingLines = 0;
+    for (const int index : LogRecord::LabelOrder) {
+        switch (lookAhead()) {
+        case Ahead::Failed:
+            return false;
+        case Ahead::MoreLines:
+            if (!m_channels.readLine(m_LogFileNum, lastLine)) {
+                reportReadFailure();
+                return false;
+            }
+            break;
+        case Ahead::EndOfLog:
+            ++m_missingLines; // the missing lines of a short record repeat the last line read
+            break;
+        }
+        setCaption(index, lastLine);
+    }
+    return true;
+}
+
+bool LogPlayer::skipMissingLines()
+{
+    if (m_missingLines == 0) {
+        return true;
+    }
+    switch (lookAhead()) {
+    case Ahead::Failed:
+        return false;
+    case Ahead::EndOfLog:
+        return true; // nothing more yet: the record stays as it was shown
+    case Ahead::MoreLines:
+        break;
+    }
+    m_missingLines -= m_channels.skipLines(m_LogFileNum, m_missingLines);
+    if (m_channels.readFailed(m_LogFileNum)) {
+        reportReadFailure();
+        return false;
+    }
+    return true;
+}
+
+void LogPlayer::OpenLogFileNow(const QString &Filename)
+{
+    qCDebug(lcLog) << "opening" << Filename;
+    leaveEnd();
+    m_indexer.stop();
+    if (!openOnFreeChannel(Filename)) {
+        return;
+    }
+    m_CurrentLine.clear();
+    m_missingLines = 0;
+    m_LinePos = LogRecord::LineCount;
+    m_firstRecordShown = true;
+    switch (lookAhead()) {
+    case Ahead::Failed:
+        return;
+    case Ahead::EndOfLog:
+        m_firstRecordShown = false;
+        stopPlayback();
+        m_messages.showMessage(endOfFileMessage());
+        Q_EMIT logOpened(Filename);
+        return;
+    case Ahead::MoreLines:
+        readRecordIntoCaptions(m_CurrentLine);
+        if (m_indexEnabled) {
+            m_indexer.start(Filename);
+        }
+        Q_EMIT logOpened(Filename);
+        return;
+    }
+}
+
+bool LogPlayer::beginStep(Trigger trigger)
+{
+    if (noLogChosen()) {
+        return false;
+    }
+    if (trigger == Trigger::Click) {
+        stopPlayback();
+    }
+    return logOpen();
+}
+
+void LogPlayer::forwardStep(Trigger trigger)
+{
+    if (!beginStep(trigger)) {
+        return;
+    }
+    const auto reachedEnd = [&] {
+        if (trigger == Trigger::Tick) {
+            m_PlayLogTimer.stop();
+        }
+        m_messages.showMessage(endOfLogMessage());
+    };
+    // What was read must still be the log at its path before anything more is read from it.
+    if (!logUnchanged()) {
+        return;
+    }
+    // A log still being written may have grown since it ended inside the record shown: the rest
+    // of that record is passed over, and the step shows the next record whole.
+    if (!skipMissingLines()) {
+        return;
+    }
+    QString lastLine;
+    const Ahead before = lookAhead();
+    if (before == Ahead::Failed) {
+        return;
+    }
+    // No file holds 2^63 lines; a position there could only be counted wrongly.
+    if (before == Ahead::EndOfLog ||
+        m_LinePos > std::numeric_limits<qint64>::max() - LogRecord::LineCount) {
+        reachedEnd();
+        return;
+    }
+    // An empty log that has grown since it was opened shows its first record at the position the
+    // open gave it, not as the second.
+    if (m_firstRecordShown) {
+        m_LinePos += LogRecord::LineCount;
+    }
+    m_firstRecordShown = true;
+    setText14(m_LinePos);
+    if (!readRecordIntoCaptions(lastLine)) {
+        return;
+    }
+    // Playback that follows the log goes on to its end and waits there at the next tick.
+    if (lookAhead() == Ahead::EndOfLog && !(trigger == Trigger::Tick && m_following)) {
+        reachedEnd();
+    }
+}
+
+void LogPlayer::stepBack(Trigger trigger)
+{
+    if (!beginStep(trigger)) {
+        return;
+    }
+    if (m_LinePos <= LogRecord::LineCount) {
+        if (trigger == Trigger::Tick) {
+            m_FastReverseTimer.stop();
+        }
+        m_messages.showMessage(beginningOfLogMessage());
+        return;
+    }
+    m_SkipCount = 0;
+    m_CurrentLine.clear();
+    m_missingLines = 0;
+    m_channels.close(m_LogFileNum);
+    if (!openOnFreeChannel(m_LogPath)) {
+        return;
+    }
+
+    // Re-read the records before the one to show; the last line re-read stays in CurrentLine.
+    const qint64 linesBefore = m_LinePos - 2 * LogRecord::LineCount;
+    if (linesBefore > 0) {
+        qint64 reread = m_channels.skipLines(m_LogFileNum, linesBefore - 1);
+        if (reread == linesBefore - 1 && lookAhead() == Ahead::MoreLines &&
+            m_channels.readLine(m_LogFileNum, m_CurrentLine)) {
+            ++reread;
+        }
+        if (m_channels.readFailed(m_LogFileNum)) {
+            reportReadFailure();
+            return;
+        }
+        m_SkipCount = reread;
+        if (reread < linesBefore) {
+            // The file changed on disk and no longer reaches the record before. The counter boxes
+            // show where the re-read stopped; playback stops rather than re-reading the file at
+            // every tick, and the log is closed, since no step from here reads a record at its
+            // place should the file grow again.
+            if (reread > 0) {
+                setText14(m_LinePos);
+                setText15(m_SkipCount);
+            }
+            reportFailure(shortenedMessage());
+            return;
+        }
+    }
+    // The record before the one shown is gone when the log was cut or replaced by a shorter one.
+    switch (lookAhead()) {
+    case Ahead::Failed:
+        return;
+    case Ahead::EndOfLog:
+        reportFailure(shortenedMessage());
+        return;
+    case Ahead::MoreLines:
+        break;
+    }
+    m_LinePos -= LogRecord::LineCount;
+    setText14(m_LinePos);
+    setText15(m_SkipCount);
+    readRecordIntoCaptions(m_CurrentLine);
+}
+
+qint64 LogPlayer::shownRecord() const
+{
+    if (noLogChosen() || !m_firstRecordShown) {
+        return 0;
+    }
+    return m_LinePos / LogRecord::LineCount;
+}
+
+std::vector<std::optional<QString>> LogPlayer::recordDateLines(const std::vector<qint64> &records)
+{
+    std::vector<std::optional<QString>> lines(records.size());
+    if (noLogChosen() || !logOpen()) {
+        return lines;
+    }
+    auto opened = LineReader::open(m_LogPath);
+    if (!opened) {
+        return lines;
+    }
+    LineReader &reader = **opened;
+    if (m_indexEnabled) {
+        reader.attachIndex(m_index);
+    }
+    // Compared, not shown: what it reads needs no hashing.
+    reader.stopHashing();
+    // One reader passes forward from record to record, seeking through the index between them.
+    qint64 linesPassed = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i] < 1 ||
+            records[i] > std::numeric_limits<qint64>::max() / LogRecord::LineCount) {
+            continue;
+        }
+        const qint64 line = (records[i] - 1) * LogRecord::LineCount;
+        if (i > 0 && records[i] == records[i - 1]) {
+            lines[i] = lines[i - 1];
+            continue;
+        }
+        if (line < linesPassed) {
+            continue;
+        }
+        const qint64 skipped = reader.skipLines(line - linesPassed);
+        linesPassed += skipped;
+        QString text;
+        if (linesPassed != line || !reader.readLine(text)) {
+            break;
+        }
+        ++linesPassed;
+        lines[i] = std::move(text);
+    }
+    return lines;
+}
+
+std::unique_ptr<LineReader> LogPlayer::readerAtLine(qint64 line, qint64 &skipped)
+{
+    auto opened = LineReader::open(m_LogPath);
+    if (!opened) {
+        reportFailure(notOpenedMessage(m_LogPath, opened.error()));
+        return nullptr;
+    }
+    std::unique_ptr<LineReader> reader = std::move(*opened);
+    if (m_indexEnabled) {
+        reader->attachIndex(m_index);
+    }
+    skipped = reader->skipLines(line);
+    if (reader->failed()) {
+        reportFailure(notReadMessage(m_LogPath, reader->errorString()));
+        return nullptr;
+    }
+    return reader;
+}
+
+void LogPlayer::jump(qint64 record, bool forward)
+{
+    if (noLogChosen() || !logOpen()) {
+        return;
+    }
+    if (!forward) {
+        leaveEnd();
+    }
+    // Found with a reader of its own, so that a jump that cannot move leaves the channel as the
+    // step it then makes expects it.
+    const qint64 target = std::max<qint64>(record, 1);
+    const qint64 wanted =
+        std::min(target, std::numeric_limits<qint64>::max() / LogRecord::LineCount) - 1;
+    if (!waitForIndex(wanted * LogRecord::LineCount)) {
+        return; // cancelled: the record shown stays
+    }
+    qint64 skipped = 0;
+    std::unique_ptr<LineReader> reader = readerAtLine(wanted * LogRecord::LineCount, skipped);
+    if (!reader) {
+        return;
+    }
+    qint64 landing = target;
+    if (skipped < wanted * LogRecord::LineCount || reader->atEnd()) {
+        // Past the end: the last record, short or whole, as a step forward to it shows it.
+        landing = (skipped + LogRecord::LineCount - 1) / LogRecord::LineCount;
+        if (landing >= 1 && landing != shownRecord()) {
+            reader = readerAtLine((landing - 1) * LogRecord::LineCount, skipped);
+            if (!reader) {
+                return;
+            }
+        }
+    }
+    if (landing < 1 || landing == shownRecord()) {
+        forward ? forwardStep(Trigger::Click) : stepBack(Trigger::Click);
+        return;
+    }
+    m_channels.close(m_LogFileNum);
+    m_LogFileNum = m_channels.freeChannel();
+    m_channels.adopt(m_LogFileNum, std::move(reader));
+    m_LinePos = landing * LogRecord::LineCount;
+    m_firstRecordShown = true;
+    setText14(m_LinePos);
+    QString lastLine;
+    readRecordIntoCaptions(lastLine);
+}
+
+const LogTimeline *LogPlayer::timeline(QString *error)
+{
+    if (noLogChosen()) {
+        return nullptr;
+    }
+    // What the worker has not read yet is waited for; what it could not read is read here.
+    m_indexer.finish();
+    const Result<> read = m_timeline.update(m_LogPath);
+    if (!read) {
+        if (error != nullptr) {
+            *error = read.error();
+        }
+        return nullptr;
+    }
+    return &m_timeline;
+}
+
+const LogTimeline *LogPlayer::timelineSoFar(QString *error)
+{
+    if (noLogChosen()) {
+        return nullptr;
+    }
+    m_indexer.drain();
+    return m_indexer.running() ? &m_timeline : timeline(error);
+}
+
+QString LogPlayer::whereShownRecordLies()
+{
+    const qint64 record = shownRecord();
+    const LogTimeline *const records = record > 0 ? timelineSoFar() : nullptr;
+    if (records == nullptr) {
+        return {};
+    }
+    QString where = tr("Record %L1 of %2").arg(record).arg(records->recordCountText(record));
+    if (records->holds(record)) {
+        where =
+            tr("%1 \u00b7 %2 into the drive").arg(where, formatDuration(records->driveMs(record)));
+    }
+    return where + u'\n' + playSettings();
+}
+
+Result<GoToPlace> LogPlayer::findPlace(const QString &place)
+{
+    const Result<GoToTarget> target = GoToTarget::parse(place);
+    if (!target) {
+        return target.failure();
+    }
+    QString error;
+    const LogTimeline *const records = timelineSoFar(&error);
+    if (records == nullptr) {
+        return Failure{error.isEmpty() ? tr("No log is open.") : error};
+    }
+    return target->resolve(*records);
+}
+
+SearchResult LogPlayer::findRecord(const FindCondition &condition, bool forward)
+{
+    if (noLogChosen() || !logOpen()) {
+        return {};
+    }
+    const qint64 shown = shownRecord();
+    return forward ? scanRecords(condition, shown + 1, std::numeric_limits<qint64>::max(), true)
+                   : scanRecords(condition, 1, shown, false);
+}
+
+SearchResult LogPlayer::findFirstRecord(const FindCondition &condition)
+{
+    if (noLogChosen() || !logOpen()) {
+        return {};
+    }
+    return scanRecords(condition, 1, std::numeric_limits<qint64>::max(), true);
+}
+
+std::unique_ptr<RecordScan> LogPlayer::scanRecordsFrom(qint64 firstRecord, qint64 endRecord,
+                                                       quint32 wanted)
+{
+    if (noLogChosen() || !logOpen()) {
+        return nullptr;
+    }
+    const qint64 first = std::clamp<qint64>(
+        firstRecord, 1, std::numeric_limits<qint64>::max() / LogRecord::LineCount);
+    qint64 skipped = 0;
+    std::unique_ptr<LineReader> reader = readerAtLine((first - 1) * LogRecord::LineCount, skipped);
+    if (!reader) {
+        return nullptr;
+    }
+    // A search or a sum over the log shows nothing it read: a record it finds is shown through
+    // a jump, which reads and checks it as every step does. Without the index the scan may go
+    // to a thread of its own.
+    reader->stopHashing();
+    reader->detachIndex();
+    return std::make_unique<RecordScan>(std::move(reader), first, endRecord,
+                                        QFileInfo(m_LogPath).size(), wanted);
+}
+
+SearchResult LogPlayer::scanRecords(const FindCondition &condition, qint64 from, qint64 before,
+                                    bool first)
+{
+    if (m_searching) {
+        return {SearchResult::End::Stopped};
+    }
+    const QScopedValueRollback searching(m_searching, true);
+    std::unique_ptr<RecordScan> scan = scanRecordsFrom(from, before, condition.readingsUsed());
+    if (!scan) {
+        return {SearchResult::End::Stopped};
+    }
+    std::optional<qint64> found;
+    const auto visit = [&](qint64 record, const ReadingValues &readings) {
+        if (condition.matches(readings)) {
+            found = record;
+            return !first;
+        }
+        return true;
+    };
+    if (!runScan(*scan, tr("Searching %1"), visit)) {
+        return {SearchResult::End::Stopped};
+    }
+    if (scan->failed()) {
+        reportFailure(notReadMessage(m_LogPath, scan->errorString()));
+        return {SearchResult::End::Stopped};
+    }
+    if (!found) {
+        return {SearchResult::End::NoneHolds};
+    }
+    return {SearchResult::End::Found, *found};
+}
+
+bool LogPlayer::runScan(RecordScan &scan, const QString &what, const RecordScan::Visit &visit)
+{
+    if (m_progressWait == nullptr) {
+        return scan.run(-1, visit);
+    }
+    if (scan.run(m_quietWaitMs, visit)) {
+        return true;
+    }
+    // Slices short enough that the progress dialog and the window stay responsive between them.
+    constexpr int SliceMs = 30;
+    return m_progressWait->wait(what.arg(QFileInfo(m_LogPath).fileName()), 0,
+                                [&]() -> std::optional<int> {
+                                    if (scan.run(SliceMs, visit)) {
+                                        return std::nullopt;
+                                    }
+                                    return scan.percent();
+                                });
+}
+
+SearchResult::End LogPlayer::findNext(const FindCondition &condition, bool forward)
+{
+    const SearchResult found = findRecord(condition, forward);
+    if (found.end == SearchResult::End::Found) {
+        jumpTo(found.record);
+    }
+    return found.end;
+}
+
+void LogPlayer::goTo(const QString &place)
+{
+    if (noLogChosen() || !logOpen()) {
+        return;
+    }
+    Result<GoToPlace> found = findPlace(place);
+    if (found && found->counting) {
+        if (!waitForCounting()) {
+            return; // cancelled: the record shown stays
+        }
+        found = findPlace(place);
+    }
+    if (!found) {
+        stopPlayback();
+        m_messages.showMessage(tr("The log file \"%1\" has no place \"%2\".\n%3")
+                                   .arg(m_LogPath, place, found.error()));
+        return;
+    }
+    if (found->record != shownRecord()) {
+        jumpTo(found->record);
+    }
+}
+
+bool LogPlayer::waitForIndex(qint64 line)
+{
+    // Near what is indexed, reading on is quicker than waiting for the worker.
+    constexpr qint64 ReadItselfLines = 4096 * LogRecord::LineCount;
+    const auto covered = [this, line] {
+        m_indexer.drain();
+        return !m_indexer.running() || line < m_index.nextWantedLine() + ReadItselfLines;
+    };
+    if (m_progressWait == nullptr || covered()) {
+        return true; // with nothing to show a wait in, the jump reads on itself
+    }
+    // A log written since the index last matched it, as one a logger is still writing, gets
+    // nothing from the worker's entries: reading on at once is quicker than waiting.
+    if (const FileLook now = lookAtPath(m_LogPath);
+        !now.found() || !m_index.takesEntriesOf(now.identity)) {
+        return true;
+    }
+    return waitForWorker(covered);
+}
+
+bool LogPlayer::waitForCounting()
+{
+    const auto counted = [this] {
+        m_indexer.drain();
+        return !m_indexer.running();
+    };
+    if (m_progressWait == nullptr || counted()) {
+        m_indexer.finish();
+        return true;
+    }
+    return waitForWorker(counted);
+}
+
+bool LogPlayer::waitForWorker(const std::function<bool()> &done)
+{
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < m_quietWaitMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (done()) {
+            return true;
+        }
+    }
+    const QFileInfo log(m_LogPath);
+    const qint64 size = std::max<qint64>(1, log.size());
+    constexpr int PollMs = 20;
+    return m_progressWait->wait(
+        tr("Indexing %1").arg(log.fileName()), PollMs, [&]() -> std::optional<int> {
+            if (done()) {
+                return std::nullopt;
+            }
+            const auto last = m_index.entryAtOrBefore(std::numeric_limits<qint64>::max());
+            return int(std::clamp<qint64>((last ? last->offset : 0) * 100 / size, 0, 99));
+        });
+}
+
+void LogPlayer::jumpTo(qint64 record)
+{
+    jump(record, record > shownRecord());
+}
+
+void LogPlayer::jumpBy(qint64 records)
+{
+    const qint64 from = shownRecord();
+    const qint64 to = records > 0 && from > std::numeric_limits<qint64>::max() - records
+                          ? std::numeric_limits<qint64>::max()
+                          : from + records;
+    jump(to, records > 0);
+}
+
+void LogPlayer::jumpToLastRecord()
+{
+    if (m_following && !noLogChosen() && logOpen()) {
+        // The newest whole record, and then each one as it arrives.
+        if (logUnchanged()) {
+            m_lastArrival.invalidate();
+            showNewestWholeRecord();
+        }
+        return;
+    }
+    jump(std::numeric_limits<qint64>::max(), true);
+}
+
+void LogPlayer::readNext()
+{
+    forwardStep(Trigger::Click);
+}
+
+void LogPlayer::onPlayLogTimerTick()
+{
+    // A followed log is read on only a whole record at a time; at its end the player waits.
+    if (m_following && !noLogChosen() && logOpen()) {
+        if (!logUnchanged()) {
+            return;
+        }
+        if (!wholeRecordAhead()) {
+            if (logOpen()) {
+                waitAtEnd(m_playAtPace ? Waiting::Play : Waiting::Newest);
+            }
+            return;
+        }
+    }
+    forwardStep(Trigger::Tick);
+    followPace();
+}
+
+qint64 LogPlayer::nextRecordLine() const
+{
+    // An empty log that grows shows its first record at the position the open gave it.
+    return m_firstRecordShown ? m_LinePos : m_LinePos - LogRecord::LineCount;
+}
+
+bool LogPlayer::wholeRecordAhead()
+{
+    const qint64 first = nextRecordLine();
+    qint64 skipped = 0;
+    const std::unique_ptr<LineReader> reader = readerAtLine(first, skipped);
+    if (!reader || skipped < first) {
+        return false;
+    }
+    QByteArrayView line;
+    for (int i = 0; i < LogRecord::LineCount; ++i) {
+        if (!reader->readLineBytes(line)) {
+            return false;
+        }
+    }
+    return !reader->endedInsideLine();
+}
+
+void LogPlayer::waitAtEnd(Waiting how)
+{
+    m_PlayLogTimer.stop();
+    m_FastReverseTimer.stop();
+    if (m_waiting == Waiting::No) {
+        m_watch->watch(m_LogPath);
+    }
+    m_waiting = how;
+}
+
+void LogPlayer::leaveEnd()
+{
+    if (m_waiting != Waiting::No) {
+        m_waiting = Waiting::No;
+        m_watch->stop();
+    }
+}
+
+void LogPlayer::onLogWritten()
+{
+    if (m_waiting == Waiting::No) {
+        return;
+    }
+    if (!logUnchanged()) {
+        leaveEnd(); // said as a step would say it
+        return;
+    }
+    if (!wholeRecordAhead()) {
+        if (!logOpen()) {
+            leaveEnd();
+        }
+        return;
+    }
+    const Waiting how = m_waiting;
+    m_lastArrival.start();
+    if (how == Waiting::Newest) {
+        showNewestWholeRecord();
+        return;
+    }
+    // Shown at once; the next comes at the pace, or is waited for again.
+    forwardStep(Trigger::Tick);
+    leaveEnd();
+    if (logOpen()) {
+        m_playAtPace = true;
+        m_PlayLogTimer.setInterval(nextPlayWait());
+        setEnabled(m_PlayLogTimer, true);
+    }
+}
+
+void LogPlayer::showNewestWholeRecord()
+{
+    qint64 skipped = 0;
+    std::unique_ptr<LineReader> reader =
+        readerAtLine(std::numeric_limits<qint64>::max() / 2, skipped);
+    if (!reader) {
+        leaveEnd();
+        return;
+    }
+    const qint64 endedLines = skipped - (reader->endedInsideLine() ? 1 : 0);
+    const qint64 newest = endedLines / LogRecord::LineCount;
+    reader.reset();
+    if (newest > shownRecord()) {
+        jumpTo(newest);
+    }
+    if (logOpen()) {
+        waitAtEnd(Waiting::Newest);
+    }
+}
+
+void LogPlayer::setLogWatch(LogWatch *watch)
+{
+    leaveEnd();
+    disconnect(m_watch, &LogWatch::changed, this, &LogPlayer::onLogWritten);
+    m_watch = watch != nullptr ? watch : &m_ownWatch;
+    connect(m_watch, &LogWatch::changed, this, &LogPlayer::onLogWritten);
+}
+
+void LogPlayer::setFollowing(bool on)
+{
+    m_following = on;
+    if (!on) {
+        leaveEnd();
+    }
+}
+
+void LogPlayer::toggleFollowing()
+{
+    setFollowing(!m_following);
+}
+
+QString LogPlayer::playSettings() const
+{
+    const QString play = tr("Play %1").arg(m_pace.description());
+    if (!m_following) {
+        return play;
+    }
+    if (m_waiting == Waiting::No) {
+        return tr("%1; following the log").arg(play);
+    }
+    if (!m_lastArrival.isValid()) {
+        return tr("%1; following: waiting for the logger").arg(play);
+    }
+    return tr("%1; following: the last record came %L2 s ago")
+        .arg(play)
+        .arg(m_lastArrival.elapsed() / 1000);
+}
+
+int LogPlayer::nextPlayWait()
+{
+    std::optional<qint64> step;
+    if (m_pace.loggedTiming()) {
+        const qint64 shown = shownRecord();
+        const LogTimeline *const records = shown > 0 ? timelineSoFar() : nullptr;
+        if (records != nullptr && records->holds(shown + 1)) {
+            step = records->driveMs(shown + 1) - records->driveMs(shown);
+        }
+    }
+    return m_pace.waitMs(step);
+}
+
+void LogPlayer::followPace()
+{
+    if (!m_playAtPace) {
+        return; // Fast Forward keeps its own interval; the pace applies at the next Play
+    }
+    // Setting a running timer's interval starts it again, so only a change is set.
+    if (const int wait = nextPlayWait(); wait != m_PlayLogTimer.interval()) {
+        m_PlayLogTimer.setInterval(wait);
+    }
+}
+
+void LogPlayer::setPace(int index)
+{
+    m_pace.setIndex(index);
+    followPace();
+}
+
+void LogPlayer::playFaster()
+{
+    if (m_pace.faster()) {
+        followPace();
+    }
+}
+
+void LogPlayer::playSlower()
+{
+    if (m_pace.slower()) {
+        followPace();
+    }
+}
+
+void LogPlayer::setLoggedTiming(bool on)
+{
+    m_pace.setLoggedTiming(on);
+    followPace();
+}
+
+void LogPlayer::toggleLoggedTiming()
+{
+    setLoggedTiming(!m_pace.loggedTiming());
+}
+
+void LogPlayer::playOrPause()
+{
+    if (m_PlayLogTimer.isActive() || m_FastReverseTimer.isActive() || waitingAtEnd()) {
+        pause();
+    } else {
+        play();
+    }
+}
+
+void LogPlayer::readPrevious()
+{
+    stepBack(Trigger::Click);
+}
+
+void LogPlayer::onFastReverseTimerTick()
+{
+    stepBack(Trigger::Tick);
+}
+
+void LogPlayer::play()
+{
+    if (noLogChosen()) {
+        return;
+    }
+    leaveEnd();
+    m_playAtPace = true;
+    runPlaybackTimer(m_PlayLogTimer, nextPlayWait());
+}
+
+void LogPlayer::fastForward()
+{
+    if (noLogChosen()) {
+        return;
+    }
+    leaveEnd();
+    m_playAtPace = false;
+    runPlaybackTimer(m_PlayLogTimer, FastInterval);
+}
+
+void LogPlayer::fastReverse()
+{
+    if (noLogChosen()) {
+        return;
+    }
+    leaveEnd();
+    runPlaybackTimer(m_FastReverseTimer, FastInterval);
+}
+
+void LogPlayer::runPlaybackTimer(QTimer &timer, int interval)
+{
+    QTimer &other = &timer == &m_PlayLogTimer ? m_FastReverseTimer : m_PlayLogTimer;
+    timer.setInterval(interval);
+    setEnabled(other, false);
+    setEnabled(timer, true);
+}
+
+void LogPlayer::pause()
+{
+    if (noLogChosen()) {
+        return;
+    }
+    if (m_waiting != Waiting::No) {
+        leaveEnd(); // nothing more is shown until asked
+        return;
+    }
+    if (m_PlayLogTimer.isActive() || m_FastReverseTimer.isActive()) {
+        setEnabled(m_PlayLogTimer, false);
+        setEnabled(m_FastReverseTimer, false);
+    } else {
+        setEnabled(m_PlayLogTimer, true);
+        setEnabled(m_FastReverseTimer, false);
+    }
+}
+
+bool LogPlayer::chooseLog()
+{
+    if (m_chooser == nullptr) {
+        return false;
+    }
+    // The dialog's name comes back whether or not a file was chosen: empty after a cancel.
+    const std::optional<QString> chosen = m_chooser->chooseLogFile(m_DialogFileName);
+    m_DialogFileName = chosen.value_or(QString());
+    return chosen.has_value();
+}
+
+void LogPlayer::loadFile()
+{
+    // Playback goes on while the dialog is open and after a cancel.
+    if (!chooseLog()) {
+        return;
+    }
+    openChosenOrForeignLog();
+}
+
+void LogPlayer::openChosenOrForeignLog()
+{
+    if (m_foreignLogHandler && m_foreignLogHandler(m_DialogFileName)) {
+        return;
+    }
+    openChosenLog(m_DialogFileName);
+}
+
+void LogPlayer::openChosenLog(const QString &path)
+{
+    m_DialogFileName = path;
+    m_LogPath = path;
+    setText1(m_LogPath);
+    stopPlayback();
+    m_channels.close(m_LogFileNum);
+    OpenLogFileNow(m_LogPath);
+}
+
+void LogPlayer::openLogFile()
+{
+    // Unlike Load File, playback stops before the dialog opens.
+    stopPlayback();
+    if (!chooseLog()) {
+        return;
+    }
+    openChosenOrForeignLog();
+}
+
+void LogPlayer::reload()
+{
+    if (noLogChosen()) {
+        return;
+    }
+    stopPlayback();
+    m_channels.close(m_LogFileNum);
+    OpenLogFileNow(m_LogPath);
+}
+
+void LogPlayer::shutDown()
+{
+    m_indexer.stop();
+    stopPlayback();
+    m_channels.close(m_LogFileNum);
+    m_index.clear();
+}
+
+Result<> LogPlayer::checkSaveTarget(const QString &target) const
+{
+    if (noLogChosen() || target.isEmpty()) {
+        return {};
+    }
+    const auto absolute = [](const QString &path) {
+        return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    };
+    bool isLog = absolute(target) == absolute(m_LogPath);
+    if (const FileLook written = lookAtPath(target); !isLog && written.found()) {
+        const FileLook named = lookAtPath(m_LogPath);
+        const FileLook open = m_channels.look(m_LogFileNum);
+        isLog = (named.found() && named.identity.isSameFile(written.identity)) ||
+                (open.found() && open.identity.isSameFile(written.identity));
+    }
+    if (isLog) {
+        return Failure{tr("\"%1\" is the log being played; choose another name.").arg(target),
+                       FailureKind::NotWritten};
+    }
+    return {};
+}
+
+void LogPlayer::setRecordIndexEnabled(bool enabled)
+{
+    m_indexer.stop();
+    m_indexEnabled = enabled;
+    if (!enabled) {
+        m_index.clear();
+    }
+}
+
+} // namespace Veltrane

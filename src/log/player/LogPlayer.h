@@ -1,0 +1,320 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#pragma once
+
+#include "log/file/FileLogWatch.h"
+#include "log/file/LogRecord.h"
+#include "log/file/RecordIndex.h"
+#include "log/index/BackgroundIndexer.h"
+#include "log/index/GoToTarget.h"
+#include "log/index/LogTimeline.h"
+#include "log/player/PlayPace.h"
+#include "log/player/TextChannels.h"
+#include "log/query/RecordScan.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Veltrane {
+
+class ProgressWait;
+class FindCondition;
+class LogWatch;
+class LineReader;
+class LogFileChooser;
+class MessageSink;
+
+// How a search through the log ended.
+struct SearchResult {
+    // Stopped: cancelled, or the log could not be read, which was reported.
+    enum class End { Found, NoneHolds, Stopped };
+    End end = End::NoneHolds;
+    qint64 record = 0;
+};
+
+// The playback core of the window: the shared log state, the two playback timers, the texts of
+// the path box and the two hidden counter boxes, the fourteen record captions, and every command
+// that reads a log. The window binds its controls to it; tests drive the same slots directly.
+class LogPlayer final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int PlayInterval = 225;
+    static constexpr int FastInterval = 10;
+
+    explicit LogPlayer(MessageSink &messages, QObject *parent = nullptr);
+    ~LogPlayer() override;
+    Q_DISABLE_COPY_MOVE(LogPlayer)
+
+    static QString noLogSentinel() { return QStringLiteral("C:\\"); }
+    static QString endOfFileMessage() { return QStringLiteral("End of file."); }
+    static QString endOfLogMessage() { return QStringLiteral("End of log file.        "); }
+    static QString beginningOfLogMessage() { return QStringLiteral("Beginning of log file.    "); }
+
+    void setLogFileChooser(LogFileChooser *chooser) { m_chooser = chooser; }
+    // A jump far beyond what is indexed waits quietly for quietMs, then through wait (with
+    // progress and Cancel); without one it reads the log itself at once.
+    void setProgressWait(ProgressWait *wait, int quietMs = 200)
+    {
+        m_progressWait = wait;
+        m_quietWaitMs = quietMs;
+    }
+
+    int LogFileNum() const { return m_LogFileNum; }
+    const QString &CurrentLine() const { return m_CurrentLine; }
+    const QString &LogPath() const { return m_LogPath; }
+    const QString &DialogFileName() const { return m_DialogFileName; }
+    qint64 LinePos() const { return m_LinePos; }
+    qint64 SkipCount() const { return m_SkipCount; }
+
+    const QString &text1() const { return m_text1; }
+    const QString &text14() const { return m_text14; }
+    const QString &text15() const { return m_text15; }
+    // The caption of Label1 member index (14 to 27).
+    const QString &caption(int index) const;
+
+    // Read-only, so that only the commands switch the timers, and at most one of them runs.
+    const QTimer &PlayLogTimer() const { return m_PlayLogTimer; }
+    const QTimer &FastReverseTimer() const { return m_FastReverseTimer; }
+    const TextChannels &channels() const { return m_channels; }
+    const RecordIndex &recordIndex() const { return m_index; }
+    // Without the index a step back reads every line before the record it shows; the result is
+    // the same, only slower. For comparing the two.
+    void setRecordIndexEnabled(bool enabled);
+
+    // The record shown: 0 while none is (no log, or an empty one).
+    qint64 shownRecord() const;
+    // The date/time lines of records of the log in use (in ascending order) as the log is now,
+    // read in one pass; none past its end, or when it cannot be read (not reported: the caller
+    // says what it means).
+    std::vector<std::optional<QString>> recordDateLines(const std::vector<qint64> &records);
+    // The records of the log in use and when each was logged, read again if the log was written
+    // since; null with no log, or when it cannot be read (error says why).
+    // Waits for the background count to end when it has not.
+    const LogTimeline *timeline(QString *error = nullptr);
+    // The same without waiting: while the log is still being counted, its start (see
+    // LogTimeline::complete()).
+    const LogTimeline *timelineSoFar(QString *error = nullptr);
+    // Waits for the background count to end, showing that it waits after a moment; false when
+    // the user cancelled the wait.
+    bool waitForCounting();
+    // "Record 1,234 of 96,000 · 0:04:37 into the drive", for the record shown, and how Play
+    // goes; empty with no record shown.
+    QString whereShownRecordLies();
+
+    // Play's pace and timing; they last until changed, whatever log is open.
+    const PlayPace &pace() const { return m_pace; }
+    // "Play ×2, one record every 113 ms", or "Play ×1, the log's own timing".
+    QString playSettings() const;
+    void setPace(int index);
+    void setLoggedTiming(bool on);
+
+    // Following a log that is still being written: Play, Fast Forward and End wait at its end
+    // for the next whole record instead of stopping there. watch tells when the log may have
+    // been written; the player has one of its own until another is given.
+    void setLogWatch(LogWatch *watch);
+    bool following() const { return m_following; }
+    void setFollowing(bool on);
+    // Waiting at the end of a followed log for the next whole record.
+    bool waitingAtEnd() const { return m_waiting != Waiting::No; }
+    // The record a place names as Go to reads it ("5000", "50%", "end", "+1:30:00", "08:15"),
+    // with what to say of it; or why it names none.
+    Result<GoToPlace> findPlace(const QString &place);
+
+    // The record nearest after the one shown (or before it, back) whose readings condition holds
+    // for, read from the log as it now is. A long search shows its progress after a moment and
+    // may be cancelled; it stops too when the log cannot be read (which is reported).
+    SearchResult findRecord(const FindCondition &condition, bool forward);
+    // The first record of the log that condition holds for.
+    SearchResult findFirstRecord(const FindCondition &condition);
+    // Jumps to what findRecord finds; with nothing found, nothing moves.
+    SearchResult::End findNext(const FindCondition &condition, bool forward = true);
+    // Reads the records firstRecord to before endRecord (or to the end of the log) of the log in
+    // use through a reader of its own; null with no log, or when it cannot be read (reported).
+    std::unique_ptr<RecordScan> scanRecordsFrom(qint64 firstRecord, qint64 endRecord,
+                                                quint32 wanted = RecordScan::AllReadings);
+
+    // Who may take a file chosen in the Open dialog instead of its being opened as a log: the
+    // window brings in another logger's log that way. The handler says whether it took the file;
+    // without one every file is opened as a log.
+    void setForeignLogHandler(std::function<bool(const QString &path)> handler)
+    {
+        m_foreignLogHandler = std::move(handler);
+    }
+
+    // Refuses a file to write when it is the log in use: by its path, or by another name for the
+    // same file (a hard or symbolic link). Every file the program writes is checked here first.
+    Result<> checkSaveTarget(const QString &target) const;
+
+public Q_SLOTS:
+    // Opens Filename on a free channel and shows its first record. The caller has closed the log
+    // that was open.
+    void OpenLogFileNow(const QString &Filename);
+
+    void readNext();
+    void onPlayLogTimerTick();
+    void readPrevious();
+    void onFastReverseTimerTick();
+
+    void play();
+    void fastForward();
+    void fastReverse();
+    void pause();
+    // Plays when nothing runs, pauses when something does.
+    void playOrPause();
+    // Play's pace one step up or down (×1/8 to ×8), from the next record on when Play runs.
+    void playFaster();
+    void playSlower();
+    void toggleLoggedTiming();
+    void toggleFollowing();
+
+    // Jumps: the player is left as opening the log and stepping forward to the record would
+    // leave it, but the counter of the last step back; playback goes on from there. A jump past
+    // either end lands on the first or the last record; one that cannot move at all does what
+    // Read next (forward) or Read previous (back) does there.
+    void jumpTo(qint64 record);
+    void jumpBy(qint64 records);
+    void jumpToLastRecord();
+    // Jumps to a place as Go to reads it ("5000", "50%", "end", "+1:30:00", "08:15"); a place
+    // that cannot be read or found is reported in a message.
+    void goTo(const QString &place);
+
+    void loadFile();
+    // Opens path as if it had been chosen in the Open dialog of Load File: it becomes the log in
+    // use and the name the next dialog starts from. For a path handed over on the command line or
+    // dropped on the window.
+    void openChosenLog(const QString &path);
+    void openLogFile();
+    void reload();
+
+    // Exit and the closing of the window: playback off, then the log closed.
+    void shutDown();
+
+Q_SIGNALS:
+    // Emitted inside every caption write, whether or not the text changed.
+    void captionChanged(int index, const QString &caption);
+    void text1Changed(const QString &text);
+    void text14Changed(const QString &text);
+    void text15Changed(const QString &text);
+    // The background count of the log in use has reached its end.
+    void logCounted();
+    // A log was opened (or opened again) and became the log in use.
+    void logOpened(const QString &path);
+
+private:
+    // Lets tests put the player in states that no command sequence reaches.
+    friend struct LogPlayerTestAccess;
+
+    enum class Trigger { Click, Tick };
+    // What follows the last line read.
+    enum class Ahead { MoreLines, EndOfLog, Failed };
+    // How the player waits at the end: Play shows each new record at its pace, Fast Forward and
+    // End the newest at once.
+    enum class Waiting { No, Play, Newest };
+
+    void forwardStep(Trigger trigger);
+    void stepBack(Trigger trigger);
+    // What every step does first: nothing without a chosen log, a click stops playback, and only
+    // an open log is stepped in. Whether the step goes on.
+    bool beginStep(Trigger trigger);
+    // Runs timer every interval and stops the other playback timer.
+    void runPlaybackTimer(QTimer &timer, int interval);
+    // Reads the next record's lines into the captions, date/time first. lastLine is the line read
+    // last: the lines a short record lacks repeat it. False when reading failed (reported).
+    bool readRecordIntoCaptions(QString &lastLine);
+    bool logUnchanged();
+    void jump(qint64 record, bool forward);
+    // The line where the record after the one shown starts.
+    qint64 nextRecordLine() const;
+    // Whether the log holds the next record whole, every line of it ended.
+    bool wholeRecordAhead();
+    void waitAtEnd(Waiting how);
+    void leaveEnd();
+    void onLogWritten();
+    void showNewestWholeRecord();
+    // Reads the records from the one after from (or from the start up to before, going back)
+    // and gives the first (or last) that condition holds for.
+    SearchResult scanRecords(const FindCondition &condition, qint64 from, qint64 before,
+                             bool first);
+    // Runs scan to its end: quietly for a moment, then through the ProgressWait, showing what;
+    // false when the user cancelled.
+    bool runScan(RecordScan &scan, const QString &what, const RecordScan::Visit &visit);
+    // How long Play waits before the record after the one shown.
+    int nextPlayWait();
+    void followPace();
+    bool waitForIndex(qint64 line);
+    // Opens the log chosen in the Open dialog, or hands another logger's log to be brought in.
+    void openChosenOrForeignLog();
+    // Waits until done() holds: quietly for a moment, then through the ProgressWait; false when the
+    // user cancelled.
+    bool waitForWorker(const std::function<bool()> &done);
+    std::unique_ptr<LineReader> readerAtLine(qint64 line, qint64 &skipped);
+    bool skipMissingLines();
+    // Whether more lines follow; a read failure met on the way is reported here, which closes
+    // the log.
+    Ahead lookAhead();
+    bool openOnFreeChannel(const QString &path);
+    void reportFailure(const QString &message);
+    void reportReadFailure();
+    QString notOpenedMessage(const QString &path, const QString &reason) const;
+    QString notReadMessage(const QString &path, const QString &reason) const;
+    QString shortenedMessage() const;
+    bool noLogChosen() const { return m_text1 == noLogSentinel(); }
+    bool logOpen() const { return m_channels.isOpen(m_LogFileNum); }
+    void stopPlayback();
+    bool chooseLog();
+
+    void setCaption(int index, const QString &text);
+    void setText1(const QString &text);
+    void setText14(qint64 value);
+    void setText15(qint64 value);
+
+    MessageSink &m_messages;
+    LogFileChooser *m_chooser = nullptr;
+    ProgressWait *m_progressWait = nullptr;
+    FileLogWatch m_ownWatch;
+    LogWatch *m_watch = &m_ownWatch;
+    bool m_following = false;
+    Waiting m_waiting = Waiting::No;
+    // When the last record that was waited for arrived.
+    QElapsedTimer m_lastArrival;
+    int m_quietWaitMs = 200;
+    TextChannels m_channels;
+    RecordIndex m_index;
+    LogTimeline m_timeline;
+    BackgroundIndexer m_indexer{m_index, m_timeline};
+    bool m_indexEnabled = true;
+    // A search is running; one started from its progress dialog meanwhile stops at once.
+    bool m_searching = false;
+    QTimer m_PlayLogTimer;
+    QTimer m_FastReverseTimer;
+    PlayPace m_pace;
+    // PlayLogTimer was last started by Play (not Fast Forward): its interval follows the pace.
+    bool m_playAtPace = true;
+
+    int m_LogFileNum = 0;
+    QString m_CurrentLine;
+    QString m_LogPath;
+    QString m_DialogFileName;
+    qint64 m_LinePos = 0;
+    std::function<bool(const QString &)> m_foreignLogHandler;
+    qint64 m_SkipCount = 0;
+    // Lines the last record shown was missing because the file ended inside it. If the log is
+    // still being written they arrive later, and the next forward step skips them first.
+    qint64 m_missingLines = 0;
+    // False while the log opened was empty and no record of it has been shown yet.
+    bool m_firstRecordShown = true;
+
+    QString m_text1 = noLogSentinel();
+    QString m_text14 = QStringLiteral("Text14");
+    QString m_text15 = QStringLiteral("Text15");
+    std::array<QString, LogRecord::LineCount> m_captions;
+};
+
+} // namespace Veltrane

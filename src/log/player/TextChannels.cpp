@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "log/player/TextChannels.h"
+
+#include "log/file/LineReader.h"
+
+namespace Veltrane {
+
+TextChannels::TextChannels(QObject *parent) : QObject(parent) {}
+
+TextChannels::~TextChannels() = default;
+
+int TextChannels::freeChannel() const
+{
+    int channel = 1;
+    for (const auto &[number, reader] : m_open) {
+        if (number != channel) {
+            break;
+        }
+        ++channel;
+    }
+    return channel;
+}
+
+Result<> TextChannels::open(int channel, const QString &path, RecordIndex *index)
+{
+    close(channel);
+    auto reader = LineReader::open(path);
+    if (!reader) {
+        return reader.failure();
+    }
+    if (index != nullptr) {
+        (*reader)->attachIndex(*index);
+    }
+    m_open.emplace(channel, std::move(*reader));
+    return {};
+}
+
+void TextChannels::adopt(int channel, std::unique_ptr<LineReader> reader)
+{
+    close(channel);
+    m_open.emplace(channel, std::move(reader));
+}
+
+LineReader *TextChannels::reader(int channel) const
+{
+    const auto it = m_open.find(channel);
+    return it == m_open.end() ? nullptr : it->second.get();
+}
+
+bool TextChannels::isOpen(int channel) const
+{
+    return reader(channel) != nullptr;
+}
+
+bool TextChannels::atEnd(int channel)
+{
+    LineReader *const file = reader(channel);
+    return file == nullptr || file->atEnd();
+}
+
+bool TextChannels::readLine(int channel, QString &line)
+{
+    LineReader *const file = reader(channel);
+    return file != nullptr && file->readLine(line);
+}
+
+qint64 TextChannels::skipLines(int channel, qint64 count)
+{
+    LineReader *const file = reader(channel);
+    return file == nullptr ? 0 : file->skipLines(count);
+}
+
+bool TextChannels::checkFile(int channel)
+{
+    LineReader *const file = reader(channel);
+    return file != nullptr && file->checkFile();
+}
+
+LogChange TextChannels::change(int channel) const
+{
+    const LineReader *const file = reader(channel);
+    return file == nullptr ? LogChange::None : file->change();
+}
+
+FileLook TextChannels::look(int channel) const
+{
+    const LineReader *const file = reader(channel);
+    return file == nullptr ? FileLook{{}, -1} : lookAtOpenFile(file->handle(), file->fileName());
+}
+
+QString TextChannels::fileName(int channel) const
+{
+    const LineReader *const file = reader(channel);
+    return file == nullptr ? QString() : file->fileName();
+}
+
+bool TextChannels::readFailed(int channel) const
+{
+    const LineReader *const file = reader(channel);
+    return file != nullptr && file->failed();
+}
+
+QString TextChannels::readError(int channel) const
+{
+    const LineReader *const file = reader(channel);
+    return file == nullptr ? QString() : file->errorString();
+}
+
+void TextChannels::close(int channel)
+{
+    if (m_open.erase(channel) > 0) {
+        Q_EMIT channelClosed(channel);
+    }
+}
+
+} // namespace Veltrane

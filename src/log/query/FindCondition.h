@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#pragma once
+
+#include "base/Result.h"
+#include "log/file/LogRecord.h"
+#include "log/file/ReadingValue.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace Veltrane {
+
+// A condition on a record's readings, as Find reads it: readings named as the window names them
+// (any letter case), compared with <, <=, >, >=, = and != or "between a and b", joined with
+// "and", "or" and "not" and grouped with parentheses: "RPM > 6000 and TPS < 2",
+// "A/F < 11 or A/F > 16", "Water between 100 and 120". A reading that is not a number makes every
+// comparison of it false, so it matches "not (...)" only through the "not".
+class FindCondition final {
+    Q_DECLARE_TR_FUNCTIONS(Veltrane::FindCondition)
+public:
+    // What cannot be read is said with its place, counted from 1: "unknown reading 'RMP' at 1".
+    static Result<FindCondition> parse(const QString &text);
+
+    bool matches(const ReadingValues &readings) const;
+    // The readings the condition looks at, one bit a reading in channel order: a search reads
+    // only those.
+    quint32 readingsUsed() const;
+
+private:
+    enum class Kind {
+        Less,
+        LessOrEqual,
+        Greater,
+        GreaterOrEqual,
+        Equal,
+        NotEqual,
+        Between,
+        And,
+        Or,
+        Not
+    };
+    struct Node {
+        Kind kind;
+        int reading = 0;
+        double low = 0;
+        double high = 0;
+        int left = -1;
+        int right = -1;
+    };
+    class Parser;
+
+    bool holds(int node, const ReadingValues &readings) const;
+
+    std::vector<Node> m_nodes;
+    int m_root = -1;
+};
+
+} // namespace Veltrane

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "log/query/ReadingStatistics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Veltrane {
+
+namespace {
+
+// Neumaier's compensated sum: adds value to sum, keeping in compensation what rounding lost.
+void addCompensated(double &sum, double &compensation, double value)
+{
+    const double total = sum + value;
+    compensation +=
+        std::abs(sum) >= std::abs(value) ? (sum - total) + value : (value - total) + sum;
+    sum = total;
+}
+
+} // namespace
+
+std::optional<double> ReadingSummary::mean() const
+{
+    if (numbers == 0) {
+        return std::nullopt;
+    }
+    return (m_sum + m_compensation) / double(numbers);
+}
+
+void ReadingSummary::add(qint64 record, std::optional<double> value)
+{
+    if (!value) {
+        ++notNumbers;
+        return;
+    }
+    const double v = *value;
+    if (numbers++ == 0) {
+        minimum = maximum = v;
+        minimumRecord = maximumRecord = record;
+    } else if (v < minimum) {
+        minimum = v;
+        minimumRecord = record;
+    } else if (v > maximum) {
+        maximum = v;
+        maximumRecord = record;
+    }
+    addCompensated(m_sum, m_compensation, v);
+}
+
+void ReadingSummary::takeIn(const ReadingSummary &later)
+{
+    notNumbers += later.notNumbers;
+    if (later.numbers == 0) {
+        return;
+    }
+    // On a tie the earlier record holds the extreme first.
+    if (numbers == 0 || later.minimum < minimum) {
+        minimum = later.minimum;
+        minimumRecord = later.minimumRecord;
+    }
+    if (numbers == 0 || later.maximum > maximum) {
+        maximum = later.maximum;
+        maximumRecord = later.maximumRecord;
+    }
+    numbers += later.numbers;
+    addCompensated(m_sum, m_compensation, later.m_sum);
+    m_compensation += later.m_compensation;
+}
+
+void ReadingStatistics::takeIn(const ReadingStatistics &later)
+{
+    m_records += later.m_records;
+    for (std::size_t i = 0; i < m_readings.size(); ++i) {
+        m_readings[i].takeIn(later.m_readings[i]);
+    }
+}
+
+void ReadingStatistics::add(qint64 record, const ReadingValues &readings, int readingLines)
+{
+    ++m_records;
+    const std::size_t lines = std::min(readings.size(), std::size_t(std::max(readingLines, 0)));
+    for (std::size_t i = 0; i < lines; ++i) {
+        m_readings[i].add(record, readings[i]);
+    }
+}
+
+} // namespace Veltrane

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "log/query/RecordScan.h"
+
+#include "log/file/LineReader.h"
+#include "log/file/ReadingValue.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace Veltrane {
+
+RecordScan::RecordScan(std::unique_ptr<LineReader> reader, qint64 firstRecord, qint64 endRecord,
+                       qint64 fileSize, quint32 wanted)
+    : m_reader(std::move(reader)), m_first(firstRecord), m_next(firstRecord), m_end(endRecord),
+      m_startOffset(m_reader->offset()), m_fileSize(fileSize), m_wanted(wanted)
+{
+}
+
+RecordScan::~RecordScan() = default;
+
+bool RecordScan::readRecord(ReadingValues &readings)
+{
+    // Most records lie whole in what the reader holds: their lines are found 64 bytes at a time.
+    std::array<QByteArrayView, LogRecord::LineCount> &lines = m_lines;
+    if (!m_reader->readLinesInBuffer(lines.data(), qsizetype(lines.size()), m_wanted << 1)) {
+        return readRecordLineByLine(readings);
+    }
+    readReadingLines(lines.data() + 1, m_wanted, readings);
+    m_readingLines = LogRecord::ReadingCount;
+    return true;
+}
+
+bool RecordScan::readRecordLineByLine(ReadingValues &readings)
+{
+    QByteArrayView line;
+    if (!m_reader->readLineBytes(line)) {
+        return false; // the date/time line, which no reading comes from
+    }
+    m_readingLines = 0;
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        readings[i].reset();
+        if (!m_reader->readLineBytes(line)) {
+            continue;
+        }
+        ++m_readingLines;
+        if (((m_wanted >> i) & 1u) != 0) {
+            readings[i] = readingValue(line);
+        }
+    }
+    return true;
+}
+
+bool RecordScan::run(int budgetMs, const Visit &visit)
+{
+    // Looking at the clock costs more than reading a record, so it is looked at now and then.
+    constexpr int RecordsBetweenLooks = 256;
+    QElapsedTimer clock;
+    clock.start();
+    ReadingValues readings;
+    while (!m_over) {
+        for (int i = 0; i < RecordsBetweenLooks; ++i) {
+            if (m_next >= m_end || !readRecord(readings)) {
+                m_over = true;
+                break;
+            }
+            const qint64 record = m_next++;
+            if (!visit(record, readings)) {
+                m_over = true;
+                break;
+            }
+        }
+        if (budgetMs >= 0 && clock.elapsed() >= budgetMs) {
+            break;
+        }
+    }
+    return m_over;
+}
+
+bool RecordScan::failed() const
+{
+    return m_reader->failed();
+}
+
+QString RecordScan::errorString() const
+{
+    return m_reader->errorString();
+}
+
+int RecordScan::percent() const
+{
+    const qint64 toRead = m_end == std::numeric_limits<qint64>::max()
+                              ? m_fileSize - m_startOffset
+                              : 0; // counted by records below
+    if (toRead > 0) {
+        return int(std::clamp<qint64>((m_reader->offset() - m_startOffset) * 100 / toRead, 0, 99));
+    }
+    const qint64 records = std::max<qint64>(1, m_end - m_first);
+    return int(std::clamp<qint64>((m_next - m_first) * 100 / records, 0, 99));
+}
+
+} // namespace Veltrane

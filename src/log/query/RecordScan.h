@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#pragma once
+
+#include "log/query/FindCondition.h"
+
+#include <QByteArrayView>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace Veltrane {
+
+class LineReader;
+
+// Reads a log's records one after the other through a reader of its own, in slices of time, so
+// that a search or a count through a long log can show how far it is and be cancelled between
+// slices.
+class RecordScan final {
+public:
+    // Called for each record read; false ends the scan there.
+    using Visit = std::function<bool(qint64 record, const ReadingValues &readings)>;
+
+    static constexpr quint32 AllReadings = (1u << LogRecord::ReadingCount) - 1;
+
+    // reader stands at the start of record firstRecord; the scan ends before endRecord, or at
+    // the end of the log (a short final record included). Only the readings whose bits are set
+    // in wanted are read as numbers; the others have none.
+    RecordScan(std::unique_ptr<LineReader> reader, qint64 firstRecord, qint64 endRecord,
+               qint64 fileSize, quint32 wanted = AllReadings);
+    ~RecordScan();
+    Q_DISABLE_COPY_MOVE(RecordScan)
+
+    // Reads records for about budgetMs (all that are left when budgetMs is negative); true when
+    // the scan is over: its end reached, a visit ended it, or reading failed.
+    bool run(int budgetMs, const Visit &visit);
+    bool over() const { return m_over; }
+    bool failed() const;
+    QString errorString() const;
+    // How much of what is to be read has been read, 0 to 99 while the scan runs.
+    int percent() const;
+    // The record the next run reads first.
+    qint64 nextRecord() const { return m_next; }
+    // How many reading lines the record last read has: fewer than all for a short final record,
+    // whose missing lines are no lines at all, not lines that hold no number.
+    int readingLines() const { return m_readingLines; }
+
+private:
+    bool readRecord(ReadingValues &readings);
+    bool readRecordLineByLine(ReadingValues &readings);
+
+    std::unique_ptr<LineReader> m_reader;
+    qint64 m_first;
+    qint64 m_next;
+    qint64 m_end;
+    qint64 m_startOffset;
+    qint64 m_fileSize;
+    quint32 m_wanted;
+    int m_readingLines = 0;
+    // A member, so that the lines of each record are not cleared before they are found.
+    std::array<QByteArrayView, LogRecord::LineCount> m_lines;
+    bool m_over = false;
+};
+
+} // namespace Veltrane

@@ -1,0 +1,376 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+// Other loggers' logs brought in: each form recognised from its header, units converted, sparse
+// and missing cells, the binary log of both versions, map files, and the sources that cannot be
+// read, each with its reason and nothing written.
+#include "SampleLogs.h"
+#include "log/file/LogRecord.h"
+#include "log/formats/LogImport.h"
+#include "support/Fixtures.h"
+
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <ctime>
+
+using Veltrane::LogImport;
+using Veltrane::LogRecord::LineCount;
+
+namespace {
+
+// A record as the imported log writes it: the date/time line and thirteen readings.
+QByteArray record(const char *time, const QList<const char *> &readings)
+{
+    QByteArray lines = QByteArray(time) + "\r\n";
+    for (const char *reading : readings) {
+        lines += QByteArray(reading) + "\r\n";
+    }
+    return lines;
+}
+
+QByteArray mlgWith(int version, qsizetype at, QByteArray bytes)
+{
+    QByteArray log = Veltrane::SampleLogs::mlg(2, version);
+    log.replace(at, bytes.size(), bytes);
+    return log;
+}
+
+} // namespace
+
+class TestImport final : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    // The source written under name, last modified at 08:00 on the day of the sample drive.
+    QString source(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        if (!writeFile(path, bytes)) {
+            qFatal("cannot write %s", qPrintable(path));
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite) ||
+            !file.setFileTime(QDateTime(QDate(2026, 11, 14), QTime(8, 0), Qt::UTC),
+                              QFileDevice::FileModificationTime)) {
+            qFatal("cannot date %s", qPrintable(path));
+        }
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        // Logged times are wall-clock times: read and written in one zone, whatever the machine's.
+        qputenv("TZ", "UTC");
+        tzset();
+    }
+
+    void importsEachForm_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("map");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QStringList>("conversions");
+        QTest::addColumn<QByteArray>("expected");
+
+        QTest::newRow("a CSV with a Time column, started when last written")
+            << "generic.csv"
+            << QByteArray("Time,RPM,Speed,TPS,Water,Battery,AFR\r\n"
+                          "0.000,850,0,0.45,85.0,14.1,14.7\r\n"
+                          "0.225,900,5,0.50,85.1,14.0,14.6\r\n")
+            << ""
+            << "a CSV of channels with a time column" << QStringList()
+            << record("2026/11/14 08:00:00.000", {"0", "850", "0.45", "-", "-", "-", "-", "-", "-",
+                                                  "85.0", "-", "14.1", "14.7"}) +
+                   record("2026/11/14 08:00:00.225", {"5", "900", "0.50", "-", "-", "-", "-", "-",
+                                                      "-", "85.1", "-", "14.0", "14.6"});
+        QTest::newRow("a tuning suite's log: preamble, tabs, units row, °F")
+            << "pull.msl"
+            << QByteArray("\"MS2Extra comms342h2: MS/Extra format 342h2 ****\"\n"
+                          "\"Capture Date: Sat Nov 14 08:12:03 CET 2026\"\n"
+                          "Time\tSecL\tRPM\tMAP\tTPS\tAFR\tCLT\tBatt V\tPW\tSpkAdv\n"
+                          "s\tsec\tRPM\tkPa\t%\tAFR\t\xC2\xB0"
+                          "F\tv\tms\tdeg\n"
+                          "0.000\t0\t850\t35.2\t0.0\t14.7\t185.0\t14.1\t2.10\t15.0\n"
+                          "0.100\t0\t860\t35.0\t0.0\t14.6\t185.2\t14.1\t2.12\t15.5\n")
+            << ""
+            << "a tuning suite's tab-separated log with a units row (.msl)"
+            << QStringList{"Water: °F to °C"}
+            << record("2026/11/14 08:12:03.000", {"-", "850", "0.0", "-", "-", "-", "2.10", "15.0",
+                                                  "-", "85.0", "-", "14.1", "14.7"}) +
+                   record("2026/11/14 08:12:03.100", {"-", "860", "0.0", "-", "-", "-", "2.12",
+                                                      "15.5", "-", "85.1", "-", "14.1", "14.6"});
+        QTest::newRow("an OBD app's CSV: device times, mph, °F, \"-\" for no value")
+            << "obd.csv"
+            << QByteArray("GPS Time, Device Time, Longitude, Latitude,Speed (OBD)(mph),"
+                          "Engine RPM(rpm),Engine Coolant Temperature(\xC2\xB0"
+                          "F)\n"
+                          "Sat Nov 14 08:12:03 GMT 2026,14-Nov-2026 08:12:03.225,-,-,30.0,1500,"
+                          "180.0\n"
+                          "-,14-Nov-2026 08:12:03.450,-,-,31.0,-,181.0\n")
+            << ""
+            << "an OBD phone app's CSV" << QStringList{"Speed: mph to km/h", "Water: °F to °C"}
+            << record("2026/11/14 08:12:03.225",
+                      {"48.3", "1500", "-", "-", "-", "-", "-", "-", "-", "82.2", "-", "-", "-"}) +
+                   record("2026/11/14 08:12:03.450", {"49.9", "1500", "-", "-", "-", "-", "-", "-",
+                                                      "-", "82.8", "-", "-", "-"});
+        QTest::newRow("a Subaru ECU logger's CSV: milliseconds, mph, F")
+            << "subaru.csv"
+            << QByteArray("Time (msec),Engine Speed (rpm),Vehicle Speed (mph),Throttle Opening "
+                          "Angle (%),Mass Airflow Sensor Voltage (V),Coolant Temperature (F),"
+                          "Ignition Total Timing (degrees),A/F Sensor #1 (AFR),Battery Voltage "
+                          "(V),Injector Pulse Width (ms)\n"
+                          "0,800,0,0.0,1.25,190,15.0,14.70,14.10,2.50\n"
+                          "250,850,10,5.5,1.30,190,16.5,14.60,14.05,2.55\n")
+            << ""
+            << "a Subaru ECU logger's CSV" << QStringList{"Speed: mph to km/h", "Water: °F to °C"}
+            << record("2026/11/14 08:00:00.000", {"0.0", "800", "0.0", "1.25", "-", "-", "2.50",
+                                                  "15.0", "-", "87.8", "-", "14.10", "14.70"}) +
+                   record("2026/11/14 08:00:00.250",
+                          {"16.1", "850", "5.5", "1.30", "-", "-", "2.55", "16.5", "-", "87.8", "-",
+                           "14.05", "14.60"});
+        QTest::newRow("semicolons, decimal commas, a BOM, quotes, sparse cells, lambda")
+            << "comma.csv"
+            << QByteArray("\xEF\xBB\xBF\"Time\";\"RPM\";\"Lambda\";Battery;Speed\n"
+                          "0,000;850;1,00;14,1;0\n"
+                          "0,250;;0,98;;5\n"
+                          "\n"
+                          "0,500;900;1,02;\"14,0\";\n")
+            << ""
+            << "a CSV of channels with a time column" << QStringList{"A/F: lambda to A/F (×14.7)"}
+            << record("2026/11/14 08:00:00.000",
+                      {"0", "850", "-", "-", "-", "-", "-", "-", "-", "-", "-", "14.1", "14.70"}) +
+                   record("2026/11/14 08:00:00.250", {"5", "850", "-", "-", "-", "-", "-", "-", "-",
+                                                      "-", "-", "14.1", "14.41"}) +
+                   record("2026/11/14 08:00:00.500", {"5", "900", "-", "-", "-", "-", "-", "-", "-",
+                                                      "-", "-", "14.0", "14.99"});
+        QTest::newRow("a wideband controller's two columns")
+            << "wideband.csv" << QByteArray("Time,AFR\n0.0,14.7\n0.1,12.9\n") << ""
+            << "a CSV of channels with a time column" << QStringList()
+            << record("2026/11/14 08:00:00.000",
+                      {"-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "14.7"}) +
+                   record("2026/11/14 08:00:00.100",
+                          {"-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "12.9"});
+        QTest::newRow("names no map knows, given by a map file")
+            << "odd.csv" << QByteArray("Stamp,Motor,Temp\n0.0,800,68\n0.5,810,70\n")
+            << "# made for odd.csv\nTime = Stamp\nRPM = Motor\nWater = Temp ; F\n"
+               "Start = 2026/11/14 09:00:00\n"
+            << "a table of channels" << QStringList{"Water: °F to °C"}
+            << record("2026/11/14 09:00:00.000",
+                      {"-", "800", "-", "-", "-", "-", "-", "-", "-", "20.0", "-", "-", "-"}) +
+                   record("2026/11/14 09:00:00.500",
+                          {"-", "810", "-", "-", "-", "-", "-", "-", "-", "21.1", "-", "-", "-"});
+        const QByteArray fromMlg =
+            record("2026/11/14 08:12:03.000", {"0.0", "1041", "0.48", "-", "-", "-", "-", "15.9",
+                                               "-", "24.0", "-", "14.13", "14.55"}) +
+            record("2026/11/14 08:12:03.225", {"0.0", "1063", "0.47", "-", "-", "-", "-", "16.0",
+                                               "-", "24.1", "-", "14.08", "14.41"});
+        for (const int version : {1, 2}) {
+            QTest::addRow("the binary log, version %d", version)
+                << "ecu.mlg" << Veltrane::SampleLogs::mlg(2, version) << ""
+                << "the binary log of open-source ECU firmware (.mlg)"
+                << QStringList{"A/F: lambda to A/F (×14.7)"} << fromMlg;
+        }
+    }
+
+    void importsEachForm()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, map);
+        QFETCH(QString, form);
+        QFETCH(QStringList, conversions);
+        QFETCH(QByteArray, expected);
+
+        const QString path = source(name, bytes);
+        QString mapPath;
+        if (!map.isEmpty()) {
+            mapPath = m_dir.filePath(QStringLiteral("odd.map"));
+            QVERIFY(writeFile(mapPath, map.toUtf8()));
+        }
+        QVERIFY(LogImport::isForeignLog(path));
+        Veltrane::Result<LogImport::Plan> plan = LogImport::inspect(path, mapPath);
+        QVERIFY2(plan, qPrintable(plan.error()));
+        QCOMPARE(plan->map.form(), form);
+        QCOMPARE(plan->map.conversionNotes(), conversions);
+        const QString target = LogImport::defaultTarget(path);
+        QCOMPARE(QFileInfo(target).fileName(), QFileInfo(name).completeBaseName() + ".log");
+        const Veltrane::Result<qint64> written = LogImport::write(*plan, target);
+        QVERIFY2(written, qPrintable(written.error()));
+        QCOMPARE(readFileBytes(target), expected);
+        QCOMPARE(*written, qint64(expected.count("\r\n") / LineCount));
+    }
+
+    // A reading's column changed by hand takes that column's unit with it.
+    void aChangedColumnBringsItsUnit()
+    {
+        const QString path = source(QStringLiteral("two-temperatures.csv"),
+                                    "Time,RPM,Coolant (C),Oil (F)\n0,800,80,200\n");
+        Veltrane::Result<LogImport::Plan> plan = LogImport::inspect(path);
+        QVERIFY(plan);
+        QCOMPARE(plan->map.column(9), 2);
+        QCOMPARE(plan->map.conversionNotes(), QStringList());
+        plan->map.setColumn(9, 3, plan->source->columns());
+        QCOMPARE(plan->map.conversionNotes(), QStringList{QStringLiteral("Water: °F to °C")});
+        plan->map.setColumn(1, Veltrane::ImportMap::NoColumn, plan->source->columns());
+        QCOMPARE(plan->map.missingReadings().first(), QStringLiteral("Speed"));
+        QVERIFY(plan->map.missingReadings().contains(QStringLiteral("RPM")));
+        const QString target = m_dir.filePath(QStringLiteral("two.log"));
+        QVERIFY(LogImport::write(*plan, target));
+        QCOMPARE(readFileBytes(target),
+                 record("2026/11/14 08:00:00.000",
+                        {"-", "-", "-", "-", "-", "-", "-", "-", "-", "93.3", "-", "-", "-"}));
+    }
+
+    void brokenSourcesSayWhyAndWriteNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("map");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<Veltrane::FailureKind>("kind");
+        QTest::newRow("empty") << "empty.csv" << QByteArray() << ""
+                               << "It is empty\\." << Veltrane::FailureKind::Malformed;
+        QTest::newRow("binary") << "binary.csv" << QByteArray("Time,RPM,Speed\n\0\0\0", 18) << ""
+                                << "it is not text" << Veltrane::FailureKind::Malformed;
+        QTest::newRow("no header")
+            << "words.csv" << QByteArray("hello\nworld\n") << ""
+            << "no header row of channel names" << Veltrane::FailureKind::Malformed;
+        QTest::newRow("a quote not closed")
+            << "quote.csv" << QByteArray("Time,RPM,Speed\n0,\"800,1\n") << ""
+            << "line 2, column 2: a quoted field is not closed" << Veltrane::FailureKind::Malformed;
+        QTest::newRow("a time it cannot read")
+            << "time.csv" << QByteArray("Time,RPM,Speed\n0,800,1\nsoon,810,2\n") << ""
+            << "line 3, column 1 \\(Time\\): \"soon\" is not a time"
+            << Veltrane::FailureKind::Malformed;
+        QTest::newRow("no reading among its columns")
+            << "foo.csv" << QByteArray("Foo,Bar,Baz\n1,2,3\n") << ""
+            << "None of its columns is a reading" << Veltrane::FailureKind::Malformed;
+        QTest::newRow("a header and no row")
+            << "header.csv" << QByteArray("Time,RPM,Speed\n") << ""
+            << "It holds no row of readings" << Veltrane::FailureKind::Malformed;
+        QTest::newRow("a binary log of version 3")
+            << "v3.mlg" << mlgWith(2, 6, QByteArray("\0\3", 2)) << ""
+            << "version 3 of the binary log format" << Veltrane::FailureKind::Malformed;
+        QTest::newRow("a binary log cut in its fields")
+            << "cut.mlg" << Veltrane::SampleLogs::mlg(2, 2).left(100) << ""
+            << "its 8 field descriptions are cut short" << Veltrane::FailureKind::Malformed;
+        QTest::newRow("a binary log whose records and fields disagree")
+            << "length.mlg" << mlgWith(2, 20, QByteArray("\0\3", 2)) << ""
+            << "its fields take 17 bytes, but its records 3" << Veltrane::FailureKind::Malformed;
+        QTest::newRow("a binary log with a block of no known type")
+            << "block.mlg" << mlgWith(2, 24 + 8 * 89, QByteArray("\7")) << ""
+            << "byte 736: a block of type 7" << Veltrane::FailureKind::Malformed;
+        QTest::newRow("a map that names no reading")
+            << "map1.csv" << QByteArray("Time,RPM,Speed\n0,800,1\n") << "Sped = Speed\n"
+            << "line 1: \"Sped\" is no reading" << Veltrane::FailureKind::Malformed;
+        QTest::newRow("a map that names no column of the log")
+            << "map2.csv" << QByteArray("Time,RPM,Speed\n0,800,1\n") << "\nRPM = Revs\n"
+            << "line 2: the log has no column \"Revs\"" << Veltrane::FailureKind::Malformed;
+        QTest::newRow("a map with a unit it cannot convert")
+            << "map3.csv" << QByteArray("Time,RPM,Speed\n0,800,1\n") << "Speed = Speed ; furlongs"
+            << "line 1: \"furlongs\" is no unit" << Veltrane::FailureKind::Malformed;
+    }
+
+    void brokenSourcesSayWhyAndWriteNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, map);
+        QFETCH(QString, reason);
+        QFETCH(Veltrane::FailureKind, kind);
+
+        const QString path = source(name, bytes);
+        QString mapPath;
+        if (!map.isEmpty()) {
+            mapPath = m_dir.filePath(QStringLiteral("broken.map"));
+            QVERIFY(writeFile(mapPath, map.toUtf8()));
+        }
+        const QString target = LogImport::defaultTarget(path);
+        QString error;
+        Veltrane::FailureKind said = Veltrane::FailureKind::Other;
+        if (Veltrane::Result<LogImport::Plan> plan = LogImport::inspect(path, mapPath); !plan) {
+            error = plan.error();
+            said = plan.failureKind();
+        } else {
+            const Veltrane::Result<qint64> written = LogImport::write(*plan, target);
+            QVERIFY(!written);
+            error = written.error();
+            said = written.failureKind();
+        }
+        QCOMPARE(said, kind);
+        QVERIFY2(QRegularExpression(reason).match(error).hasMatch(), qPrintable(error));
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(readFileBytes(path), bytes);
+    }
+
+    // Quiet by default; with its category turned on, the importer says what it recognised.
+    void logsWhatItRecognisedWhenAsked()
+    {
+        const QString path = source(QStringLiteral("logged.csv"), "Time,RPM,Speed\n0,800,1\n");
+        static QStringList heard;
+        heard.clear();
+        const QtMessageHandler before = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &context, const QString &text) {
+                heard.append(QLatin1String(context.category) + QStringLiteral(": ") + text);
+            });
+        // Put back even when a check below fails, so that the tests after it log as before.
+        const auto restore = qScopeGuard([before] {
+            QLoggingCategory::setFilterRules(QString());
+            qInstallMessageHandler(before);
+        });
+        QVERIFY(LogImport::inspect(path));
+        QCOMPARE(heard, QStringList());
+        QLoggingCategory::setFilterRules(QStringLiteral("veltrane.import.debug=true"));
+        QVERIFY(LogImport::inspect(path));
+        QVERIFY2(!heard.isEmpty() && heard.first().startsWith(QLatin1String("veltrane.import: ")) &&
+                     heard.first().contains(QLatin1String("reads as")),
+                 qPrintable(heard.join(u'\n')));
+    }
+
+    // The source is never the target, and a cancel leaves nothing behind.
+    void keepsTheSourceAndHonoursACancel()
+    {
+        const QByteArray csv = Veltrane::SampleLogs::obdAppCsv(20000);
+        const QString path = source(QStringLiteral("long.csv"), csv);
+        Veltrane::Result<LogImport::Plan> plan = LogImport::inspect(path);
+        QVERIFY(plan);
+        QCOMPARE(LogImport::write(*plan, path).failureKind(), Veltrane::FailureKind::NotWritten);
+        QCOMPARE(readFileBytes(path), csv);
+        QCOMPARE(LogImport::inspect(m_dir.filePath(QStringLiteral("not-there.csv"))).failureKind(),
+                 Veltrane::FailureKind::Missing);
+
+        const QString target = m_dir.filePath(QStringLiteral("long.log"));
+        QList<int> said;
+        const Veltrane::Result<qint64> cancelled =
+            LogImport::write(*plan, target, [&said](int percent) {
+                said.append(percent);
+                return false;
+            });
+        QVERIFY(!cancelled);
+        QCOMPARE(cancelled.failureKind(), Veltrane::FailureKind::Cancelled);
+        QCOMPARE(said.size(), 1);
+        QVERIFY(!QFileInfo::exists(target));
+
+        // Read again from its first row after the cancel.
+        QList<int> percents;
+        const Veltrane::Result<qint64> written =
+            LogImport::write(*plan, target, [&percents](int percent) {
+                percents.append(percent);
+                return true;
+            });
+        QVERIFY2(written, qPrintable(written.error()));
+        QCOMPARE(*written, 20000);
+        QCOMPARE(percents.last(), 100);
+        QVERIFY(std::is_sorted(percents.begin(), percents.end()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImport)
+#include "tst_import.moc"

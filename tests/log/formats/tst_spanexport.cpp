@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+// Exporting a span of a log: the CSV and the shortened log against what the test works out
+// from the bytes it wrote, and the exports that must leave nothing behind.
+#include "log/file/LogRecord.h"
+#include "log/formats/SpanExport.h"
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Veltrane::SpanExport;
+using Veltrane::LogRecord::LineCount;
+
+namespace {
+
+// Four records, the last short and unended, with line ends of every kind, a reading with a
+// comma and one with quotes.
+QByteArray exportLog()
+{
+    QByteArray content;
+    const char *const ends[] = {"\r\n", "\n", "\r"};
+    for (int record = 1; record <= 3; ++record) {
+        for (int line = 0; line < LineCount; ++line) {
+            QByteArray text = line == 0 ? "2026/11/14 08:00:1" + QByteArray::number(record) + ".000"
+                                        : QByteArray::number(record * 100 + line);
+            if (record == 2 && line == 2) {
+                text = "1,5";
+            }
+            if (record == 2 && line == 3) {
+                text = "say \"hi\"";
+            }
+            content += text + ends[(record + line) % 3];
+        }
+    }
+    content += "2026/11/14 08:00:14.000\n401\n402";
+    return content;
+}
+
+// The lines of content with where each starts and where the next starts.
+struct Line {
+    QByteArray text;
+    qsizetype start;
+    qsizetype next;
+};
+
+std::vector<Line> linesOf(const QByteArray &content)
+{
+    std::vector<Line> lines;
+    qsizetype i = 0;
+    while (i < content.size()) {
+        qsizetype j = i;
+        while (j < content.size() && content[j] != '\n' && content[j] != '\r') {
+            ++j;
+        }
+        qsizetype next = j;
+        if (next < content.size()) {
+            next += content[next] == '\r' && next + 1 < content.size() && content[next + 1] == '\n'
+                        ? 2
+                        : 1;
+        }
+        lines.push_back({content.mid(i, j - i), i, next});
+        i = next;
+    }
+    return lines;
+}
+
+QByteArray expectedCsv(const QByteArray &content, int first, int last)
+{
+    const std::vector<Line> lines = linesOf(content);
+    QByteArray csv =
+        "Time,Speed,RPM,TPS,MAF,O2(L),O2(R),INJ,Timing,IACV,Water,Fuel,Battery,A/F\r\n";
+    for (int record = first; record <= last && std::size_t(record - 1) * LineCount < lines.size();
+         ++record) {
+        for (int line = 0; line < LineCount; ++line) {
+            const std::size_t at = std::size_t(record - 1) * LineCount + std::size_t(line);
+            QByteArray field = at < lines.size() ? lines[at].text : QByteArray();
+            if (field.contains(',') || field.contains('"')) {
+                field = '"' + field.replace("\"", "\"\"") + '"';
+            }
+            csv += (line > 0 ? "," : "") + field;
+        }
+        csv += "\r\n";
+    }
+    return csv;
+}
+
+QByteArray expectedLog(const QByteArray &content, int first, int last)
+{
+    const std::vector<Line> lines = linesOf(content);
+    const std::size_t from = std::size_t(first - 1) * LineCount;
+    const std::size_t to = std::min(lines.size(), std::size_t(last) * LineCount) - 1;
+    return content.mid(lines[from].start, lines[to].next - lines[from].start);
+}
+
+} // namespace
+
+class TestSpanExport final : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString m_log;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_log = m_dir.filePath(QStringLiteral("drive.log"));
+        QVERIFY(writeFile(m_log, exportLog()));
+    }
+
+    void writesTheSpanAsTheLogHasIt_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<bool>("csv");
+        QTest::addColumn<int>("records");
+        for (const bool csv : {true, false}) {
+            const char *form = csv ? "CSV" : "log";
+            QTest::addRow("%s, the whole log", form) << 1 << 1000 << csv << 4;
+            QTest::addRow("%s, records 2 to 3", form) << 2 << 3 << csv << 2;
+            QTest::addRow("%s, the first record", form) << 1 << 1 << csv << 1;
+            QTest::addRow("%s, the short final record", form) << 4 << 4 << csv << 1;
+        }
+    }
+
+    void writesTheSpanAsTheLogHasIt()
+    {
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(bool, csv);
+        QFETCH(int, records);
+        const QString target =
+            m_dir.filePath(csv ? QStringLiteral("out.csv") : QStringLiteral("out.log"));
+        const auto written = SpanExport::write(
+            m_log, {first, last}, csv ? SpanExport::Form::Csv : SpanExport::Form::Log, target);
+        QVERIFY2(written, qPrintable(written.error()));
+        QCOMPARE(*written, qint64(records));
+        const QByteArray content = exportLog();
+        QCOMPARE(readFileBytes(target),
+                 csv ? expectedCsv(content, first, last) : expectedLog(content, first, last));
+        QCOMPARE(readFileBytes(m_log), content);
+    }
+
+    // Exports that cannot be made leave no file behind and the log as it was.
+    void aFailedExportLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the log itself")
+            << QStringLiteral("drive.log") << 1 << QStringLiteral("is the log itself");
+        QTest::newRow("the log by another name")
+            << QStringLiteral("./sub/../drive.log") << 1 << QStringLiteral("is the log itself");
+        QTest::newRow("a folder that is not there")
+            << QStringLiteral("missing/out.csv") << 1 << QString();
+        QTest::newRow("a span past the end")
+            << QStringLiteral("past.csv") << 5 << QStringLiteral("no record 5");
+    }
+
+    void aFailedExportLeavesNothing()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, first);
+        QFETCH(QString, reason);
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("sub")));
+        const QString path = m_dir.filePath(target);
+        const bool isLog =
+            QFileInfo(path).canonicalFilePath() == QFileInfo(m_log).canonicalFilePath();
+        const auto written = SpanExport::write(m_log, {first, 100}, SpanExport::Form::Csv, path);
+        QVERIFY(!written);
+        QVERIFY2(written.error().contains(reason), qPrintable(written.error()));
+        QCOMPARE(QFileInfo::exists(path), isLog);
+        QCOMPARE(readFileBytes(m_log), exportLog());
+    }
+
+    void aCancelledExportLeavesNothing()
+    {
+        QByteArray content;
+        for (int line = 0; line < 5000 * LineCount; ++line) {
+            content += QByteArray::number(line) + '\n';
+        }
+        const QString log = m_dir.filePath(QStringLiteral("long.log"));
+        QVERIFY(writeFile(log, content));
+        const QString target = m_dir.filePath(QStringLiteral("cancelled.csv"));
+        int calls = 0;
+        const auto written =
+            SpanExport::write(log, {}, SpanExport::Form::Csv, target, [&calls](int percent) {
+                ++calls;
+                return percent < 0;
+            });
+        QVERIFY(!written);
+        QCOMPARE(calls, 1);
+        QVERIFY(!QFileInfo::exists(target));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSpanExport)
+#include "tst_spanexport.moc"
