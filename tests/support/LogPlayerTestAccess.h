@@ -12,6 +12,10 @@ struct LogPlayerTestAccess {
     static QTimer &playLogTimer(LogPlayer &player) { return player.m_PlayLogTimer; }
     // A position no test can step to in its time: past 2^31 lines, where the channel stands.
     static void setLinePos(LogPlayer &player, qint64 linePos) { player.m_LinePos = linePos; }
+    // Holds the background indexer of the next log opened before it reads anything, until
+    // released: a wait for it then always waits, whoever would have won the race.
+    static void holdNextIndexer(LogPlayer &player) { player.m_indexer.holdNextWorker(); }
+    static void releaseIndexer(LogPlayer &player) { player.m_indexer.releaseWorker(); }
 };
 
 } // namespace Veltrane

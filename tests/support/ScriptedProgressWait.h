@@ -2,10 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
-#include "log/player/ProgressWait.h"
+#include "base/ProgressWait.h"
 
 #include <QStringList>
 #include <QThread>
+
+#include <functional>
 
 // Waits as the progress dialog does, or cancels as its user may: at once, or after some polls.
 class ScriptedProgressWait final : public Veltrane::ProgressWait {
@@ -18,6 +20,9 @@ public:
         allShown << what;
         lastPercent = 0; // each wait counts from its own start
         for (int polls = 0; polls != cancelAfterPolls; ++polls) {
+            if (polls == 0 && beforeFirstPoll) {
+                beforeFirstPoll();
+            }
             const std::optional<int> percent = poll();
             if (!percent) {
                 return true;
@@ -31,6 +36,8 @@ public:
         return false;
     }
 
+    // Runs once a wait has begun, before its first poll: a test releases a held worker here.
+    std::function<void()> beforeFirstPoll;
     // -1: never cancels; 0: cancels before the first poll.
     int cancelAfterPolls = -1;
     int calls = 0;

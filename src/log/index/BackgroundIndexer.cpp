@@ -14,58 +14,47 @@
 #include <QScopeGuard>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 namespace Veltrane {
 namespace {
 
-// One producer, one consumer: the worker appends at the tail, the GUI thread takes from the head.
-// The atomics give ThreadSanitizer, and the reader of this code, every order between the two.
+// One producer, one consumer: the worker appends finished blocks, the GUI thread takes them. A
+// block holds thousands of records, so the lock is taken a few times a second at most, and it
+// gives ThreadSanitizer, and the reader of this code, every order between the two.
 class BlockQueue final {
 public:
-    BlockQueue() : m_head(new Node), m_tail(m_head) {}
-    ~BlockQueue()
-    {
-        while (m_head != nullptr) {
-            Node *const next = m_head->next.load(std::memory_order_acquire);
-            delete m_head;
-            m_head = next;
-        }
-    }
+    BlockQueue() = default;
     Q_DISABLE_COPY_MOVE(BlockQueue)
 
     // The worker's side.
     void push(IndexBlock block)
     {
-        auto *const node = new Node;
-        node->block = std::move(block);
-        m_tail->next.store(node, std::memory_order_release);
-        m_tail = node;
+        const std::lock_guard lock(m_mutex);
+        m_blocks.push_back(std::move(block));
     }
 
     // The GUI thread's side.
     std::optional<IndexBlock> pop()
     {
-        Node *const next = m_head->next.load(std::memory_order_acquire);
-        if (next == nullptr) {
+        const std::lock_guard lock(m_mutex);
+        if (m_blocks.empty()) {
             return std::nullopt;
         }
-        std::optional<IndexBlock> block = std::move(next->block);
-        delete m_head;
-        m_head = next;
+        std::optional<IndexBlock> block = std::move(m_blocks.front());
+        m_blocks.pop_front();
         return block;
     }
 
 private:
-    // The queue owns its nodes; the head is a spent node whose block was taken.
-    struct Node {
-        std::optional<IndexBlock> block;
-        std::atomic<Node *> next{nullptr};
-    };
-    Node *m_head;
-    Node *m_tail;
+    std::mutex m_mutex;
+    std::deque<IndexBlock> m_blocks;
 };
 
 // Reads path to its end, or until cancelled, pushing a block for every BlockRecords records and
@@ -153,6 +142,25 @@ struct BackgroundIndexer::Job {
     std::atomic<bool> cancelled{false};
     BlockQueue blocks;
     std::thread worker;
+    // A test may hold the worker before it reads, so that the paths that wait for it run
+    // whoever wins the race; it goes on when released or cancelled.
+    std::mutex gateMutex;
+    std::condition_variable gate;
+    bool held = false;
+
+    void passGate()
+    {
+        std::unique_lock lock(gateMutex);
+        gate.wait(lock, [this] { return !held || cancelled.load(std::memory_order_relaxed); });
+    }
+    void openGate()
+    {
+        {
+            const std::lock_guard lock(gateMutex);
+            held = false;
+        }
+        gate.notify_all();
+    }
 };
 
 BackgroundIndexer::BackgroundIndexer(RecordIndex &index, LogTimeline &timeline, QObject *parent)
@@ -175,15 +183,19 @@ void BackgroundIndexer::start(const QString &path)
     qCDebug(lcWorker) << "indexing" << path;
     m_path = path;
     m_timeline.beginBackground(path);
+    ++m_generation;
     m_job = std::make_unique<Job>();
     Job &job = *m_job;
+    job.held = std::exchange(m_holdNextWorker, false);
     // The path is copied before the thread starts; from then on the worker shares nothing but
     // the cancel flag and the queue, and posts an event to this object when it is through. A
     // posted event passes to this thread under Qt's lock, which ThreadSanitizer sees; a queued
     // call's reference count, in Qt's own uninstrumented code, it does not.
     const auto done = [this] { QCoreApplication::postEvent(this, new QEvent(workerDoneEvent())); };
-    job.worker =
-        std::thread([path, &job, done] { readWholeLog(path, job.cancelled, job.blocks, done); });
+    job.worker = std::thread([path, &job, done] {
+        job.passGate();
+        readWholeLog(path, job.cancelled, job.blocks, done);
+    });
     m_poll.start();
 }
 
@@ -192,6 +204,7 @@ void BackgroundIndexer::stop()
     if (m_job) {
         qCDebug(lcWorker) << "stopping the worker on" << m_path;
         m_job->cancelled.store(true, std::memory_order_relaxed);
+        m_job->openGate();
     }
     finish();
 }
@@ -201,13 +214,14 @@ void BackgroundIndexer::finish()
     if (!m_job) {
         return;
     }
-    // What hears the signals of the last blocks may finish this job, or start another, itself.
-    const Job *const job = m_job.get();
+    // What hears the signals of the last blocks may finish this job, or start another, itself;
+    // a new job is told by its number, since it may well be made at the old one's address.
+    const quint64 generation = m_generation;
     if (m_job->worker.joinable()) {
         m_job->worker.join();
     }
     drain();
-    if (m_job.get() == job) {
+    if (m_generation == generation && m_job) {
         m_poll.stop();
         m_job.reset();
     }
@@ -268,6 +282,13 @@ void BackgroundIndexer::takeBlocks(qint64 budgetNs)
             Q_EMIT finished(m_timeline.recordCount());
             return;
         }
+    }
+}
+
+void BackgroundIndexer::releaseWorker()
+{
+    if (m_job) {
+        m_job->openGate();
     }
 }
 

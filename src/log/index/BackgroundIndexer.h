@@ -20,8 +20,8 @@ class RecordIndex;
 
 // Reads a whole log on a thread of its own, through its own descriptor, when it is opened: it
 // counts the records, notes where every fourth one starts and reads each one's logged time.
-// The worker builds blocks alone and hands finished ones over through a queue of atomics, which
-// the GUI thread drains on a timer; only the GUI thread touches the player's index and timeline,
+// The worker builds blocks alone and hands finished ones over through a locked queue, which the
+// GUI thread drains on a timer; only the GUI thread touches the player's index and timeline,
 // so no lock guards them. The cancel flag is the only other thing both threads touch.
 class BackgroundIndexer final : public QObject {
     Q_OBJECT
@@ -51,6 +51,11 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // Tests hold the next worker at its start and release it when they choose.
+    friend struct LogPlayerTestAccess;
+    void holdNextWorker() { m_holdNextWorker = true; }
+    void releaseWorker();
+
     struct Job;
     // Posted by the worker when it has pushed its last block.
     static QEvent::Type workerDoneEvent();
@@ -64,6 +69,9 @@ private:
     QTimer m_poll;
     QString m_path;
     std::unique_ptr<Job> m_job;
+    // Counts the jobs started, so that finish() tells its own job from one started meanwhile.
+    quint64 m_generation = 0;
+    bool m_holdNextWorker = false;
 };
 
 } // namespace Veltrane

@@ -9,6 +9,7 @@
 #include "log/index/LogTimeline.h"
 #include "log/player/LogPlayer.h"
 #include "support/Fixtures.h"
+#include "support/LogPlayerTestAccess.h"
 #include "support/PlayerRig.h"
 #include "support/RecordingMessages.h"
 #include "support/ScriptedChooser.h"
@@ -198,70 +199,45 @@ private Q_SLOTS:
         QCOMPARE(messages.messages.size(), 1);
     }
 
-    // End right after opening a long log waits for the worker rather than reading the log
-    // itself; Cancel leaves the record shown as it was.
-    void jumpWaitsForTheWorker_data()
+    // Right after opening a long log, End and Go to "end" wait for the worker (held until the
+    // wait begins, so that the wait always runs) rather than reading the log themselves; the
+    // totals read "counting…" meanwhile, and Cancel leaves the record shown as it was.
+    void waitsForTheWorker_data()
     {
+        QTest::addColumn<bool>("goTo");
         QTest::addColumn<bool>("cancel");
-        QTest::newRow("waited for") << false;
-        QTest::newRow("cancelled") << true;
+        QTest::newRow("End, waited for") << false << false;
+        QTest::newRow("End, cancelled") << false << true;
+        QTest::newRow("Go to end, waited for") << true << false;
+        QTest::newRow("Go to end, cancelled") << true << true;
     }
 
-    void jumpWaitsForTheWorker()
+    void waitsForTheWorker()
     {
+        QFETCH(bool, goTo);
         QFETCH(bool, cancel);
         PlayerRig rig;
+        Veltrane::LogPlayer &player = rig.player;
         ScriptedProgressWait wait;
         wait.cancelAfterPolls = cancel ? 0 : -1;
-        rig.player.setProgressWait(&wait, 0);
+        wait.beforeFirstPoll = [&player] { Veltrane::LogPlayerTestAccess::releaseIndexer(player); };
+        player.setProgressWait(&wait, 0);
+        Veltrane::LogPlayerTestAccess::holdNextIndexer(player);
         rig.choose(m_long);
-        Veltrane::LogPlayer &player = rig.player;
-        RecordingMessages &messages = rig.messages;
-        player.jumpToLastRecord();
-        QCOMPARE(messages.take(), QStringList());
-        if (wait.calls == 0) {
-            // The worker was through before the jump looked: nothing to wait for.
-            qWarning("the worker finished before the jump; the wait was not exercised");
-            QCOMPARE(player.shownRecord(), qint64(LongRecords));
-            return;
+        QVERIFY2(
+            player.whereShownRecordLies().startsWith(QStringLiteral("Record 1 of counting\u2026")),
+            qPrintable(player.whereShownRecordLies()));
+        if (goTo) {
+            player.goTo(QStringLiteral("end"));
+        } else {
+            player.jumpToLastRecord();
         }
+        QCOMPARE(rig.messages.take(), QStringList());
         QCOMPARE(wait.calls, 1);
         QCOMPARE(wait.shownWhat, QStringLiteral("Indexing long.log"));
         QVERIFY(!wait.percentWrong);
         QCOMPARE(player.shownRecord(), cancel ? qint64(1) : qint64(LongRecords));
         QCOMPARE(player.LinePos(), cancel ? qint64(LineCount) : qint64(LongRecords) * LineCount);
-    }
-
-    // Right after opening, the totals read "counting…"; Go to "end" waits for the count, and
-    // Cancel leaves the record shown as it was.
-    void goToWaitsForTheCount_data()
-    {
-        QTest::addColumn<bool>("cancel");
-        QTest::newRow("waited for") << false;
-        QTest::newRow("cancelled") << true;
-    }
-
-    void goToWaitsForTheCount()
-    {
-        QFETCH(bool, cancel);
-        PlayerRig rig;
-        ScriptedProgressWait wait;
-        wait.cancelAfterPolls = cancel ? 0 : -1;
-        rig.player.setProgressWait(&wait, 0);
-        rig.choose(m_long);
-        Veltrane::LogPlayer &player = rig.player;
-        RecordingMessages &messages = rig.messages;
-        const QString where = player.whereShownRecordLies();
-        player.goTo(QStringLiteral("end"));
-        QCOMPARE(messages.take(), QStringList());
-        if (wait.calls == 0) {
-            qWarning("the worker finished before Go to; the wait was not exercised");
-            QCOMPARE(player.shownRecord(), qint64(LongRecords));
-            return;
-        }
-        QVERIFY2(where.startsWith(QStringLiteral("Record 1 of counting\u2026")), qPrintable(where));
-        QCOMPARE(wait.calls, 1);
-        QCOMPARE(player.shownRecord(), cancel ? qint64(1) : qint64(LongRecords));
         if (!cancel) {
             QVERIFY(player.timelineSoFar()->complete());
             QVERIFY(player.whereShownRecordLies().startsWith(
