@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
-#include "log/player/ProgressWait.h"
+#include "base/ProgressWait.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -2,16 +2,16 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/player/LogPlayer.h"
 
+#include "base/ProgressWait.h"
 #include "log/file/LineReader.h"
 #include "log/file/Logging.h"
 #include "log/file/ReadingValue.h"
+#include "log/file/SaveTarget.h"
 #include "log/index/GoToTarget.h"
 #include "log/player/LogFileChooser.h"
 #include "log/player/MessageSink.h"
-#include "log/player/ProgressWait.h"
 #include "log/query/FindCondition.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QScopedValueRollback>
@@ -47,7 +47,7 @@ LogPlayer::LogPlayer(MessageSink &messages, QObject *parent) : QObject(parent), 
     connect(&m_FastReverseTimer, &QTimer::timeout, this, &LogPlayer::onFastReverseTimerTick);
     // A log the worker finds not to be a log is refused as the player's own reader refuses it.
     connect(&m_indexer, &BackgroundIndexer::finished, this, &LogPlayer::logCounted);
-    connect(m_watch, &LogWatch::changed, this, &LogPlayer::onLogWritten);
+    connect(&m_follower, &LogFollower::written, this, &LogPlayer::onLogWritten);
     connect(&m_indexer, &BackgroundIndexer::failed, this,
             [this](const QString &path, const QString &reason) {
                 if (path == m_LogPath && logOpen()) {
@@ -317,7 +317,7 @@ void LogPlayer::forwardStep(Trigger trigger)
         return;
     }
     // Playback that follows the log goes on to its end and waits there at the next tick.
-    if (lookAhead() == Ahead::EndOfLog && !(trigger == Trigger::Tick && m_following)) {
+    if (lookAhead() == Ahead::EndOfLog && !(trigger == Trigger::Tick && m_follower.following())) {
         reachedEnd();
     }
 }
@@ -750,10 +750,10 @@ void LogPlayer::jumpBy(qint64 records)
 
 void LogPlayer::jumpToLastRecord()
 {
-    if (m_following && !noLogChosen() && logOpen()) {
+    if (m_follower.following() && !noLogChosen() && logOpen()) {
         // The newest whole record, and then each one as it arrives.
         if (logUnchanged()) {
-            m_lastArrival.invalidate();
+            m_follower.forgetArrival();
             showNewestWholeRecord();
         }
         return;
@@ -769,13 +769,13 @@ void LogPlayer::readNext()
 void LogPlayer::onPlayLogTimerTick()
 {
     // A followed log is read on only a whole record at a time; at its end the player waits.
-    if (m_following && !noLogChosen() && logOpen()) {
+    if (m_follower.following() && !noLogChosen() && logOpen()) {
         if (!logUnchanged()) {
             return;
         }
         if (!wholeRecordAhead()) {
             if (logOpen()) {
-                waitAtEnd(m_playAtPace ? Waiting::Play : Waiting::Newest);
+                waitAtEnd(m_playAtPace ? LogFollower::Waiting::Play : LogFollower::Waiting::Newest);
             }
             return;
         }
@@ -807,29 +807,15 @@ bool LogPlayer::wholeRecordAhead()
     return !reader->endedInsideLine();
 }
 
-void LogPlayer::waitAtEnd(Waiting how)
+void LogPlayer::waitAtEnd(LogFollower::Waiting how)
 {
     m_PlayLogTimer.stop();
     m_FastReverseTimer.stop();
-    if (m_waiting == Waiting::No) {
-        m_watch->watch(m_LogPath);
-    }
-    m_waiting = how;
-}
-
-void LogPlayer::leaveEnd()
-{
-    if (m_waiting != Waiting::No) {
-        m_waiting = Waiting::No;
-        m_watch->stop();
-    }
+    m_follower.waitAtEnd(how, m_LogPath);
 }
 
 void LogPlayer::onLogWritten()
 {
-    if (m_waiting == Waiting::No) {
-        return;
-    }
     if (!logUnchanged()) {
         leaveEnd(); // said as a step would say it
         return;
@@ -840,9 +826,9 @@ void LogPlayer::onLogWritten()
         }
         return;
     }
-    const Waiting how = m_waiting;
-    m_lastArrival.start();
-    if (how == Waiting::Newest) {
+    const LogFollower::Waiting how = m_follower.waiting();
+    m_follower.noteArrival();
+    if (how == LogFollower::Waiting::Newest) {
         showNewestWholeRecord();
         return;
     }
@@ -872,46 +858,28 @@ void LogPlayer::showNewestWholeRecord()
         jumpTo(newest);
     }
     if (logOpen()) {
-        waitAtEnd(Waiting::Newest);
+        waitAtEnd(LogFollower::Waiting::Newest);
     }
 }
 
 void LogPlayer::setLogWatch(LogWatch *watch)
 {
-    leaveEnd();
-    disconnect(m_watch, &LogWatch::changed, this, &LogPlayer::onLogWritten);
-    m_watch = watch != nullptr ? watch : &m_ownWatch;
-    connect(m_watch, &LogWatch::changed, this, &LogPlayer::onLogWritten);
+    m_follower.setLogWatch(watch);
 }
 
 void LogPlayer::setFollowing(bool on)
 {
-    m_following = on;
-    if (!on) {
-        leaveEnd();
-    }
+    m_follower.setFollowing(on);
 }
 
 void LogPlayer::toggleFollowing()
 {
-    setFollowing(!m_following);
+    m_follower.setFollowing(!m_follower.following());
 }
 
 QString LogPlayer::playSettings() const
 {
-    const QString play = tr("Play %1").arg(m_pace.description());
-    if (!m_following) {
-        return play;
-    }
-    if (m_waiting == Waiting::No) {
-        return tr("%1; following the log").arg(play);
-    }
-    if (!m_lastArrival.isValid()) {
-        return tr("%1; following: waiting for the logger").arg(play);
-    }
-    return tr("%1; following: the last record came %L2 s ago")
-        .arg(play)
-        .arg(m_lastArrival.elapsed() / 1000);
+    return m_follower.describe(tr("Play %1").arg(m_pace.description()));
 }
 
 int LogPlayer::nextPlayWait()
@@ -1030,7 +998,7 @@ void LogPlayer::pause()
     if (noLogChosen()) {
         return;
     }
-    if (m_waiting != Waiting::No) {
+    if (waitingAtEnd()) {
         leaveEnd(); // nothing more is shown until asked
         return;
     }
@@ -1111,24 +1079,8 @@ void LogPlayer::shutDown()
 
 Result<> LogPlayer::checkSaveTarget(const QString &target) const
 {
-    if (noLogChosen() || target.isEmpty()) {
-        return {};
-    }
-    const auto absolute = [](const QString &path) {
-        return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    };
-    bool isLog = absolute(target) == absolute(m_LogPath);
-    if (const FileLook written = lookAtPath(target); !isLog && written.found()) {
-        const FileLook named = lookAtPath(m_LogPath);
-        const FileLook open = m_channels.look(m_LogFileNum);
-        isLog = (named.found() && named.identity.isSameFile(written.identity)) ||
-                (open.found() && open.identity.isSameFile(written.identity));
-    }
-    if (isLog) {
-        return Failure{tr("\"%1\" is the log being played; choose another name.").arg(target),
-                       FailureKind::NotWritten};
-    }
-    return {};
+    return noLogChosen() ? Result<>{}
+                         : SaveTarget::check(target, m_LogPath, m_channels.look(m_LogFileNum));
 }
 
 void LogPlayer::setRecordIndexEnabled(bool enabled)

@@ -2,12 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
-#include "log/file/FileLogWatch.h"
 #include "log/file/LogRecord.h"
 #include "log/file/RecordIndex.h"
 #include "log/index/BackgroundIndexer.h"
 #include "log/index/GoToTarget.h"
 #include "log/index/LogTimeline.h"
+#include "log/player/LogFollower.h"
 #include "log/player/PlayPace.h"
 #include "log/player/TextChannels.h"
 #include "log/query/RecordScan.h"
@@ -119,10 +119,10 @@ public:
     // for the next whole record instead of stopping there. watch tells when the log may have
     // been written; the player has one of its own until another is given.
     void setLogWatch(LogWatch *watch);
-    bool following() const { return m_following; }
+    bool following() const { return m_follower.following(); }
     void setFollowing(bool on);
     // Waiting at the end of a followed log for the next whole record.
-    bool waitingAtEnd() const { return m_waiting != Waiting::No; }
+    bool waitingAtEnd() const { return m_follower.waiting() != LogFollower::Waiting::No; }
     // The record a place names as Go to reads it ("5000", "50%", "end", "+1:30:00", "08:15"),
     // with what to say of it; or why it names none.
     Result<GoToPlace> findPlace(const QString &place);
@@ -214,9 +214,6 @@ private:
     enum class Trigger { Click, Tick };
     // What follows the last line read.
     enum class Ahead { MoreLines, EndOfLog, Failed };
-    // How the player waits at the end: Play shows each new record at its pace, Fast Forward and
-    // End the newest at once.
-    enum class Waiting { No, Play, Newest };
 
     void forwardStep(Trigger trigger);
     void stepBack(Trigger trigger);
@@ -234,8 +231,9 @@ private:
     qint64 nextRecordLine() const;
     // Whether the log holds the next record whole, every line of it ended.
     bool wholeRecordAhead();
-    void waitAtEnd(Waiting how);
-    void leaveEnd();
+    // Stops playback and waits at the end of the log for it to be written.
+    void waitAtEnd(LogFollower::Waiting how);
+    void leaveEnd() { m_follower.leaveEnd(); }
     void onLogWritten();
     void showNewestWholeRecord();
     // Reads the records from the one after from (or from the start up to before, going back)
@@ -278,12 +276,7 @@ private:
     MessageSink &m_messages;
     LogFileChooser *m_chooser = nullptr;
     ProgressWait *m_progressWait = nullptr;
-    FileLogWatch m_ownWatch;
-    LogWatch *m_watch = &m_ownWatch;
-    bool m_following = false;
-    Waiting m_waiting = Waiting::No;
-    // When the last record that was waited for arrived.
-    QElapsedTimer m_lastArrival;
+    LogFollower m_follower;
     int m_quietWaitMs = 200;
     TextChannels m_channels;
     RecordIndex m_index;
