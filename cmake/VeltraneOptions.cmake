@@ -27,6 +27,16 @@ else()
         target_compile_options(veltrane_warnings INTERFACE -fsanitize=fuzzer-no-link
             -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/tests/fuzz/coverage-ignorelist.txt)
     endif()
+    if(VELTRANE_CLAZY)
+        # clazy as clang's plugin, on the sources of src/ only (the targets that take the strict
+        # options): its findings are warnings, so errors with VELTRANE_WERROR, and a build that
+        # compiles anyway checks them at no extra pass.
+        find_library(VELTRANE_CLAZY_PLUGIN NAMES ClazyPlugin.so ClazyPlugin REQUIRED)
+        target_compile_options(veltrane_options INTERFACE
+            "SHELL:-Xclang -load -Xclang ${VELTRANE_CLAZY_PLUGIN}"
+            "SHELL:-Xclang -add-plugin -Xclang clazy"
+            "SHELL:-Xclang -plugin-arg-clazy -Xclang level0,level1")
+    endif()
     if(VELTRANE_SANITIZE)
         target_compile_options(veltrane_warnings INTERFACE
             -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

@@ -10,6 +10,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace Veltrane::SampleLogs {
@@ -255,7 +256,7 @@ QByteArray mlg(int records, int version, quint32 seed)
         }
         out.append(fields);
         quint8 sum = 0;
-        for (const char byte : fields) {
+        for (const char byte : std::as_const(fields)) {
             sum = quint8(sum + quint8(byte));
         }
         out.append(char(sum));

@@ -3,7 +3,7 @@
 # SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 # Makes the Debian package from a build folder and checks it as a packager and a user would: its
 # dependencies and files, lintian, that a second build of the same sources in another folder
-# packs to the same bytes, and the program unpacked from it, which starts with a log on its
+# packs to the same bytes (with VELTRANE_PACKAGE_REBUILD=1), and the program unpacked from it, which starts with a log on its
 # command line on a virtual display.
 set -euo pipefail
 build=$1 version=$2 id=$3 examples=$4 source=$5
@@ -36,18 +36,23 @@ for file in ./usr/bin/veltrane-log-player \
 done
 
 # Built again from the same sources in another folder, with the first build's type and flags,
-# the package is the same to the byte.
+# the package is the same to the byte. A whole second build: only when asked for, as a release
+# (./test --release) asks.
 cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
-cmake -S "$source" -B "$work/again" -G Ninja -DBUILD_TESTING=OFF \
-    -DCMAKE_BUILD_TYPE="$(cache_value CMAKE_BUILD_TYPE)" \
-    -DCMAKE_CXX_COMPILER="$(cache_value CMAKE_CXX_COMPILER)" \
-    -DCMAKE_CXX_FLAGS="$(cache_value CMAKE_CXX_FLAGS)" >"$work/again.log" 2>&1 &&
-    cmake --build "$work/again" -j "$(nproc)" >>"$work/again.log" 2>&1 &&
-    cpack --config "$work/again/CPackConfig.cmake" -G DEB -B "$work/again/deb" \
-        >>"$work/again.log" 2>&1 ||
-    { cat "$work/again.log" >&2; exit 1; }
-cmp "$package" "$work/again/deb/$(basename "$package")" ||
-    { echo "a second build from the same sources packs to other bytes" >&2; exit 1; }
+if [ "${VELTRANE_PACKAGE_REBUILD:-0}" = 1 ]; then
+    cmake -S "$source" -B "$work/again" -G Ninja -DBUILD_TESTING=OFF \
+        -DCMAKE_BUILD_TYPE="$(cache_value CMAKE_BUILD_TYPE)" \
+        -DCMAKE_CXX_COMPILER="$(cache_value CMAKE_CXX_COMPILER)" \
+        -DCMAKE_CXX_FLAGS="$(cache_value CMAKE_CXX_FLAGS)" >"$work/again.log" 2>&1 &&
+        cmake --build "$work/again" -j "$(nproc)" >>"$work/again.log" 2>&1 &&
+        cpack --config "$work/again/CPackConfig.cmake" -G DEB -B "$work/again/deb" \
+            >>"$work/again.log" 2>&1 ||
+        { cat "$work/again.log" >&2; exit 1; }
+    cmp "$package" "$work/again/deb/$(basename "$package")" ||
+        { echo "a second build from the same sources packs to other bytes" >&2; exit 1; }
+else
+    echo "not built a second time to compare its bytes: VELTRANE_PACKAGE_REBUILD=1 does that"
+fi
 
 # lintian: no error and no warning.
 lintian --fail-on error,warning "$package" 2> >(grep -v "root privileges" >&2)
@@ -57,6 +62,6 @@ program=$work/root/usr/bin/veltrane-log-player
 file "$program" | grep -q ", stripped"
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version)" = "veltrane-log-player $version" ]
 "$here/../e2e/run_e2e.sh" log_argument_keys "$program" "$examples"
-# The figures the README gives for the package: its bytes and its Installed-Size.
+# The figures docs/figures.md gives for the package: its bytes and its Installed-Size.
 echo "package: $(basename "$package") checked: $(stat -c %s "$package") bytes to download," \
     "$(dpkg-deb -f "$package" Installed-Size) KiB installed"
