@@ -18,8 +18,9 @@ public:
     // Shows what is being done ("Indexing drive.log") and calls poll every pollMs until it says
     // the work is over (nothing) or the user cancels; poll gives the share done so far, in percent
     // otherwise. A poll that does a slice of the work itself asks for pollMs 0. Returns false when
-    // the user cancelled.
-    virtual bool wait(const QString &what, int pollMs,
+    // the user cancelled. Nothing is shown for the first quietMs: work that ends by then passes
+    // unseen. The thread that waits goes on answering its events meanwhile; it never sleeps.
+    virtual bool wait(const QString &what, int pollMs, int quietMs,
                       const std::function<std::optional<int>()> &poll) = 0;
 };
 

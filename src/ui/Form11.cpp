@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/Form11.h"
 
+#include "base/BackgroundTask.h"
 #include "base/LocalFileUrl.h"
 #include "dialogs/DialogUses.h"
 #include "dialogs/FileDialogBackend.h"
@@ -38,6 +39,7 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -551,9 +553,10 @@ void Form11::exportSpan(SpanExport::Span span, SpanExport::Form form)
     if (!target) {
         return;
     }
-    runWithProgress(exportLabel(), exportFailure(*target), [&](const Progress &progress) {
-        return SpanExport::write(log, span, form, *target, progress);
-    });
+    runInBackground(exportLabel(), exportFailure(*target),
+                    [log, span, form, target = *target](const Progress &progress) {
+                        return SpanExport::write(log, span, form, target, progress);
+                    });
 }
 
 void Form11::exportPictures(SpanExport::Span span, RecordPictures::Format format)
@@ -573,7 +576,8 @@ void Form11::exportPictures(SpanExport::Span span, RecordPictures::Format format
         return;
     }
     const QString folder = answer->selectedFiles.constFirst();
-    runWithProgress(exportLabel(), exportFailure(folder), [&](const Progress &progress) {
+    // Each picture is drawn from the window's own controls, which live on this thread only.
+    runHereWithProgress(exportLabel(), exportFailure(folder), [&](const Progress &progress) {
         return RecordPictures::write(*this, span, folder, format, progress);
     });
 }
@@ -633,21 +637,64 @@ void Form11::importLog(const QString &source)
     if (!target) {
         return;
     }
-    const bool written = runWithProgress(
+    runInBackground(
         tr("Bringing in %1").arg(QFileInfo(source).fileName()),
-        [&](const QString &reason) {
-            return tr("\"%1\" could not be brought in as \"%2\".\n%3").arg(source, *target, reason);
+        [source, target = *target](const QString &reason) {
+            return tr("\"%1\" could not be brought in as \"%2\".\n%3").arg(source, target, reason);
         },
-        [&](const Progress &progress) { return LogImport::write(*plan, *target, progress); });
-    if (written) {
-        m_player.openChosenLog(*target);
-    }
+        // The worker opens the source again on its own thread and brings it in with the map
+        // the dialog settled.
+        [source, map = plan->map, target = *target](const Progress &progress) -> Result<qint64> {
+            Result<LogImport::Plan> own = LogImport::inspect(source);
+            if (!own) {
+                return own.failure();
+            }
+            own->map = map;
+            return LogImport::write(*own, target, progress);
+        },
+        [this, target = *target] { m_player.openChosenLog(target); });
+}
+
+void Form11::runInBackground(const QString &label,
+                             const std::function<QString(const QString &reason)> &failure,
+                             BackgroundTask::Work work, const std::function<void()> &whenWritten)
+{
+    // The task and its dialog belong to the window: closing it cancels the work and waits for
+    // it, and a cancelled write leaves nothing behind.
+    auto *const task = new BackgroundTask(this);
+    auto *const progress = new QProgressDialog(label, tr("Cancel"), 0, 100, this);
+    progress->setObjectName(QStringLiteral("ExportProgress"));
+    progress->setWindowTitle(QStringLiteral("Veltrane"));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(200);
+    progress->setAutoReset(false);
+    progress->setAutoClose(false);
+    auto *const poll = new QTimer(progress);
+    connect(poll, &QTimer::timeout, progress,
+            [task, progress] { progress->setValue(std::min(task->percent(), 99)); });
+    poll->start(50);
+    connect(progress, &QProgressDialog::canceled, task, &BackgroundTask::cancel);
+    connect(task, &BackgroundTask::finished, this, [this, task, progress, failure, whenWritten] {
+        const Result<qint64> written = *task->result();
+        const bool cancelled = task->cancelled();
+        progress->deleteLater();
+        task->deleteLater();
+        if (written) {
+            if (whenWritten) {
+                whenWritten();
+            }
+        } else if (written.failureKind() != FailureKind::Cancelled && !cancelled) {
+            m_messages.showMessage(failure(written.error()));
+        }
+        Q_EMIT backgroundWorkEnded(bool(written));
+    });
+    task->start(std::move(work));
 }
 
 template <typename Write>
-bool Form11::runWithProgress(const QString &label,
-                             const std::function<QString(const QString &reason)> &failure,
-                             const Write &write)
+bool Form11::runHereWithProgress(const QString &label,
+                                 const std::function<QString(const QString &reason)> &failure,
+                                 const Write &write)
 {
     QProgressDialog progress(label, tr("Cancel"), 0, 100, this);
     progress.setObjectName(QStringLiteral("ExportProgress"));

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "base/BackgroundTask.h"
 #include "log/file/LogRecord.h"
 #include "log/formats/SpanExport.h"
 #include "log/player/LogPlayer.h"
@@ -91,6 +92,11 @@ public Q_SLOTS:
     // leaves only its own gauge as it was.
     void refreshGauges();
 
+Q_SIGNALS:
+    // An export or an import that ran on a thread of its own has ended; written says whether
+    // it wrote its file.
+    void backgroundWorkEnded(bool written);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     // A log dropped from a file manager opens as a confirmed choice in Load File does.
@@ -114,13 +120,18 @@ private:
                                      const QString &suggested, const QString &suffix);
     QString exportLabel() const;
     static std::function<QString(const QString &)> exportFailure(const QString &target);
-    // Runs an export or an import behind a progress dialog labelled label, with Cancel; a
-    // failure that is not a cancel is said in the message failure makes of the reason. True
-    // when written.
-    template <typename Write>
-    bool runWithProgress(const QString &label,
+    // Runs an export or an import on a thread of its own behind a progress dialog labelled
+    // label, with Cancel, while the window goes on answering; a failure that is not a cancel is
+    // said in the message failure makes of the reason, and whenWritten runs after a success.
+    void runInBackground(const QString &label,
                          const std::function<QString(const QString &reason)> &failure,
-                         const Write &write);
+                         BackgroundTask::Work work, const std::function<void()> &whenWritten = {});
+    // The same for work that must run on the window's thread (pictures of the window), between
+    // its events. True when written.
+    template <typename Write>
+    bool runHereWithProgress(const QString &label,
+                             const std::function<QString(const QString &reason)> &failure,
+                             const Write &write);
     MarkBook::DateLinesOf dateLinesOfLog();
     QPushButton *button(QWidget &client, const char *name, const QString &caption, int left,
                         int top);

@@ -14,7 +14,7 @@ namespace Veltrane {
 class ProgressDialogWait final : public ProgressWait {
 public:
     void setOwner(QWidget *owner) { m_owner = owner; }
-    bool wait(const QString &what, int pollMs,
+    bool wait(const QString &what, int pollMs, int quietMs,
               const std::function<std::optional<int>()> &poll) override;
 
 private:

@@ -12,7 +12,7 @@
 // Waits as the progress dialog does, or cancels as its user may: at once, or after some polls.
 class ScriptedProgressWait final : public Veltrane::ProgressWait {
 public:
-    bool wait(const QString &what, int /*pollMs*/,
+    bool wait(const QString &what, int /*pollMs*/, int /*quietMs*/,
               const std::function<std::optional<int>()> &poll) override
     {
         ++calls;

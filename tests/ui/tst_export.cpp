@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,7 +46,11 @@ private Q_SLOTS:
         rig.window.player().jumpTo(2);
         const QString target = m_dir.filePath(QStringLiteral("pull.csv"));
         rig.dialogs.confirm(target);
+        QSignalSpy ended(&rig.window, &Veltrane::Form11::backgroundWorkEnded);
         rig.window.exportSpan({2, 3}, SpanExport::Form::Csv);
+        // Written on a thread of its own while the window answers.
+        QVERIFY(ended.wait());
+        QCOMPARE(ended.constFirst().constFirst().toBool(), true);
         QCOMPARE(rig.dialogs.requests.size(), 2); // the Open dialog, then Save As
         QCOMPARE(rig.dialogs.requests.front().owner, &rig.window);
         const Veltrane::FileDialogRequest &request = rig.dialogs.requests.back();
@@ -106,8 +111,10 @@ private Q_SLOTS:
             chosen = true;
             dialog->accept();
         });
+        QSignalSpy ended(&rig.window, &Veltrane::Form11::backgroundWorkEnded);
         QTest::keyClick(&rig.window, Qt::Key_E, Qt::ControlModifier);
         QVERIFY(chosen);
+        QVERIFY(ended.wait());
         QCOMPARE(readFileBytes(target),
                  numberedLines(56, "\n").mid(numberedLines(28, "\n").size()));
         QCOMPARE(rig.messages.take(), QStringList());
@@ -187,6 +194,7 @@ private Q_SLOTS:
         rig.dialogs.confirm(target);
         QString conversions;
         QString rpmColumn;
+        QSignalSpy ended(&rig.window, &Veltrane::Form11::backgroundWorkEnded);
         // Looks for the dialog at each turn of the event loop until it shows.
         QTimer watch;
         connect(&watch, &QTimer::timeout, &rig.window, [&] {
@@ -216,6 +224,7 @@ private Q_SLOTS:
             rig.dialogs.answers.push_front(csv);
             rig.click("Command10");
         }
+        QVERIFY(!ended.isEmpty() || ended.wait());
         QCOMPARE(conversions, QStringLiteral("Converted: Speed: mph to km/h."));
         QCOMPARE(rpmColumn, QStringLiteral("RPM"));
         QCOMPARE(rig.dialogs.requests.back().fileName, QStringLiteral("pull.log"));

@@ -16,9 +16,7 @@
 #include <QFileInfo>
 #include <QScopedValueRollback>
 
-#include <chrono>
 #include <limits>
-#include <thread>
 
 namespace Veltrane {
 namespace {
@@ -637,7 +635,7 @@ bool LogPlayer::runScan(RecordScan &scan, const QString &what, const RecordScan:
     }
     // Slices short enough that the progress dialog and the window stay responsive between them.
     constexpr int SliceMs = 30;
-    return m_progressWait->wait(what.arg(QFileInfo(m_LogPath).fileName()), 0,
+    return m_progressWait->wait(what.arg(QFileInfo(m_LogPath).fileName()), 0, 0,
                                 [&]() -> std::optional<int> {
                                     if (scan.run(SliceMs, visit)) {
                                         return std::nullopt;
@@ -713,19 +711,11 @@ bool LogPlayer::waitForCounting()
 
 bool LogPlayer::waitForWorker(const std::function<bool()> &done)
 {
-    QElapsedTimer quiet;
-    quiet.start();
-    while (quiet.elapsed() < m_quietWaitMs) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        if (done()) {
-            return true;
-        }
-    }
     const QFileInfo log(m_LogPath);
     const qint64 size = std::max<qint64>(1, log.size());
-    constexpr int PollMs = 20;
+    constexpr int PollMs = 10;
     return m_progressWait->wait(
-        tr("Indexing %1").arg(log.fileName()), PollMs, [&]() -> std::optional<int> {
+        tr("Indexing %1").arg(log.fileName()), PollMs, m_quietWaitMs, [&]() -> std::optional<int> {
             if (done()) {
                 return std::nullopt;
             }
