@@ -113,18 +113,18 @@ std::unique_ptr<StatisticsPass> StatisticsDialog::passOver(qint64 first, std::op
     const qint64 noEnd = std::numeric_limits<qint64>::max();
     const bool twoThreads =
         records >= TwoThreadsFromRecords && std::thread::hardware_concurrency() >= 2;
-    std::vector<std::unique_ptr<RecordScan>> pieces;
+    std::vector<ScanStart> pieces;
     const qint64 count = twoThreads ? Pieces : 1;
     for (qint64 piece = 0; piece < count; ++piece) {
         const qint64 from = first + records * piece / count;
         // The last piece reads on to the end: records the logger wrote since are counted too.
         const qint64 to =
             piece + 1 < count ? first + records * (piece + 1) / count : end.value_or(noEnd);
-        std::unique_ptr<RecordScan> scan = m_player.scanRecordsFrom(from, to);
-        if (!scan) {
+        std::optional<ScanStart> start = m_player.scanStart(from, to);
+        if (!start) {
             return nullptr;
         }
-        pieces.push_back(std::move(scan));
+        pieces.push_back(std::move(*start));
     }
     return std::make_unique<StatisticsPass>(std::move(pieces), twoThreads);
 }

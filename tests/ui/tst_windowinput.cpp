@@ -223,6 +223,9 @@ private Q_SLOTS:
         const bool printable = key.key() >= Qt::Key_Space && key.key() <= Qt::Key_AsciiTilde;
         const QString text = printable ? QString(QChar(key.key())).toLower() : QString();
         QTest::sendKeyEvent(QTest::Click, focused, key.key(), text, key.keyboardModifiers());
+        // Seen at once: a command of the reference below may wait with progress, answering
+        // events meanwhile, and this window's playback would tick on.
+        const Observed seen = observe(rig);
 
         WindowRig reference;
         bringToStart(reference);
@@ -231,7 +234,6 @@ private Q_SLOTS:
             command(reference);
         }
         const Observed wanted = observe(reference);
-        const Observed seen = observe(rig);
         QVERIFY2(seen == wanted,
                  qPrintable(QStringLiteral("\n seen:   %1\n wanted: %2\n start:  %3")
                                 .arg(describe(seen), describe(wanted), describe(before))));

@@ -108,6 +108,13 @@ void LineReader::attachIndex(RecordIndex &index)
     }
 }
 
+void LineReader::startAt(const RecordIndex::Entry &entry)
+{
+    if (m_lineNumber == 0 && m_bufferOffset + m_pos == 0) {
+        seekTo(entry.line, entry.offset, entry.hashBefore);
+    }
+}
+
 void LineReader::seekTo(qint64 line, qint64 offset, ContentHash hashBefore)
 {
     if (!m_file.seek(offset)) {

@@ -5,6 +5,7 @@
 #include "base/Result.h"
 #include "log/file/ContentHash.h"
 #include "log/file/FileLook.h"
+#include "log/file/RecordIndex.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,8 +15,6 @@
 #include <optional>
 
 namespace Veltrane {
-
-class RecordIndex;
 
 // What happened to a log underneath its reader, when reading it on would show what is no longer
 // in it.
@@ -70,6 +69,10 @@ public:
     void stopHashing() { m_hashing = false; }
     // Lets go of the index, so that the reader may move to a thread of its own.
     void detachIndex() { m_index = nullptr; }
+    // Moves a reader that has read nothing yet to an entry another reader's index noted for this
+    // file as it is now, so that a reader on another thread skips there as one attached to the
+    // index would.
+    void startAt(const RecordIndex::Entry &entry);
 
     // Looks at the file as it is now, by its path and by the open descriptor: a few microseconds
     // when nothing was written since the last look. When what was read is no longer the log at

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 
 #include <limits>
 
@@ -59,6 +60,20 @@ LogPlayer::LogPlayer(MessageSink &messages, QObject *parent) : QObject(parent), 
 }
 
 LogPlayer::~LogPlayer() = default;
+
+// The window answers its events while a command waits with progress; playback's ticks and a
+// followed log's writes are held meanwhile, so that no step runs inside the command that waits.
+// Playback goes on after it as it would have.
+struct LogPlayer::HeldPlayback {
+    explicit HeldPlayback(LogPlayer &player)
+        : play(player.m_PlayLogTimer), reverse(player.m_FastReverseTimer),
+          written(player.m_follower)
+    {
+    }
+    const QSignalBlocker play;
+    const QSignalBlocker reverse;
+    const QSignalBlocker written;
+};
 
 const QString &LogPlayer::caption(int index) const
 {
@@ -571,26 +586,37 @@ SearchResult LogPlayer::findFirstRecord(const FindCondition &condition)
     return scanRecords(condition, 1, std::numeric_limits<qint64>::max(), true);
 }
 
+std::optional<ScanStart> LogPlayer::scanStart(qint64 firstRecord, qint64 endRecord,
+                                              quint32 wanted) const
+{
+    if (noLogChosen() || !logOpen()) {
+        return std::nullopt;
+    }
+    ScanStart start{m_LogPath, firstRecord, endRecord, std::nullopt, wanted};
+    // An entry is handed on only while the index holds the file exactly as it is now: a log
+    // written since may have moved what lies before it.
+    if (m_indexEnabled &&
+        m_index.match(m_LogPath, lookAtPath(m_LogPath).identity) == RecordIndex::Match::Same) {
+        const qint64 first = std::clamp<qint64>(
+            firstRecord, 1, std::numeric_limits<qint64>::max() / LogRecord::LineCount);
+        start.near = m_index.entryAtOrBefore((first - 1) * LogRecord::LineCount);
+    }
+    return start;
+}
+
 std::unique_ptr<RecordScan> LogPlayer::scanRecordsFrom(qint64 firstRecord, qint64 endRecord,
                                                        quint32 wanted)
 {
-    if (noLogChosen() || !logOpen()) {
+    const std::optional<ScanStart> start = scanStart(firstRecord, endRecord, wanted);
+    if (!start) {
         return nullptr;
     }
-    const qint64 first = std::clamp<qint64>(
-        firstRecord, 1, std::numeric_limits<qint64>::max() / LogRecord::LineCount);
-    qint64 skipped = 0;
-    std::unique_ptr<LineReader> reader = readerAtLine((first - 1) * LogRecord::LineCount, skipped);
-    if (!reader) {
+    Result<std::unique_ptr<RecordScan>> opened = RecordScan::open(*start);
+    if (!opened) {
+        reportFailure(notOpenedMessage(m_LogPath, opened.error()));
         return nullptr;
     }
-    // A search or a sum over the log shows nothing it read: a record it finds is shown through
-    // a jump, which reads and checks it as every step does. Without the index the scan may go
-    // to a thread of its own.
-    reader->stopHashing();
-    reader->detachIndex();
-    return std::make_unique<RecordScan>(std::move(reader), first, endRecord,
-                                        QFileInfo(m_LogPath).size(), wanted);
+    return std::move(*opened);
 }
 
 SearchResult LogPlayer::scanRecords(const FindCondition &condition, qint64 from, qint64 before,
@@ -635,6 +661,7 @@ bool LogPlayer::runScan(RecordScan &scan, const QString &what, const RecordScan:
     }
     // Slices short enough that the progress dialog and the window stay responsive between them.
     constexpr int SliceMs = 30;
+    const HeldPlayback held(*this);
     return m_progressWait->wait(what.arg(QFileInfo(m_LogPath).fileName()), 0, 0,
                                 [&]() -> std::optional<int> {
                                     if (scan.run(SliceMs, visit)) {
@@ -714,6 +741,7 @@ bool LogPlayer::waitForWorker(const std::function<bool()> &done)
     const QFileInfo log(m_LogPath);
     const qint64 size = std::max<qint64>(1, log.size());
     constexpr int PollMs = 10;
+    const HeldPlayback held(*this);
     return m_progressWait->wait(
         tr("Indexing %1").arg(log.fileName()), PollMs, m_quietWaitMs, [&]() -> std::optional<int> {
             if (done()) {

@@ -135,8 +135,14 @@ public:
     SearchResult findFirstRecord(const FindCondition &condition);
     // Jumps to what findRecord finds; with nothing found, nothing moves.
     SearchResult::End findNext(const FindCondition &condition, bool forward = true);
+    // Where a scan of records firstRecord to before endRecord (or to the end of the log) of the
+    // log in use starts, with what the index knows of it, for a scan that opens its reader on
+    // the thread that reads it; none with no log.
+    std::optional<ScanStart> scanStart(qint64 firstRecord, qint64 endRecord,
+                                       quint32 wanted = RecordScan::AllReadings) const;
     // Reads the records firstRecord to before endRecord (or to the end of the log) of the log in
-    // use through a reader of its own; null with no log, or when it cannot be read (reported).
+    // use through a reader of its own, on this thread; null with no log, or when it cannot be
+    // read (reported).
     std::unique_ptr<RecordScan> scanRecordsFrom(qint64 firstRecord, qint64 endRecord,
                                                 quint32 wanted = RecordScan::AllReadings);
 
@@ -212,6 +218,7 @@ private:
     friend struct LogPlayerTestAccess;
 
     enum class Trigger { Click, Tick };
+    struct HeldPlayback;
     // What follows the last line read.
     enum class Ahead { MoreLines, EndOfLog, Failed };
 

@@ -6,6 +6,7 @@
 #include "log/file/ReadingValue.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -21,6 +22,30 @@ RecordScan::RecordScan(std::unique_ptr<LineReader> reader, qint64 firstRecord, q
 }
 
 RecordScan::~RecordScan() = default;
+
+Result<std::unique_ptr<RecordScan>> RecordScan::open(const ScanStart &start)
+{
+    auto opened = LineReader::open(start.path);
+    if (!opened) {
+        return opened.failure();
+    }
+    std::unique_ptr<LineReader> reader = std::move(*opened);
+    // A scan shows nothing it read: a record it finds is shown through a jump, which reads and
+    // checks it as every step does.
+    reader->stopHashing();
+    const qint64 first = std::clamp<qint64>(
+        start.firstRecord, 1, std::numeric_limits<qint64>::max() / LogRecord::LineCount);
+    const qint64 line = (first - 1) * LogRecord::LineCount;
+    qint64 at = 0;
+    if (start.near && start.near->line > 0 && start.near->line <= line) {
+        reader->startAt(*start.near);
+        at = start.near->line;
+    }
+    // A read that fails on the way leaves the scan failed, and says so as its reading would.
+    reader->skipLines(line - at);
+    return std::make_unique<RecordScan>(std::move(reader), first, start.endRecord,
+                                        QFileInfo(start.path).size(), start.wanted);
+}
 
 bool RecordScan::readRecord(ReadingValues &readings)
 {

@@ -2,17 +2,36 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "base/Result.h"
+#include "log/file/LogRecord.h"
+#include "log/file/RecordIndex.h"
 #include "log/query/FindCondition.h"
 
 #include <QByteArrayView>
 
+#include <QString>
+
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
 
 namespace Veltrane {
 
 class LineReader;
+
+// Where a scan starts, said on the thread that holds the log's index, so that the scan can open
+// its reader on the thread that reads it: records firstRecord to before endRecord of the log at
+// path, with near an index entry at or before the first record's start, noted in the file as it
+// is now, when the index holds one.
+struct ScanStart {
+    QString path;
+    qint64 firstRecord = 1;
+    qint64 endRecord = std::numeric_limits<qint64>::max();
+    std::optional<RecordIndex::Entry> near;
+    quint32 wanted = (1u << LogRecord::ReadingCount) - 1;
+};
 
 // Reads a log's records one after the other through a reader of its own, in slices of time, so
 // that a search or a count through a long log can show how far it is and be cancelled between
@@ -29,6 +48,9 @@ public:
     // in wanted are read as numbers; the others have none.
     RecordScan(std::unique_ptr<LineReader> reader, qint64 firstRecord, qint64 endRecord,
                qint64 fileSize, quint32 wanted = AllReadings);
+    // Opens a reader of its own on the calling thread and moves it to start; why the log cannot
+    // be opened otherwise. A read that fails on the way to start leaves the scan failed().
+    static Result<std::unique_ptr<RecordScan>> open(const ScanStart &start);
     ~RecordScan();
     Q_DISABLE_COPY_MOVE(RecordScan)
 

@@ -10,9 +10,12 @@
 
 namespace Veltrane {
 
-StatisticsPass::StatisticsPass(std::vector<std::unique_ptr<RecordScan>> pieces, bool withWorker)
-    : m_pieces(std::move(pieces)), m_sums(m_pieces.size())
+StatisticsPass::StatisticsPass(std::vector<ScanStart> pieces, bool withWorker)
+    : m_pieces(pieces.size()), m_sums(pieces.size())
 {
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        m_pieces[i].start = std::move(pieces[i]);
+    }
     if (withWorker && m_pieces.size() > 1) {
         m_workerDone.store(false, std::memory_order_relaxed);
         m_worker = std::thread([this] { work(); });
@@ -35,9 +38,19 @@ std::size_t StatisticsPass::takePiece()
 bool StatisticsPass::readPiece(std::size_t index, int budgetMs)
 {
     ReadingStatistics &sums = m_sums[index].statistics;
-    const RecordScan &scan = *m_pieces[index];
-    const bool over = m_pieces[index]->run(
-        budgetMs, [&sums, &scan](qint64 record, const ReadingValues &readings) {
+    Piece &piece = m_pieces[index];
+    if (!piece.scan) {
+        Result<std::unique_ptr<RecordScan>> opened = RecordScan::open(piece.start);
+        if (!opened) {
+            piece.openError = opened.error();
+            m_piecesDone.fetch_add(1, std::memory_order_relaxed);
+            return true;
+        }
+        piece.scan = std::move(*opened);
+    }
+    const RecordScan &scan = *piece.scan;
+    const bool over =
+        piece.scan->run(budgetMs, [&sums, &scan](qint64 record, const ReadingValues &readings) {
             sums.add(record, readings, scan.readingLines());
             return true;
         });
@@ -100,8 +113,13 @@ void StatisticsPass::finish()
     }
     m_done = true;
     for (std::size_t i = 0; i < m_pieces.size(); ++i) {
-        if (m_pieces[i]->failed()) {
-            m_error = m_pieces[i]->errorString();
+        const Piece &piece = m_pieces[i];
+        if (!piece.openError.isEmpty() || piece.scan == nullptr) {
+            m_error = piece.openError;
+            return;
+        }
+        if (piece.scan->failed()) {
+            m_error = piece.scan->errorString();
             return;
         }
         m_total.takeIn(m_sums[i].statistics);
@@ -115,7 +133,8 @@ int StatisticsPass::percent() const
     }
     const std::size_t done = m_piecesDone.load(std::memory_order_relaxed);
     if (m_pieces.size() == 1) {
-        return m_pieces.front()->percent();
+        // Read by the calling thread only, as percent() is.
+        return m_pieces.front().scan ? m_pieces.front().scan->percent() : 0;
     }
     return int(std::min<std::size_t>(done * 100 / std::max<std::size_t>(m_pieces.size(), 1), 99));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "log/query/ReadingStatistics.h"
+#include "log/query/RecordScan.h"
 
 #include <QString>
 
@@ -13,16 +14,14 @@
 
 namespace Veltrane {
 
-class RecordScan;
-
 // Sums up the readings of a span of records, given as pieces that follow one another. The
 // calling thread reads pieces in slices between its events; with a worker, a second thread
-// takes pieces too, each thread the next piece nobody has taken, so that a long log takes half
-// the time on two cores however fast either thread happens to run. Each piece is summed apart
-// and the sums are taken in in order, so the result is the same either way.
+// takes pieces too, each thread the next piece nobody has taken and opening its reader itself, so
+// that a long log takes half the time on two cores however fast either thread happens to run. Each
+// piece is summed apart and the sums are taken in in order, so the result is the same either way.
 class StatisticsPass final {
 public:
-    StatisticsPass(std::vector<std::unique_ptr<RecordScan>> pieces, bool withWorker);
+    StatisticsPass(std::vector<ScanStart> pieces, bool withWorker);
     ~StatisticsPass();
     Q_DISABLE_COPY_MOVE(StatisticsPass)
 
@@ -49,7 +48,14 @@ private:
     void work();
     void finish();
 
-    std::vector<std::unique_ptr<RecordScan>> m_pieces;
+    // Each piece's scan is opened by the thread that takes the piece, and read by it alone until
+    // the pass is done.
+    struct Piece {
+        ScanStart start;
+        std::unique_ptr<RecordScan> scan;
+        QString openError;
+    };
+    std::vector<Piece> m_pieces;
     std::vector<PieceSums> m_sums;
     alignas(64) std::atomic<std::size_t> m_nextPiece{0};
     std::atomic<std::size_t> m_piecesDone{0};

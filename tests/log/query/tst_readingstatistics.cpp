@@ -103,12 +103,13 @@ private Q_SLOTS:
         rig.choose(path);
         rig.messages.take();
         const qint64 all = records + (shortLines > 0 ? 1 : 0);
-        std::vector<std::unique_ptr<Veltrane::RecordScan>> scans;
+        std::vector<Veltrane::ScanStart> scans;
         for (int piece = 0; piece < pieces; ++piece) {
             const qint64 to = piece + 1 < pieces ? 1 + all * (piece + 1) / pieces
                                                  : std::numeric_limits<qint64>::max();
-            scans.push_back(rig.player.scanRecordsFrom(1 + all * piece / pieces, to));
-            QVERIFY(scans.back() != nullptr);
+            const auto start = rig.player.scanStart(1 + all * piece / pieces, to);
+            QVERIFY(start.has_value());
+            scans.push_back(*start);
         }
         StatisticsPass pass(std::move(scans), worker);
         while (!pass.step(5)) {
@@ -144,9 +145,9 @@ private Q_SLOTS:
         QVERIFY(writeFile(path, statisticsLog(20000, 0)));
         PlayerRig rig;
         rig.choose(path);
-        std::vector<std::unique_ptr<Veltrane::RecordScan>> scans;
+        std::vector<Veltrane::ScanStart> scans;
         for (int piece = 0; piece < 4; ++piece) {
-            scans.push_back(rig.player.scanRecordsFrom(1 + 5000 * piece, 1 + 5000 * (piece + 1)));
+            scans.push_back(*rig.player.scanStart(1 + 5000 * piece, 1 + 5000 * (piece + 1)));
         }
         auto pass = std::make_unique<StatisticsPass>(std::move(scans), true);
         pass->step(0);
