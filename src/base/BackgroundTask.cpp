@@ -28,6 +28,7 @@ void BackgroundTask::start(Work work)
             m_percent.store(std::clamp(percent, 0, 100), std::memory_order_relaxed);
             return !m_cancelled.load(std::memory_order_relaxed);
         });
+        m_ended.store(true, std::memory_order_release);
         QCoreApplication::postEvent(this, new QEvent(workDoneEvent()));
     });
 }

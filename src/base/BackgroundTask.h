@@ -36,6 +36,9 @@ public:
     // Asks the work to stop at its next report of progress.
     void cancel();
     bool cancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
+    // The work has ended; its result is taken in by the next turn of the event loop, or by
+    // waitForResult().
+    bool ended() const { return m_ended.load(std::memory_order_acquire); }
     // The share done so far, 0 to 100.
     int percent() const { return m_percent.load(std::memory_order_relaxed); }
     // The work's result, once finished() was emitted.
@@ -59,6 +62,7 @@ private:
     std::thread m_worker;
     std::atomic<bool> m_cancelled{false};
     std::atomic<int> m_percent{0};
+    std::atomic<bool> m_ended{false};
     // Written by the worker once, before it posts that it is done; read after the join.
     std::optional<Result<qint64>> m_workerResult;
     std::optional<Result<qint64>> m_result;

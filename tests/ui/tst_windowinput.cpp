@@ -286,6 +286,9 @@ private Q_SLOTS:
         QCOMPARE(feedback->text(), QStringLiteral("No record before 3 matches."));
         QCOMPARE(player.shownRecord(), qint64(3));
         dialog->reject();
+        // F3 is pressed in the player's window, active again once the dialog has gone.
+        QApplication::setActiveWindow(&rig.window);
+        QVERIFY(QTest::qWaitForWindowActive(&rig.window));
 
         QTest::keyClick(&rig.window, Qt::Key_F3);
         QCOMPARE(player.shownRecord(), qint64(6));

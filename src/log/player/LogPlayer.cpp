@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/player/LogPlayer.h"
 
+#include "base/BackgroundTask.h"
 #include "base/ProgressWait.h"
 #include "log/file/LineReader.h"
 #include "log/file/Logging.h"
-#include "log/file/ReadingValue.h"
 #include "log/file/SaveTarget.h"
 #include "log/index/GoToTarget.h"
 #include "log/player/LogFileChooser.h"
@@ -626,49 +626,41 @@ SearchResult LogPlayer::scanRecords(const FindCondition &condition, qint64 from,
         return {SearchResult::End::Stopped};
     }
     const QScopedValueRollback searching(m_searching, true);
-    std::unique_ptr<RecordScan> scan = scanRecordsFrom(from, before, condition.readingsUsed());
-    if (!scan) {
+    const std::optional<ScanStart> start = scanStart(from, before, condition.readingsUsed());
+    if (!start) {
         return {SearchResult::End::Stopped};
     }
-    std::optional<qint64> found;
-    const auto visit = [&](qint64 record, const ReadingValues &readings) {
-        if (condition.matches(readings)) {
-            found = record;
-            return !first;
+    // Read on a worker with a reader of its own; the outcome is read here only after the worker
+    // is joined.
+    auto outcome = std::make_shared<RecordSearch::Outcome>();
+    BackgroundTask task;
+    task.start([start = *start, condition, first, outcome](const Progress &progress) {
+        *outcome = RecordSearch::run(start, condition, first, progress);
+        return Result<qint64>(outcome->result.record);
+    });
+    if (m_progressWait != nullptr) {
+        constexpr int PollMs = 10;
+        const HeldPlayback held(*this);
+        const bool waited =
+            m_progressWait->wait(tr("Searching %1").arg(QFileInfo(m_LogPath).fileName()), PollMs,
+                                 m_quietWaitMs, [&task]() -> std::optional<int> {
+                                     if (task.ended()) {
+                                         return std::nullopt;
+                                     }
+                                     return std::min(task.percent(), 99);
+                                 });
+        if (!waited) {
+            task.cancel();
+            task.waitForResult();
+            return {SearchResult::End::Stopped};
         }
-        return true;
-    };
-    if (!runScan(*scan, tr("Searching %1"), visit)) {
-        return {SearchResult::End::Stopped};
     }
-    if (scan->failed()) {
-        reportFailure(notReadMessage(m_LogPath, scan->errorString()));
-        return {SearchResult::End::Stopped};
+    task.waitForResult();
+    if (!outcome->error.isEmpty()) {
+        reportFailure(outcome->notOpened ? notOpenedMessage(m_LogPath, outcome->error)
+                                         : notReadMessage(m_LogPath, outcome->error));
     }
-    if (!found) {
-        return {SearchResult::End::NoneHolds};
-    }
-    return {SearchResult::End::Found, *found};
-}
-
-bool LogPlayer::runScan(RecordScan &scan, const QString &what, const RecordScan::Visit &visit)
-{
-    if (m_progressWait == nullptr) {
-        return scan.run(-1, visit);
-    }
-    if (scan.run(m_quietWaitMs, visit)) {
-        return true;
-    }
-    // Slices short enough that the progress dialog and the window stay responsive between them.
-    constexpr int SliceMs = 30;
-    const HeldPlayback held(*this);
-    return m_progressWait->wait(what.arg(QFileInfo(m_LogPath).fileName()), 0, 0,
-                                [&]() -> std::optional<int> {
-                                    if (scan.run(SliceMs, visit)) {
-                                        return std::nullopt;
-                                    }
-                                    return scan.percent();
-                                });
+    return outcome->result;
 }
 
 SearchResult::End LogPlayer::findNext(const FindCondition &condition, bool forward)

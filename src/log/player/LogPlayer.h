@@ -11,6 +11,7 @@
 #include "log/player/PlayPace.h"
 #include "log/player/TextChannels.h"
 #include "log/query/RecordScan.h"
+#include "log/query/RecordSearch.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -30,14 +31,6 @@ class LogWatch;
 class LineReader;
 class LogFileChooser;
 class MessageSink;
-
-// How a search through the log ended.
-struct SearchResult {
-    // Stopped: cancelled, or the log could not be read, which was reported.
-    enum class End { Found, NoneHolds, Stopped };
-    End end = End::NoneHolds;
-    qint64 record = 0;
-};
 
 // The playback core of the window: the shared log state, the two playback timers, the texts of
 // the path box and the two hidden counter boxes, the fourteen record captions, and every command
@@ -128,8 +121,8 @@ public:
     Result<GoToPlace> findPlace(const QString &place);
 
     // The record nearest after the one shown (or before it, back) whose readings condition holds
-    // for, read from the log as it now is. A long search shows its progress after a moment and
-    // may be cancelled; it stops too when the log cannot be read (which is reported).
+    // for, read from the log as it now is, on a worker. A long search shows its progress after a
+    // moment and may be cancelled; it stops too when the log cannot be read (which is reported).
     SearchResult findRecord(const FindCondition &condition, bool forward);
     // The first record of the log that condition holds for.
     SearchResult findFirstRecord(const FindCondition &condition);
@@ -247,9 +240,6 @@ private:
     // and gives the first (or last) that condition holds for.
     SearchResult scanRecords(const FindCondition &condition, qint64 from, qint64 before,
                              bool first);
-    // Runs scan to its end: quietly for a moment, then through the ProgressWait, showing what;
-    // false when the user cancelled.
-    bool runScan(RecordScan &scan, const QString &what, const RecordScan::Visit &visit);
     // How long Play waits before the record after the one shown.
     int nextPlayWait();
     void followPace();
