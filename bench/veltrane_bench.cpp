@@ -47,6 +47,7 @@
 #include "log/player/PlayPace.h"
 #include "log/query/FindCondition.h"
 #include "log/query/MarkBook.h"
+#include "support/LogPlayerTestAccess.h"
 #include "ui/Fonts.h"
 #include "ui/Form11.h"
 #include "ui/StatisticsDialog.h"
@@ -233,8 +234,10 @@ void depth(int records, const std::vector<int> &depths, int rounds)
     const qint64 read = bytesReadSoFar() - before;
     std::printf("%-58s %9.1f KiB\n", "bytes read by that last step back and a step forward",
                 static_cast<double>(read) / 1024.0);
-    std::printf("%-58s %9.1f KiB\n", "record index held",
-                static_cast<double>(player.recordIndex().heapBytes()) / 1024.0);
+    std::printf(
+        "%-58s %9.1f KiB\n", "record index held",
+        static_cast<double>(Veltrane::LogPlayerTestAccess::recordIndex(player).heapBytes()) /
+            1024.0);
 }
 
 // The line scanning on its own: a step back that re-reads every line before its record.
@@ -369,8 +372,10 @@ void growing(int seconds)
                  "growing log: Fast Forward (CPU a step)");
     growingPhase(player, log, seconds, 100, &LogPlayer::readPrevious,
                  "growing log: Read previous every 100 ms (CPU a step)");
-    std::printf("%-58s %9.1f KiB\n", "record index held",
-                static_cast<double>(player.recordIndex().heapBytes()) / 1024.0);
+    std::printf(
+        "%-58s %9.1f KiB\n", "record index held",
+        static_cast<double>(Veltrane::LogPlayerTestAccess::recordIndex(player).heapBytes()) /
+            1024.0);
 }
 
 // The look at the file that comes before every forward step, on its own: the path and the open
@@ -392,7 +397,8 @@ double indexBytesPerRecord(Veltrane::LogPlayer &player, qint64 records)
 {
     const Veltrane::LogTimeline *const timeline = player.timeline();
     const std::size_t times = timeline != nullptr ? timeline->heapBytes() : 0;
-    return double(player.recordIndex().heapBytes() + times) / double(records);
+    return double(Veltrane::LogPlayerTestAccess::recordIndex(player).heapBytes() + times) /
+           double(records);
 }
 
 double median(std::vector<double> values)
@@ -762,7 +768,7 @@ void tenMillion()
             player.readNext();
             steps.push_back(step.nsecsElapsed());
         }
-        indexed = player.recordIndex().entryCount() >= entries;
+        indexed = Veltrane::LogPlayerTestAccess::recordIndex(player).entryCount() >= entries;
     });
     QElapsedTimer indexing;
     indexing.start();

@@ -307,7 +307,7 @@ private Q_SLOTS:
             const QStringList messages = rig.messages.take();
             QCOMPARE(messages.size(), 1);
             QVERIFY(messages.constFirst().contains(path));
-            QVERIFY(!player.channels().isOpen(player.LogFileNum()));
+            QVERIFY(!player.logOpen());
         } else {
             QCOMPARE(rig.messages.take(), QStringList());
             QCOMPARE(player.caption(DateTimeLabel), dateTime);

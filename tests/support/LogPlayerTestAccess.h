@@ -10,6 +10,9 @@ namespace Veltrane {
 // sequence reaches, such as a timer running before any log was chosen.
 struct LogPlayerTestAccess {
     static QTimer &playLogTimer(LogPlayer &player) { return player.m_PlayLogTimer; }
+    // Read-only, so that only the player's commands open or close its log.
+    static const TextChannels &channels(const LogPlayer &player) { return player.m_channels; }
+    static const RecordIndex &recordIndex(const LogPlayer &player) { return player.m_index; }
     // A position no test can step to in its time: past 2^31 lines, where the channel stands.
     static void setLinePos(LogPlayer &player, qint64 linePos) { player.m_LinePos = linePos; }
     // Holds the background indexer of the next log opened before it reads anything, until

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "snapshot/PictureBox.h"
 #include "support/Fixtures.h"
+#include "support/LogPlayerTestAccess.h"
 #include "support/WindowRig.h"
 #include "ui/BarGauge.h"
 #include "ui/ChannelTable.h"
@@ -398,10 +399,11 @@ private Q_SLOTS:
         rig.click(fromMenu ? "Command7" : "Command12");
         Veltrane::LogPlayer &player = rig.window.player();
         QList<bool> timersOffAtClose;
-        connect(&player.channels(), &Veltrane::TextChannels::channelClosed, this, [&] {
-            timersOffAtClose.append(!player.PlayLogTimer().isActive() &&
-                                    !player.FastReverseTimer().isActive());
-        });
+        connect(&Veltrane::LogPlayerTestAccess::channels(player),
+                &Veltrane::TextChannels::channelClosed, this, [&] {
+                    timersOffAtClose.append(!player.PlayLogTimer().isActive() &&
+                                            !player.FastReverseTimer().isActive());
+                });
         if (fromMenu) {
             rig.window.findChild<QAction *>(QStringLiteral("Exit"))->trigger();
         } else {

@@ -75,8 +75,8 @@ public:
     // Read-only, so that only the commands switch the timers, and at most one of them runs.
     const QTimer &PlayLogTimer() const { return m_PlayLogTimer; }
     const QTimer &FastReverseTimer() const { return m_FastReverseTimer; }
-    const TextChannels &channels() const { return m_channels; }
-    const RecordIndex &recordIndex() const { return m_index; }
+    // A log is open on LogFileNum: false before one is chosen and after a failure closed it.
+    bool logOpen() const { return m_channels.isOpen(m_LogFileNum); }
     // Without the index a step back reads every line before the record it shows; the result is
     // the same, only slower. For comparing the two.
     void setRecordIndexEnabled(bool enabled);
@@ -261,7 +261,6 @@ private:
     QString notReadMessage(const QString &path, const QString &reason) const;
     QString shortenedMessage() const;
     bool noLogChosen() const { return m_text1 == noLogSentinel(); }
-    bool logOpen() const { return m_channels.isOpen(m_LogFileNum); }
     void stopPlayback();
     bool chooseLog();
 

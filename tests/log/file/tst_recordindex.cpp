@@ -51,8 +51,7 @@ struct Player {
               << QString::number(player.PlayLogTimer().isActive())
               << QString::number(player.PlayLogTimer().interval())
               << QString::number(player.FastReverseTimer().isActive())
-              << QString::number(player.channels().isOpen(player.LogFileNum()))
-              << messages.take().join(u'|');
+              << QString::number(player.logOpen()) << messages.take().join(u'|');
         return parts.join(u'\n');
     }
 

@@ -194,7 +194,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(messages.messages.size(), 1, 20000);
         QVERIFY(messages.messages.constFirst().contains(path));
         QVERIFY(messages.messages.constFirst().contains(u"16 MiB"));
-        QVERIFY(!player.channels().isOpen(player.LogFileNum()));
+        QVERIFY(!player.logOpen());
         player.jumpBy(1); // nothing more is read or said
         QCOMPARE(messages.messages.size(), 1);
     }
@@ -256,7 +256,7 @@ private Q_SLOTS:
         chooser.confirm(m_long);
         player.loadFile();
         QTRY_COMPARE_WITH_TIMEOUT(
-            player.recordIndex().entryCount(),
+            Veltrane::LogPlayerTestAccess::recordIndex(player).entryCount(),
             std::size_t((LongRecords + Veltrane::RecordIndex::RecordsPerEntry - 1) /
                         Veltrane::RecordIndex::RecordsPerEntry),
             20000);

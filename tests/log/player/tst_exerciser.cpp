@@ -272,8 +272,8 @@ private:
 
     Before observe() const
     {
-        return {captionsOf(m_player), m_player.shownRecord(),
-                m_player.channels().isOpen(m_player.LogFileNum()), m_player.LinePos()};
+        return {captionsOf(m_player), m_player.shownRecord(), m_player.logOpen(),
+                m_player.LinePos()};
     }
 
     void apply(const Step &step)
@@ -376,7 +376,7 @@ private:
         if (m_player.PlayLogTimer().isActive() && m_player.FastReverseTimer().isActive()) {
             return QStringLiteral("both timers are on");
         }
-        if (m_player.channels().isOpen(m_player.LogFileNum()) &&
+        if (m_player.logOpen() &&
             (m_player.LinePos() < LineCount || m_player.LinePos() % LineCount != 0)) {
             return QStringLiteral("LinePos %1 with a log open").arg(m_player.LinePos());
         }

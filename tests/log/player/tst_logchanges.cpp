@@ -6,6 +6,7 @@
 #include "log/file/LogRecord.h"
 #include "log/player/LogPlayer.h"
 #include "support/Fixtures.h"
+#include "support/LogPlayerTestAccess.h"
 #include "support/PlayerCommands.h"
 #include "support/RecordingMessages.h"
 #include "support/ScriptedChooser.h"
@@ -220,7 +221,8 @@ private Q_SLOTS:
             under.player.readNext();
         }
         QCOMPARE(under.messages.take(), QStringList());
-        const quint64 generation = under.player.recordIndex().generation();
+        const quint64 generation =
+            Veltrane::LogPlayerTestAccess::recordIndex(under.player).generation();
         const QStringList before = under.captions();
 
         changeLog(change, folder.path(), path);
@@ -259,7 +261,8 @@ private Q_SLOTS:
             QVERIFY2(showsFresh || shown == before, qPrintable(shown.constFirst()));
         }
         if (change == u"appended") {
-            QCOMPARE(under.player.recordIndex().generation(), generation);
+            QCOMPARE(Veltrane::LogPlayerTestAccess::recordIndex(under.player).generation(),
+                     generation);
         }
     }
 };

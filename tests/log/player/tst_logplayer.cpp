@@ -33,7 +33,6 @@ using Veltrane::LogRecord::LineCount;
 template <typename T> constexpr bool readOnly = std::is_const_v<std::remove_reference_t<T>>;
 static_assert(readOnly<decltype(std::declval<LogPlayer &>().PlayLogTimer())>);
 static_assert(readOnly<decltype(std::declval<LogPlayer &>().FastReverseTimer())>);
-static_assert(readOnly<decltype(std::declval<LogPlayer &>().channels())>);
 
 namespace {
 
@@ -73,7 +72,7 @@ struct Rig : PlayerRig {
         QVERIFY2(shown[0].contains(path), qPrintable(shown[0]));
         QVERIFY2(shown[0].contains(reason), qPrintable(shown[0]));
         QVERIFY(!playing() && !reversing());
-        QVERIFY(!player.channels().isOpen(player.LogFileNum()));
+        QVERIFY(!player.logOpen());
     }
 
     // Runs one named command, as the window's buttons and timers would.
@@ -648,7 +647,7 @@ private Q_SLOTS:
 
         // The log is closed, so that no step reads on from its end should it grow again; Reload
         // shows it from its first record.
-        QVERIFY(!rig.player.channels().isOpen(rig.player.LogFileNum()));
+        QVERIFY(!rig.player.logOpen());
         rig.player.readNext();
         QCOMPARE(rig.messages.take(), QStringList());
         QCOMPARE(rig.captions(), recordLines(4));
@@ -778,7 +777,8 @@ private Q_SLOTS:
     void firstChoiceOpensOnChannelOne()
     {
         Rig rig;
-        QSignalSpy closed(&rig.player.channels(), &Veltrane::TextChannels::channelClosed);
+        QSignalSpy closed(&Veltrane::LogPlayerTestAccess::channels(rig.player),
+                          &Veltrane::TextChannels::channelClosed);
         rig.choose(fixture("three-records.log"));
         QCOMPARE(closed.count(), 0);
         QCOMPARE(rig.player.LogFileNum(), 1);
@@ -793,7 +793,8 @@ private Q_SLOTS:
         rig.choose(fixture("three-records.log"));
         rig.player.fastReverse();
         QList<bool> timersOffAtClose;
-        connect(&rig.player.channels(), &Veltrane::TextChannels::channelClosed, this,
+        connect(&Veltrane::LogPlayerTestAccess::channels(rig.player),
+                &Veltrane::TextChannels::channelClosed, this,
                 [&] { timersOffAtClose.append(!rig.playing() && !rig.reversing()); });
         rig.player.shutDown();
         rig.player.shutDown();
