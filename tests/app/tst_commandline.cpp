@@ -4,6 +4,7 @@
 #include "app/ProcessSetup.h"
 #include "app/StandardErrorMessages.h"
 #include "support/Fixtures.h"
+#include "support/ProgramRun.h"
 #include "support/WindowRig.h"
 #include "ui/Fonts.h"
 
@@ -32,16 +33,6 @@ using Veltrane::LogRecord::DateTimeLabel;
 using Veltrane::LogRecord::LineCount;
 
 namespace {
-
-// This machine's environment with every way to reach a display taken out, as over ssh.
-QProcessEnvironment environmentWithoutADisplay()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        environment.remove(QLatin1String(name));
-    }
-    return environment;
-}
 
 #ifdef Q_OS_UNIX
 // What the program writes to standard error while run() runs, with standard error on writeEnd;
@@ -376,13 +367,11 @@ private Q_SLOTS:
         QFETCH(QString, err);
         QTemporaryDir folder;
         const QString log = copyOfFixture("five-records.log", folder.filePath("five.log"));
-        QProcess program;
-        program.setProcessEnvironment(environmentWithoutADisplay());
-        program.setWorkingDirectory(folder.path());
-        program.start(QStringLiteral(VELTRANE_PROGRAM), arguments << log);
-        QVERIFY(program.waitForFinished(20000));
-        const QString standardError = QString::fromUtf8(program.readAllStandardError());
-        QCOMPARE(program.exitCode(), status);
+        const ProgramRun program =
+            runProgram(QStringLiteral(VELTRANE_PROGRAM), arguments << log, folder.path());
+        QVERIFY(program.finished);
+        const QString standardError = program.standardError;
+        QCOMPARE(program.exitCode, status);
         QVERIFY2(QRegularExpression(err).match(standardError).hasMatch(),
                  qPrintable(standardError));
         const QString target = folder.filePath(arguments.at(1));
@@ -425,13 +414,11 @@ private Q_SLOTS:
         QFETCH(QString, err);
         QTemporaryDir folder;
         const QString log = copyOfFixture("five-records.log", folder.filePath("five.log"));
-        QProcess program;
-        program.setProcessEnvironment(environmentWithoutADisplay());
-        program.setWorkingDirectory(folder.path());
-        program.start(QStringLiteral(VELTRANE_PROGRAM), arguments << log);
-        QVERIFY(program.waitForFinished(20000));
-        const QString standardError = QString::fromUtf8(program.readAllStandardError());
-        QCOMPARE(program.exitCode(), status);
+        const ProgramRun program =
+            runProgram(QStringLiteral(VELTRANE_PROGRAM), arguments << log, folder.path());
+        QVERIFY(program.finished);
+        const QString standardError = program.standardError;
+        QCOMPARE(program.exitCode, status);
         QVERIFY2(QRegularExpression(err).match(standardError).hasMatch(),
                  qPrintable(standardError));
         QStringList written = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
@@ -514,15 +501,13 @@ private Q_SLOTS:
         QVERIFY(map.open(QIODevice::WriteOnly));
         map.write("Start = 2026/11/14 09:00:00\n");
         map.close();
-        QProcess program;
-        program.setProcessEnvironment(environmentWithoutADisplay());
-        program.setWorkingDirectory(folder.path());
-        program.start(QStringLiteral(VELTRANE_PROGRAM), QStringList{"--import", "pull.csv"} +
-                                                            target +
-                                                            QStringList{"--map", "start.map"});
-        QVERIFY(program.waitForFinished(20000));
-        const QString standardError = QString::fromUtf8(program.readAllStandardError());
-        QCOMPARE(program.exitCode(), status);
+        const ProgramRun program = runProgram(QStringLiteral(VELTRANE_PROGRAM),
+                                              QStringList{"--import", "pull.csv"} + target +
+                                                  QStringList{"--map", "start.map"},
+                                              folder.path());
+        QVERIFY(program.finished);
+        const QString standardError = program.standardError;
+        QCOMPARE(program.exitCode, status);
         QVERIFY2(QRegularExpression(err).match(standardError).hasMatch(),
                  qPrintable(standardError));
         QCOMPARE(QFileInfo::exists(log), !written.isEmpty());
@@ -567,14 +552,12 @@ private Q_SLOTS:
         QFETCH(QString, out);
         QFETCH(QString, err);
 
-        QProcess program;
-        program.setProcessEnvironment(environmentWithoutADisplay());
-        program.start(QStringLiteral(VELTRANE_PROGRAM), arguments);
-        QVERIFY(program.waitForFinished(20000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        const QString standardOutput = QString::fromUtf8(program.readAllStandardOutput());
-        const QString standardError = QString::fromUtf8(program.readAllStandardError());
-        QCOMPARE(program.exitCode(), status);
+        const ProgramRun program = runProgram(QStringLiteral(VELTRANE_PROGRAM), arguments);
+        QVERIFY(program.finished);
+        QVERIFY(program.normalExit);
+        const QString standardOutput = program.standardOutput;
+        const QString standardError = program.standardError;
+        QCOMPARE(program.exitCode, status);
         QVERIFY2(QRegularExpression(out).match(standardOutput).hasMatch(),
                  qPrintable(standardOutput));
         QVERIFY2(QRegularExpression(err).match(standardError).hasMatch(),

@@ -7,6 +7,7 @@
 #include "log/index/GoToTarget.h"
 #include "log/index/LogTimeline.h"
 #include "support/Fixtures.h"
+#include "support/TimedLogs.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,19 +23,16 @@ constexpr qint64 Counting = -1;
 // Forty records logged 15 s apart from 08:00:00, or with date/time lines that read as no time.
 QByteArray timedLog(bool readable)
 {
-    QByteArray content;
-    for (int record = 0; record < 40; ++record) {
-        const int seconds = record * 15;
-        content += readable ? QStringLiteral("2026/11/14 08:%1:%2.000\n")
-                                  .arg(seconds / 60, 2, 10, QLatin1Char('0'))
-                                  .arg(seconds % 60, 2, 10, QLatin1Char('0'))
-                                  .toLatin1()
-                            : QByteArray("no time\n");
-        for (int line = 2; line <= LineCount; ++line) {
-            content += "1.0\n";
-        }
+    const QByteArray content =
+        TimedLog().records(40, 8 * 3600000, 15000, [](int, int) { return QByteArray("1.0"); });
+    if (readable) {
+        return content;
     }
-    return content;
+    QList<QByteArray> lines = content.split('\n');
+    for (qsizetype line = 0; line + 1 < lines.size(); line += LineCount) {
+        lines[line] = "no time";
+    }
+    return lines.join('\n');
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "support/PlayerRig.h"
 #include "support/RecordingMessages.h"
 #include "support/ScriptedChooser.h"
+#include "support/TimedLogs.h"
 
 #include "support/ScriptedProgressWait.h"
 
@@ -29,23 +30,12 @@ using Veltrane::LogRecord::LineCount;
 
 namespace {
 
-// Records logged 225 ms apart, more than one block of them.
+// Records logged 225 ms apart from 08:00, more than one block of them.
 QByteArray drive(int records)
 {
-    QByteArray content;
-    for (int record = 0; record < records; ++record) {
-        const qint64 ms = qint64(record) * 225;
-        content += QStringLiteral("2026/11/14 %1:%2:%3.%4\n")
-                       .arg(8 + ms / 3600000, 2, 10, QLatin1Char('0'))
-                       .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
-                       .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
-                       .arg(ms % 1000, 3, 10, QLatin1Char('0'))
-                       .toLatin1();
-        for (int line = 2; line <= LineCount; ++line) {
-            content += QByteArray::number(record % 97) + ".5\n";
-        }
-    }
-    return content;
+    return TimedLog().records(records, 8 * 3600000, 225, [](int record, int) {
+        return QByteArray::number((record - 1) % 97) + ".5";
+    });
 }
 
 // An index made the way the player makes it when it opens the log: attached to the file as it

@@ -10,6 +10,7 @@
 #include "support/PlayerCommands.h"
 #include "support/RecordingMessages.h"
 #include "support/ScriptedChooser.h"
+#include "support/TimedLogs.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -35,22 +36,13 @@ constexpr int Shown = 50;
 // off) only the date/time lines tell two drives apart.
 QByteArray drive(int records, int firstSecond, bool constantReadings = false)
 {
-    QByteArray content;
-    for (int record = 1; record <= records; ++record) {
-        const int second = firstSecond + record;
-        content += QStringLiteral("2026/12/12 %1:%2:%3\n")
-                       .arg(second / 3600 % 24, 2, 10, QLatin1Char('0'))
-                       .arg(second / 60 % 60, 2, 10, QLatin1Char('0'))
-                       .arg(second % 60, 2, 10, QLatin1Char('0'))
-                       .toLatin1();
-        for (int line = 2; line <= LineCount; ++line) {
-            content +=
-                constantReadings
-                    ? QByteArray("00000.00\n")
-                    : QByteArray::number(record * 100 + line).rightJustified(5, '0') + ".00\n";
-        }
-    }
-    return content;
+    const TimedLog log{QStringLiteral("2026/12/12"), false};
+    return log.records(
+        records, (firstSecond + 1) * qint64(1000), 1000, [constantReadings](int record, int line) {
+            return constantReadings
+                       ? QByteArray("00000.00")
+                       : QByteArray::number(record * 100 + line).rightJustified(5, '0') + ".00";
+        });
 }
 
 qint64 recordStart(const QByteArray &content, int record)
