@@ -45,9 +45,9 @@ LogPlayer::LogPlayer(MessageSink &messages, QObject *parent) : QObject(parent), 
     connect(&m_PlayLogTimer, &QTimer::timeout, this, &LogPlayer::onPlayLogTimerTick);
     connect(&m_FastReverseTimer, &QTimer::timeout, this, &LogPlayer::onFastReverseTimerTick);
     // A log the worker finds not to be a log is refused as the player's own reader refuses it.
-    connect(&m_indexer, &BackgroundIndexer::finished, this, &LogPlayer::logCounted);
+    connect(&m_indexing, &LogIndexing::logCounted, this, &LogPlayer::logCounted);
     connect(&m_follower, &LogFollower::written, this, &LogPlayer::onLogWritten);
-    connect(&m_indexer, &BackgroundIndexer::failed, this,
+    connect(&m_indexing, &LogIndexing::failed, this,
             [this](const QString &path, const QString &reason) {
                 if (path == m_LogPath && logOpen()) {
                     reportFailure(notReadMessage(path, reason));
@@ -125,8 +125,7 @@ void LogPlayer::reportFailure(const QString &message)
 bool LogPlayer::openOnFreeChannel(const QString &path)
 {
     m_LogFileNum = m_channels.freeChannel();
-    const Result<> opened =
-        m_channels.open(m_LogFileNum, path, m_indexEnabled ? &m_index : nullptr);
+    const Result<> opened = m_channels.open(m_LogFileNum, path, m_indexing.index());
     if (!opened) {
         reportFailure(notOpenedMessage(path, opened.error()));
     }
@@ -250,7 +249,7 @@ void LogPlayer::OpenLogFileNow(const QString &Filename)
 {
     qCDebug(lcLog) << "opening" << Filename;
     leaveEnd();
-    m_indexer.stop();
+    m_indexing.stop();
     if (!openOnFreeChannel(Filename)) {
         return;
     }
@@ -269,9 +268,7 @@ void LogPlayer::OpenLogFileNow(const QString &Filename)
         return;
     case Ahead::MoreLines:
         readRecordIntoCaptions(m_CurrentLine);
-        if (m_indexEnabled) {
-            m_indexer.start(Filename);
-        }
+        m_indexing.start(Filename);
         Q_EMIT logOpened(Filename);
         return;
     }
@@ -416,8 +413,8 @@ std::vector<std::optional<QString>> LogPlayer::recordDateLines(const std::vector
         return lines;
     }
     LineReader &reader = **opened;
-    if (m_indexEnabled) {
-        reader.attachIndex(m_index);
+    if (RecordIndex *const index = m_indexing.index()) {
+        reader.attachIndex(*index);
     }
     // Compared, not shown: what it reads needs no hashing.
     reader.stopHashing();
@@ -456,8 +453,8 @@ std::unique_ptr<LineReader> LogPlayer::readerAtLine(qint64 line, qint64 &skipped
         return nullptr;
     }
     std::unique_ptr<LineReader> reader = std::move(*opened);
-    if (m_indexEnabled) {
-        reader->attachIndex(m_index);
+    if (RecordIndex *const index = m_indexing.index()) {
+        reader->attachIndex(*index);
     }
     skipped = reader->skipLines(line);
     if (reader->failed()) {
@@ -518,16 +515,7 @@ const LogTimeline *LogPlayer::timeline(QString *error)
     if (noLogChosen()) {
         return nullptr;
     }
-    // What the worker has not read yet is waited for; what it could not read is read here.
-    m_indexer.finish();
-    const Result<> read = m_timeline.update(m_LogPath);
-    if (!read) {
-        if (error != nullptr) {
-            *error = read.error();
-        }
-        return nullptr;
-    }
-    return &m_timeline;
+    return m_indexing.timeline(m_LogPath, error);
 }
 
 const LogTimeline *LogPlayer::timelineSoFar(QString *error)
@@ -535,8 +523,7 @@ const LogTimeline *LogPlayer::timelineSoFar(QString *error)
     if (noLogChosen()) {
         return nullptr;
     }
-    m_indexer.drain();
-    return m_indexer.running() ? &m_timeline : timeline(error);
+    return m_indexing.timelineSoFar(m_LogPath, error);
 }
 
 QString LogPlayer::whereShownRecordLies()
@@ -595,11 +582,12 @@ std::optional<ScanStart> LogPlayer::scanStart(qint64 firstRecord, qint64 endReco
     ScanStart start{m_LogPath, firstRecord, endRecord, std::nullopt, wanted};
     // An entry is handed on only while the index holds the file exactly as it is now: a log
     // written since may have moved what lies before it.
-    if (m_indexEnabled &&
-        m_index.match(m_LogPath, lookAtPath(m_LogPath).identity) == RecordIndex::Match::Same) {
+    if (const RecordIndex *const index = m_indexing.index();
+        index != nullptr &&
+        index->match(m_LogPath, lookAtPath(m_LogPath).identity) == RecordIndex::Match::Same) {
         const qint64 first = std::clamp<qint64>(
             firstRecord, 1, std::numeric_limits<qint64>::max() / LogRecord::LineCount);
-        start.near = m_index.entryAtOrBefore((first - 1) * LogRecord::LineCount);
+        start.near = index->entryAtOrBefore((first - 1) * LogRecord::LineCount);
     }
     return start;
 }
@@ -697,19 +685,13 @@ void LogPlayer::goTo(const QString &place)
 
 bool LogPlayer::waitForIndex(qint64 line)
 {
-    // Near what is indexed, reading on is quicker than waiting for the worker.
-    constexpr qint64 ReadItselfLines = 4096 * LogRecord::LineCount;
-    const auto covered = [this, line] {
-        m_indexer.drain();
-        return !m_indexer.running() || line < m_index.nextWantedLine() + ReadItselfLines;
-    };
+    const auto covered = [this, line] { return m_indexing.lineCovered(line); };
     if (m_progressWait == nullptr || covered()) {
         return true; // with nothing to show a wait in, the jump reads on itself
     }
     // A log written since the index last matched it, as one a logger is still writing, gets
     // nothing from the worker's entries: reading on at once is quicker than waiting.
-    if (const FileLook now = lookAtPath(m_LogPath);
-        !now.found() || !m_index.takesEntriesOf(now.identity)) {
+    if (!m_indexing.workerHelps(m_LogPath)) {
         return true;
     }
     return waitForWorker(covered);
@@ -717,31 +699,26 @@ bool LogPlayer::waitForIndex(qint64 line)
 
 bool LogPlayer::waitForCounting()
 {
-    const auto counted = [this] {
-        m_indexer.drain();
-        return !m_indexer.running();
-    };
-    if (m_progressWait == nullptr || counted()) {
-        m_indexer.finish();
+    if (m_progressWait == nullptr || m_indexing.counted()) {
+        m_indexing.finish();
         return true;
     }
-    return waitForWorker(counted);
+    return waitForWorker([this] { return m_indexing.counted(); });
 }
 
 bool LogPlayer::waitForWorker(const std::function<bool()> &done)
 {
     const QFileInfo log(m_LogPath);
-    const qint64 size = std::max<qint64>(1, log.size());
+    const qint64 size = log.size();
     constexpr int PollMs = 10;
     const HeldPlayback held(*this);
-    return m_progressWait->wait(
-        tr("Indexing %1").arg(log.fileName()), PollMs, m_quietWaitMs, [&]() -> std::optional<int> {
-            if (done()) {
-                return std::nullopt;
-            }
-            const auto last = m_index.entryAtOrBefore(std::numeric_limits<qint64>::max());
-            return int(std::clamp<qint64>((last ? last->offset : 0) * 100 / size, 0, 99));
-        });
+    return m_progressWait->wait(tr("Indexing %1").arg(log.fileName()), PollMs, m_quietWaitMs,
+                                [&]() -> std::optional<int> {
+                                    if (done()) {
+                                        return std::nullopt;
+                                    }
+                                    return m_indexing.percentIndexed(size);
+                                });
 }
 
 void LogPlayer::jumpTo(qint64 record)
@@ -1081,10 +1058,10 @@ void LogPlayer::reload()
 
 void LogPlayer::shutDown()
 {
-    m_indexer.stop();
+    m_indexing.stop();
     stopPlayback();
     m_channels.close(m_LogFileNum);
-    m_index.clear();
+    m_indexing.clear();
 }
 
 Result<> LogPlayer::checkSaveTarget(const QString &target) const
@@ -1095,11 +1072,7 @@ Result<> LogPlayer::checkSaveTarget(const QString &target) const
 
 void LogPlayer::setRecordIndexEnabled(bool enabled)
 {
-    m_indexer.stop();
-    m_indexEnabled = enabled;
-    if (!enabled) {
-        m_index.clear();
-    }
+    m_indexing.setEnabled(enabled);
 }
 
 } // namespace Veltrane

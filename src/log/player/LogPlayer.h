@@ -4,8 +4,8 @@
 
 #include "log/file/LogRecord.h"
 #include "log/file/RecordIndex.h"
-#include "log/index/BackgroundIndexer.h"
 #include "log/index/GoToTarget.h"
+#include "log/index/LogIndexing.h"
 #include "log/index/LogTimeline.h"
 #include "log/player/LogFollower.h"
 #include "log/player/PlayPace.h"
@@ -275,10 +275,7 @@ private:
     LogFollower m_follower;
     int m_quietWaitMs = 200;
     TextChannels m_channels;
-    RecordIndex m_index;
-    LogTimeline m_timeline;
-    BackgroundIndexer m_indexer{m_index, m_timeline};
-    bool m_indexEnabled = true;
+    LogIndexing m_indexing;
     // A search is running; one started from its progress dialog meanwhile stops at once.
     bool m_searching = false;
     QTimer m_PlayLogTimer;
