@@ -2,13 +2,26 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "base/BackgroundTask.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 
 namespace Veltrane {
 
-BackgroundTask::BackgroundTask(QObject *parent) : QObject(parent) {}
+BackgroundTask::BackgroundTask(QObject *parent) : QObject(parent)
+{
+    m_poll.setInterval(10);
+    connect(&m_poll, &QTimer::timeout, this, [this] {
+        if (!ended()) {
+            return;
+        }
+        m_poll.stop();
+        const bool taken = m_result.has_value();
+        takeResult();
+        // One who waited for the result has it already and hears no signal.
+        if (!taken) {
+            Q_EMIT finished();
+        }
+    });
+}
 
 BackgroundTask::~BackgroundTask()
 {
@@ -21,16 +34,15 @@ BackgroundTask::~BackgroundTask()
 void BackgroundTask::start(Work work)
 {
     Q_ASSERT(!m_worker.joinable() && !m_result);
-    // The worker touches nothing of this object but the atomics and its own result slot; the
-    // posted event passes the end to this object's thread under Qt's lock.
+    // The worker touches nothing of this object but the atomics and its own result slot.
     m_worker = std::thread([this, work = std::move(work)] {
         m_workerResult = work([this](int percent) {
             m_percent.store(std::clamp(percent, 0, 100), std::memory_order_relaxed);
             return !m_cancelled.load(std::memory_order_relaxed);
         });
         m_ended.store(true, std::memory_order_release);
-        QCoreApplication::postEvent(this, new QEvent(workDoneEvent()));
     });
+    m_poll.start();
 }
 
 void BackgroundTask::cancel()
@@ -50,27 +62,8 @@ void BackgroundTask::takeResult()
         return;
     }
     m_worker.join();
+    m_poll.stop();
     m_result = std::move(m_workerResult);
-}
-
-QEvent::Type BackgroundTask::workDoneEvent()
-{
-    static const auto type = QEvent::Type(QEvent::registerEventType());
-    return type;
-}
-
-bool BackgroundTask::event(QEvent *event)
-{
-    if (event->type() == workDoneEvent()) {
-        const bool taken = m_result.has_value();
-        takeResult();
-        // One who waited for the result has it already and hears no signal.
-        if (!taken) {
-            Q_EMIT finished();
-        }
-        return true;
-    }
-    return QObject::event(event);
 }
 
 } // namespace Veltrane

@@ -5,8 +5,8 @@
 #include "base/Progress.h"
 #include "base/Result.h"
 
-#include <QEvent>
 #include <QObject>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -19,7 +19,8 @@ namespace Veltrane {
 // Runs one piece of long work (an export, an import) on a thread of its own, so that the thread
 // that started it goes on answering its events. The work opens what it reads and writes itself,
 // on its thread; it shares with the starter only its progress, the cancel flag and, once it
-// ended, its result. Destroying the task cancels the work and waits for it.
+// ended, its result, which the starter's thread finds on a short timer. Destroying the task cancels
+// the work and waits for it.
 class BackgroundTask final : public QObject {
     Q_OBJECT
 public:
@@ -51,15 +52,14 @@ Q_SIGNALS:
     // The work ended, done, failed or cancelled; result() says which.
     void finished();
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
-    static QEvent::Type workDoneEvent();
     // Joins the worker and takes its result in, once.
     void takeResult();
 
     std::thread m_worker;
+    // Looks for the end of the work: the worker calls nothing of Qt's across threads, whose
+    // locks ThreadSanitizer cannot see.
+    QTimer m_poll;
     std::atomic<bool> m_cancelled{false};
     std::atomic<int> m_percent{0};
     std::atomic<bool> m_ended{false};

@@ -96,7 +96,7 @@ private Q_SLOTS:
         task->start(countingWork(std::numeric_limits<int>::max() / 100, &started));
         QTRY_VERIFY(started.load());
         task.reset();
-        QCoreApplication::processEvents(); // its posted end is dropped with it
+        QCoreApplication::processEvents(); // nothing of it is left to hear
     }
 };
 

@@ -8,10 +8,8 @@
 #include "log/file/RecordIndex.h"
 #include "log/index/LogTimeline.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QScopeGuard>
 
 #include <atomic>
 #include <condition_variable>
@@ -58,12 +56,9 @@ private:
 };
 
 // Reads path to its end, or until cancelled, pushing a block for every BlockRecords records and
-// a last one; done() follows the last block pushed, so that the GUI thread need not wait for its
-// next poll to take it in.
-void readWholeLog(const QString &path, const std::atomic<bool> &cancelled, BlockQueue &blocks,
-                  const std::function<void()> &done)
+// a last one.
+void readWholeLog(const QString &path, const std::atomic<bool> &cancelled, BlockQueue &blocks)
 {
-    const auto finally = qScopeGuard(done);
     auto opened = LineReader::open(path);
     if (!opened) {
         IndexBlock block;
@@ -188,13 +183,12 @@ void BackgroundIndexer::start(const QString &path)
     Job &job = *m_job;
     job.held = std::exchange(m_holdNextWorker, false);
     // The path is copied before the thread starts; from then on the worker shares nothing but
-    // the cancel flag and the queue, and posts an event to this object when it is through. A
-    // posted event passes to this thread under Qt's lock, which ThreadSanitizer sees; a queued
-    // call's reference count, in Qt's own uninstrumented code, it does not.
-    const auto done = [this] { QCoreApplication::postEvent(this, new QEvent(workerDoneEvent())); };
-    job.worker = std::thread([path, &job, done] {
+    // the cancel flag and the queue, which the GUI thread polls. It calls nothing of Qt's
+    // across threads: Qt's own locks are out of ThreadSanitizer's sight, and a posted event
+    // showed as a race between the worker and any event the window posted meanwhile.
+    job.worker = std::thread([path, &job] {
         job.passGate();
-        readWholeLog(path, job.cancelled, job.blocks, done);
+        readWholeLog(path, job.cancelled, job.blocks);
     });
     m_poll.start();
 }
@@ -225,21 +219,6 @@ void BackgroundIndexer::finish()
         m_poll.stop();
         m_job.reset();
     }
-}
-
-QEvent::Type BackgroundIndexer::workerDoneEvent()
-{
-    static const auto type = QEvent::Type(QEvent::registerEventType());
-    return type;
-}
-
-bool BackgroundIndexer::event(QEvent *event)
-{
-    if (event->type() == workerDoneEvent()) {
-        takeBlocks(TimerBudgetNs);
-        return true;
-    }
-    return QObject::event(event);
 }
 
 void BackgroundIndexer::drain()

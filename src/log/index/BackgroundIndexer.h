@@ -4,7 +4,6 @@
 
 #include "log/index/IndexBlock.h"
 
-#include <QEvent>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -47,9 +46,6 @@ Q_SIGNALS:
     void finished(qint64 records);
     void failed(const QString &path, const QString &reason);
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     // Tests hold the next worker at its start and release it when they choose.
     friend struct LogPlayerTestAccess;
@@ -57,8 +53,6 @@ private:
     void releaseWorker();
 
     struct Job;
-    // Posted by the worker when it has pushed its last block.
-    static QEvent::Type workerDoneEvent();
     static constexpr qint64 TimerBudgetNs = 3000000;
 
     // Takes in finished blocks until none is left or budgetNs have passed.
