@@ -18,10 +18,11 @@ class LogTimeline;
 class RecordIndex;
 
 // Reads a whole log on a thread of its own, through its own descriptor, when it is opened: it
-// counts the records, notes where every fourth one starts and reads each one's logged time.
-// The worker builds blocks alone and hands finished ones over through a locked queue, which the
-// GUI thread drains on a timer; only the GUI thread touches the player's index and timeline,
-// so no lock guards them. The cancel flag is the only other thing both threads touch.
+// counts the records, notes where every sixteenth one starts (RecordIndex::RecordsPerEntry) and
+// reads each one's logged time. The worker builds blocks alone and hands finished ones over through
+// a locked queue, which the GUI thread drains on a timer; only the GUI thread touches the player's
+// index and timeline, so no lock guards them. The cancel flag is the only other thing both threads
+// touch.
 class BackgroundIndexer final : public QObject {
     Q_OBJECT
 public:

@@ -169,7 +169,9 @@ private Q_SLOTS:
     void agreesWithAndWithoutTheIndex_data()
     {
         QTest::addColumn<int>("seed");
-        for (int seed = 1; seed <= 150; ++seed) {
+        // Fewer under the sanitizers, which run ten times slower: ./test sets how many.
+        const int seeds = qEnvironmentVariableIntValue("VELTRANE_RECORDINDEX_SEEDS");
+        for (int seed = 1; seed <= (seeds > 0 ? seeds : 150); ++seed) {
             QTest::addRow("seed %d", seed) << seed;
         }
     }
