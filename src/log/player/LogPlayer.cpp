@@ -592,21 +592,6 @@ std::optional<ScanStart> LogPlayer::scanStart(qint64 firstRecord, qint64 endReco
     return start;
 }
 
-std::unique_ptr<RecordScan> LogPlayer::scanRecordsFrom(qint64 firstRecord, qint64 endRecord,
-                                                       quint32 wanted)
-{
-    const std::optional<ScanStart> start = scanStart(firstRecord, endRecord, wanted);
-    if (!start) {
-        return nullptr;
-    }
-    Result<std::unique_ptr<RecordScan>> opened = RecordScan::open(*start);
-    if (!opened) {
-        reportFailure(notOpenedMessage(m_LogPath, opened.error()));
-        return nullptr;
-    }
-    return std::move(*opened);
-}
-
 SearchResult LogPlayer::scanRecords(const FindCondition &condition, qint64 from, qint64 before,
                                     bool first)
 {

@@ -133,11 +133,6 @@ public:
     // the thread that reads it; none with no log.
     std::optional<ScanStart> scanStart(qint64 firstRecord, qint64 endRecord,
                                        quint32 wanted = RecordScan::AllReadings) const;
-    // Reads the records firstRecord to before endRecord (or to the end of the log) of the log in
-    // use through a reader of its own, on this thread; null with no log, or when it cannot be
-    // read (reported).
-    std::unique_ptr<RecordScan> scanRecordsFrom(qint64 firstRecord, qint64 endRecord,
-                                                quint32 wanted = RecordScan::AllReadings);
 
     // Who may take a file chosen in the Open dialog instead of its being opened as a log: the
     // window brings in another logger's log that way. The handler says whether it took the file;
