@@ -61,19 +61,18 @@ LogPlayer::LogPlayer(MessageSink &messages, QObject *parent) : QObject(parent), 
 
 LogPlayer::~LogPlayer() = default;
 
-// The window answers its events while a command waits with progress; playback's ticks and a
-// followed log's writes are held meanwhile, so that no step runs inside the command that waits.
-// Playback goes on after it as it would have.
-struct LogPlayer::HeldPlayback {
-    explicit HeldPlayback(LogPlayer &player)
-        : play(player.m_PlayLogTimer), reverse(player.m_FastReverseTimer),
-          written(player.m_follower)
-    {
-    }
-    const QSignalBlocker play;
-    const QSignalBlocker reverse;
-    const QSignalBlocker written;
-};
+bool LogPlayer::waitWithProgress(const QString &what,
+                                 const std::function<std::optional<int>()> &poll)
+{
+    // The window answers its events while a command waits; playback's ticks and a followed log's
+    // writes are held meanwhile, so that no step runs inside the command that waits. Playback
+    // goes on after it as it would have.
+    const QSignalBlocker play(m_PlayLogTimer);
+    const QSignalBlocker reverse(m_FastReverseTimer);
+    const QSignalBlocker written(m_follower);
+    constexpr int PollMs = 10;
+    return m_progressWait->wait(what, PollMs, m_quietWaitMs, poll);
+}
 
 const QString &LogPlayer::caption(int index) const
 {
@@ -612,16 +611,14 @@ SearchResult LogPlayer::scanRecords(const FindCondition &condition, qint64 from,
         return Result<qint64>(outcome->result.record);
     });
     if (m_progressWait != nullptr) {
-        constexpr int PollMs = 10;
-        const HeldPlayback held(*this);
         const bool waited =
-            m_progressWait->wait(tr("Searching %1").arg(QFileInfo(m_LogPath).fileName()), PollMs,
-                                 m_quietWaitMs, [&task]() -> std::optional<int> {
-                                     if (task.ended()) {
-                                         return std::nullopt;
-                                     }
-                                     return std::min(task.percent(), 99);
-                                 });
+            waitWithProgress(tr("Searching %1").arg(QFileInfo(m_LogPath).fileName()),
+                             [&task]() -> std::optional<int> {
+                                 if (task.ended()) {
+                                     return std::nullopt;
+                                 }
+                                 return std::min(task.percent(), 99);
+                             });
         if (!waited) {
             task.cancel();
             task.waitForResult();
@@ -684,8 +681,11 @@ bool LogPlayer::waitForIndex(qint64 line)
 
 bool LogPlayer::waitForCounting()
 {
-    if (m_progressWait == nullptr || m_indexing.counted()) {
-        m_indexing.finish();
+    if (m_progressWait == nullptr) {
+        m_indexing.finish(); // with nothing to show a wait in, waited for quietly
+        return true;
+    }
+    if (m_indexing.counted()) {
         return true;
     }
     return waitForWorker([this] { return m_indexing.counted(); });
@@ -695,15 +695,12 @@ bool LogPlayer::waitForWorker(const std::function<bool()> &done)
 {
     const QFileInfo log(m_LogPath);
     const qint64 size = log.size();
-    constexpr int PollMs = 10;
-    const HeldPlayback held(*this);
-    return m_progressWait->wait(tr("Indexing %1").arg(log.fileName()), PollMs, m_quietWaitMs,
-                                [&]() -> std::optional<int> {
-                                    if (done()) {
-                                        return std::nullopt;
-                                    }
-                                    return m_indexing.percentIndexed(size);
-                                });
+    return waitWithProgress(tr("Indexing %1").arg(log.fileName()), [&]() -> std::optional<int> {
+        if (done()) {
+            return std::nullopt;
+        }
+        return m_indexing.percentIndexed(size);
+    });
 }
 
 void LogPlayer::jumpTo(qint64 record)

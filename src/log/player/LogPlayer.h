@@ -206,7 +206,8 @@ private:
     friend struct LogPlayerTestAccess;
 
     enum class Trigger { Click, Tick };
-    struct HeldPlayback;
+    // Waits through the ProgressWait, which shows what, polling poll, with playback held.
+    bool waitWithProgress(const QString &what, const std::function<std::optional<int>()> &poll);
     // What follows the last line read.
     enum class Ahead { MoreLines, EndOfLog, Failed };
 

@@ -21,6 +21,9 @@ namespace Veltrane {
 
 class LineReader;
 
+// Every reading's bit, in channel order.
+inline constexpr quint32 EveryReading = (1u << LogRecord::ReadingCount) - 1;
+
 // Where a scan starts, said on the thread that holds the log's index, so that the scan can open
 // its reader on the thread that reads it: records firstRecord to before endRecord of the log at
 // path, with near an index entry at or before the first record's start, noted in the file as it
@@ -30,7 +33,7 @@ struct ScanStart {
     qint64 firstRecord = 1;
     qint64 endRecord = std::numeric_limits<qint64>::max();
     std::optional<RecordIndex::Entry> near;
-    quint32 wanted = (1u << LogRecord::ReadingCount) - 1;
+    quint32 wanted = EveryReading;
 };
 
 // Reads a log's records one after the other through a reader of its own, in slices of time, so
@@ -41,7 +44,7 @@ public:
     // Called for each record read; false ends the scan there.
     using Visit = std::function<bool(qint64 record, const ReadingValues &readings)>;
 
-    static constexpr quint32 AllReadings = (1u << LogRecord::ReadingCount) - 1;
+    static constexpr quint32 AllReadings = EveryReading;
 
     // reader stands at the start of record firstRecord; the scan ends before endRecord, or at
     // the end of the log (a short final record included). Only the readings whose bits are set
