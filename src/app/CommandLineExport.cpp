@@ -67,7 +67,11 @@ int runCommandLineExport(const CommandLineRequest &request)
                                  request.exportTarget, progress.callback());
     }();
     if (!written) {
-        return complain(written.error());
+        // A reason about the target names it, where it does not already.
+        return complain(written.failureKind() == FailureKind::NotWritten &&
+                                !written.error().contains(request.exportTarget)
+                            ? QStringLiteral("%1: %2").arg(request.exportTarget, written.error())
+                            : written.error());
     }
     return 0;
 }

@@ -22,6 +22,7 @@ int runCommandLineImport(const CommandLineRequest &request)
         return complain(plan.error());
     }
     QString target = request.importTarget;
+    const TargetNaming naming = target.isEmpty() ? TargetNaming::ByProgram : TargetNaming::ByUser;
     if (target.isEmpty()) {
         target = LogImport::defaultTarget(request.importSource);
         if (QFileInfo::exists(target)) {
@@ -41,7 +42,7 @@ int runCommandLineImport(const CommandLineRequest &request)
     }
     const Result<qint64> written = [&] {
         const TerminalProgress progress;
-        return LogImport::write(*plan, target, progress.callback());
+        return LogImport::write(*plan, target, progress.callback(), naming);
     }();
     if (!written) {
         return complain(QStringLiteral("%1: %2").arg(request.importSource, written.error()));

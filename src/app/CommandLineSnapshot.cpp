@@ -129,9 +129,12 @@ int runCommandLineSnapshot(int &argc, char *argv[], const CommandLineRequest &re
         if (const Result<> allowed = player.checkSaveTarget(request.snapshotTarget); !allowed) {
             return complain(allowed.error());
         }
-        const Result<> saved = Module3::SavePicture(
-            Module3::CaptureFormImage(window), request.snapshotTarget,
-            RecordPictures::formatName(RecordPictures::formatOfName(request.snapshotTarget)));
+        const Result<const char *> format = Module3::PictureFormatOfName(request.snapshotTarget);
+        if (!format) {
+            return complain(QStringLiteral("%1: %2").arg(request.snapshotTarget, format.error()));
+        }
+        const Result<> saved = Module3::SavePicture(Module3::CaptureFormImage(window),
+                                                    request.snapshotTarget, *format);
         if (!saved) {
             return complain(QStringLiteral("%1: %2").arg(request.snapshotTarget, saved.error()));
         }

@@ -2,14 +2,16 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "snapshot/Module3.h"
 
+#include "base/TargetFile.h"
+
 #include "snapshot/Twips.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QMainWindow>
 #include <QPixmap>
-#include <QSaveFile>
 
 namespace Module3 {
 namespace {
@@ -55,34 +57,48 @@ Picture CaptureFormImage(QWidget &SourceForm)
                               static_cast<int>(Twips::toPixels(heightTwips)));
 }
 
-Veltrane::Result<> SavePicture(const Picture &Picture, const QString &path, const char *format)
+Veltrane::Result<const char *> PictureFormatOfName(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix.isEmpty() || suffix == QLatin1String("bmp")) {
+        return "BMP";
+    }
+    if (suffix == QLatin1String("png")) {
+        return "PNG";
+    }
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
+        return "JPEG";
+    }
+    return Veltrane::Failure{
+        Texts::tr("\".%1\" is not a picture format this program writes; end the name in .bmp, "
+                  ".png or .jpg.")
+            .arg(QFileInfo(path).suffix()),
+        Veltrane::FailureKind::NotWritten};
+}
+
+Veltrane::Result<> SavePicture(const Picture &Picture, const QString &path, const char *format,
+                               Veltrane::TargetNaming naming)
 {
     if (Picture.isNull()) {
         return Veltrane::Failure{Texts::tr("There is no picture to save.")};
     }
-    if (QFileInfo(path).isDir()) {
-        return Veltrane::Failure{Texts::tr("It is a folder.")};
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return Veltrane::Failure{file.errorString()};
-    }
-    QImageWriter writer(&file, format);
+    // Drawn into memory first: a picture is small, and the file then sees one write whose
+    // failure says why.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
     if (!writer.write(Picture.image())) {
-        if (file.error() != QFileDevice::NoError) {
-            // Only the file knows why its write failed ("No space left on device"), and it says
-            // so when it is asked to commit, which it refuses after a failed write: the temporary
-            // file goes and the file it was to replace stays as it was.
-            file.commit();
-            return Veltrane::Failure{file.errorString()};
-        }
-        file.cancelWriting();
         return Veltrane::Failure{writer.errorString()};
     }
-    if (!file.commit()) {
-        return Veltrane::Failure{file.errorString()};
+    auto target = Veltrane::TargetFile::open(path, naming);
+    if (!target) {
+        return target.failure();
     }
-    return {};
+    if (!(*target)->write(bytes)) {
+        return Veltrane::Failure{(*target)->errorString()};
+    }
+    return (*target)->commit();
 }
 
 } // namespace Module3

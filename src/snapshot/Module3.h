@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "base/TargetFile.h"
 
 #include <QImage>
 #include <QString>
@@ -40,7 +41,14 @@ Picture BitmapToPicture(const QImage &Bitmap);
 // Writes Picture to path as a BMP file (or in another format Qt writes, such as "PNG"). The file
 // is written aside and put in place only when complete, so a failed save leaves no partial file
 // and an existing file undamaged.
+// The picture format a file name asks for: "BMP" for ".bmp" or no suffix, "PNG" for ".png",
+// "JPEG" for ".jpg" or ".jpeg"; any other suffix is refused with its reason, rather than a picture
+// written in a format its name does not say.
+Veltrane::Result<const char *> PictureFormatOfName(const QString &path);
+
+// A name the user chose may be a link, written through; one the program made up never is.
 Veltrane::Result<> SavePicture(const Picture &Picture, const QString &path,
-                               const char *format = "BMP");
+                               const char *format = "BMP",
+                               Veltrane::TargetNaming naming = Veltrane::TargetNaming::ByUser);
 
 } // namespace Module3

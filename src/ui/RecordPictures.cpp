@@ -26,12 +26,6 @@ const char *RecordPictures::formatName(Format format)
     return format == Format::Png ? "PNG" : "BMP";
 }
 
-RecordPictures::Format RecordPictures::formatOfName(const QString &fileName)
-{
-    return fileName.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? Format::Png
-                                                                         : Format::Bmp;
-}
-
 Result<qint64> RecordPictures::write(Form11 &window, SpanExport::Span span, const QString &folder,
                                      Format format, const Progress &progress)
 {
@@ -70,7 +64,8 @@ Result<qint64> RecordPictures::write(Form11 &window, SpanExport::Span span, cons
             }
             const bool existed = QFileInfo::exists(path);
             const Result<> saved =
-                Module3::SavePicture(Module3::CaptureFormImage(window), path, formatName(format));
+                Module3::SavePicture(Module3::CaptureFormImage(window), path, formatName(format),
+                                     TargetNaming::ByProgram);
             if (!saved) {
                 return Failure{
                     QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), saved.error())};

@@ -22,8 +22,6 @@ public:
     // The name of record's picture of the log at logPath.
     static QString fileName(const QString &logPath, qint64 record, Format format);
     static const char *formatName(Format format);
-    // The format a file name asks for: PNG for ".png", BMP otherwise.
-    static Format formatOfName(const QString &fileName);
 
     // Shows each record of span of the window's log in turn and writes its picture into folder.
     // Playback stops first; afterwards the record shown before is shown again. A failure or a

@@ -82,6 +82,38 @@ Result<std::unique_ptr<LineReader>> LineReader::open(const QString &path, qsizet
     return reader;
 }
 
+Result<> LineReader::readBytesAt(qint64 offset, qint64 size, QByteArray &into)
+{
+    into.resize(qsizetype(size));
+    qint64 held = 0;
+#ifdef Q_OS_UNIX
+    while (held < size) {
+        const ssize_t got =
+            ::pread(handle(), into.data() + held, std::size_t(size - held), off_t(offset + held));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return Failure{systemErrorText(errno), FailureKind::Unreadable};
+        }
+        if (got == 0) {
+            break;
+        }
+        held += got;
+    }
+#else
+    const qint64 was = m_file.pos();
+    if (m_file.seek(offset)) {
+        held = std::max<qint64>(0, m_file.read(into.data(), size));
+    }
+    m_file.seek(was);
+#endif
+    if (held < size) {
+        return Failure{tr("The log was cut shorter while it was read."), FailureKind::Unreadable};
+    }
+    return {};
+}
+
 void LineReader::recordLook(const FileIdentity &identity)
 {
     m_lastLook = identity;

@@ -103,6 +103,10 @@ public:
     // Skips up to count lines without decoding them; returns how many were skipped.
     qint64 skipLines(qint64 count);
 
+    // Reads size bytes of the file from offset into into, through the reader's own handle and
+    // without moving where the reader reads next; fails when the file holds fewer.
+    Result<> readBytesAt(qint64 offset, qint64 size, QByteArray &into);
+
     const QString &fileName() const { return m_path; }
     // The file offset of the next byte to read.
     qint64 offset() const { return m_bufferOffset + m_pos; }

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/formats/ImportMap.h"
 
-#include <QFile>
+#include "base/TargetFile.h"
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -257,16 +257,12 @@ void ImportMap::setColumnInUnit(int reading, int column, ImportUnit unit)
 
 Result<> ImportMap::readMapFile(const QString &path, const Columns &columns)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return Failure{tr("The map file \"%1\" cannot be read: %2").arg(path, file.errorString()),
-                       file.exists() ? FailureKind::Unreadable : FailureKind::Missing};
+    const Result<QByteArray> bytes = readRegularFile(path, MaxMapBytes);
+    if (!bytes) {
+        return Failure{tr("The map file \"%1\" cannot be read: %2").arg(path, bytes.error()),
+                       bytes.failureKind()};
     }
-    if (file.size() > 1024 * 1024) {
-        return Failure{tr("The map file \"%1\" is too long to be a map.").arg(path),
-                       FailureKind::Malformed};
-    }
-    const Result<> read = readMapText(QString::fromUtf8(file.readAll()), columns);
+    const Result<> read = readMapText(QString::fromUtf8(*bytes).remove(u'\r'), columns);
     if (!read) {
         return Failure{tr("The map file \"%1\": %2").arg(path, read.error()),
                        FailureKind::Malformed};

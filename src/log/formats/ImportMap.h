@@ -58,6 +58,8 @@ public:
     // The map for a source, by the forms of logger this player knows, or by channel names.
     static ImportMap recognise(const ImportSource &source);
 
+    // A map file is a few lines; one larger than this is not one.
+    static constexpr qint64 MaxMapBytes = 1024 * 1024;
     // Reads a map file over this map: lines "Reading = Column" with an optional "; unit", where
     // Reading is one of the thirteen readings, "Time", or "Start" (with a date and time as the
     // log writes it, "2026/11/14 08:12:03"); '#' starts a comment. "-" as the column: none.

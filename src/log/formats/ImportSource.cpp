@@ -2,33 +2,27 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/formats/ImportSource.h"
 
-#include <QFileInfo>
+#include "base/TargetFile.h"
 
 namespace Veltrane {
 
 Result<std::unique_ptr<ImportSource>> ImportSource::open(const QString &path)
 {
-    if (QFileInfo(path).isDir()) {
-        return Failure{tr("It is a folder."), FailureKind::Unreadable};
+    // Read whole rather than mapped: a mapped file cut shorter while it is read would end the
+    // program, and a FIFO or a device given as a source would be read for ever.
+    Result<QByteArray> bytes = readRegularFile(path, MaxSourceBytes);
+    if (!bytes) {
+        return bytes.failure();
     }
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly)) {
-        return Failure{file->errorString(),
-                       file->exists() ? FailureKind::Unreadable : FailureKind::Missing};
-    }
-    if (file->size() == 0) {
+    if (bytes->isEmpty()) {
         return Failure{tr("It is empty."), FailureKind::Malformed};
     }
-    // Mapped, so that a source of any size is read without holding it twice.
-    const uchar *const bytes = file->map(0, file->size());
-    if (bytes == nullptr) {
-        return Failure{file->errorString(), FailureKind::Unreadable};
-    }
-    const QByteArrayView view(reinterpret_cast<const char *>(bytes), file->size());
+    const QByteArrayView view(*bytes);
     Result<std::unique_ptr<ImportSource>> source =
         view.startsWith(QByteArrayView("MLVLG\0", 6)) ? openMlg(view) : openDelimitedText(view);
     if (source) {
-        (*source)->m_file = std::move(file);
+        // Moved, not copied: the views the source holds stay valid.
+        (*source)->m_bytes = std::move(*bytes);
     }
     return source;
 }

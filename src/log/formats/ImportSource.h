@@ -7,7 +7,6 @@
 #include <QByteArrayView>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QString>
 
 #include <memory>
@@ -31,6 +30,9 @@ public:
     enum class Kind { Delimited, Mlg };
 
     virtual ~ImportSource() = default;
+
+    // A source larger than this is refused: it is read into memory whole.
+    static constexpr qint64 MaxSourceBytes = qint64(4) << 30;
 
     // Opens path and reads its header; a file that is neither form, or whose header cannot be
     // read, gives the reason.
@@ -57,8 +59,8 @@ public:
 
 protected:
     ImportSource() = default;
-    // The file whose mapped bytes the source reads, when it reads a file.
-    std::unique_ptr<QFile> m_file;
+    // The bytes of the file the source reads, when it reads a file.
+    QByteArray m_bytes;
     Kind m_kind = Kind::Delimited;
     std::vector<ImportColumn> m_columns;
     std::optional<QDateTime> m_start;
@@ -66,7 +68,7 @@ protected:
     bool m_hasUnitsRow = false;
 };
 
-// Reads delimited text held in memory (the whole of a file, mapped): the separator, a preamble
+// Reads delimited text held in memory (the whole of a file): the separator, a preamble
 // before the header, the header and an optional units row, then the rows.
 Result<std::unique_ptr<ImportSource>> openDelimitedText(QByteArrayView text);
 // Reads a binary log held in memory.

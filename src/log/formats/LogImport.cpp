@@ -2,12 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/formats/LogImport.h"
 
+#include "base/TargetFile.h"
 #include "log/file/FileLook.h"
 #include "log/file/Logging.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <array>
 #include <charconv>
@@ -327,7 +327,8 @@ QString LogImport::defaultTarget(const QString &sourcePath)
     return source.dir().filePath(source.completeBaseName() + QStringLiteral(".log"));
 }
 
-Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progress &progress)
+Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progress &progress,
+                                TargetNaming naming)
 {
     if (namesSameFile(target, plan.sourcePath)) {
         return Failure{tr("\"%1\" is the log being brought in; choose another name.").arg(target),
@@ -340,10 +341,11 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progres
     }
     ImportSource &source = *plan.source;
     source.rewind();
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return Failure{file.errorString(), FailureKind::NotWritten};
+    auto targetFile = TargetFile::open(target, naming);
+    if (!targetFile) {
+        return targetFile.failure();
     }
+    TargetFile &file = **targetFile;
     const std::vector<ImportColumn> &columns = source.columns();
     std::array<std::string, LogRecord::ReadingCount> last;
     std::vector<QByteArrayView> cells;
@@ -356,7 +358,7 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progres
     while (true) {
         const Result<bool> row = source.next(cells);
         if (!row) {
-            file.cancelWriting();
+            file.cancel();
             return row.failure();
         }
         if (!*row) {
@@ -366,7 +368,7 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progres
             timeColumn == ImportMap::NoColumn ? QByteArrayView() : cells[std::size_t(timeColumn)];
         const Result<qint64> time = clock.timeOf(timeCell, rows);
         if (!time) {
-            file.cancelWriting();
+            file.cancel();
             return Failure{
                 tr("%1, column %2 (%3): \"%4\" is not a time")
                     .arg(source.rowPlace())
@@ -415,9 +417,9 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progres
         }
         ++rows;
         if (out.size() >= WriteAtBytes) {
-            if (file.write(out) != out.size()) {
+            if (!file.write(out)) {
                 const QString reason = file.errorString();
-                file.cancelWriting();
+                file.cancel();
                 return Failure{reason, FailureKind::NotWritten};
             }
             out.clear();
@@ -425,20 +427,23 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progres
             if (progress && percent != percentSaid) {
                 percentSaid = percent;
                 if (!progress(percent)) {
-                    file.cancelWriting();
+                    file.cancel();
                     return Failure{tr("Cancelled."), FailureKind::Cancelled};
                 }
             }
         }
     }
     if (rows == 0) {
-        file.cancelWriting();
+        file.cancel();
         return Failure{tr("It holds no row of readings under its header."), FailureKind::Malformed};
     }
-    if (file.write(out) != out.size() || !file.commit()) {
+    if (!file.write(out)) {
         const QString reason = file.errorString();
-        file.cancelWriting();
+        file.cancel();
         return Failure{reason, FailureKind::NotWritten};
+    }
+    if (const Result<> committed = file.commit(); !committed) {
+        return committed.failure();
     }
     if (progress) {
         progress(100);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "base/TargetFile.h"
 #include "log/formats/ImportMap.h"
 #include "log/formats/ImportSource.h"
 #include "log/formats/SpanExport.h"
@@ -42,9 +43,11 @@ public:
     static Result<Plan> inspect(const QString &sourcePath, const QString &mapPath = {});
     // "drive.log" beside "drive.csv".
     static QString defaultTarget(const QString &sourcePath);
-    // Writes the log through QSaveFile: a source that cannot be read (which line, which column)
-    // writes nothing, nor does a cancel. Never writes over the source. Gives the records written.
-    static Result<qint64> write(Plan &plan, const QString &target, const Progress &progress = {});
+    // Writes the log whole or not at all (TargetFile): a source that cannot be read (which line,
+    // which column) writes nothing, nor does a cancel. Never writes over the source. Gives the
+    // records written. A target named ByProgram (the default target) is never a link followed.
+    static Result<qint64> write(Plan &plan, const QString &target, const Progress &progress = {},
+                                TargetNaming naming = TargetNaming::ByUser);
 };
 
 } // namespace Veltrane

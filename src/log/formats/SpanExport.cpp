@@ -7,9 +7,9 @@
 
 #include "log/file/FileLook.h"
 
-#include <QFile>
+#include "base/TargetFile.h"
+
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -64,7 +64,8 @@ QByteArray SpanExport::csvField(const QString &text)
 }
 
 Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
-                                 const QString &target, const Progress &progress)
+                                 const QString &target, const Progress &progress,
+                                 const std::optional<FileIdentity> &shownLog)
 {
     if (target.isEmpty() || namesSameFile(target, logPath) ||
         QFileInfo(target).absoluteFilePath() == QFileInfo(logPath).absoluteFilePath()) {
@@ -76,6 +77,12 @@ Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
         return opened.failure();
     }
     LineReader &reader = **opened;
+    if (shownLog && !shownLog->isSameFile(reader.lastLook())) {
+        return Failure{tr("The file named \"%1\" is no longer the log shown: it was replaced "
+                          "since it was opened. Reload it and export again.")
+                           .arg(logPath),
+                       FailureKind::NotWritten};
+    }
     const qint64 first = std::clamp<qint64>(
         span.first, 1, std::numeric_limits<qint64>::max() / LogRecord::LineCount);
     const qint64 before = (first - 1) * LogRecord::LineCount;
@@ -87,16 +94,17 @@ Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
     }
     const qint64 startOffset = reader.offset();
 
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return Failure{file.errorString(), FailureKind::NotWritten};
+    auto targetFile = TargetFile::open(target, TargetNaming::ByUser);
+    if (!targetFile) {
+        return targetFile.failure();
     }
+    TargetFile &file = **targetFile;
     const auto fail = [&file](const QString &reason,
                               FailureKind kind = FailureKind::NotWritten) -> Result<qint64> {
-        file.cancelWriting();
+        file.cancel();
         return Failure{reason, kind};
     };
-    if (form == Form::Csv && file.write(csvHeader() + "\r\n") < 0) {
+    if (form == Form::Csv && !file.write(csvHeader() + "\r\n")) {
         return fail(file.errorString());
     }
     const qint64 size = std::max<qint64>(1, QFileInfo(logPath).size() - startOffset);
@@ -123,7 +131,7 @@ Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
             row.append(LogRecord::LineCount - fields, ',');
             row += "\r\n";
             if (row.size() >= WriteBytes) {
-                if (file.write(row) != row.size()) {
+                if (!file.write(row)) {
                     return fail(file.errorString());
                 }
                 row.resize(0); // keeps its capacity, unlike clear()
@@ -138,28 +146,31 @@ Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
             return fail(tr("The export was cancelled."), FailureKind::Cancelled);
         }
     }
-    if (!row.isEmpty() && file.write(row) != row.size()) {
+    if (!row.isEmpty() && !file.write(row)) {
         return fail(file.errorString());
     }
     if (form == Form::Log) {
         // The span's bytes as the file holds them, its last line's end included.
         reader.atEnd();
         const qint64 endOffset = reader.offset();
-        QFile source(logPath);
-        if (!source.open(QIODevice::ReadOnly) || !source.seek(startOffset)) {
-            return fail(source.errorString());
-        }
+        // Copied through the reader's own handle: the file that now has the log's name may be
+        // another one (a rotated log), whose bytes at these offsets are not these records.
+        QByteArray chunk;
         constexpr qint64 ChunkBytes = 1 << 20;
         for (qint64 at = startOffset; at < endOffset;) {
-            const QByteArray chunk = source.read(std::min(ChunkBytes, endOffset - at));
-            if (chunk.isEmpty() || file.write(chunk) != chunk.size()) {
-                return fail(chunk.isEmpty() ? source.errorString() : file.errorString());
+            const Result<> read =
+                reader.readBytesAt(at, std::min(ChunkBytes, endOffset - at), chunk);
+            if (!read) {
+                return fail(read.error(), FailureKind::Unreadable);
+            }
+            if (!file.write(chunk)) {
+                return fail(file.errorString());
             }
             at += chunk.size();
         }
     }
-    if (!file.commit()) {
-        return Failure{file.errorString(), FailureKind::NotWritten};
+    if (const Result<> committed = file.commit(); !committed) {
+        return committed.failure();
     }
     return written;
 }

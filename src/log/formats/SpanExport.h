@@ -4,11 +4,13 @@
 
 #include "base/Progress.h"
 #include "base/Result.h"
+#include "log/file/FileLook.h"
 
 #include <QCoreApplication>
 #include <QString>
 
 #include <limits>
+#include <optional>
 
 namespace Veltrane {
 
@@ -17,8 +19,8 @@ namespace Veltrane {
 //   each field a line as written, quoted where it holds a comma, a quote or a line end;
 // - as a shortened log: the span's lines byte for byte, with the line ends of the source, which
 //   the player opens as it opens any log.
-// The file is written through QSaveFile: a failure or a cancel leaves nothing behind, and the log
-// itself is never the target.
+// The file is written whole or not at all (TargetFile): a failure or a cancel leaves nothing
+// behind, and the log itself is never the target.
 class SpanExport final {
     Q_DECLARE_TR_FUNCTIONS(Veltrane::SpanExport)
 public:
@@ -31,9 +33,11 @@ public:
     };
 
     // Writes span of the log at logPath to target in form; gives the number of records written.
-    // A span that holds no record of the log writes nothing and fails.
+    // A span that holds no record of the log writes nothing and fails, and so does a log that is
+    // no longer the file shownLog (when given) was: the records shown are the ones exported.
     static Result<qint64> write(const QString &logPath, Span span, Form form, const QString &target,
-                                const Progress &progress = {});
+                                const Progress &progress = {},
+                                const std::optional<FileIdentity> &shownLog = std::nullopt);
 
     // The CSV header row, without its line end.
     static QByteArray csvHeader();

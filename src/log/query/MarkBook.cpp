@@ -2,13 +2,13 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/query/MarkBook.h"
 
+#include "base/TargetFile.h"
 #include "log/file/FileLook.h"
+#include "log/file/TextDecoding.h"
+
 #include <QCryptographicHash>
 #include <QDir>
-
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -93,6 +93,19 @@ std::optional<Mark> markFromLine(QStringView line)
     return Mark{record, *dateLine, *note, false};
 }
 
+// A marks file is a regular file under its own name. Anything else found there (a link, a
+// device, a FIFO, a folder) is not read, and not written over either.
+bool isPlainFile(const QFileInfo &info)
+{
+    return info.isFile() && !info.isSymLink();
+}
+
+std::vector<Mark>::iterator lowerBound(std::vector<Mark> &marks, qint64 record)
+{
+    return std::lower_bound(marks.begin(), marks.end(), record,
+                            [](const Mark &mark, qint64 r) { return mark.record < r; });
+}
+
 } // namespace
 
 MarkBook::MarkBook(QObject *parent) : QObject(parent) {}
@@ -111,14 +124,20 @@ QString MarkBook::asidePath(const QString &logPath)
                                  QCryptographicHash::Sha256)
             .toHex()
             .left(16);
+    // A log's name may be as long as a name can be; the aside name must fit beside the hash.
+    QString name = log.fileName();
+    while (name.toUtf8().size() > AsideNameBytes) {
+        name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+    }
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/veltrane-log-player/marks/") + log.fileName() + QLatin1Char('-') +
+           QStringLiteral("/veltrane-log-player/marks/") + name + QLatin1Char('-') +
            QString::fromLatin1(hash) + QStringLiteral(".marks");
 }
 
 void MarkBook::load(const QString &logPath, const DateLinesOf &dateLinesOf)
 {
     m_logPath = logPath;
+    m_dateLinesOf = dateLinesOf;
     m_marks.clear();
     m_selected.clear();
     m_readProblem.clear();
@@ -127,62 +146,66 @@ void MarkBook::load(const QString &logPath, const DateLinesOf &dateLinesOf)
     const QFileInfo aside(asidePath(logPath));
     // Both exist when the folder could not be written once after marks were kept beside: the
     // one written last holds the marks.
-    m_aside = aside.isFile() && (!beside.isFile() || aside.lastModified() >= beside.lastModified());
+    m_aside = isPlainFile(aside) &&
+              (!isPlainFile(beside) || aside.lastModified() >= beside.lastModified());
     m_filePath = m_aside ? aside.filePath() : beside.filePath();
-    if (QFileInfo(m_filePath).isFile()) {
-        read(m_filePath);
+    m_seen = {};
+    if (isPlainFile(QFileInfo(m_filePath))) {
+        m_seen = lookAtPath(m_filePath).identity;
+        read(m_filePath, m_marks, m_readProblem);
     }
     if (!m_readProblem.isEmpty()) {
         // Never written over: what it holds may be the user's, in a form this program lacks.
         m_unreadFile = m_filePath;
         m_aside = !m_aside;
         m_filePath = m_aside ? aside.filePath() : beside.filePath();
+        m_seen = lookAtPath(m_filePath).identity;
     }
     recheck(dateLinesOf);
 }
 
-void MarkBook::read(const QString &path)
+void MarkBook::read(const QString &path, std::vector<Mark> &marks, QString &problem)
 {
-    QFile file(path);
-    if (file.size() > MaxFileBytes) {
-        m_readProblem = tr("\"%1\" is too large to be a marks file; no mark was read.").arg(path);
+    const Result<QByteArray> bytes = readRegularFile(path, MaxFileBytes);
+    if (!bytes) {
+        problem = bytes.failureKind() == FailureKind::Malformed
+                      ? tr("\"%1\" is too large to be a marks file; no mark was read.").arg(path)
+                      : tr("\"%1\" could not be read: %2").arg(path, bytes.error());
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_readProblem = tr("\"%1\" could not be read: %2").arg(path, file.errorString());
-        return;
-    }
-    const QString content = QString::fromUtf8(file.readAll());
-    QStringView rest(content);
-    if (rest.startsWith(QChar(0xFEFF))) {
-        rest = rest.mid(1);
-    }
-    const QList<QStringView> lines = rest.split(QLatin1Char('\n'));
-    const auto withoutCr = [](QStringView line) {
-        return line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line;
+    const QByteArray rest = bytes->startsWith("\xEF\xBB\xBF") ? bytes->sliced(3) : *bytes;
+    const QList<QByteArray> lines = rest.split('\n');
+    // A line is read as a log line is: UTF-8, or the Windows code page of a hand edit.
+    const auto lineAt = [&lines](qsizetype i) {
+        QByteArrayView line = lines[i];
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        return decodeLogLine(line.data(), line.size());
     };
-    if (lines.isEmpty() || withoutCr(lines.front()) != formatLine()) {
-        m_readProblem = tr("\"%1\" is not a marks file this program can read; its first line is "
-                           "not \"%2\".")
-                            .arg(path, formatLine());
+    if (lines.isEmpty() || lineAt(0) != formatLine()) {
+        problem = tr("\"%1\" is not a marks file this program can read; its first line is "
+                     "not \"%2\".")
+                      .arg(path, formatLine());
         return;
     }
     qsizetype unread = 0;
     qsizetype firstUnread = 0;
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QStringView line = withoutCr(lines[i]);
+        const QString line = lineAt(i);
         if (line.isEmpty()) {
             continue;
         }
         const std::optional<Mark> mark = markFromLine(line);
-        if (!mark || find(mark->record) != nullptr) {
+        const auto at = mark ? lowerBound(marks, mark->record) : marks.end();
+        if (!mark || (at != marks.end() && at->record == mark->record)) {
             firstUnread = unread++ == 0 ? i + 1 : firstUnread;
             continue;
         }
-        m_marks.insert(lowerBound(mark->record), *mark);
+        marks.insert(at, *mark);
     }
     if (unread > 0) {
-        m_readProblem =
+        problem =
             unread == 1
                 ? tr("A line of \"%1\" could not be read, at line %2.").arg(path).arg(firstUnread)
                 : tr("%1 lines of \"%2\" could not be read, the first at line %3.")
@@ -204,12 +227,6 @@ void MarkBook::recheck(const DateLinesOf &dateLinesOf)
         m_marks[i].changed = i >= now.size() || !now[i] || *now[i] != m_marks[i].dateLine;
     }
     Q_EMIT marksChanged();
-}
-
-std::vector<Mark>::iterator MarkBook::lowerBound(qint64 record)
-{
-    return std::lower_bound(m_marks.begin(), m_marks.end(), record,
-                            [](const Mark &mark, qint64 r) { return mark.record < r; });
 }
 
 const Mark *MarkBook::find(qint64 record) const
@@ -255,41 +272,89 @@ std::optional<std::pair<qint64, qint64>> MarkBook::selectedSpan() const
 
 Result<> MarkBook::toggle(qint64 record, const QString &dateLine)
 {
-    const auto at = lowerBound(record);
-    if (at != m_marks.end() && at->record == record) {
-        m_marks.erase(at);
-        std::erase(m_selected, record);
-    } else {
-        m_marks.insert(at, Mark{record, dateLine, {}, false});
+    // Decided by what the user sees, then done to the marks as the file holds them now.
+    if (find(record) != nullptr) {
+        return remove(record);
     }
-    Q_EMIT marksChanged();
-    return save();
+    return change([&](std::vector<Mark> &marks) {
+        const auto at = lowerBound(marks, record);
+        if (at != marks.end() && at->record == record) {
+            return false;
+        }
+        marks.insert(at, Mark{record, dateLine, {}, false});
+        return true;
+    });
 }
 
 Result<> MarkBook::setNote(qint64 record, const QString &note)
 {
-    const auto at = lowerBound(record);
-    if (at == m_marks.end() || at->record != record || at->note == note) {
+    if (const Mark *mark = find(record); mark == nullptr || mark->note == note) {
         return {};
     }
-    at->note = note;
-    Q_EMIT marksChanged();
-    return save();
+    return change([&](std::vector<Mark> &marks) {
+        for (Mark &mark : marks) {
+            if (mark.record == record && mark.note != note) {
+                mark.note = note;
+                return true;
+            }
+        }
+        return false;
+    });
 }
 
 Result<> MarkBook::remove(qint64 record)
 {
-    const auto at = lowerBound(record);
-    if (at == m_marks.end() || at->record != record) {
+    if (find(record) == nullptr) {
         return {};
     }
-    m_marks.erase(at);
-    std::erase(m_selected, record);
-    Q_EMIT marksChanged();
-    return save();
+    return change([&](std::vector<Mark> &marks) {
+        return std::erase_if(marks, [record](const Mark &mark) { return mark.record == record; }) >
+               0;
+    });
 }
 
-Result<> MarkBook::writeTo(const QString &path, const QByteArray &content) const
+Result<> MarkBook::change(const std::function<bool(std::vector<Mark> &)> &apply)
+{
+    // Another instance of the program may have written the file since it was read: its marks
+    // are taken in first, so that neither loses the other's.
+    const bool merged = takeInOthersMarks();
+    const bool changed = apply(m_marks);
+    std::erase_if(m_selected, [this](qint64 record) { return find(record) == nullptr; });
+    if (merged && m_dateLinesOf) {
+        recheck(m_dateLinesOf);
+    } else if (changed || merged) {
+        Q_EMIT marksChanged();
+    }
+    return changed ? save() : Result<>{};
+}
+
+bool MarkBook::takeInOthersMarks()
+{
+    if (m_logPath.isEmpty()) {
+        return false;
+    }
+    const FileLook now = lookAtPath(m_filePath);
+    if (!now.found() || now.identity == m_seen || !isPlainFile(QFileInfo(m_filePath))) {
+        return false;
+    }
+    std::vector<Mark> theirs;
+    QString problem;
+    read(m_filePath, theirs, problem);
+    if (!problem.isEmpty()) {
+        // Left as it is, as a damaged file is when the log is opened.
+        m_readProblem = problem;
+        m_unreadFile = m_filePath;
+        m_aside = !m_aside;
+        m_filePath = m_aside ? asidePath(m_logPath) : besidePath(m_logPath);
+        m_seen = lookAtPath(m_filePath).identity;
+        return false;
+    }
+    m_seen = now.identity;
+    m_marks = std::move(theirs);
+    return true;
+}
+
+Result<> MarkBook::writeTo(const QString &path, const QByteArray &content)
 {
     if (namesSameFile(path, m_logPath)) {
         return Failure{tr("\"%1\" is the log itself.").arg(path)};
@@ -298,10 +363,17 @@ Result<> MarkBook::writeTo(const QString &path, const QByteArray &content) const
     if (!QDir().mkpath(folder)) {
         return Failure{tr("The folder \"%1\" could not be made.").arg(folder)};
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
-        !file.commit()) {
-        return Failure{tr("\"%1\" could not be written: %2").arg(path, file.errorString())};
+    // Its name is made up here, so a link found under it is refused, never followed.
+    auto file = TargetFile::open(path, TargetNaming::ByProgram);
+    Result<> written = file ? Result<>{} : Result<>{file.failure()};
+    if (written && !(*file)->write(content)) {
+        written = Failure{(*file)->errorString()};
+    }
+    if (written) {
+        written = (*file)->commit();
+    }
+    if (!written) {
+        return Failure{tr("\"%1\" could not be written: %2").arg(path, written.error())};
     }
     return {};
 }
@@ -317,7 +389,13 @@ Result<> MarkBook::save()
                    escaped(mark.note).toUtf8() + '\n';
     }
     const Result<> written = writeTo(m_filePath, content);
-    if (written || m_aside || !m_unreadFile.isEmpty()) {
+    if (written) {
+        m_seen = lookAtPath(m_filePath).identity;
+    }
+    // Aside only for a folder that cannot be written: a name that holds something else (a link,
+    // a device) is refused, and the marks wait until it is cleared.
+    if (written || m_aside || !m_unreadFile.isEmpty() ||
+        QFileInfo(QFileInfo(m_filePath).path()).isWritable()) {
         return written;
     }
     const QString aside = asidePath(m_logPath);
@@ -326,6 +404,7 @@ Result<> MarkBook::save()
     }
     m_aside = true;
     m_filePath = aside;
+    m_seen = lookAtPath(m_filePath).identity;
     Q_EMIT marksChanged();
     return {};
 }

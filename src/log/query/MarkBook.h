@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "log/file/FileLook.h"
 
 #include <QObject>
 #include <QString>
@@ -43,6 +44,9 @@ public:
     // "$XDG_DATA_HOME/veltrane-log-player/marks/", named from the log's absolute path.
     static QString besidePath(const QString &logPath);
     static QString asidePath(const QString &logPath);
+    // The most of the log's name an aside name keeps, in bytes: with the hash it fits the
+    // 255 bytes a name may have.
+    static constexpr qsizetype AsideNameBytes = 200;
     // A marks file larger than this is not a marks file this program wrote.
     static constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
 
@@ -61,7 +65,8 @@ public:
     std::optional<qint64> previousBefore(qint64 record) const;
 
     // Marks record, or unmarks it when it is marked; then writes the file. A change that cannot
-    // be written stays for as long as the program runs, and the failure says why.
+    // be written stays for as long as the program runs, and the failure says why. Marks another
+    // instance of the program wrote to the file since it was read are kept with the change.
     Result<> toggle(qint64 record, const QString &dateLine);
     Result<> setNote(qint64 record, const QString &note);
     Result<> remove(qint64 record);
@@ -87,13 +92,20 @@ Q_SIGNALS:
     void marksChanged();
 
 private:
-    void read(const QString &path);
+    static void read(const QString &path, std::vector<Mark> &marks, QString &problem);
+    // Applies a change to the marks, as the file holds them now, and writes them when it
+    // changed anything.
+    Result<> change(const std::function<bool(std::vector<Mark> &)> &apply);
+    // Reads the file again when another writer changed it since; true when it did.
+    bool takeInOthersMarks();
     Result<> save();
-    Result<> writeTo(const QString &path, const QByteArray &content) const;
-    std::vector<Mark>::iterator lowerBound(qint64 record);
+    Result<> writeTo(const QString &path, const QByteArray &content);
 
     QString m_logPath;
+    DateLinesOf m_dateLinesOf;
     QString m_filePath;
+    // The file as this book last read or wrote it.
+    FileIdentity m_seen;
     bool m_aside = false;
     QString m_readProblem;
     QString m_unreadFile;
