@@ -178,7 +178,9 @@ private Q_SLOTS:
         const bool throughLink =
             (holds == Holds::DanglingLink || holds == Holds::LinkToFile) && userNamed;
         const bool expectWritten = holds == Holds::Regular || streamed || throughLink;
-        QVERIFY2(bool(written) == expectWritten, qPrintable(written.error()));
+        // Marks that cannot be kept beside the log are kept aside, the name left as it is.
+        const bool keptAside = writer == Writer::Marks && !expectWritten;
+        QVERIFY2(bool(written) == (expectWritten || keptAside), qPrintable(written.error()));
         QCOMPARE(readFileBytes(log), logBefore);
         if (fifoReader >= 0) {
             char bytes[4096];
@@ -187,8 +189,12 @@ private Q_SLOTS:
             QCOMPARE(got > 0, streamed);
         }
         QStringList after = listing(folder);
+        if (keptAside) {
+            QVERIFY(readFileBytes(MarkBook::asidePath(log)).contains("\n1\t"));
+            QVERIFY(QFile::remove(MarkBook::asidePath(log)));
+        }
         if (!expectWritten) {
-            QVERIFY(!written.error().isEmpty());
+            QVERIFY(keptAside || !written.error().isEmpty());
             QCOMPARE(after, before);
             return;
         }

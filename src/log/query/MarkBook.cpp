@@ -93,13 +93,6 @@ std::optional<Mark> markFromLine(QStringView line)
     return Mark{record, *dateLine, *note, false};
 }
 
-// A marks file is a regular file under its own name. Anything else found there (a link, a
-// device, a FIFO, a folder) is not read, and not written over either.
-bool isPlainFile(const QFileInfo &info)
-{
-    return info.isFile() && !info.isSymLink();
-}
-
 std::vector<Mark>::iterator lowerBound(std::vector<Mark> &marks, qint64 record)
 {
     return std::lower_bound(marks.begin(), marks.end(), record,
@@ -146,11 +139,10 @@ void MarkBook::load(const QString &logPath, const DateLinesOf &dateLinesOf)
     const QFileInfo aside(asidePath(logPath));
     // Both exist when the folder could not be written once after marks were kept beside: the
     // one written last holds the marks.
-    m_aside = isPlainFile(aside) &&
-              (!isPlainFile(beside) || aside.lastModified() >= beside.lastModified());
+    m_aside = aside.isFile() && (!beside.isFile() || aside.lastModified() >= beside.lastModified());
     m_filePath = m_aside ? aside.filePath() : beside.filePath();
     m_seen = {};
-    if (isPlainFile(QFileInfo(m_filePath))) {
+    if (QFileInfo(m_filePath).isFile()) {
         m_seen = lookAtPath(m_filePath).identity;
         read(m_filePath, m_marks, m_readProblem);
     }
@@ -334,7 +326,7 @@ bool MarkBook::takeInOthersMarks()
         return false;
     }
     const FileLook now = lookAtPath(m_filePath);
-    if (!now.found() || now.identity == m_seen || !isPlainFile(QFileInfo(m_filePath))) {
+    if (!now.found() || now.identity == m_seen) {
         return false;
     }
     std::vector<Mark> theirs;
@@ -392,10 +384,10 @@ Result<> MarkBook::save()
     if (written) {
         m_seen = lookAtPath(m_filePath).identity;
     }
-    // Aside only for a folder that cannot be written: a name that holds something else (a link,
-    // a device) is refused, and the marks wait until it is cleared.
-    if (written || m_aside || !m_unreadFile.isEmpty() ||
-        QFileInfo(QFileInfo(m_filePath).path()).isWritable()) {
+    // Whatever stops the write beside the log (a read-only folder, or a link, a device or a
+    // folder under the marks file's name, which is never written through), the marks are kept
+    // aside, and the Marks dialog says where.
+    if (written || m_aside || !m_unreadFile.isEmpty()) {
         return written;
     }
     const QString aside = asidePath(m_logPath);
