@@ -47,6 +47,10 @@ int runCommandLineImport(const CommandLineRequest &request)
     if (!written) {
         return complain(QStringLiteral("%1: %2").arg(request.importSource, written.error()));
     }
+    if (plan->cellsWithoutNumber > 0) {
+        std::fprintf(stderr, "%s: %lld cells held no number; each kept the value before it\n",
+                     ProgramName, static_cast<long long>(plan->cellsWithoutNumber));
+    }
     return 0;
 }
 

@@ -22,6 +22,46 @@ constexpr qint64 MsPerDay = 24 * 3600 * 1000;
 constexpr qint64 RecordMs = 225;
 constexpr qsizetype WriteAtBytes = 1 << 20;
 constexpr char LineEnd[] = "\r\n";
+// Year 1 to year 9999, the dates a log line can write.
+constexpr double EarliestWallMs = -62135596800000.0;
+constexpr double LatestWallMs = 253402300799999.0;
+
+// The cell's number as text with a decimal point, or false when it holds none. With a comma
+// between cells, a comma inside a (quoted) number groups thousands ("2,500", "1,234.5"), and
+// one that does not is not a number; otherwise a comma is a decimal comma.
+bool numberText(QByteArrayView cell, char separator, std::string &out)
+{
+    out.clear();
+    bool digit = false;
+    qsizetype lastComma = -1;
+    qsizetype point = -1;
+    for (qsizetype i = 0; i < cell.size(); ++i) {
+        const char ch = cell[i];
+        if (ch >= '0' && ch <= '9') {
+            digit = true;
+            out += ch;
+        } else if (ch == ',' && separator == ',') {
+            // Three digits since the last comma (or at least one before the first), none after
+            // the point.
+            const qsizetype since = i - lastComma - 1;
+            if (point >= 0 || (lastComma >= 0 ? since != 3 : since < 1)) {
+                return false;
+            }
+            lastComma = i;
+        } else if (ch == ',' || ch == '.') {
+            point = i;
+            out += '.';
+        } else if (ch == '-' || ch == '+' || ch == 'e' || ch == 'E') {
+            out += ch;
+        } else if (ch != ' ') {
+            return false;
+        }
+    }
+    if (lastComma >= 0 && (point >= 0 ? point : cell.size()) - lastComma - 1 != 3) {
+        return false;
+    }
+    return digit;
+}
 
 // The cell as a number, read with a point or a decimal comma.
 std::optional<double> numberOf(QByteArrayView cell)
@@ -255,7 +295,12 @@ public:
             m_haveFirstValue = true;
             m_firstValue = ms;
         }
-        return m_last = m_startMs + std::llround(ms - m_firstValue);
+        // A time the log's four-digit years cannot hold is not a time (and would overflow).
+        const double wallMs = double(m_startMs) + (ms - m_firstValue);
+        if (!std::isfinite(wallMs) || wallMs < EarliestWallMs || wallMs > LatestWallMs) {
+            return Failure{};
+        }
+        return m_last = std::llround(wallMs);
     }
 
 private:
@@ -348,6 +393,9 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progres
     TargetFile &file = **targetFile;
     const std::vector<ImportColumn> &columns = source.columns();
     std::array<std::string, LogRecord::ReadingCount> last;
+    const char separator = source.separator();
+    std::string number;
+    qint64 notNumbers = 0;
     std::vector<QByteArrayView> cells;
     QByteArray out;
     out.reserve(WriteAtBytes + 4096);
@@ -384,24 +432,21 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progres
             if (c != ImportMap::NoColumn) {
                 const QByteArrayView cell = cells[std::size_t(c)];
                 const UnitConversion &conversion = plan.map.conversion(r);
-                if (conversion.kind == UnitConversion::Kind::None) {
-                    // As written, a decimal comma made a point; no number keeps the last value.
-                    bool number = !cell.isEmpty();
-                    bool digit = false;
-                    for (const char ch : cell) {
-                        digit = digit || (ch >= '0' && ch <= '9');
-                        number = number && ((ch >= '0' && ch <= '9') || ch == '.' || ch == ',' ||
-                                            ch == '-' || ch == '+' || ch == 'e' || ch == 'E');
+                if (!numberText(cell, separator, number)) {
+                    // No number keeps the last value.
+                    if (!cell.isEmpty()) {
+                        ++notNumbers;
                     }
-                    if (number && digit) {
-                        value.assign(cell.data(), std::size_t(cell.size()));
-                        std::replace(value.begin(), value.end(), ',', '.');
-                    }
-                } else if (const std::optional<double> number = numberOf(cell)) {
+                } else if (conversion.kind == UnitConversion::Kind::None) {
+                    // As written, with a decimal point.
+                    value = number;
+                } else if (const std::optional<double> converted =
+                               numberOf(QByteArrayView(number.data(), qsizetype(number.size())))) {
                     std::array<char, 64> text{};
-                    const int decimals = std::max(decimalsOf(cell), 1);
+                    const int decimals = std::max(
+                        decimalsOf(QByteArrayView(number.data(), qsizetype(number.size()))), 1);
                     const auto written = std::to_chars(text.data(), text.data() + text.size(),
-                                                       conversion.apply(*number),
+                                                       conversion.apply(*converted),
                                                        std::chars_format::fixed, decimals);
                     if (written.ec == std::errc()) {
                         value.assign(text.data(), written.ptr);
@@ -448,6 +493,7 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progres
     if (progress) {
         progress(100);
     }
+    plan.cellsWithoutNumber = notNumbers;
     return rows;
 }
 

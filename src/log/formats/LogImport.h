@@ -31,6 +31,9 @@ public:
         ImportMap map;
         // When the source was last written: its start, when it says none itself.
         QDateTime modified;
+        // After a write: the cells of mapped columns that held something other than a number
+        // (text, "2,50" where a comma separates cells), each of which kept the value before it.
+        qint64 cellsWithoutNumber = 0;
 
         // When the first record was logged: the map's start, the source's own, or its
         // modification time.

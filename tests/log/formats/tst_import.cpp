@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <ctime>
 
 using Veltrane::LogImport;
@@ -90,6 +92,23 @@ private Q_SLOTS:
                                                   "85.0", "-", "14.1", "14.7"}) +
                    record("2026/11/14 08:00:00.225", {"5", "900", "0.50", "-", "-", "-", "-", "-",
                                                       "-", "85.1", "-", "14.0", "14.6"});
+        QTest::newRow("quoted commas in a comma-separated CSV group thousands")
+            << "grouped.csv"
+            << QByteArray("Time,RPM,Speed,Water\n"
+                          "0.0,\"2,500\",10,\"1,234.5\"\n"
+                          "0.5,\"2,50\",\"1,2345\",\"12,345,678\"\n")
+            << ""
+            << "a CSV of channels with a time column" << QStringList()
+            << record("2026/11/14 08:00:00.000",
+                      {"10", "2500", "-", "-", "-", "-", "-", "-", "-", "1234.5", "-", "-", "-"}) +
+                   record("2026/11/14 08:00:00.500", {"10", "2500", "-", "-", "-", "-", "-", "-",
+                                                      "-", "12345678", "-", "-", "-"});
+        QTest::newRow("a decimal comma where a tab separates cells")
+            << "decimal.csv" << QByteArray("Time\tRPM\tWater\tSpeed\n0,0\t2500,5\t80,25\t10\n")
+            << ""
+            << "a CSV of channels with a time column" << QStringList()
+            << record("2026/11/14 08:00:00.000",
+                      {"10", "2500.5", "-", "-", "-", "-", "-", "-", "-", "80.25", "-", "-", "-"});
         QTest::newRow("a tuning suite's log: preamble, tabs, units row, °F")
             << "pull.msl"
             << QByteArray("\"MS2Extra comms342h2: MS/Extra format 342h2 ****\"\n"
@@ -249,6 +268,14 @@ private Q_SLOTS:
             << "time.csv" << QByteArray("Time,RPM,Speed\n0,800,1\nsoon,810,2\n") << ""
             << "line 3, column 1 \\(Time\\): \"soon\" is not a time"
             << Veltrane::FailureKind::Malformed;
+        QTest::newRow("a time past any year a log can write")
+            << "huge.csv" << QByteArray("Time,RPM,Speed\n1e300,800,1\n0,810,2\n") << ""
+            << "line 3, column 1 \\(Time\\): \"0\" is not a time"
+            << Veltrane::FailureKind::Malformed;
+        QTest::newRow("a time past the range of a number")
+            << "overflow.csv" << QByteArray("Time,RPM,Speed\n0,800,1\n1e400,810,2\n") << ""
+            << "line 3, column 1 \\(Time\\): \"1e400\" is not a time"
+            << Veltrane::FailureKind::Malformed;
         QTest::newRow("no reading among its columns")
             << "foo.csv" << QByteArray("Foo,Bar,Baz\n1,2,3\n") << ""
             << "None of its columns is a reading" << Veltrane::FailureKind::Malformed;
@@ -308,6 +335,80 @@ private Q_SLOTS:
         QVERIFY2(QRegularExpression(reason).match(error).hasMatch(), qPrintable(error));
         QVERIFY(!QFileInfo::exists(target));
         QCOMPARE(readFileBytes(path), bytes);
+    }
+
+    // What never ends or would block (a FIFO, a device) is refused as a source or a map, and so
+    // is a map too long to be one; none of them waits or fills memory.
+    void refusesSourcesAndMapsThatAreNotFiles_data()
+    {
+        QTest::addColumn<QString>("sourceKind");
+        QTest::addColumn<QString>("mapKind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a FIFO as the source") << "fifo"
+                                              << ""
+                                              << "not a regular file";
+        QTest::newRow("a device as the source") << "/dev/zero"
+                                                << ""
+                                                << "not a regular file";
+        QTest::newRow("a FIFO as the map") << ""
+                                           << "fifo"
+                                           << "not a regular file";
+        QTest::newRow("a device as the map") << ""
+                                             << "/dev/zero"
+                                             << "not a regular file";
+        QTest::newRow("a folder as the map") << ""
+                                             << "folder"
+                                             << "It is a folder";
+        QTest::newRow("a map of two megabytes") << ""
+                                                << "huge"
+                                                << "larger than 1,048,576 bytes";
+    }
+
+    void refusesSourcesAndMapsThatAreNotFiles()
+    {
+        QFETCH(QString, sourceKind);
+        QFETCH(QString, mapKind);
+        QFETCH(QString, reason);
+        const auto make = [this](const QString &kind, const QString &name) -> QString {
+            const QString path = m_dir.filePath(name);
+            QFile::remove(path);
+            if (kind == u"fifo") {
+                return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+            }
+            if (kind == u"folder") {
+                return QDir().mkpath(path) ? path : QString();
+            }
+            if (kind == u"huge") {
+                return writeSparseFile(path, 2 * 1024 * 1024) ? path : QString();
+            }
+            return kind;
+        };
+        const QString path = sourceKind.isEmpty()
+                                 ? source(QStringLiteral("plain.csv"), "Time,RPM\n0,800\n")
+                                 : make(sourceKind, QStringLiteral("fifo.csv"));
+        const QString map = mapKind.isEmpty() ? QString()
+                                              : make(mapKind, QStringLiteral("odd-%1.map")
+                                                                  .arg(QTest::currentDataTag())
+                                                                  .replace(u' ', u'-'));
+        QVERIFY(!path.isEmpty() && (mapKind.isEmpty() || !map.isEmpty()));
+        const Veltrane::Result<LogImport::Plan> plan = LogImport::inspect(path, map);
+        QVERIFY(!plan);
+        QVERIFY2(plan.error().contains(reason), qPrintable(plan.error()));
+    }
+
+    // The source is read whole when it is opened: cut shorter afterwards (while the Import
+    // dialog is open), it is still brought in as it was, and nothing reads past its new end.
+    void aSourceCutShorterAfterOpeningComesInWhole()
+    {
+        const QString path =
+            source(QStringLiteral("cut.csv"), Veltrane::SampleLogs::obdAppCsv(2000));
+        Veltrane::Result<LogImport::Plan> plan = LogImport::inspect(path);
+        QVERIFY(plan);
+        QVERIFY(QFile::resize(path, 100));
+        const QString target = m_dir.filePath(QStringLiteral("cut.log"));
+        const Veltrane::Result<qint64> written = LogImport::write(*plan, target);
+        QVERIFY2(written, qPrintable(written.error()));
+        QCOMPARE(*written, qint64(2000));
     }
 
     // Quiet by default; with its category turned on, the importer says what it recognised.
