@@ -27,12 +27,54 @@ bool isPlainAscii(QByteArrayView bytes)
     return true;
 }
 
-// A line as a CSV field: its bytes where they are ASCII with nothing to quote, the common case;
-// otherwise the text the player shows for it, in UTF-8 and quoted as RFC 4180 needs.
+// Whether text is a plain decimal number ("-2.5", "+3", "1e5"), which a spreadsheet reads as
+// the number it is.
+bool isNumber(QByteArrayView text)
+{
+    qsizetype at = text.startsWith('-') || text.startsWith('+') ? 1 : 0;
+    bool digits = false;
+    bool point = false;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c >= '0' && c <= '9') {
+            digits = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits && at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        at += at < text.size() && (text[at] == '-' || text[at] == '+') ? 1 : 0;
+        const qsizetype exponent = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+            ++at;
+        }
+        digits = at > exponent;
+    }
+    return digits && at == text.size();
+}
+
+// A spreadsheet runs a cell that starts with one of these as a formula ("=cmd|' /C calc'!A0").
+bool startsLikeAFormula(QByteArrayView text)
+{
+    // A lone "-" is how a log says it has no value, and no spreadsheet runs it.
+    if (text.isEmpty() || text == "-") {
+        return false;
+    }
+    const char first = text.front();
+    const bool formulaStart = first == '=' || first == '+' || first == '-' || first == '@' ||
+                              first == '\t' || first == '\r';
+    return formulaStart && !isNumber(text);
+}
+
+// A line as a CSV field: its bytes where they are ASCII with nothing to quote or guard, the common
+// case; otherwise the text the player shows for it, in UTF-8, guarded and quoted.
 void appendCsvField(QByteArray &row, QByteArrayView bytes, const LineReader &reader)
 {
     const bool plain = isPlainAscii(bytes);
-    if (plain && !bytes.contains(',') && !bytes.contains('"')) {
+    if (plain && !bytes.contains(',') && !bytes.contains('"') && !startsLikeAFormula(bytes)) {
         row += bytes;
         return;
     }
@@ -53,7 +95,11 @@ QByteArray SpanExport::csvHeader()
 
 QByteArray SpanExport::csvField(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
+    // A text that a spreadsheet would run as a formula is written as text, behind a quote mark.
+    QByteArray bytes = text.toUtf8();
+    if (startsLikeAFormula(bytes)) {
+        bytes.prepend('\'');
+    }
     if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') &&
         !bytes.contains('\r')) {
         return bytes;

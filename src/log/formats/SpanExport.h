@@ -16,7 +16,8 @@ namespace Veltrane {
 
 // Writes a span of a log's records to a file of its own, whole or not at all:
 // - as CSV (RFC 4180, UTF-8, CRLF): a header row "Time,Speed,RPM,...,A/F" and a row a record,
-//   each field a line as written, quoted where it holds a comma, a quote or a line end;
+//   each field a line as written, quoted where it holds a comma, a quote or a line end, and a
+//   text a spreadsheet would run as a formula behind a "'";
 // - as a shortened log: the span's lines byte for byte, with the line ends of the source, which
 //   the player opens as it opens any log.
 // The file is written whole or not at all (TargetFile): a failure or a cancel leaves nothing
@@ -41,7 +42,8 @@ public:
 
     // The CSV header row, without its line end.
     static QByteArray csvHeader();
-    // One CSV field as RFC 4180 writes it.
+    // One CSV field as RFC 4180 writes it; a text that starts as a formula does ('=', '+', '-',
+    // '@', a tab or a carriage return, but not a number such as "-2.5") behind a "'".
     static QByteArray csvField(const QString &text);
 };
 

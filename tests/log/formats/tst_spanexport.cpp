@@ -143,6 +143,45 @@ private Q_SLOTS:
         QCOMPARE(readFileBytes(m_log), content);
     }
 
+    // A reading that a spreadsheet would run as a formula is exported as text behind a "'";
+    // numbers, signed ones too, stay numbers.
+    void guardsFormulasButNotNumbers_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("field");
+        QTest::newRow("a command")
+            << QByteArray("=cmd|' /C calc'!A0") << QByteArray("'=cmd|' /C calc'!A0");
+        QTest::newRow("a sum") << QByteArray("+1+1") << QByteArray("'+1+1");
+        QTest::newRow("a function") << QByteArray("@SUM(A1)") << QByteArray("'@SUM(A1)");
+        QTest::newRow("a leading tab") << QByteArray("\t=1") << QByteArray("'\t=1");
+        QTest::newRow("a minus and text") << QByteArray("-x") << QByteArray("'-x");
+        QTest::newRow("a formula with a comma")
+            << QByteArray("=SUM(1,2)") << QByteArray("\"'=SUM(1,2)\"");
+        QTest::newRow("a formula not in ASCII")
+            << QByteArray("=\xC3\xA9") << QByteArray("'=\xC3\xA9");
+        QTest::newRow("a negative number") << QByteArray("-2.5") << QByteArray("-2.5");
+        QTest::newRow("a signed number") << QByteArray("+3") << QByteArray("+3");
+        QTest::newRow("an exponent") << QByteArray("-1.5e-3") << QByteArray("-1.5e-3");
+        QTest::newRow("no value") << QByteArray("-") << QByteArray("-");
+    }
+
+    void guardsFormulasButNotNumbers()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, field);
+        const QString log = m_dir.filePath(QStringLiteral("formula.log"));
+        QByteArray content = "2026/11/14 08:00:00.000\n";
+        for (int reading = 1; reading < LineCount; ++reading) {
+            content += (reading == 2 ? line : QByteArray("0")) + '\n';
+        }
+        QVERIFY(writeFile(log, content));
+        const QString target = m_dir.filePath(QStringLiteral("formula.csv"));
+        QVERIFY(SpanExport::write(log, {1, 1}, SpanExport::Form::Csv, target));
+        const QList<QByteArray> rows = readFileBytes(target).split('\n');
+        QVERIFY(rows.size() >= 2);
+        QCOMPARE(rows[1], "2026/11/14 08:00:00.000,0," + field + ",0,0,0,0,0,0,0,0,0,0,0\r");
+    }
+
     // Exports that cannot be made leave no file behind and the log as it was.
     void aFailedExportLeavesNothing_data()
     {
