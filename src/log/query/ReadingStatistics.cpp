@@ -18,6 +18,12 @@ void addCompensated(double &sum, double &compensation, double value)
     sum = total;
 }
 
+// Values are summed scaled down by 2^64, exactly (a power of two), so that a sum of numbers as
+// large as a double holds (a line past the range is read as the largest double) cannot overflow
+// to infinity and make the mean "nan".
+constexpr double SumScale = 0x1p-64;
+constexpr double SumUnscale = 0x1p64;
+
 } // namespace
 
 std::optional<double> ReadingSummary::mean() const
@@ -25,7 +31,7 @@ std::optional<double> ReadingSummary::mean() const
     if (numbers == 0) {
         return std::nullopt;
     }
-    return (m_sum + m_compensation) / double(numbers);
+    return (m_sum + m_compensation) / double(numbers) * SumUnscale;
 }
 
 void ReadingSummary::add(qint64 record, std::optional<double> value)
@@ -45,7 +51,7 @@ void ReadingSummary::add(qint64 record, std::optional<double> value)
         maximum = v;
         maximumRecord = record;
     }
-    addCompensated(m_sum, m_compensation, v);
+    addCompensated(m_sum, m_compensation, v * SumScale);
 }
 
 void ReadingSummary::takeIn(const ReadingSummary &later)

@@ -226,6 +226,46 @@ private Q_SLOTS:
         QVERIFY(QDir(MarkBook::besidePath(log)).removeRecursively());
     }
 
+    // A note edited by hand in an editor of the Windows code page reads as it was written, as a
+    // log line of that code page does, not with replacement marks.
+    void aNoteInTheWindowsCodePageReadsAsWritten()
+    {
+        const QString log = freshLog(QStringLiteral("latin.log"));
+        QVERIFY(writeFile(MarkBook::besidePath(log),
+                          "Veltrane Log Player marks 1\n3\t2026/11/14 08:00:03\tcaf\xE9 stop\n"));
+        const FakeLog records = tenRecords();
+        MarkBook book;
+        book.load(log, records.reader());
+        QVERIFY2(book.readProblem().isEmpty(), qPrintable(book.readProblem()));
+        QCOMPARE(book.marks().size(), std::size_t(1));
+        QCOMPARE(book.marks().front().note, QStringLiteral("caf\u00E9 stop"));
+    }
+
+    // A log's name may be as long as a name can be, in any script: its aside name still fits,
+    // and logs of one long name in two folders stay apart.
+    void asideNamesFitForAnyLogName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("249 ASCII characters") << QString(245, u'a') + QStringLiteral(".log");
+        QTest::newRow("two-byte letters") << QString(120, QChar(0xE9)) + QStringLiteral(".log");
+        QTest::newRow("letters beyond the basic plane")
+            << QString::fromUcs4(std::u32string(60, U'\U0001F697').c_str()) +
+                   QStringLiteral(".log");
+    }
+
+    void asideNamesFitForAnyLogName()
+    {
+        QFETCH(QString, name);
+        const QString one = QFileInfo(MarkBook::asidePath(QStringLiteral("/a/") + name)).fileName();
+        const QString other =
+            QFileInfo(MarkBook::asidePath(QStringLiteral("/b/") + name)).fileName();
+        QVERIFY2(one.toUtf8().size() <= 255, qPrintable(one));
+        QVERIFY(one != other);
+        QVERIFY(!one.contains(QChar::ReplacementCharacter));
+        QCOMPARE(QString::fromUtf8(one.toUtf8()), one); // no half of a letter left at the cut
+        QVERIFY(one.startsWith(name.left(10)));
+    }
+
     void aReadOnlyFolderSendsMarksAside()
     {
         if (::geteuid() == 0) {

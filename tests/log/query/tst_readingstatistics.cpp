@@ -180,6 +180,27 @@ private Q_SLOTS:
         QCOMPARE(summary.notNumbers, qint64(1));
     }
 
+    // Lines past the range of a number are read as the largest double: their sum must not
+    // overflow, so the mean of finite readings stays finite, split into pieces or not.
+    void theMeanOfTheLargestNumbersStaysFinite()
+    {
+        constexpr double Largest = std::numeric_limits<double>::max();
+        ReadingSummary whole;
+        ReadingSummary first;
+        ReadingSummary second;
+        const double values[] = {Largest, Largest, -Largest, Largest, 1.0};
+        for (int i = 0; i < 5; ++i) {
+            whole.add(i + 1, values[i]);
+            (i < 3 ? first : second).add(i + 1, values[i]);
+        }
+        first.takeIn(second);
+        for (const ReadingSummary *summary : {&whole, &first}) {
+            QVERIFY(summary->mean() && std::isfinite(*summary->mean()));
+            QVERIFY2(std::abs(*summary->mean() - 2 * (Largest / 5)) <= 1e-12 * Largest,
+                     qPrintable(QString::number(*summary->mean(), 'g', 17)));
+        }
+    }
+
     // A battery voltage logged ten million times: a plain sum drifts in the tenth digit, the
     // compensated one does not.
     void theMeanOfMillionsKeepsItsDigits()
