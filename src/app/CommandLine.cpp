@@ -170,6 +170,16 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
         shown.text = QStringLiteral("%1 %2\n").arg(QLatin1String(ProgramName), version);
         return shown;
     }
+    // An option given twice would leave one of its values unused without a word
+    // ("--export-csv a --export-csv b" wrote only b).
+    for (const QCommandLineOption *option :
+         {&goTo, &pace, &loggedTiming, &play, &follow, &find, &exportCsv, &exportLog, &from, &to,
+          &snapshot, &snapshots, &import, &map}) {
+        const QString name = option->names().constFirst();
+        if (parser.optionNames().count(name) > 1) {
+            return fail(QStringLiteral("--%1 is given more than once; give it once").arg(name));
+        }
+    }
     const auto absolute = [&workingFolder](const QString &path) {
         return QDir::cleanPath(QDir(workingFolder).absoluteFilePath(path));
     };

@@ -102,6 +102,8 @@ int main(int argc, char *argv[])
         }
         if (!request.find.isEmpty()) {
             const auto condition = Veltrane::FindCondition::parse(request.find);
+            // F3 goes on with the command line's search.
+            window.rememberFind(request.find);
             const Veltrane::SearchResult found = window.player().findFirstRecord(*condition);
             if (found.end == Veltrane::SearchResult::End::Found) {
                 window.player().jumpTo(found.record);

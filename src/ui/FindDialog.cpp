@@ -47,6 +47,12 @@ FindDialog::FindDialog(LogPlayer &player, const QString &lastCondition, QWidget 
     resize(420, sizeHint().height());
 }
 
+QString FindDialog::noneHoldsText(bool forward, qint64 from)
+{
+    return forward ? tr("No record after record %L1 meets the condition.").arg(from)
+                   : tr("No record before record %L1 meets the condition.").arg(from);
+}
+
 bool FindDialog::find(bool forward)
 {
     const auto condition = FindCondition::parse(m_line->text());
@@ -60,8 +66,7 @@ bool FindDialog::find(bool forward)
     case SearchResult::End::Found:
         break;
     case SearchResult::End::NoneHolds:
-        m_feedback->setText(forward ? tr("No record after %L1 matches.").arg(from)
-                                    : tr("No record before %L1 matches.").arg(from));
+        m_feedback->setText(noneHoldsText(forward, from));
         return false;
     case SearchResult::End::Stopped:
         m_feedback->setText(tr("The search was stopped."));

@@ -22,6 +22,8 @@ public:
 
     // Searches with the line's condition; false, with the reason under the line, without a hit.
     bool find(bool forward);
+    // What is said when no record after (or before) record from meets the condition.
+    static QString noneHoldsText(bool forward, qint64 from);
 
 Q_SIGNALS:
     // A condition that read and was searched with, for F3 and Shift+F3 to repeat.

@@ -167,7 +167,10 @@ private:
 // when the tooltip is asked for.
 class WhereTooltip final : public QObject {
 public:
-    WhereTooltip(LogPlayer &player, QObject *parent) : QObject(parent), m_player(player) {}
+    WhereTooltip(std::function<QString()> text, QObject *parent)
+        : QObject(parent), m_text(std::move(text))
+    {
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -175,7 +178,7 @@ protected:
         if (event->type() != QEvent::ToolTip) {
             return QObject::eventFilter(watched, event);
         }
-        const QString where = m_player.whereShownRecordLies();
+        const QString where = m_text();
         if (where.isEmpty()) {
             QToolTip::hideText();
             event->ignore();
@@ -187,7 +190,7 @@ protected:
     }
 
 private:
-    LogPlayer &m_player;
+    std::function<QString()> m_text;
 };
 
 // The first local file among the dropped URLs; empty when there is none (a web address, text).
@@ -239,7 +242,8 @@ Form11::Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *paren
     orderTabStops();
     createShortcuts();
     setAcceptDrops(true);
-    Label1(LogRecord::DateTimeLabel)->installEventFilter(new WhereTooltip(m_player, this));
+    Label1(LogRecord::DateTimeLabel)
+        ->installEventFilter(new WhereTooltip([this] { return dateLineTooltip(); }, this));
     // Every part of the window is one of its controls, the menu bar and the client included.
     for (QWidget *control : findChildren<QWidget *>()) {
         control->installEventFilter(m_wheelSteps);
@@ -452,10 +456,34 @@ void Form11::findAgain(bool forward)
         showFind();
         return;
     }
-    // No message box is added to the window's: a search without a hit only beeps.
+    // No message box is added to the window's: a search without a hit beeps, and says so
+    // where the user looks.
+    const qint64 from = m_player.shownRecord();
     if (m_player.findNext(*condition, forward) == SearchResult::End::NoneHolds) {
         QApplication::beep();
+        sayAtTheDateLine(FindDialog::noneHoldsText(forward, from));
     }
+}
+
+void Form11::sayAtTheDateLine(const QString &text)
+{
+    QLabel *const line = Label1(LogRecord::DateTimeLabel);
+    QToolTip::showText(line->mapToGlobal(QPoint(0, line->height())), text, line, QRect(), SaidMs);
+}
+
+QString Form11::dateLineTooltip()
+{
+    const QString where = m_player.whereShownRecordLies();
+    const qint64 shown = m_player.shownRecord();
+    if (where.isEmpty() || shown < 1) {
+        return where;
+    }
+    const Mark *const mark = m_marks.find(shown);
+    if (mark == nullptr) {
+        return where + u'\n' + tr("Not marked (M marks it).");
+    }
+    return where + u'\n' +
+           (mark->note.isEmpty() ? tr("Marked.") : tr("Marked: %1").arg(mark->note));
 }
 
 void Form11::toggleMark()
@@ -467,7 +495,10 @@ void Form11::toggleMark()
     }
     const QString dateLine = m_player.recordDateLines({shown}).front().value_or(
         m_player.caption(LogRecord::DateTimeLabel));
-    if (const Result<> kept = m_marks.toggle(shown, dateLine); !kept) {
+    const Result<> kept = m_marks.toggle(shown, dateLine);
+    sayAtTheDateLine(m_marks.find(shown) != nullptr ? tr("Marked record %L1").arg(shown)
+                                                    : tr("Mark removed"));
+    if (!kept) {
         reportMarksNotKept(kept.error());
     }
 }

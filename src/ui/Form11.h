@@ -37,6 +37,8 @@ class Form11 final : public QMainWindow {
 public:
     static constexpr int LoadWidthTwips = 11355;
     static constexpr int LoadHeightTwips = 5760;
+    // How long a tip at the date/time line stays ("Marked record 1,234").
+    static constexpr int SaidMs = 2500;
 
     Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *parent = nullptr);
     ~Form11() override;
@@ -67,8 +69,11 @@ public Q_SLOTS:
     // The Find dialog (Ctrl+F), holding the last condition searched with.
     void showFind();
     // F3 and Shift+F3: the last search again, without the dialog; with none yet, the dialog.
+    // Without a hit, a beep, and a tip at the date/time line says so.
     void findAgain(bool forward);
-    // M: marks the record shown, or unmarks it.
+    // Makes condition the last search, as the command line's --find does.
+    void rememberFind(const QString &condition) { m_lastFind = condition; }
+    // M: marks the record shown, or unmarks it, and says which at the date/time line.
     void toggleMark();
     // N and Shift+N: the next or the previous mark; with none that way, a beep.
     void goToMark(bool forward);
@@ -114,6 +119,11 @@ private:
     void createShortcuts();
     void onCaptionChanged(int index, const QString &caption);
     void reportMarksNotKept(const QString &reason);
+    // A short-lived tip under the date/time line, where the user looks: the window itself
+    // gains no control or message for it.
+    void sayAtTheDateLine(const QString &text);
+    // The date/time line's tooltip: where the record shown lies, and whether it is marked.
+    QString dateLineTooltip();
     // The Save As dialog for a file the window writes, suggested (a path) first; the file
     // chosen, or none after a cancel or for the log in use, which is refused with a message.
     std::optional<QString> askSaveAs(const QString &title, const QString &nameFilter,

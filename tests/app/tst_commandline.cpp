@@ -161,6 +161,13 @@ private Q_SLOTS:
             "/home/tuner/a.log", "^$", "log /tmp/short.log  ");
         row("two exports", {"--export-csv", "a.csv", "--export-log", "b.log", "a.log"},
             Action::Fail, "", "^veltrane-log-player: one export at a time[^\n]*$");
+        row("one export twice", {"--export-csv", "a.csv", "--export-csv", "b.csv", "a.log"},
+            Action::Fail, "",
+            "^veltrane-log-player: --export-csv is given more than once; give it once[^\n]*$");
+        row("a place twice", {"--export-csv=a.csv", "--from", "5", "--from=10", "a.log"},
+            Action::Fail, "", "^veltrane-log-player: --from is given more than once[^\n]*$");
+        row("a flag twice", {"--play", "a.log", "--play"}, Action::Fail, "",
+            "^veltrane-log-player: --play is given more than once[^\n]*$");
         row("--export-csv without a log", {"--export-csv", "a.csv"}, Action::Fail, "",
             "^veltrane-log-player: --export-csv needs a log to export[^\n]*$");
         row("--export-log with an empty name", {"--export-log", "", "a.log"}, Action::Fail, "",

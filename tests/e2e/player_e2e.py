@@ -386,7 +386,7 @@ def find_and_mark(player, folder):
     # The sample drive never passes 4,319 RPM.
     condition.queryEditableText().setTextContents("RPM > 5000")
     press(find(dialog, "push button", "Find next"))
-    wait_for("no record said", lambda: find(dialog, "label", "No record after 1 matches."))
+    wait_for("no record said", lambda: find(dialog, "label", "No record after record 1 meets the condition."))
     assert player.date_time() == dates[0], "the record shown moved"
     condition.queryEditableText().setTextContents("RPM > 4000")
     press(find(dialog, "push button", "Find next"))

@@ -13,10 +13,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 using Veltrane::MarkBook;
 using Veltrane::MarksDialog;
@@ -127,8 +129,24 @@ private Q_SLOTS:
         for (const int record : {3, 8, 10}) {
             player.jumpTo(record);
             QTest::keyClick(&rig.window, Qt::Key_M);
+            // Said where the user looks, for a moment.
+            QCOMPARE(QToolTip::text(), QStringLiteral("Marked record %1").arg(record));
         }
         QTest::keyClick(&rig.window, Qt::Key_M); // 10 again: unmarked
+        QCOMPARE(QToolTip::text(), QStringLiteral("Mark removed"));
+        // The date/time line's tooltip says whether the record shown is marked, and the note.
+        const auto dateLineTip = [&rig] {
+            QLabel *const line = rig.window.Label1(Veltrane::LogRecord::DateTimeLabel);
+            QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), line->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(line, &help);
+            return QToolTip::text().section(u'\n', -1);
+        };
+        QCOMPARE(dateLineTip(), QStringLiteral("Not marked (M marks it)."));
+        player.jumpTo(8);
+        QCOMPARE(dateLineTip(), QStringLiteral("Marked."));
+        QVERIFY(rig.window.marks().setNote(8, QStringLiteral("lean here")));
+        QCOMPARE(dateLineTip(), QStringLiteral("Marked: lean here"));
+        QVERIFY(rig.window.marks().setNote(8, QString()));
         QCOMPARE(readFileBytes(MarkBook::besidePath(m_log)), "Veltrane Log Player marks 1\n3\t" +
                                                                  dateLine(3) + "\t\n8\t" +
                                                                  dateLine(8) + "\t\n");

@@ -283,7 +283,8 @@ private Q_SLOTS:
         QVERIFY(dialog->find(false));
         QCOMPARE(player.shownRecord(), qint64(3));
         QVERIFY(!dialog->find(false));
-        QCOMPARE(feedback->text(), QStringLiteral("No record before 3 matches."));
+        QCOMPARE(feedback->text(),
+                 QStringLiteral("No record before record 3 meets the condition."));
         QCOMPARE(player.shownRecord(), qint64(3));
         dialog->reject();
         // F3 is pressed in the player's window, active again once the dialog has gone.
@@ -297,9 +298,19 @@ private Q_SLOTS:
         QCOMPARE(player.shownRecord(), qint64(12));
         QTest::keyClick(&rig.window, Qt::Key_F3); // no record after the last: nothing moves
         QCOMPARE(player.shownRecord(), qint64(12));
+        QCOMPARE(QToolTip::text(),
+                 QStringLiteral("No record after record 12 meets the condition."));
         QTest::keyClick(&rig.window, Qt::Key_F3, Qt::ShiftModifier);
         QCOMPARE(player.shownRecord(), qint64(9));
         QCOMPARE(rig.messages.take(), QStringList());
+
+        // The command line's --find is the last search: F3 goes on with it, no dialog asked.
+        WindowRig started;
+        started.load(path);
+        started.window.rememberFind(QStringLiteral("RPM > 5000"));
+        started.window.findAgain(true);
+        QCOMPARE(started.window.player().shownRecord(), qint64(3));
+        QVERIFY(started.window.findChild<Veltrane::FindDialog *>() == nullptr);
     }
 
     void keysAppearOnNoMenuItemOrCaption()
@@ -462,7 +473,8 @@ private Q_SLOTS:
         QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), dateTime->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(dateTime, &help);
         QCOMPARE(QToolTip::text(), QStringLiteral("Record 5 of 40 \u00b7 0:01:00 into the drive\n"
-                                                  "Play \u00d71, one record every 225 ms"));
+                                                  "Play \u00d71, one record every 225 ms\n"
+                                                  "Not marked (M marks it)."));
     }
 
     void dropsOpenTheFirstLocalFile_data()
