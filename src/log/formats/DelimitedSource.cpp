@@ -219,6 +219,13 @@ Result<> DelimitedSource::readHeader()
     if (m_text.startsWith("\xEF\xBB\xBF")) {
         m_position = 3;
     }
+    if (m_text.startsWith("\xFF\xFE") || m_text.startsWith("\xFE\xFF")) {
+        return Failure{
+            tr("it is text in UTF-16%1, which this program does not read yet; save it "
+               "as UTF-8 (in a text editor, or with iconv -f UTF-16 -t UTF-8)")
+                .arg(m_text.startsWith("\xFF\xFE") ? QStringLiteral("LE") : QStringLiteral("BE")),
+            FailureKind::Malformed};
+    }
     if (m_text.sliced(0, std::min<qsizetype>(m_text.size(), 65536)).contains('\0')) {
         return Failure{tr("it is not text: it holds bytes of value 0"), FailureKind::Malformed};
     }

@@ -151,7 +151,13 @@ Result<> MlgSource::readHeader()
             tr("its fields take %1 bytes, but its records %2").arg(offset).arg(m_recordLength),
             FailureKind::Malformed};
     }
-    if (m_dataStart < at || m_dataStart > m_bytes.size()) {
+    if (m_dataStart < at) {
+        return Failure{tr("its data begins at byte %1, inside its header, which ends at byte %2")
+                           .arg(m_dataStart)
+                           .arg(at),
+                       FailureKind::Malformed};
+    }
+    if (m_dataStart > m_bytes.size()) {
         return Failure{tr("its data begins at byte %1, outside the file").arg(m_dataStart),
                        FailureKind::Malformed};
     }

@@ -258,6 +258,9 @@ private Q_SLOTS:
                                << "It is empty\\." << Veltrane::FailureKind::Malformed;
         QTest::newRow("binary") << "binary.csv" << QByteArray("Time,RPM,Speed\n\0\0\0", 18) << ""
                                 << "it is not text" << Veltrane::FailureKind::Malformed;
+        QTest::newRow("UTF-16 with its byte order mark")
+            << "utf16.csv" << QByteArray("\xFF\xFET\0i\0m\0e\0,\0R\0P\0M\0\n\0", 22) << ""
+            << "it is text in UTF-16LE" << Veltrane::FailureKind::Malformed;
         QTest::newRow("no header")
             << "words.csv" << QByteArray("hello\nworld\n") << ""
             << "no header row of channel names" << Veltrane::FailureKind::Malformed;
@@ -291,6 +294,9 @@ private Q_SLOTS:
         QTest::newRow("a binary log whose records and fields disagree")
             << "length.mlg" << mlgWith(2, 20, QByteArray("\0\3", 2)) << ""
             << "its fields take 17 bytes, but its records 3" << Veltrane::FailureKind::Malformed;
+        QTest::newRow("a binary log whose data begin inside its header")
+            << "inside.mlg" << mlgWith(2, 16, QByteArray("\0\0\0\x20", 4)) << ""
+            << "its data begins at byte 32, inside its header" << Veltrane::FailureKind::Malformed;
         QTest::newRow("a binary log with a block of no known type")
             << "block.mlg" << mlgWith(2, 24 + 8 * 89, QByteArray("\7")) << ""
             << "byte 736: a block of type 7" << Veltrane::FailureKind::Malformed;
