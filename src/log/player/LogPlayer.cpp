@@ -247,20 +247,43 @@ bool LogPlayer::skipMissingLines()
 void LogPlayer::OpenLogFileNow(const QString &Filename)
 {
     qCDebug(lcLog) << "opening" << Filename;
+    const LogFollower::Waiting waitedHow = m_follower.waiting();
     leaveEnd();
     m_indexing.stop();
+    m_awaitedLog.clear();
+    // Following means waiting: a log the logger has not made yet is opened once it appears.
+    if (m_follower.following() && !QFileInfo::exists(Filename)) {
+        m_awaitedLog = Filename;
+        m_follower.waitAtEnd(waitedHow == LogFollower::Waiting::Play ? waitedHow
+                                                                     : LogFollower::Waiting::Newest,
+                             Filename);
+        return;
+    }
     if (!openOnFreeChannel(Filename)) {
         return;
     }
     m_CurrentLine.clear();
     m_missingLines = 0;
     m_LinePos = LogRecord::LineCount;
+    m_firstRecordShown = false;
+    // Followed, a log shows whole records only, its first one too: one the logger is still
+    // writing is waited for, as an empty log is, without a box.
+    const bool waitForFirst = m_follower.following() && !wholeRecordAhead();
+    if (!logOpen()) {
+        return;
+    }
     m_firstRecordShown = true;
-    switch (lookAhead()) {
+    switch (waitForFirst ? Ahead::EndOfLog : lookAhead()) {
     case Ahead::Failed:
         return;
     case Ahead::EndOfLog:
         m_firstRecordShown = false;
+        if (m_follower.following()) {
+            Q_EMIT logOpened(Filename);
+            waitAtEnd(waitedHow == LogFollower::Waiting::Play ? waitedHow
+                                                              : LogFollower::Waiting::Newest);
+            return;
+        }
         stopPlayback();
         m_messages.showMessage(endOfFileMessage());
         Q_EMIT logOpened(Filename);
@@ -737,6 +760,11 @@ void LogPlayer::readNext()
 
 void LogPlayer::onPlayLogTimerTick()
 {
+    // Play pressed before the followed log exists: it plays once the log is there.
+    if (!m_awaitedLog.isEmpty()) {
+        waitAtEnd(LogFollower::Waiting::Play);
+        return;
+    }
     // A followed log is read on only a whole record at a time; at its end the player waits.
     if (m_follower.following() && !noLogChosen() && logOpen()) {
         if (!logUnchanged()) {
@@ -785,6 +813,24 @@ void LogPlayer::waitAtEnd(LogFollower::Waiting how)
 
 void LogPlayer::onLogWritten()
 {
+    if (!m_awaitedLog.isEmpty()) {
+        if (QFileInfo::exists(m_awaitedLog)) {
+            const QString appeared = m_awaitedLog; // the open clears what it names
+            const LogFollower::Waiting how = m_follower.waiting();
+            OpenLogFileNow(appeared);
+            // Its first record shown, it goes on as a record that arrives at the end does.
+            if (shownRecord() > 0 && logOpen()) {
+                if (how == LogFollower::Waiting::Play) {
+                    m_playAtPace = true;
+                    m_PlayLogTimer.setInterval(nextPlayWait());
+                    setEnabled(m_PlayLogTimer, true);
+                } else {
+                    showNewestWholeRecord();
+                }
+            }
+        }
+        return;
+    }
     if (!logUnchanged()) {
         leaveEnd(); // said as a step would say it
         return;

@@ -269,6 +269,8 @@ private:
     LogFileChooser *m_chooser = nullptr;
     ProgressWait *m_progressWait = nullptr;
     LogFollower m_follower;
+    // A followed log that did not exist yet when it was opened, waited for.
+    QString m_awaitedLog;
     int m_quietWaitMs = 200;
     TextChannels m_channels;
     LogIndexing m_indexing;

@@ -137,6 +137,74 @@ private Q_SLOTS:
         QVERIFY2(said.isEmpty(), qPrintable(said.join(u'|')));
     }
 
+    // Following means waiting: a log the logger has not started (empty, not made yet, or its
+    // first record still being written) shows no box and no torn record; its first record shows
+    // once whole, and Play given before then plays from it.
+    void aLogNotStartedYetIsWaitedFor_data()
+    {
+        QTest::addColumn<QString>("start"); // "empty", "missing" or "torn"
+        QTest::addColumn<bool>("play");
+        for (const char *start : {"empty", "missing", "torn"}) {
+            QTest::addRow("%s, then End", start) << QString::fromLatin1(start) << false;
+            QTest::addRow("%s, then Play", start) << QString::fromLatin1(start) << true;
+        }
+    }
+
+    void aLogNotStartedYetIsWaitedFor()
+    {
+        QFETCH(QString, start);
+        QFETCH(bool, play);
+        const QString path = m_dir.filePath(
+            start + (play ? QStringLiteral("-play.log") : QStringLiteral("-end.log")));
+        QFile::remove(path);
+        // Six lines and the first character of the seventh, as a logger leaves them mid-write.
+        const QByteArray torn = record(1).left(record(1).indexOf("107") + 1);
+        if (start != u"missing") {
+            QVERIFY(writeFile(path, start == u"torn" ? torn : QByteArray()));
+        }
+        Rig rig;
+        rig.player.setFollowing(true);
+        rig.load(path);
+        if (play) {
+            rig.player.play();
+            rig.player.onPlayLogTimerTick();
+        }
+        QCOMPARE(rig.messages.take(), QStringList());
+        QCOMPARE(rig.player.shownRecord(), qint64(0));
+        QVERIFY(rig.player.waitingAtEnd());
+        QCOMPARE(rig.watch.watched, path);
+
+        const QByteArray first = record(1);
+        QVERIFY(
+            writeFile(path, start == u"torn" ? first.mid(torn.size()) : first, QIODevice::Append));
+        rig.watch.fire();
+        QCOMPARE(rig.messages.take(), QStringList());
+        QCOMPARE(rig.player.shownRecord(), qint64(1));
+        QCOMPARE(rig.shown(), QStringLiteral("102"));
+        QCOMPARE(rig.shown(), freshReading(path, 1));
+
+        // The next record follows at once at the end, or at Play's pace.
+        QVERIFY(writeFile(path, record(2), QIODevice::Append));
+        if (play) {
+            QVERIFY(rig.player.PlayLogTimer().isActive());
+            rig.player.onPlayLogTimerTick();
+        } else {
+            rig.watch.fire();
+        }
+        QCOMPARE(rig.shown(), QStringLiteral("202"));
+        QCOMPARE(rig.messages.take(), QStringList());
+    }
+
+    // Not following, an empty log says so, as it always has.
+    void anEmptyLogNotFollowedSaysSo()
+    {
+        const QString path = logWith("empty-unfollowed.log", QByteArray());
+        Rig rig;
+        rig.load(path);
+        QCOMPARE(rig.messages.take().size(), 1);
+        QVERIFY(!rig.player.waitingAtEnd());
+    }
+
     // Fast Forward and End show the newest whole record at once, skipping those between.
     void fastForwardAndEndShowTheNewest()
     {
