@@ -13,6 +13,7 @@
 #include "snapshot/Twips.h"
 #include "ui/BarGauge.h"
 #include "ui/ChannelTable.h"
+#include "ui/DialogSizing.h"
 #include "ui/ExportDialog.h"
 #include "ui/FindDialog.h"
 #include "ui/Fonts.h"
@@ -521,7 +522,10 @@ void Form11::showMarks()
     if (dialog == nullptr) {
         dialog = new MarksDialog(m_marks, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &MarksDialog::jumpRequested, &m_player, &LogPlayer::jumpTo);
+        connect(dialog, &MarksDialog::jumpRequested, this, [this, dialog](qint64 record) {
+            m_player.jumpTo(record);
+            stepAside(*dialog, *this);
+        });
         connect(dialog, &MarksDialog::keepingFailed, this, &Form11::reportMarksNotKept);
     }
     // The log may have been written since the marks were checked.
@@ -539,7 +543,10 @@ void Form11::showStatistics()
     }
     auto *dialog = new StatisticsDialog(m_player, m_marks.selectedSpan(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &StatisticsDialog::jumpRequested, &m_player, &LogPlayer::jumpTo);
+    connect(dialog, &StatisticsDialog::jumpRequested, this, [this, dialog](qint64 record) {
+        m_player.jumpTo(record);
+        stepAside(*dialog, *this);
+    });
     connect(dialog, &StatisticsDialog::readFailed, this,
             [this](const QString &message) { m_messages.showMessage(message); });
     dialog->show();

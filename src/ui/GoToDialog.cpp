@@ -44,6 +44,7 @@ GoToDialog::GoToDialog(LogPlayer &player, QWidget *parent) : QDialog(parent), m_
         } else {
             m_feedback->clear();
         }
+        growToShowAll();
     });
     // The totals read "counting…" until the background count is done, then say what it found.
     connect(&m_player, &LogPlayer::logCounted, this, [this] {
@@ -51,9 +52,19 @@ GoToDialog::GoToDialog(LogPlayer &player, QWidget *parent) : QDialog(parent), m_
         if (!m_line->text().trimmed().isEmpty()) {
             readLine();
         }
+        growToShowAll();
     });
     showWhere();
     resize(420, sizeHint().height());
+}
+
+void GoToDialog::growToShowAll()
+{
+    // A window does not follow the height its wrapped lines ask for at its width by itself.
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height()) {
+        resize(width(), needed);
+    }
 }
 
 void GoToDialog::showWhere()
@@ -94,6 +105,7 @@ bool GoToDialog::readLine()
 void GoToDialog::accept()
 {
     if (!readLine()) {
+        growToShowAll();
         return; // said under the line; the dialog stays open
     }
     if (m_counting && (!m_player.waitForCounting() || !readLine() || m_counting)) {

@@ -23,6 +23,9 @@ public:
     void accept() override;
 
 private:
+    // Makes the dialog tall enough for every line of what it says under the place.
+    void growToShowAll();
+
     // Reads the line; false, and says why under it, when it names no place.
     bool readLine();
     // Says where the log stands, with its totals as far as they are counted.

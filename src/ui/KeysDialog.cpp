@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/KeysDialog.h"
 
+#include "ui/DialogSizing.h"
 #include "ui/WindowActions.h"
 
 #include <QDialogButtonBox>
@@ -32,7 +33,7 @@ KeysDialog::KeysDialog(QWidget *parent) : QDialog(parent)
     for (const WindowAction &action : actions) {
         QStringList keys;
         for (const QKeyCombination key : action.keys) {
-            keys.append(QKeySequence(key).toString(QKeySequence::NativeText));
+            keys.append(readableKeyName(key));
         }
         m_table->setItem(row, 0, new QTableWidgetItem(keys.join(QStringLiteral(", "))));
         m_table->setItem(row, 1, new QTableWidgetItem(action.text()));
@@ -64,7 +65,7 @@ KeysDialog::KeysDialog(QWidget *parent) : QDialog(parent)
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(460, 480);
+    sizeToContent(*this, m_table);
 }
 
 void KeysDialog::showPlaySettings(const QString &settings)

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/StatisticsDialog.h"
 
+#include "ui/DialogSizing.h"
+
 #include "log/index/LogTimeline.h"
 #include "log/player/LogPlayer.h"
 #include "log/query/RecordScan.h"
@@ -91,7 +93,9 @@ StatisticsDialog::StatisticsDialog(LogPlayer &player, std::optional<std::pair<qi
     if (m_pass) {
         m_slices.start(0);
     }
-    resize(560, 420);
+    m_table->resizeColumnsToContents();
+    // All thirteen readings at once, without scrolling.
+    sizeToContent(*this, m_table);
 }
 
 StatisticsDialog::~StatisticsDialog() = default;

@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -173,8 +174,11 @@ private Q_SLOTS:
         table.item(1, MarksDialog::NoteColumn)->setText(QStringLiteral("lean at full throttle"));
         QVERIFY(readFileBytes(MarkBook::besidePath(m_log))
                     .endsWith("8\t" + dateLine(8) + "\tlean at full throttle\n"));
+        dialog->move(rig.window.frameGeometry().topLeft());
         doubleClick(table, 1, MarksDialog::TimeColumn);
         QCOMPARE(player.shownRecord(), qint64(8));
+        // The dialog steps aside, so that the record it showed is seen.
+        QVERIFY(!dialog->frameGeometry().intersects(rig.window.frameGeometry()));
         auto *place = dialog->findChild<QLabel *>(QStringLiteral("place"));
         QVERIFY(place->text().contains(MarkBook::besidePath(m_log)));
 
@@ -243,8 +247,12 @@ private Q_SLOTS:
                     ->text()
                     .contains(QStringLiteral("12 records")));
 
+        // All thirteen readings show at the dialog's own size, without scrolling.
+        QCOMPARE(dialog->table().verticalScrollBar()->maximum(), 0);
+        dialog->move(rig.window.frameGeometry().topLeft());
         doubleClick(dialog->table(), 1, StatisticsDialog::MaximumColumn);
         QCOMPARE(rig.window.player().shownRecord(), qint64(3)); // the first 7000
+        QVERIFY(!dialog->frameGeometry().intersects(rig.window.frameGeometry()));
         doubleClick(dialog->table(), 0, StatisticsDialog::MinimumColumn);
         QCOMPARE(rig.window.player().shownRecord(), qint64(1));
 

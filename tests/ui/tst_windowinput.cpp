@@ -4,6 +4,7 @@
 // the window-wide keys.
 #include "support/Fixtures.h"
 #include "support/WindowRig.h"
+#include "ui/DialogSizing.h"
 #include "ui/FindDialog.h"
 #include "ui/Fonts.h"
 #include "ui/GoToDialog.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -351,16 +353,51 @@ private Q_SLOTS:
             QCOMPARE(table.item(row, 1)->text(), entry.text());
             QStringList keyNames;
             for (const QKeyCombination key : entry.keys) {
-                keyNames.append(QKeySequence(key).toString(QKeySequence::NativeText));
+                keyNames.append(Veltrane::readableKeyName(key));
             }
             QCOMPARE(table.item(row, 0)->text(), keyNames.join(QStringLiteral(", ")));
+            QVERIFY2(!table.item(row, 0)->text().contains(u"Num"), qPrintable(keyNames.join(u',')));
         }
+        // Sized to show the whole table, as far as the screen allows; the columns never cut.
+        const QSize content = Veltrane::tableContentSize(table);
+        const QSize room = keys->screen()->availableGeometry().size() * 9 / 10;
+        QVERIFY2(
+            table.viewport()->width() >= std::min(content.width(), room.width()) - 40,
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(table.viewport()->width()).arg(content.width())));
+        QVERIFY(keys->height() >= std::min(content.height(), room.height() - 80));
+        QVERIFY(keys->isSizeGripEnabled());
         QCOMPARE(keys->findChild<QLabel *>(QStringLiteral("playSettings"))->text(),
                  rig.window.player().playSettings());
         QVERIFY(keys->findChild<QLabel *>(QStringLiteral("version"))
                     ->text()
                     .contains(QCoreApplication::applicationVersion()));
         keys->reject();
+    }
+
+    void keysReadAsAPersonReadsThem_data()
+    {
+        QTest::addColumn<QKeyCombination>("key");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("keypad plus")
+            << QKeyCombination(Qt::KeypadModifier, Qt::Key_Plus) << QStringLiteral("Keypad +");
+        QTest::newRow("keypad minus")
+            << QKeyCombination(Qt::KeypadModifier, Qt::Key_Minus) << QStringLiteral("Keypad -");
+        QTest::newRow("page up") << QKeyCombination(Qt::Key_PageUp) << QStringLiteral("Page Up");
+        QTest::newRow("ctrl page down") << QKeyCombination(Qt::ControlModifier, Qt::Key_PageDown)
+                                        << QStringLiteral("Ctrl+Page Down");
+        QTest::newRow("shift F3") << QKeyCombination(Qt::ShiftModifier, Qt::Key_F3)
+                                  << QStringLiteral("Shift+F3");
+        QTest::newRow("ctrl shift E")
+            << QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_E)
+            << QStringLiteral("Ctrl+Shift+E");
+    }
+
+    void keysReadAsAPersonReadsThem()
+    {
+        QFETCH(QKeyCombination, key);
+        QFETCH(QString, name);
+        QCOMPARE(Veltrane::readableKeyName(key), name);
     }
 
     // The wheel steps a record a notch, forward towards the user; ten with Ctrl; fine wheels
@@ -437,8 +474,12 @@ private Q_SLOTS:
                 qFatal("no Go to dialog");
             }
             dialog->findChild<QLineEdit *>(QStringLiteral("place"))->setText(text);
-            const QString feedback =
-                dialog->findChild<QLabel *>(QStringLiteral("feedback"))->text();
+            const QLabel *const said = dialog->findChild<QLabel *>(QStringLiteral("feedback"));
+            const QString feedback = said->text();
+            // What it says wraps, and the dialog grows to show every line of it.
+            if (said->height() < said->heightForWidth(said->width())) {
+                qFatal("the Go to dialog cuts what it says: %s", qPrintable(feedback));
+            }
             const QString where = dialog->findChild<QLabel *>(QStringLiteral("where"))->text();
             dialog->accept();
             const bool open = dialog->isVisible();
