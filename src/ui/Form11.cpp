@@ -527,6 +527,22 @@ void Form11::showMarks()
             stepAside(*dialog, *this);
         });
         connect(dialog, &MarksDialog::keepingFailed, this, &Form11::reportMarksNotKept);
+        // The window's keys that a table does not use itself (Ctrl+I, Ctrl+E, F3 …) work
+        // while the dialog has the focus; arrows, letters and Delete stay the table's.
+        for (QAction *action : actions()) {
+            const QList<QKeySequence> keys = action->shortcuts();
+            const bool windowOnly =
+                !keys.isEmpty() &&
+                std::all_of(keys.begin(), keys.end(), [](const QKeySequence &key) {
+                    const QKeyCombination first = key[0];
+                    return first.keyboardModifiers().testFlag(Qt::ControlModifier) ||
+                           (first.key() >= Qt::Key_F1 && first.key() <= Qt::Key_F35 &&
+                            first.key() != Qt::Key_F2);
+                });
+            if (windowOnly) {
+                dialog->addAction(action);
+            }
+        }
     }
     // The log may have been written since the marks were checked.
     m_marks.recheck(dateLinesOfLog());

@@ -5,6 +5,7 @@
 #include "log/query/MarkBook.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,8 +32,8 @@ MarksDialog::MarksDialog(MarkBook &marks, QWidget *parent)
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // A double-click jumps, so a note is edited with F2 or the button.
-    m_table->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    // A double-click jumps, so a note is edited with F2 or the button, on any cell of its row.
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(m_table);
     m_place = new QLabel(this);
     m_place->setObjectName(QStringLiteral("place"));
@@ -51,12 +52,16 @@ MarksDialog::MarksDialog(MarkBook &marks, QWidget *parent)
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(goTo, &QPushButton::clicked, this, &MarksDialog::goToCurrent);
-    connect(edit, &QPushButton::clicked, this, [this] {
-        const int row = m_table->currentRow();
-        if (row >= 0) {
-            m_table->editItem(m_table->item(row, NoteColumn));
-        }
-    });
+    connect(edit, &QPushButton::clicked, this, &MarksDialog::editNote);
+    const auto key = [this](const QKeySequence &sequence, void (MarksDialog::*slot)()) {
+        auto *action = new QAction(this);
+        action->setShortcut(sequence);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    key(QKeySequence(Qt::Key_F2), &MarksDialog::editNote);
+    key(QKeySequence::Undo, &MarksDialog::undoDelete);
     connect(remove, &QPushButton::clicked, this, &MarksDialog::deleteSelected);
     auto *deleteKey = new QAction(this);
     deleteKey->setShortcut(QKeySequence::Delete);
@@ -175,8 +180,42 @@ void MarksDialog::deleteSelected()
     if (records.empty() && m_table->currentRow() >= 0) {
         records.insert(recordOfRow(m_table->currentRow()));
     }
+    std::vector<Mark> deleted;
     for (const qint64 record : records) {
+        if (const Mark *mark = m_marks.find(record)) {
+            deleted.push_back(*mark);
+        }
         if (const Result<> kept = m_marks.remove(record); !kept) {
+            Q_EMIT keepingFailed(kept.error());
+            break;
+        }
+    }
+    if (!deleted.empty()) {
+        m_deleted.push_back(std::move(deleted));
+    }
+}
+
+void MarksDialog::editNote()
+{
+    const int row = m_table->currentRow();
+    if (row < 0) {
+        return;
+    }
+    QTableWidgetItem *const note = m_table->item(row, NoteColumn);
+    m_table->setCurrentItem(note, QItemSelectionModel::NoUpdate);
+    m_table->editItem(note);
+}
+
+void MarksDialog::undoDelete()
+{
+    if (m_deleted.empty()) {
+        QApplication::beep();
+        return;
+    }
+    const std::vector<Mark> marks = std::move(m_deleted.back());
+    m_deleted.pop_back();
+    for (const Mark &mark : marks) {
+        if (const Result<> kept = m_marks.restore(mark); !kept) {
             Q_EMIT keepingFailed(kept.error());
             return;
         }

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <vector>
+
 class QLabel;
 class QTableWidget;
 class QTableWidgetItem;
@@ -31,6 +33,11 @@ public:
 
     QTableWidget &table() const { return *m_table; }
     void deleteSelected();
+    // Ctrl+Z: brings back the marks the last Delete deleted, notes and all, while the dialog
+    // is open.
+    void undoDelete();
+    // F2 and Edit note: edits the note of the current mark, whatever cell of it is current.
+    void editNote();
     void goToCurrent();
 
 Q_SIGNALS:
@@ -49,6 +56,8 @@ private:
     QTableWidget *m_table = nullptr;
     QLabel *m_place = nullptr;
     bool m_filling = false;
+    // What each Delete deleted, the last at the back.
+    std::vector<std::vector<Mark>> m_deleted;
 };
 
 } // namespace Veltrane

@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -187,6 +188,51 @@ private Q_SLOTS:
         dialog->deleteSelected();
         QTRY_COMPARE(table.rowCount(), 1);
         QCOMPARE(readFileBytes(m_log), statisticsLog());
+        QCOMPARE(rig.messages.take(), QStringList());
+    }
+
+    // The Marks dialog's keys: F2 edits the note of the mark whatever cell of it is current,
+    // Delete can be undone with Ctrl+Z while the dialog is open, and the window's own keys
+    // (Ctrl+I for the statistics) work while the dialog has the focus.
+    void theMarksDialogKeys()
+    {
+        WindowRig rig;
+        showActive(rig);
+        rig.load(m_log);
+        for (const int record : {2, 5}) {
+            rig.window.player().jumpTo(record);
+            rig.window.toggleMark();
+        }
+        QVERIFY(rig.window.marks().setNote(5, QStringLiteral("keep me")));
+        auto *dialog = openDialog<MarksDialog>(rig, Qt::CTRL | Qt::Key_M);
+        QVERIFY(dialog != nullptr);
+        QTableWidget &table = dialog->table();
+        QTRY_COMPARE(table.rowCount(), 2);
+        QApplication::setActiveWindow(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        table.setFocus();
+
+        table.setCurrentCell(0, MarksDialog::RecordColumn);
+        QTest::keyClick(&table, Qt::Key_F2);
+        // An editor is open on the note, not on the record number that was current.
+        QVERIFY(table.isPersistentEditorOpen(table.item(0, MarksDialog::NoteColumn)) ||
+                qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr);
+        QCOMPARE(table.currentColumn(), int(MarksDialog::NoteColumn));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
+        table.setCurrentCell(1, MarksDialog::TimeColumn);
+        table.selectRow(1);
+        QTest::keyClick(&table, Qt::Key_Delete);
+        QTRY_COMPARE(table.rowCount(), 1);
+        QCOMPARE(rig.window.marks().find(5), nullptr);
+        QTest::keyClick(&table, Qt::Key_Z, Qt::ControlModifier);
+        QTRY_COMPARE(table.rowCount(), 2);
+        QVERIFY(rig.window.marks().find(5) != nullptr);
+        QCOMPARE(rig.window.marks().find(5)->note, QStringLiteral("keep me"));
+        QVERIFY(readFileBytes(MarkBook::besidePath(m_log)).contains("\tkeep me\n"));
+
+        QTest::keyClick(&table, Qt::Key_I, Qt::ControlModifier);
+        QTRY_VERIFY(rig.window.findChild<StatisticsDialog *>() != nullptr);
         QCOMPARE(rig.messages.take(), QStringList());
     }
 

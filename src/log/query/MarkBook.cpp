@@ -294,6 +294,22 @@ Result<> MarkBook::setNote(qint64 record, const QString &note)
     });
 }
 
+Result<> MarkBook::restore(const Mark &mark)
+{
+    const Result<> kept = change([&](std::vector<Mark> &marks) {
+        const auto at = lowerBound(marks, mark.record);
+        if (at != marks.end() && at->record == mark.record) {
+            return false;
+        }
+        marks.insert(at, mark);
+        return true;
+    });
+    if (m_dateLinesOf) {
+        recheck(m_dateLinesOf);
+    }
+    return kept;
+}
+
 Result<> MarkBook::remove(qint64 record)
 {
     if (find(record) == nullptr) {

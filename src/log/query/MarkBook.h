@@ -69,6 +69,8 @@ public:
     // instance of the program wrote to the file since it was read are kept with the change.
     Result<> toggle(qint64 record, const QString &dateLine);
     Result<> setNote(qint64 record, const QString &note);
+    // Puts back a mark as it was (its date/time line and note), as an undone delete does.
+    Result<> restore(const Mark &mark);
     Result<> remove(qint64 record);
 
     // The marks the user selected in the Marks dialog; exactly two of them give a span, the
