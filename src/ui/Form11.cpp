@@ -29,12 +29,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMetaProperty>
 #include <QMimeData>
@@ -466,10 +468,16 @@ void Form11::findAgain(bool forward)
     }
 }
 
-void Form11::sayAtTheDateLine(const QString &text)
+void Form11::sayWritten(const QString &text)
+{
+    m_lastWritten = text;
+    sayAtTheDateLine(text, WrittenSaidMs);
+}
+
+void Form11::sayAtTheDateLine(const QString &text, int ms)
 {
     QLabel *const line = Label1(LogRecord::DateTimeLabel);
-    QToolTip::showText(line->mapToGlobal(QPoint(0, line->height())), text, line, QRect(), SaidMs);
+    QToolTip::showText(line->mapToGlobal(QPoint(0, line->height())), text, line, QRect(), ms);
 }
 
 QString Form11::dateLineTooltip()
@@ -607,10 +615,18 @@ void Form11::exportSpan(SpanExport::Span span, SpanExport::Form form)
     if (!target) {
         return;
     }
-    runInBackground(exportLabel(), exportFailure(*target),
-                    [log, span, form, target = *target](const Progress &progress) {
-                        return SpanExport::write(log, span, form, target, progress);
-                    });
+    runInBackground(
+        exportLabel(), exportFailure(*target),
+        [log, span, form, target = *target](const Progress &progress) {
+            return SpanExport::write(log, span, form, target, progress);
+        },
+        [this, target = *target](qint64 records) {
+            sayWritten((records == 1 ? tr("Wrote 1 record to \"%2\" (%3).")
+                                     : tr("Wrote %L1 records to \"%2\" (%3)."))
+                           .arg(records)
+                           .arg(QDir::toNativeSeparators(target),
+                                QLocale().formattedDataSize(QFileInfo(target).size())));
+        });
 }
 
 void Form11::exportPictures(SpanExport::Span span, RecordPictures::Format format)
@@ -631,9 +647,20 @@ void Form11::exportPictures(SpanExport::Span span, RecordPictures::Format format
     }
     const QString folder = answer->selectedFiles.constFirst();
     // Each picture is drawn from the window's own controls, which live on this thread only.
-    runHereWithProgress(exportLabel(), exportFailure(folder), [&](const Progress &progress) {
-        return RecordPictures::write(*this, span, folder, format, progress);
-    });
+    qint64 pictures = 0;
+    const bool written =
+        runHereWithProgress(exportLabel(), exportFailure(folder), [&](const Progress &progress) {
+            const Result<qint64> made =
+                RecordPictures::write(*this, span, folder, format, progress);
+            pictures = made ? *made : 0;
+            return made;
+        });
+    if (written) {
+        sayWritten((pictures == 1 ? tr("Wrote 1 picture into \"%2\".")
+                                  : tr("Wrote %L1 pictures into \"%2\"."))
+                       .arg(pictures)
+                       .arg(QDir::toNativeSeparators(folder)));
+    }
 }
 
 std::optional<QString> Form11::askSaveAs(const QString &title, const QString &nameFilter,
@@ -706,12 +733,13 @@ void Form11::importLog(const QString &source)
             own->map = map;
             return LogImport::write(*own, target, progress);
         },
-        [this, target = *target] { m_player.openChosenLog(target); });
+        [this, target = *target](qint64) { m_player.openChosenLog(target); });
 }
 
 void Form11::runInBackground(const QString &label,
                              const std::function<QString(const QString &reason)> &failure,
-                             BackgroundTask::Work work, const std::function<void()> &whenWritten)
+                             BackgroundTask::Work work,
+                             const std::function<void(qint64 written)> &whenWritten)
 {
     // The task and its dialog belong to the window: closing it cancels the work and waits for
     // it, and a cancelled write leaves nothing behind.
@@ -735,7 +763,7 @@ void Form11::runInBackground(const QString &label,
         task->deleteLater();
         if (written) {
             if (whenWritten) {
-                whenWritten();
+                whenWritten(*written);
             }
         } else if (written.failureKind() != FailureKind::Cancelled && !cancelled) {
             m_messages.showMessage(failure(written.error()));

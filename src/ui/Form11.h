@@ -39,6 +39,7 @@ public:
     static constexpr int LoadHeightTwips = 5760;
     // How long a tip at the date/time line stays ("Marked record 1,234").
     static constexpr int SaidMs = 2500;
+    static constexpr int WrittenSaidMs = 8000;
 
     Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *parent = nullptr);
     ~Form11() override;
@@ -73,6 +74,8 @@ public Q_SLOTS:
     void findAgain(bool forward);
     // Makes condition the last search, as the command line's --find does.
     void rememberFind(const QString &condition) { m_lastFind = condition; }
+    // What the last export said it wrote, and where ("Wrote 12 records to ...").
+    const QString &lastWritten() const { return m_lastWritten; }
     // M: marks the record shown, or unmarks it, and says which at the date/time line.
     void toggleMark();
     // N and Shift+N: the next or the previous mark; with none that way, a beep.
@@ -121,7 +124,9 @@ private:
     void reportMarksNotKept(const QString &reason);
     // A short-lived tip under the date/time line, where the user looks: the window itself
     // gains no control or message for it.
-    void sayAtTheDateLine(const QString &text);
+    void sayAtTheDateLine(const QString &text, int ms = SaidMs);
+    // Where an export wrote and how much, said at the date/time line for longer.
+    void sayWritten(const QString &text);
     // The date/time line's tooltip: where the record shown lies, and whether it is marked.
     QString dateLineTooltip();
     // The Save As dialog for a file the window writes, suggested (a path) first; the file
@@ -135,7 +140,8 @@ private:
     // said in the message failure makes of the reason, and whenWritten runs after a success.
     void runInBackground(const QString &label,
                          const std::function<QString(const QString &reason)> &failure,
-                         BackgroundTask::Work work, const std::function<void()> &whenWritten = {});
+                         BackgroundTask::Work work,
+                         const std::function<void(qint64 written)> &whenWritten = {});
     // The same for work that must run on the window's thread (pictures of the window), between
     // its events. True when written.
     template <typename Write>
@@ -152,6 +158,7 @@ private:
     MarkBook m_marks;
     // The condition last searched with in the Find dialog.
     QString m_lastFind;
+    QString m_lastWritten;
     OpenLogDialog m_openLogDialog;
     ProgressDialogWait m_progressWait;
 

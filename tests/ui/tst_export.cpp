@@ -63,6 +63,10 @@ private Q_SLOTS:
                             "Battery,A/F\r\nL15,L16,L17,L18,L19,L20,L21,L22,L23,L24,L25,L26,L27,"
                             "L28\r\nL29,L30,L31,L32,L33,L34,L35,L36,L37,L38,L39,L40,L41,L42\r\n"));
         QCOMPARE(rig.messages.take(), QStringList());
+        // It says where it wrote and how much.
+        QVERIFY2(rig.window.lastWritten().startsWith(QStringLiteral("Wrote 2 records to \"%1\" (")
+                                                         .arg(QDir::toNativeSeparators(target))),
+                 qPrintable(rig.window.lastWritten()));
     }
 
     // The log itself is refused with a message and stays as it was; a cancelled Save As writes
