@@ -621,11 +621,11 @@ void Form11::exportSpan(SpanExport::Span span, SpanExport::Form form)
             return SpanExport::write(log, span, form, target, progress);
         },
         [this, target = *target](qint64 records) {
-            sayWritten((records == 1 ? tr("Wrote 1 record to \"%2\" (%3).")
-                                     : tr("Wrote %L1 records to \"%2\" (%3)."))
-                           .arg(records)
-                           .arg(QDir::toNativeSeparators(target),
-                                QLocale().formattedDataSize(QFileInfo(target).size())));
+            const QString place = QDir::toNativeSeparators(target);
+            const QString size = QLocale().formattedDataSize(QFileInfo(target).size());
+            sayWritten(records == 1
+                           ? tr("Wrote 1 record to \"%1\" (%2).").arg(place, size)
+                           : tr("Wrote %L1 records to \"%2\" (%3).").arg(records).arg(place, size));
         });
 }
 
@@ -656,10 +656,9 @@ void Form11::exportPictures(SpanExport::Span span, RecordPictures::Format format
             return made;
         });
     if (written) {
-        sayWritten((pictures == 1 ? tr("Wrote 1 picture into \"%2\".")
-                                  : tr("Wrote %L1 pictures into \"%2\"."))
-                       .arg(pictures)
-                       .arg(QDir::toNativeSeparators(folder)));
+        const QString place = QDir::toNativeSeparators(folder);
+        sayWritten(pictures == 1 ? tr("Wrote 1 picture into \"%1\".").arg(place)
+                                 : tr("Wrote %L1 pictures into \"%2\".").arg(pictures).arg(place));
     }
 }
 
