@@ -23,6 +23,12 @@
 //                                     followed for SECONDS with the system's notification and
 //                                     with looks alone: from write to record shown; then the CPU
 //                                     used while following a log nobody writes for SECONDS
+//   veltrane-bench follow-big RECORDS SECONDS
+//                                     a RECORDS-record log (10,000,000: 853 MB) followed at its
+//                                     end while this process appends a record every 225 ms, for
+//                                     SECONDS: from write to record shown, the records skipped,
+//                                     how late a 10 ms GUI timer comes, the CPU used; then how
+//                                     long Go to to its middle takes after one more record
 //   veltrane-bench growing SECONDS    a 96,000-record log (six hours) that a logger grows by one
 //                                     record every 225 ms while it is played near its end, run
 //                                     fast backward and forward, and stepped back, each for
@@ -935,6 +941,100 @@ void follow(int seconds)
                 seconds);
 }
 
+// A long log a logger grows by a record every 225 ms, followed at its end (End) as the records
+// come, with the window's GUI timer watched for lateness; then Go to its middle right after one
+// more record, which finds the log grown since it was indexed.
+void followBig(int records, int seconds)
+{
+    QTemporaryDir folder;
+    const QString log = longLog(folder, records, std::max(1, records / 100000));
+    Bench bench;
+    Veltrane::LogPlayer &player = bench.window.player();
+    Veltrane::FileLogWatch watch;
+    player.setLogWatch(&watch);
+    player.setFollowing(true);
+    bench.load(log);
+    const std::size_t entries = std::size_t((records + Veltrane::RecordIndex::RecordsPerEntry - 1) /
+                                            Veltrane::RecordIndex::RecordsPerEntry);
+    QElapsedTimer indexing;
+    indexing.start();
+    while (Veltrane::LogPlayerTestAccess::recordIndex(player).entryCount() < entries &&
+           indexing.elapsed() < 600000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    player.jumpToLastRecord();
+
+    QFile writer(log);
+    if (!writer.open(QIODevice::Append)) {
+        qFatal("cannot append to %s", qPrintable(log));
+    }
+    const QList<QByteArray> lines = Veltrane::SampleLogs::drive(3000).split('\n');
+    const auto recordAt = [&lines](int index) {
+        QByteArray record;
+        for (int line = index * LineCount; line < (index + 1) * LineCount; ++line) {
+            record += lines.at(line) + '\n';
+        }
+        return record;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> writtenAt;
+    std::vector<qint64> latency;
+    qint64 shown = 0;
+    QObject::connect(&player, &Veltrane::LogPlayer::captionChanged, &player, [&](int index) {
+        if (index != Veltrane::LogRecord::LastValueLabel) {
+            return;
+        }
+        const qint64 record = player.shownRecord() - records; // appended ones from 1
+        if (record >= 1 && record <= qint64(writtenAt.size()) && record > shown) {
+            latency.push_back(clock.nsecsElapsed() - writtenAt[std::size_t(record - 1)]);
+            shown = record;
+        }
+    });
+    std::vector<qint64> lateness;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
+        lateness.push_back(std::max<qint64>(0, sinceTick.nsecsElapsed() - 10000000));
+        sinceTick.restart();
+    });
+    QTimer write;
+    int next = 0;
+    QObject::connect(&write, &QTimer::timeout, &write, [&] {
+        writer.write(recordAt(next++ % 2900));
+        writer.flush();
+        writtenAt.push_back(clock.nsecsElapsed());
+    });
+    const qint64 cpuBefore = processCpuNanoseconds();
+    sinceTick.start();
+    ticker.start(10);
+    write.start(225);
+    QEventLoop following;
+    QTimer::singleShot(seconds * 1000, &following, &QEventLoop::quit);
+    following.exec();
+    write.stop();
+    ticker.stop();
+    const double cpu = double(processCpuNanoseconds() - cpuBefore) /
+                       double(std::max<qint64>(1, clock.nsecsElapsed())) * 100.0;
+    std::printf("following a %d-record log grown every 225 ms for %d s\n", records, seconds);
+    printPercentiles("  from a record written to it shown", latency);
+    std::printf("%-58s %9zu of %zu\n", "  records shown as they came", latency.size(),
+                writtenAt.size());
+    printPercentiles("  lateness of a 10 ms GUI timer meanwhile", lateness);
+    std::printf("%-58s %9.1f %% of a core\n", "  CPU used meanwhile", cpu);
+
+    writer.write(recordAt(next++ % 2900));
+    writer.flush();
+    player.pause();
+    QElapsedTimer jump;
+    jump.start();
+    player.jumpTo(records / 2);
+    std::printf("%-58s %9.1f ms\n", "  Go to the middle right after one more record",
+                double(jump.nsecsElapsed()) / 1e6);
+    player.setLogWatch(nullptr);
+}
+
 void opening(const QString &drive, int rounds)
 {
     Bench bench;
@@ -1043,6 +1143,11 @@ int main(int argc, char *argv[])
         follow(std::max(1, arguments.value(2).toInt()));
         return 0;
     }
+    if (mode == QLatin1String("follow-big")) {
+        followBig(std::max(1000, arguments.value(2).toInt()),
+                  std::max(1, arguments.value(3).toInt()));
+        return 0;
+    }
     if (mode == QLatin1String("paces")) {
         paces(arguments.value(2), std::max(1, arguments.value(3).toInt()));
         return 0;
@@ -1069,6 +1174,7 @@ int main(int argc, char *argv[])
                      "veltrane-bench depth|memory-long|jumps|ten-million, veltrane-bench "
                      "find|export|import|snapshot [ROUNDS], "
                      "veltrane-bench paces DRIVE_LOG SECONDS, veltrane-bench follow SECONDS, "
+                     "veltrane-bench follow-big RECORDS SECONDS, "
                      "veltrane-bench growing SECONDS, veltrane-bench soak MINUTES\n");
         return 2;
     }

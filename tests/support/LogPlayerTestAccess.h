@@ -4,6 +4,8 @@
 
 #include "log/player/LogPlayer.h"
 
+#include <QCoreApplication>
+
 namespace Veltrane {
 
 // The one way past the player's read-only timers: a test that must start from a state no command
@@ -22,6 +24,13 @@ struct LogPlayerTestAccess {
     // released: a wait for it then always waits, whoever would have won the race.
     static void holdNextIndexer(LogPlayer &player) { player.m_indexing.m_indexer.holdNextWorker(); }
     static void releaseIndexer(LogPlayer &player) { player.m_indexing.m_indexer.releaseWorker(); }
+    // Waits for the checks a followed log's growth started on a worker, and lets the player hear
+    // what they found.
+    static void finishLogChecks(LogPlayer &player)
+    {
+        player.m_channels.finishPrefixCheck(player.m_LogFileNum);
+        QCoreApplication::sendPostedEvents();
+    }
 };
 
 } // namespace Veltrane

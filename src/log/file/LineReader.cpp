@@ -220,8 +220,55 @@ std::optional<FileIdentity> LineReader::lookAtOwnFile()
     return open.identity;
 }
 
+void LineReader::checkReadPartInBackground(std::function<void()> changeFound)
+{
+    if (!PrefixCheck::available()) {
+        return;
+    }
+    m_changeFound = std::move(changeFound);
+    m_checkInBackground = true;
+    m_prefixCheck = std::make_unique<PrefixCheck>();
+    QObject::connect(m_prefixCheck.get(), &PrefixCheck::changeFound, m_prefixCheck.get(), [this] {
+        if (m_changeFound) {
+            m_changeFound();
+        }
+    });
+}
+
+bool LineReader::prefixCheckPending()
+{
+    return m_prefixCheck && m_prefixCheck->pending();
+}
+
+int LineReader::prefixCheckPercent() const
+{
+    return m_prefixCheck ? m_prefixCheck->percent() : 100;
+}
+
+bool LineReader::finishPrefixCheck()
+{
+    if (m_prefixCheck && !m_prefixCheck->finish()) {
+        return checkOpenFile();
+    }
+    return !failed();
+}
+
+std::optional<RecordIndex::Entry> LineReader::here()
+{
+    if (!m_hashing || m_lineOpen || m_swallowLf || failed()) {
+        return std::nullopt;
+    }
+    const qint64 at = m_bufferOffset + m_pos;
+    feedHashTo(at);
+    return RecordIndex::Entry{m_lineNumber, at, m_hash};
+}
+
 bool LineReader::checkOpenFile()
 {
+    if (m_prefixCheck && m_prefixCheck->changed()) {
+        return failWithChange(LogChange::Rewritten,
+                              tr("It has been written over: what was read is no longer there."));
+    }
     const std::optional<FileIdentity> open = lookAtOwnFile();
     if (!open) {
         return false;
@@ -240,6 +287,26 @@ bool LineReader::checkReadPartUnchanged(const FileIdentity &now)
     }
     feedHashTo(readTo);
     if (!m_hashing) {
+        return dropReadAhead(now);
+    }
+    // A log that grew, as a logger appends to it: what was read is checked on a worker, and the
+    // reader reads on. Only the byte at the boundary is looked at here.
+    const bool undecided = m_prefixCheck && m_prefixCheck->takeUndecided();
+    if (m_prefixCheck && m_checkInBackground && !undecided && now.isSameFile(m_lastLook) &&
+        now.size >= m_lastLook.size && readTo <= m_lastLook.size) {
+        FileHasher boundary(m_file);
+        const bool crThenLf = !m_swallowLf && readTo > 0 && boundary.byteAt(readTo - 1) == '\r' &&
+                              boundary.byteAt(readTo) == '\n';
+        if (!boundary.readerPositionKept()) {
+            fail(m_file.errorString());
+            return false;
+        }
+        if (crThenLf) {
+            return failWithChange(
+                LogChange::Rewritten,
+                tr("It has been written over: what was read is no longer there."));
+        }
+        m_prefixCheck->check(handle(), readTo, m_hash);
         return dropReadAhead(now);
     }
     FileHasher file(m_file);

@@ -5,12 +5,14 @@
 #include "base/Result.h"
 #include "log/file/ContentHash.h"
 #include "log/file/FileLook.h"
+#include "log/file/PrefixCheck.h"
 #include "log/file/RecordIndex.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -73,6 +75,24 @@ public:
     // file as it is now, so that a reader on another thread skips there as one attached to the
     // index would.
     void startAt(const RecordIndex::Entry &entry);
+
+    // For a reader that follows a log a logger appends to: when the file has grown, what was read
+    // of it is confirmed on a thread of its own (PrefixCheck) instead of hashed again here before
+    // the next read, which for a long log holds up the thread that shows the records; meanwhile
+    // the reader reads on, on trust. A change found fails the reader's next check, and
+    // changeFound is called at once so that its owner can look.
+    void checkReadPartInBackground(std::function<void()> changeFound);
+    // Checks from now on here again (off) or on a worker (on, after checkReadPartInBackground);
+    // checks already on a worker go on.
+    void setCheckingInBackground(bool on) { m_checkInBackground = on; }
+    // Whether such a check runs or waits, and how far the running one is (0 to 100).
+    bool prefixCheckPending();
+    int prefixCheckPercent() const;
+    // Waits for such checks to end; false, with the reader failed, when one found a change.
+    bool finishPrefixCheck();
+    // Where the reader stands, as an index entry another reader of this file may start at;
+    // none inside a line, or where the reader stopped hashing.
+    std::optional<RecordIndex::Entry> here();
 
     // Looks at the file as it is now, by its path and by the open descriptor: a few microseconds
     // when nothing was written since the last look. When what was read is no longer the log at
@@ -179,6 +199,9 @@ private:
     QString m_errorString;
     RecordIndex *m_index = nullptr;
     bool m_hashing = true;
+    std::unique_ptr<PrefixCheck> m_prefixCheck;
+    std::function<void()> m_changeFound;
+    bool m_checkInBackground = false;
 };
 
 } // namespace Veltrane

@@ -75,6 +75,10 @@ public:
     // How many times the index was started again for a file; tells a kept index from a rebuilt one.
     quint64 generation() const { return m_generation; }
 
+    // The file looked at as now, before its bytes up to the last entry were found unchanged (on a
+    // worker): the entries hold for it, and a reader that opened it then needs no check of them.
+    void confirmUnchanged(const FileIdentity &now) { recordLook(now); }
+
 private:
     void recordLook(const FileIdentity &identity);
 

@@ -6,6 +6,8 @@
 #include "base/ProgressWait.h"
 #include "log/file/LineReader.h"
 #include "log/file/Logging.h"
+#include "log/file/PrefixCheck.h"
+#include "log/file/RecordIndex.h"
 #include "log/file/SaveTarget.h"
 #include "log/index/GoToTarget.h"
 #include "log/player/LogFileChooser.h"
@@ -47,6 +49,13 @@ LogPlayer::LogPlayer(MessageSink &messages, QObject *parent) : QObject(parent), 
     // A log the worker finds not to be a log is refused as the player's own reader refuses it.
     connect(&m_indexing, &LogIndexing::logCounted, this, &LogPlayer::logCounted);
     connect(&m_follower, &LogFollower::written, this, &LogPlayer::onLogWritten);
+    // A followed log that grows is checked on a worker: a change found there is reported as a
+    // step would report it.
+    connect(&m_channels, &TextChannels::changeFound, this, [this](int channel) {
+        if (channel == m_LogFileNum && logOpen()) {
+            logUnchanged();
+        }
+    });
     connect(&m_indexing, &LogIndexing::failed, this,
             [this](const QString &path, const QString &reason) {
                 if (path == m_LogPath && logOpen()) {
@@ -124,11 +133,53 @@ void LogPlayer::reportFailure(const QString &message)
 bool LogPlayer::openOnFreeChannel(const QString &path)
 {
     m_LogFileNum = m_channels.freeChannel();
-    const Result<> opened = m_channels.open(m_LogFileNum, path, m_indexing.index());
+    auto opened = LineReader::open(path);
     if (!opened) {
         reportFailure(notOpenedMessage(path, opened.error()));
+        return false;
     }
-    return bool(opened);
+    if (!attachConfirmedIndex(**opened)) {
+        return false;
+    }
+    m_channels.adopt(m_LogFileNum, std::move(*opened));
+    return true;
+}
+
+bool LogPlayer::attachConfirmedIndex(LineReader &reader)
+{
+    RecordIndex *const index = m_indexing.index();
+    if (index == nullptr) {
+        return true;
+    }
+    // A log written since it was indexed, as a logger appends to it: the bytes up to the last
+    // entry are checked on a worker, with the progress dialog of a long wait, rather than here.
+    const std::optional<RecordIndex::Entry> last =
+        index->entryAtOrBefore(std::numeric_limits<qint64>::max());
+    // A short log is checked here at once, quicker than a worker is started.
+    constexpr qint64 CheckHereBytes = 16 << 20;
+    if (last && last->offset > CheckHereBytes && PrefixCheck::available() &&
+        index->match(reader.fileName(), reader.lastLook()) == RecordIndex::Match::SameFile &&
+        reader.lastLook().size >= last->offset) {
+        PrefixCheck check;
+        check.check(reader.handle(), last->offset, last->hashBefore);
+        if (m_progressWait != nullptr) {
+            const bool waited =
+                waitWithProgress(tr("Checking %1").arg(QFileInfo(reader.fileName()).fileName()),
+                                 [&check]() -> std::optional<int> {
+                                     return check.pending()
+                                                ? std::optional(std::min(check.percent(), 99))
+                                                : std::nullopt;
+                                 });
+            if (!waited) {
+                return false; // cancelled: nothing moves
+            }
+        }
+        if (check.finish()) {
+            index->confirmUnchanged(reader.lastLook());
+        }
+    }
+    reader.attachIndex(*index);
+    return true;
 }
 
 LogPlayer::Ahead LogPlayer::lookAhead()
@@ -475,8 +526,8 @@ std::unique_ptr<LineReader> LogPlayer::readerAtLine(qint64 line, qint64 &skipped
         return nullptr;
     }
     std::unique_ptr<LineReader> reader = std::move(*opened);
-    if (RecordIndex *const index = m_indexing.index()) {
-        reader->attachIndex(*index);
+    if (!attachConfirmedIndex(*reader)) {
+        return nullptr;
     }
     skipped = reader->skipLines(line);
     if (reader->failed()) {
@@ -787,11 +838,39 @@ qint64 LogPlayer::nextRecordLine() const
     return m_firstRecordShown ? m_LinePos : m_LinePos - LogRecord::LineCount;
 }
 
+std::unique_ptr<LineReader> LogPlayer::readerFromChannel(qint64 line, qint64 &skipped)
+{
+    // Started where the channel stands, so that only what was written since is read: the index
+    // would have the whole log checked first.
+    const std::optional<RecordIndex::Entry> here = m_channels.here(m_LogFileNum);
+    if (!here || here->line > line) {
+        return readerAtLine(line, skipped);
+    }
+    auto opened = LineReader::open(m_LogPath);
+    if (!opened) {
+        reportFailure(notOpenedMessage(m_LogPath, opened.error()));
+        return nullptr;
+    }
+    std::unique_ptr<LineReader> reader = std::move(*opened);
+    if (!reader->lastLook().isSameFile(m_channels.look(m_LogFileNum).identity)) {
+        return readerAtLine(line, skipped); // another file took the name: the step says so
+    }
+    // Short-lived: a write while it reads is not worth hashing the whole log for here.
+    reader->checkReadPartInBackground({});
+    reader->startAt(*here);
+    skipped = here->line + reader->skipLines(line - here->line);
+    if (reader->failed()) {
+        reportFailure(notReadMessage(m_LogPath, reader->errorString()));
+        return nullptr;
+    }
+    return reader;
+}
+
 bool LogPlayer::wholeRecordAhead()
 {
     const qint64 first = nextRecordLine();
     qint64 skipped = 0;
-    const std::unique_ptr<LineReader> reader = readerAtLine(first, skipped);
+    const std::unique_ptr<LineReader> reader = readerFromChannel(first, skipped);
     if (!reader || skipped < first) {
         return false;
     }
@@ -861,7 +940,7 @@ void LogPlayer::showNewestWholeRecord()
 {
     qint64 skipped = 0;
     std::unique_ptr<LineReader> reader =
-        readerAtLine(std::numeric_limits<qint64>::max() / 2, skipped);
+        readerFromChannel(std::numeric_limits<qint64>::max() / 2, skipped);
     if (!reader) {
         leaveEnd();
         return;
@@ -869,7 +948,24 @@ void LogPlayer::showNewestWholeRecord()
     const qint64 endedLines = skipped - (reader->endedInsideLine() ? 1 : 0);
     const qint64 newest = endedLines / LogRecord::LineCount;
     reader.reset();
-    if (newest > shownRecord()) {
+    if (newest > shownRecord() && m_missingLines == 0 && m_firstRecordShown) {
+        // Read on along the channel to the record before the newest, and step to it: nothing
+        // before the record shown is read again.
+        const qint64 pass = (newest - shownRecord() - 1) * LogRecord::LineCount;
+        if (pass > 0) {
+            const qint64 passed = m_channels.skipLines(m_LogFileNum, pass);
+            m_LinePos += passed;
+            if (passed < pass || m_channels.readFailed(m_LogFileNum)) {
+                if (m_channels.readFailed(m_LogFileNum)) {
+                    reportReadFailure();
+                } else {
+                    jumpTo(newest);
+                }
+                return;
+            }
+        }
+        forwardStep(Trigger::Tick);
+    } else if (newest > shownRecord()) {
         jumpTo(newest);
     }
     if (logOpen()) {
@@ -885,11 +981,14 @@ void LogPlayer::setLogWatch(LogWatch *watch)
 void LogPlayer::setFollowing(bool on)
 {
     m_follower.setFollowing(on);
+    // While the player follows, what was read of a log that grew is confirmed on a worker, so
+    // that a long log's new records show at once; otherwise before each step, as always.
+    m_channels.checkGrownFilesInBackground(on);
 }
 
 void LogPlayer::toggleFollowing()
 {
-    m_follower.setFollowing(!m_follower.following());
+    setFollowing(!m_follower.following());
 }
 
 QString LogPlayer::playSettings() const

@@ -257,6 +257,12 @@ private:
     QString notReadMessage(const QString &path, const QString &reason) const;
     QString shortenedMessage() const;
     bool noLogChosen() const { return m_text1 == noLogSentinel(); }
+    // Attaches the index to reader, having its entries checked on a worker first where the log
+    // grew since; false when the user cancelled that wait.
+    bool attachConfirmedIndex(LineReader &reader);
+    // A reader at line (or as far as the log goes, skipped saying how far), started where the
+    // channel stands when line lies ahead of it.
+    std::unique_ptr<LineReader> readerFromChannel(qint64 line, qint64 &skipped);
     void stopPlayback();
     bool chooseLog();
 

@@ -32,6 +32,7 @@ Result<> TextChannels::open(int channel, const QString &path, RecordIndex *index
     if (index != nullptr) {
         (*reader)->attachIndex(*index);
     }
+    checkInBackground(channel, **reader);
     m_open.emplace(channel, std::move(*reader));
     return {};
 }
@@ -39,7 +40,50 @@ Result<> TextChannels::open(int channel, const QString &path, RecordIndex *index
 void TextChannels::adopt(int channel, std::unique_ptr<LineReader> reader)
 {
     close(channel);
+    checkInBackground(channel, *reader);
     m_open.emplace(channel, std::move(reader));
+}
+
+void TextChannels::checkGrownFilesInBackground(bool on)
+{
+    m_checkInBackground = on;
+    for (auto &[channel, reader] : m_open) {
+        reader->setCheckingInBackground(on);
+    }
+}
+
+void TextChannels::checkInBackground(int channel, LineReader &reader)
+{
+    // Posted: whoever hears it may close the channel, and with it the check that found it.
+    reader.checkReadPartInBackground([this, channel] {
+        QMetaObject::invokeMethod(
+            this, [this, channel] { Q_EMIT changeFound(channel); }, Qt::QueuedConnection);
+    });
+    reader.setCheckingInBackground(m_checkInBackground);
+}
+
+bool TextChannels::prefixCheckPending(int channel)
+{
+    LineReader *const file = reader(channel);
+    return file != nullptr && file->prefixCheckPending();
+}
+
+int TextChannels::prefixCheckPercent(int channel) const
+{
+    const LineReader *const file = reader(channel);
+    return file != nullptr ? file->prefixCheckPercent() : 100;
+}
+
+bool TextChannels::finishPrefixCheck(int channel)
+{
+    LineReader *const file = reader(channel);
+    return file == nullptr || file->finishPrefixCheck();
+}
+
+std::optional<RecordIndex::Entry> TextChannels::here(int channel)
+{
+    LineReader *const file = reader(channel);
+    return file != nullptr ? file->here() : std::nullopt;
 }
 
 LineReader *TextChannels::reader(int channel) const

@@ -4,17 +4,18 @@
 
 #include "base/Result.h"
 #include "log/file/FileLook.h"
+#include "log/file/RecordIndex.h"
 
 #include <QObject>
 #include <QString>
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace Veltrane {
 
 class LineReader;
-class RecordIndex;
 enum class LogChange;
 
 // Numbered channels for sequential line input. A channel number names at most one open file;
@@ -50,16 +51,31 @@ public:
     // Whether a read on channel failed, and why; no further line is read from it.
     bool readFailed(int channel) const;
     QString readError(int channel) const;
+    // changeFound(channel) is posted when a check on a worker (see LineReader::
+    // checkReadPartInBackground) finds the file open on channel changed.
+    // Whether files open on a channel check what was read of them on a worker once they grow
+    // (on) or before they are read on (off, the default).
+    void checkGrownFilesInBackground(bool on);
+    bool prefixCheckPending(int channel);
+    int prefixCheckPercent(int channel) const;
+    // Waits for the channel's checks; false when one found a change (the channel then failed).
+    bool finishPrefixCheck(int channel);
+    // Where the channel's reader stands, for another reader to start at.
+    std::optional<RecordIndex::Entry> here(int channel);
     // Closes the file on channel; a channel with no open file is left alone.
     void close(int channel);
 
 Q_SIGNALS:
     void channelClosed(int channel);
+    // A check on a worker found that the file open on channel changed under what was read.
+    void changeFound(int channel);
 
 private:
     LineReader *reader(int channel) const;
+    void checkInBackground(int channel, LineReader &reader);
 
     std::map<int, std::unique_ptr<LineReader>> m_open;
+    bool m_checkInBackground = false;
 };
 
 } // namespace Veltrane

@@ -7,6 +7,7 @@
 #include "log/file/LogWatch.h"
 #include "log/player/LogPlayer.h"
 #include "support/Fixtures.h"
+#include "support/LogPlayerTestAccess.h"
 #include "support/PlayerRig.h"
 
 #include <QTemporaryDir>
@@ -246,6 +247,10 @@ private Q_SLOTS:
                              << "has become shorter than the record shown";
         QTest::newRow("replaced") << "replaced"
                                   << "has been replaced by another file";
+        // Checked on a worker, so that a long log's new records show at once: the change is
+        // said when that check ends.
+        QTest::newRow("written over, then appended") << "rewritten"
+                                                     << "has been written over";
     }
 
     void changesWhileWaitingAreReported()
@@ -258,10 +263,17 @@ private Q_SLOTS:
         QVERIFY(rig.player.waitingAtEnd());
         if (change == u"cut") {
             QVERIFY(QFile::resize(path, LineCount * 8));
+        } else if (change == u"rewritten") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.write(record(9).left(20)) == 20); // in place: the same file, as long
+            QVERIFY(file.seek(file.size()) && file.write(record(4)) > 0);
+            file.close();
         } else {
             QVERIFY(replaceFile(path, records(1, 5)));
         }
         rig.watch.fire();
+        Veltrane::LogPlayerTestAccess::finishLogChecks(rig.player);
         const QStringList messages = rig.messages.take();
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.constFirst().contains(said), qPrintable(messages.constFirst()));
