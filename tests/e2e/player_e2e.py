@@ -497,6 +497,35 @@ def follow(player, folder):
     player.wait_for_exit()
 
 
+def follow_from_nothing(player, folder):
+    """A new user starts --follow --play on a log the logger has not made yet: no message box;
+    each record shows once whole as the logger writes it; M marks the record shown and says so
+    where the user looks."""
+    log = player.arguments[-1]
+    assert not os.path.exists(log)
+    time.sleep(1.0)
+    assert player.alert() is None, "a message box is open before the log exists"
+    source = os.path.join(folder, "drive.log")
+    with open(source, "rb") as opened:
+        lines = opened.read().splitlines()
+    writer = subprocess.Popen(["/usr/bin/python3", "-c", FOLLOW_WRITER, log, source, "0", "4"])
+    player.wait_for_record_date(lines[0].decode())
+    assert writer.wait(timeout=20) == 0, "the writer failed"
+    # Play keeps up with the logger: the last record shows soon after it is written.
+    player.wait_for_record_date(lines[3 * 14].decode())
+    assert player.alert() is None, "a message box is open"
+    player.keys("m")
+    marks = log + ".marks"
+    wait_for("the marks file", lambda: os.path.exists(marks) or None)
+    tip = wait_for("the tip that says so",
+                   lambda: find(player.app, "tool tip") or find(player.app, "label",
+                                                                 "Marked record 4"))
+    assert "Marked record 4" in (tip.name or "") or find(tip, "label", "Marked record 4"), \
+        "the tip says %r" % tip.name
+    player.keys("ctrl+q")
+    player.wait_for_exit()
+
+
 def import_dropped_csv(player, folder):
     """An OBD app's CSV dragged from another program and dropped on the window: the Import
     dialog says what it recognised, OK and the Save As dialog write the log beside a copy of the
@@ -548,7 +577,8 @@ SCENARIOS = {"window_and_exit": window_and_exit, "transport": transport, "files"
              "log_argument_keys": log_argument_keys, "wayland": wayland,
              "destroyed_from_outside": destroyed_from_outside,
              "changed_underneath": changed_underneath, "jumps": jumps, "follow": follow,
-             "find_and_mark": find_and_mark, "import_dropped_csv": import_dropped_csv}
+             "find_and_mark": find_and_mark, "import_dropped_csv": import_dropped_csv,
+             "follow_from_nothing": follow_from_nothing}
 STARTED_WITH_A_LOG = {"log_argument_keys", "wayland", "destroyed_from_outside"}
 
 
@@ -564,6 +594,8 @@ def main():
             with open(os.path.join(folder, "drive.log"), "rb") as source:
                 with open(arguments[-1], "wb") as log:
                     log.write(b"".join(source.read().splitlines(keepends=True)[:28]))
+        if scenario == "follow_from_nothing":
+            arguments = ["--follow", "--play", os.path.join(scratch, "run.log")]
         if scenario in ("changed_underneath", "find_and_mark"):
             # A copy that the scenario may change, given by its full path.
             arguments = [os.path.join(scratch, "drive.log")]
