@@ -617,8 +617,10 @@ void Form11::exportSpan(SpanExport::Span span, SpanExport::Form form)
     }
     runInBackground(
         exportLabel(), exportFailure(*target),
-        [log, span, form, target = *target](const Progress &progress) {
-            return SpanExport::write(log, span, form, target, progress);
+        // The records exported are those of the file shown, not of one that took its name since.
+        [log, span, form, target = *target,
+         shown = m_player.shownLogFile()](const Progress &progress) {
+            return SpanExport::write(log, span, form, target, progress, shown);
         },
         [this, target = *target](qint64 records) {
             const QString place = QDir::toNativeSeparators(target);

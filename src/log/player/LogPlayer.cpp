@@ -1191,6 +1191,12 @@ void LogPlayer::shutDown()
     m_indexing.clear();
 }
 
+std::optional<FileIdentity> LogPlayer::shownLogFile() const
+{
+    const FileLook look = m_channels.look(m_LogFileNum);
+    return look.found() ? std::optional(look.identity) : std::nullopt;
+}
+
 Result<> LogPlayer::checkSaveTarget(const QString &target) const
 {
     return noLogChosen() ? Result<>{}

@@ -145,6 +145,8 @@ public:
     // Refuses a file to write when it is the log in use: by its path, or by another name for the
     // same file (a hard or symbolic link). Every file the program writes is checked here first.
     Result<> checkSaveTarget(const QString &target) const;
+    // The file the records shown are read from, as it is now; none without an open log.
+    std::optional<FileIdentity> shownLogFile() const;
 
 public Q_SLOTS:
     // Opens Filename on a free channel and shows its first record. The caller has closed the log

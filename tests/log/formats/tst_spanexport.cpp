@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // Exporting a span of a log: the CSV and the shortened log against what the test works out
 // from the bytes it wrote, and the exports that must leave nothing behind.
+#include "log/file/FileLook.h"
 #include "log/file/LogRecord.h"
 #include "log/formats/SpanExport.h"
 #include "support/Fixtures.h"
@@ -141,6 +142,27 @@ private Q_SLOTS:
         QCOMPARE(readFileBytes(target),
                  csv ? expectedCsv(content, first, last) : expectedLog(content, first, last));
         QCOMPARE(readFileBytes(m_log), content);
+    }
+
+    // A log that another file replaced since it was shown (rotated) is not exported: its
+    // records at the shown log's places would be another drive's.
+    void refusesALogReplacedSinceItWasShown()
+    {
+        const QString log = m_dir.filePath(QStringLiteral("rotated.log"));
+        QVERIFY(writeFile(log, exportLog()));
+        const Veltrane::FileLook shown = Veltrane::lookAtPath(log);
+        QVERIFY(shown.found());
+        QVERIFY(replaceFile(log, exportLog().mid(7))); // a new file under the name
+        const QString target = m_dir.filePath(QStringLiteral("rotated.csv"));
+        const auto written =
+            SpanExport::write(log, {1, 2}, SpanExport::Form::Log, target, {}, shown.identity);
+        QVERIFY(!written);
+        QVERIFY2(written.error().contains(u"no longer the log shown"), qPrintable(written.error()));
+        QVERIFY(!QFileInfo::exists(target));
+        // The same file, grown since, is still the log shown.
+        const Veltrane::FileLook now = Veltrane::lookAtPath(log);
+        QVERIFY(writeFile(log, "more\n", QIODevice::Append));
+        QVERIFY(SpanExport::write(log, {1, 1}, SpanExport::Form::Log, target, {}, now.identity));
     }
 
     // A reading that a spreadsheet would run as a formula is exported as text behind a "'";
