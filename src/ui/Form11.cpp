@@ -868,7 +868,11 @@ void Form11::snapshot()
         m_messages.showMessage(allowed.error());
         return;
     }
-    const Result<> saved = Module3::SavePicture(m_Picture1->picture(), arguments.FileName);
+    // A bitmap, unless the name asks for another format Qt writes; never one the name belies.
+    const Result<const char *> format = Module3::PictureFormatOfName(arguments.FileName);
+    const Result<> saved =
+        format ? Module3::SavePicture(m_Picture1->picture(), arguments.FileName, *format)
+               : Result<>{format.failure()};
     if (!saved) {
         m_messages.showMessage(tr("The snapshot could not be saved as \"%1\".\n%2")
                                    .arg(arguments.FileName, saved.error()));

@@ -115,6 +115,38 @@ private Q_SLOTS:
         QVERIFY(textDrawn);
     }
 
+    // A name that asks for another format Qt writes gets that format; one it cannot write is
+    // refused with its reason and nothing is written, rather than a bitmap under a .gif name.
+    void writesTheFormatTheNameAsksFor_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format"); // empty: refused
+        QTest::newRow("bmp") << "a.bmp" << QByteArray("bmp");
+        QTest::newRow("no suffix") << "plain" << QByteArray("bmp");
+        QTest::newRow("png") << "a.PNG" << QByteArray("png");
+        QTest::newRow("jpg") << "a.jpg" << QByteArray("jpeg");
+        QTest::newRow("jpeg") << "a.jpeg" << QByteArray("jpeg");
+        QTest::newRow("gif") << "a.gif" << QByteArray();
+    }
+
+    void writesTheFormatTheNameAsksFor()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
+        Rig rig;
+        const QString target = m_dir.filePath(name);
+        rig.snapshotAs(target);
+        if (format.isEmpty()) {
+            QCOMPARE(rig.messages.messages.size(), 1);
+            QVERIFY2(rig.messages.messages[0].contains(u"not a picture format"),
+                     qPrintable(rig.messages.messages[0]));
+            QVERIFY(!QFileInfo::exists(target));
+            return;
+        }
+        QVERIFY(rig.messages.messages.isEmpty());
+        QCOMPARE(QImageReader(target).format(), format);
+    }
+
     void secondSnapshotReplacesThePictureEvenWhenCancelled()
     {
         Rig rig;
