@@ -57,6 +57,10 @@ public:
     // The gauge that follows Label1 member labelIndex (14 to 26).
     BarGauge *gaugeFor(int labelIndex) const;
     PictureBox &Picture1() const { return *m_Picture1; }
+    // Makes condition the last search, as the command line's --find does.
+    void rememberFind(const QString &condition) { m_lastFind = condition; }
+    // What the last export said it wrote, and where ("Wrote 12 records to ...").
+    const QString &lastWritten() const { return m_lastWritten; }
 
 public Q_SLOTS:
     // The Snapshot button: the picture first, then the Save As dialog.
@@ -72,10 +76,6 @@ public Q_SLOTS:
     // F3 and Shift+F3: the last search again, without the dialog; with none yet, the dialog.
     // Without a hit, a beep, and a tip at the date/time line says so.
     void findAgain(bool forward);
-    // Makes condition the last search, as the command line's --find does.
-    void rememberFind(const QString &condition) { m_lastFind = condition; }
-    // What the last export said it wrote, and where ("Wrote 12 records to ...").
-    const QString &lastWritten() const { return m_lastWritten; }
     // M: marks the record shown, or unmarks it, and says which at the date/time line.
     void toggleMark();
     // N and Shift+N: the next or the previous mark; with none that way, a beep.
