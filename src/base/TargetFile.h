@@ -54,9 +54,4 @@ private:
     bool m_done = false;
 };
 
-// Reads the whole of a regular file into memory, refusing what is not one (a FIFO or a device
-// would block or never end) and what holds more than maxBytes. A file cut shorter while it is
-// read gives what it held; nothing is mapped, so a shrinking file cannot crash its reader.
-Result<QByteArray> readRegularFile(const QString &path, qint64 maxBytes);
-
 } // namespace Veltrane

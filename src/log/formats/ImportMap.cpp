@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/formats/ImportMap.h"
 
-#include "base/TargetFile.h"
+#include "base/RegularFile.h"
 #include <QRegularExpression>
 
 #include <algorithm>

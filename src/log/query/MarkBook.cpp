@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/query/MarkBook.h"
 
+#include "base/RegularFile.h"
 #include "base/TargetFile.h"
 #include "log/file/FileLook.h"
 #include "log/file/TextDecoding.h"

@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "base/RegularFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <new>
+
+namespace Veltrane {
+
+namespace {
+
+QString systemErrorText(int error)
+{
+    return qt_error_string(error);
+}
+
+} // namespace
+
+Result<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray nativePath = QFile::encodeName(path);
+    // O_NONBLOCK so that opening a FIFO does not wait for a writer; a regular file ignores it.
+    const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int error = errno;
+        return Failure{systemErrorText(error),
+                       error == ENOENT ? FailureKind::Missing : FailureKind::Unreadable};
+    }
+    QFile file;
+    file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
+              QFileDevice::AutoCloseHandle);
+    struct stat node {};
+    if (::fstat(descriptor, &node) != 0) {
+        return Failure{systemErrorText(errno), FailureKind::Unreadable};
+    }
+    if (S_ISDIR(node.st_mode)) {
+        return Failure{QCoreApplication::translate("Veltrane::RegularFile", "It is a folder."),
+                       FailureKind::Unreadable};
+    }
+    if (!S_ISREG(node.st_mode)) {
+        return Failure{QCoreApplication::translate(
+                           "Veltrane::RegularFile",
+                           "It is not a regular file but a device, a socket or a pipe, "
+                           "which could be read for ever."),
+                       FailureKind::Unreadable};
+    }
+    const qint64 expected = node.st_size;
+#else
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return Failure{file.errorString(),
+                       file.exists() ? FailureKind::Unreadable : FailureKind::Missing};
+    }
+    const qint64 expected = file.size();
+#endif
+    const auto tooLarge = [maxBytes] {
+        return Failure{
+            QCoreApplication::translate("Veltrane::RegularFile",
+                                        "It is larger than %L1 bytes, more than this program reads "
+                                        "of such a file.")
+                .arg(maxBytes),
+            FailureKind::Malformed};
+    };
+    if (expected > maxBytes) {
+        return tooLarge();
+    }
+    QByteArray bytes;
+    try {
+        bytes.resize(qsizetype(expected));
+    } catch (const std::bad_alloc &) {
+        return Failure{QCoreApplication::translate("Veltrane::RegularFile",
+                                                   "It is too large to be read into memory."),
+                       FailureKind::Unreadable};
+    }
+    qint64 held = 0;
+    while (true) {
+        if (held == bytes.size()) {
+            // It may have grown since it was looked at: read on, in steps, up to the cap.
+            if (held > maxBytes) {
+                return tooLarge();
+            }
+            bytes.resize(held + std::min<qint64>(std::max<qint64>(held, 4096), 64 << 20));
+        }
+        const qint64 got = file.read(bytes.data() + held, bytes.size() - held);
+        if (got < 0) {
+            return Failure{file.errorString(), FailureKind::Unreadable};
+        }
+        if (got == 0) {
+            break;
+        }
+        held += got;
+    }
+    if (held > maxBytes) {
+        return tooLarge();
+    }
+    bytes.resize(qsizetype(held));
+    bytes.squeeze();
+    return bytes;
+}
+
+} // namespace Veltrane

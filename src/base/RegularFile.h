@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#pragma once
+
+#include "base/Result.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace Veltrane {
+
+// Reads the whole of a regular file into memory, refusing what is not one (a FIFO or a device
+// would block or never end) and what holds more than maxBytes. A file cut shorter while it is
+// read gives what it held; nothing is mapped, so a shrinking file cannot crash its reader.
+Result<QByteArray> readRegularFile(const QString &path, qint64 maxBytes);
+
+} // namespace Veltrane
