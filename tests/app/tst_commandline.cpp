@@ -374,8 +374,9 @@ private Q_SLOTS:
         QFETCH(QString, err);
         QTemporaryDir folder;
         const QString log = copyOfFixture("five-records.log", folder.filePath("five.log"));
-        const ProgramRun program =
-            runProgram(QStringLiteral(VELTRANE_PROGRAM), arguments << log, folder.path());
+        const ProgramRun program = runProgram(
+            (QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-log-player")),
+            arguments << log, folder.path());
         QVERIFY(program.finished);
         const QString standardError = program.standardError;
         QCOMPARE(program.exitCode, status);
@@ -421,8 +422,9 @@ private Q_SLOTS:
         QFETCH(QString, err);
         QTemporaryDir folder;
         const QString log = copyOfFixture("five-records.log", folder.filePath("five.log"));
-        const ProgramRun program =
-            runProgram(QStringLiteral(VELTRANE_PROGRAM), arguments << log, folder.path());
+        const ProgramRun program = runProgram(
+            (QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-log-player")),
+            arguments << log, folder.path());
         QVERIFY(program.finished);
         const QString standardError = program.standardError;
         QCOMPARE(program.exitCode, status);
@@ -508,10 +510,10 @@ private Q_SLOTS:
         QVERIFY(map.open(QIODevice::WriteOnly));
         map.write("Start = 2026/11/14 09:00:00\n");
         map.close();
-        const ProgramRun program = runProgram(QStringLiteral(VELTRANE_PROGRAM),
-                                              QStringList{"--import", "pull.csv"} + target +
-                                                  QStringList{"--map", "start.map"},
-                                              folder.path());
+        const ProgramRun program = runProgram(
+            (QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-log-player")),
+            QStringList{"--import", "pull.csv"} + target + QStringList{"--map", "start.map"},
+            folder.path());
         QVERIFY(program.finished);
         const QString standardError = program.standardError;
         QCOMPARE(program.exitCode, status);
@@ -559,7 +561,9 @@ private Q_SLOTS:
         QFETCH(QString, out);
         QFETCH(QString, err);
 
-        const ProgramRun program = runProgram(QStringLiteral(VELTRANE_PROGRAM), arguments);
+        const ProgramRun program = runProgram(
+            (QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-log-player")),
+            arguments);
         QVERIFY(program.finished);
         QVERIFY(program.normalExit);
         const QString standardOutput = program.standardOutput;

@@ -41,7 +41,8 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scaleFactor);
         probe.setProcessEnvironment(environment);
         probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        probe.start(QStringLiteral(VELTRANE_SNAPSHOT_PROBE), {picture});
+        probe.start((QCoreApplication::applicationDirPath() + QStringLiteral("/snapshot-probe")),
+                    {picture});
         QVERIFY(probe.waitForFinished(60000));
         QCOMPARE(probe.exitCode(), 0);
 
@@ -73,7 +74,8 @@ private Q_SLOTS:
         const QString folder = dir.filePath(QStringLiteral("shots"));
         QVERIFY(QDir().mkpath(folder));
         const QString picture = folder + QStringLiteral("/window.bmp");
-        const QString probe = QStringLiteral(VELTRANE_SNAPSHOT_PROBE);
+        const QString probe =
+            (QCoreApplication::applicationDirPath() + QStringLiteral("/snapshot-probe"));
 
         // The script runs in a mount namespace of its own for the full disk, so that the small
         // tmpfs is seen by nobody else and goes with it.

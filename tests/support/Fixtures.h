@@ -4,6 +4,7 @@
 
 #include "log/file/LogRecord.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -17,10 +18,21 @@
 #include <sys/stat.h>
 #endif
 
+// The folder of the small logs, which the build writes beside the test programs (it is not
+// compiled in, so that the tests' objects are the same in every clone).
+inline QString fixturesFolder()
+{
+    QFile path(QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-fixtures.path"));
+    if (!path.open(QIODevice::ReadOnly)) {
+        qFatal("no veltrane-fixtures.path beside the test program: build it with CMake");
+    }
+    return QString::fromUtf8(path.readAll()).trimmed();
+}
+
 // The small logs under tests/fixtures: line n of each reads "Ln".
 inline QString fixture(const char *name)
 {
-    return QStringLiteral(VELTRANE_FIXTURES "/") + QLatin1String(name);
+    return fixturesFolder() + u'/' + QLatin1String(name);
 }
 
 // The fourteen captions that record `record` (from 1) of a fixture log shows, date/time first.
