@@ -259,7 +259,11 @@ private Q_SLOTS:
         QTest::newRow("binary") << "binary.csv" << QByteArray("Time,RPM,Speed\n\0\0\0", 18) << ""
                                 << "it is not text" << Veltrane::FailureKind::Malformed;
         QTest::newRow("UTF-16 with its byte order mark")
-            << "utf16.csv" << QByteArray("\xFF\xFET\0i\0m\0e\0,\0R\0P\0M\0\n\0", 22) << ""
+            << "utf16.csv"
+            << QByteArray("\xFF\xFE"
+                          "T\0i\0m\0e\0,\0R\0P\0M\0\n\0",
+                          20)
+            << ""
             << "it is text in UTF-16LE" << Veltrane::FailureKind::Malformed;
         QTest::newRow("no header")
             << "words.csv" << QByteArray("hello\nworld\n") << ""
