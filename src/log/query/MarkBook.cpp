@@ -373,16 +373,18 @@ Result<> MarkBook::writeTo(const QString &path, const QByteArray &content)
         return Failure{tr("The folder \"%1\" could not be made.").arg(folder)};
     }
     // Its name is made up here, so a link found under it is refused, never followed.
+    const auto notWritten = [&path](const QString &reason) {
+        return Failure{tr("\"%1\" could not be written: %2").arg(path, reason)};
+    };
     auto file = TargetFile::open(path, TargetNaming::ByProgram);
-    Result<> written = file ? Result<>{} : Result<>{file.failure()};
-    if (written && !(*file)->write(content)) {
-        written = Failure{(*file)->errorString()};
+    if (!file) {
+        return notWritten(file.error());
     }
-    if (written) {
-        written = (*file)->commit();
+    if (!(*file)->write(content)) {
+        return notWritten((*file)->errorString());
     }
-    if (!written) {
-        return Failure{tr("\"%1\" could not be written: %2").arg(path, written.error())};
+    if (const Result<> committed = (*file)->commit(); !committed) {
+        return notWritten(committed.error());
     }
     return {};
 }
