@@ -72,6 +72,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -859,6 +860,19 @@ qint64 processCpuNanoseconds()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+// The sample drive's records one at a time, each with its line ends: what a logger appends.
+std::function<QByteArray(int)> sampleRecords()
+{
+    const QList<QByteArray> lines = Veltrane::SampleLogs::drive(3000).split('\n');
+    return [lines](int index) {
+        QByteArray record;
+        for (int line = index * LineCount; line < (index + 1) * LineCount; ++line) {
+            record += lines.at(line) + '\n';
+        }
+        return record;
+    };
+}
+
 // A log followed while this process writes a record to it every 300 ms: from the moment its
 // fourteenth line is written to the moment the record is shown, with the system's notification
 // and with the looks every 225 ms alone; then the CPU the process uses while it follows a log
@@ -872,14 +886,7 @@ void follow(int seconds)
         qFatal("cannot write %s", qPrintable(log));
     }
     // The sample's lines, with their line ends, a record's worth at a time.
-    const QList<QByteArray> lines = Veltrane::SampleLogs::drive(3000).split('\n');
-    const auto recordAt = [&lines](int index) {
-        QByteArray record;
-        for (int line = index * LineCount; line < (index + 1) * LineCount; ++line) {
-            record += lines.at(line) + '\n';
-        }
-        return record;
-    };
+    const auto recordAt = sampleRecords();
     writer.write(recordAt(0) + recordAt(1));
     writer.flush();
 
@@ -968,14 +975,7 @@ void followBig(int records, int seconds)
     if (!writer.open(QIODevice::Append)) {
         qFatal("cannot append to %s", qPrintable(log));
     }
-    const QList<QByteArray> lines = Veltrane::SampleLogs::drive(3000).split('\n');
-    const auto recordAt = [&lines](int index) {
-        QByteArray record;
-        for (int line = index * LineCount; line < (index + 1) * LineCount; ++line) {
-            record += lines.at(line) + '\n';
-        }
-        return record;
-    };
+    const auto recordAt = sampleRecords();
     QElapsedTimer clock;
     clock.start();
     std::vector<qint64> writtenAt;

@@ -17,15 +17,6 @@
 
 namespace Veltrane {
 
-namespace {
-
-QString systemErrorText(int error)
-{
-    return qt_error_string(error);
-}
-
-} // namespace
-
 Result<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
 {
 #ifdef Q_OS_UNIX
@@ -34,7 +25,7 @@ Result<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
     const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
         const int error = errno;
-        return Failure{systemErrorText(error),
+        return Failure{qt_error_string(error),
                        error == ENOENT ? FailureKind::Missing : FailureKind::Unreadable};
     }
     QFile file;
@@ -42,7 +33,7 @@ Result<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
               QFileDevice::AutoCloseHandle);
     struct stat node {};
     if (::fstat(descriptor, &node) != 0) {
-        return Failure{systemErrorText(errno), FailureKind::Unreadable};
+        return Failure{qt_error_string(errno), FailureKind::Unreadable};
     }
     if (S_ISDIR(node.st_mode)) {
         return Failure{QCoreApplication::translate("Veltrane::RegularFile", "It is a folder."),

@@ -20,11 +20,6 @@ namespace Veltrane {
 
 namespace {
 
-QString systemErrorText(int error)
-{
-    return qt_error_string(error);
-}
-
 #ifdef Q_OS_UNIX
 // Terminals by their device numbers: the virtual consoles and serial lines, /dev/tty and
 // /dev/console, and the pseudo-terminals a terminal window gives a shell.
@@ -74,7 +69,7 @@ Result<std::unique_ptr<TargetFile>> TargetFile::open(const QString &path, Target
     struct stat node {};
     bool exists = ::lstat(finalPath.constData(), &node) == 0;
     if (!exists && errno != ENOENT) {
-        return refused(systemErrorText(errno));
+        return refused(qt_error_string(errno));
     }
     if (exists && S_ISLNK(node.st_mode)) {
         if (naming == TargetNaming::ByProgram) {
@@ -84,7 +79,7 @@ Result<std::unique_ptr<TargetFile>> TargetFile::open(const QString &path, Target
         }
         exists = ::stat(finalPath.constData(), &node) == 0;
         if (!exists && errno != ENOENT) {
-            return refused(systemErrorText(errno));
+            return refused(qt_error_string(errno));
         }
         if (!exists) {
             finalPath = QFile::encodeName(danglingLinkEnd(path));
@@ -104,7 +99,7 @@ Result<std::unique_ptr<TargetFile>> TargetFile::open(const QString &path, Target
         }
         const int descriptor = ::open(finalPath.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (descriptor < 0) {
-            return refused(systemErrorText(errno));
+            return refused(qt_error_string(errno));
         }
         struct stat opened {};
         if (::fstat(descriptor, &opened) != 0 ||
@@ -128,11 +123,11 @@ Result<std::unique_ptr<TargetFile>> TargetFile::open(const QString &path, Target
         descriptor = ::open(target->m_temporaryPath.constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (descriptor < 0 && errno != EEXIST) {
-            return refused(systemErrorText(errno));
+            return refused(qt_error_string(errno));
         }
     }
     if (descriptor < 0) {
-        return refused(systemErrorText(EEXIST));
+        return refused(qt_error_string(EEXIST));
     }
     if (exists) {
         // The file it replaces keeps its permissions.
@@ -178,7 +173,7 @@ bool TargetFile::write(QByteArrayView bytes)
             continue;
         }
         if (wrote <= 0) {
-            m_errorString = systemErrorText(wrote < 0 ? errno : EIO);
+            m_errorString = qt_error_string(wrote < 0 ? errno : EIO);
             return false;
         }
         held += wrote;
@@ -204,7 +199,7 @@ Result<> TargetFile::commit()
 #ifdef Q_OS_UNIX
     // On disk before it takes the name, so that a crash leaves the old content or the new.
     if (written && !m_stream && ::fsync(m_file.handle()) != 0) {
-        writeError = systemErrorText(errno);
+        writeError = qt_error_string(errno);
         written = false;
     }
 #endif
@@ -221,7 +216,7 @@ Result<> TargetFile::commit()
     if (::rename(m_temporaryPath.constData(), m_finalPath.constData()) != 0) {
         const int error = errno;
         ::unlink(m_temporaryPath.constData());
-        return Failure{systemErrorText(error), FailureKind::NotWritten};
+        return Failure{qt_error_string(error), FailureKind::NotWritten};
     }
 #else
     QFile::remove(QFile::decodeName(m_finalPath));

@@ -900,9 +900,7 @@ void LogPlayer::onLogWritten()
             // Its first record shown, it goes on as a record that arrives at the end does.
             if (shownRecord() > 0 && logOpen()) {
                 if (how == LogFollower::Waiting::Play) {
-                    m_playAtPace = true;
-                    m_PlayLogTimer.setInterval(nextPlayWait());
-                    setEnabled(m_PlayLogTimer, true);
+                    playOnAtPace();
                 } else {
                     showNewestWholeRecord();
                 }
@@ -930,10 +928,15 @@ void LogPlayer::onLogWritten()
     forwardStep(Trigger::Tick);
     leaveEnd();
     if (logOpen()) {
-        m_playAtPace = true;
-        m_PlayLogTimer.setInterval(nextPlayWait());
-        setEnabled(m_PlayLogTimer, true);
+        playOnAtPace();
     }
+}
+
+void LogPlayer::playOnAtPace()
+{
+    m_playAtPace = true;
+    m_PlayLogTimer.setInterval(nextPlayWait());
+    setEnabled(m_PlayLogTimer, true);
 }
 
 void LogPlayer::showNewestWholeRecord()

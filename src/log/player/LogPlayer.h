@@ -262,6 +262,8 @@ private:
     // Attaches the index to reader, having its entries checked on a worker first where the log
     // grew since; false when the user cancelled that wait.
     bool attachConfirmedIndex(LineReader &reader);
+    // A record that was waited for was shown: Play goes on from it at its pace.
+    void playOnAtPace();
     // A reader at line (or as far as the log goes, skipped saying how far), started where the
     // channel stands when line lies ahead of it.
     std::unique_ptr<LineReader> readerFromChannel(qint64 line, qint64 &skipped);
