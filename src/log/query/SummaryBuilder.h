@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#pragma once
+
+#include "log/query/DriveSummary.h"
+#include "log/query/RecordScan.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Veltrane {
+
+// Builds a DriveSummary of a log on a thread of its own, as the indexer counts it: the worker
+// opens its own reader, sums up whole runs alone and hands finished blocks of them over through a
+// locked queue, which the GUI thread drains on a timer; only the GUI thread touches the summary.
+// A log that grows is read on from the last whole run, which is read again and compared first:
+// when it differs, the log was written over, and the summary is built again from the start.
+// Only whole records are summed up: a record still being written waits for the next read.
+class SummaryBuilder final : public QObject {
+    Q_OBJECT
+public:
+    // Where a read of the log in use from a record starts; none without a log.
+    using StartAt = std::function<std::optional<ScanStart>(qint64 firstRecord)>;
+    static constexpr qint64 BlockRuns = 256;
+
+    explicit SummaryBuilder(DriveSummary &summary, QObject *parent = nullptr);
+    ~SummaryBuilder() override;
+    Q_DISABLE_COPY_MOVE(SummaryBuilder)
+
+    // Reads the log from the start into the emptied summary.
+    void rebuild(StartAt startAt);
+    // Reads on from the last whole run the summary holds, unless a read is under way.
+    void readOn(StartAt startAt);
+    // Stops the worker and waits for it; what it handed over already is kept.
+    void stop();
+    // Waits for the worker to read to the end of the log, and takes in all it found: for the
+    // command line, which has no window to keep answering.
+    void finish();
+    bool running() const { return m_job != nullptr; }
+    // The log was found written over and is being summed up again.
+    bool rebuilding() const { return m_rebuilding; }
+
+Q_SIGNALS:
+    // Runs were taken into the summary.
+    void grew();
+    // The worker read to the end of the log.
+    void finished();
+    // The log could not be read; what the summary holds is what was read before.
+    void failed(const QString &reason);
+
+private:
+    struct Block;
+    struct Job;
+
+    void startJob(bool fromStart);
+    // Takes in every block the worker has finished, and ends the job after its last.
+    void takeBlocks();
+
+    DriveSummary &m_summary;
+    StartAt m_startAt;
+    QTimer m_poll;
+    std::unique_ptr<Job> m_job;
+    bool m_rebuilding = false;
+};
+
+} // namespace Veltrane
