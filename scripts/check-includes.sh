@@ -3,7 +3,7 @@
 # SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 # Checks that every include in src/ points down the rooms' order, never up or sideways:
 #   base <- log/file <- {log/index, log/query, log/formats} <- log/player
-#        <- {ui, snapshot, dialogs} <- app
+#        <- ui/drive <- {ui, snapshot, dialogs} <- app
 # and that base/ and log/ include no header of Qt GUI or Qt Widgets.
 # Usage: scripts/check-includes.sh [SOURCE_ROOT]   (default: src/ of this checkout)
 set -euo pipefail
@@ -20,12 +20,13 @@ declare -A allowed=(
     [log/player]="base log/file log/index log/query"
     [dialogs]="base"
     [snapshot]="base"
-    [ui]="base log/file log/index log/query log/formats log/player dialogs snapshot"
-    [app]="base log/file log/index log/query log/formats log/player dialogs snapshot ui"
+    [ui/drive]="base log/file log/index log/query log/player"
+    [ui]="base log/file log/index log/query log/formats log/player ui/drive dialogs snapshot"
+    [app]="base log/file log/index log/query log/formats log/player ui/drive dialogs snapshot ui"
 )
 room_of() { # sets room: the room a path in src/ lies in, empty for none
     room=""
-    if [[ $1 =~ ^(log/[^/]+)/ ]] || [[ $1 =~ ^([^/]+)/ ]]; then
+    if [[ $1 =~ ^(log/[^/]+)/ ]] || [[ $1 =~ ^(ui/drive)/ ]] || [[ $1 =~ ^([^/]+)/ ]]; then
         room=${BASH_REMATCH[1]}
     fi
 }

@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -37,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMetaProperty>
 #include <QMimeData>
@@ -427,7 +429,87 @@ void Form11::createShortcuts()
         const auto run = entry.run;
         connect(action, &QAction::triggered, this, [this, run] { run(*this); });
         addAction(action);
+        m_actions.emplace_back(entry.menu, action);
     }
+}
+
+std::vector<ActionMenu> Form11::actionMenus() const
+{
+    std::vector<ActionMenu> menus;
+    for (const WindowMenu menu : {WindowMenu::File, WindowMenu::Move, WindowMenu::Find,
+                                  WindowMenu::Play, WindowMenu::Tools}) {
+        ActionMenu group{windowMenuTitle(menu), {}};
+        for (const auto &[of, action] : m_actions) {
+            if (of == menu) {
+                group.actions.append(action);
+            }
+        }
+        menus.push_back(std::move(group));
+    }
+    return menus;
+}
+
+std::unique_ptr<QMenu> Form11::contextMenu() const
+{
+    // The tools a person looks for first lie open; moving, playing and the files in submenus.
+    auto menu = std::make_unique<QMenu>();
+    menu->setObjectName(QStringLiteral("contextMenu"));
+    for (const ActionMenu &group : actionMenus()) {
+        const bool open = group.title == windowMenuTitle(WindowMenu::Find) ||
+                          group.title == windowMenuTitle(WindowMenu::Tools);
+        if (open) {
+            menu->addSeparator();
+            menu->addActions(group.actions);
+        } else {
+            menu->addMenu(group.title)->addActions(group.actions);
+        }
+    }
+    return menu;
+}
+
+void Form11::contextMenuEvent(QContextMenuEvent *event)
+{
+    const std::unique_ptr<QMenu> menu = contextMenu();
+    menu->exec(event->globalPos());
+}
+
+void Form11::showDriveWindow()
+{
+    if (m_driveWindow == nullptr) {
+        m_driveWindow = new DriveWindow(
+            m_player, m_marks, m_messages, actionMenus(),
+            [this](const QString &title, const QString &filter, const QString &suggested,
+                   const QString &suffix) { return askSaveAs(title, filter, suggested, suffix); },
+            this);
+    }
+    m_driveWindow->show();
+    m_driveWindow->raise();
+    m_driveWindow->activateWindow();
+}
+
+void Form11::chooseImport()
+{
+    FileDialogRequest request;
+    request.acceptMode = QFileDialog::AcceptOpen;
+    request.fileMode = QFileDialog::ExistingFile;
+    request.owner = this;
+    request.title = tr("Import another logger's log");
+    request.nameFilters = {tr("Other loggers' logs (*.csv *.tsv *.txt *.msl *.mlg)"),
+                           tr("All files (*)")};
+    request.selectedNameFilter = 0;
+    request.directory = QFileInfo(m_player.LogPath()).absolutePath();
+    const std::optional<FileDialogAnswer> answer = m_dialogs.run(request);
+    if (answer && !answer->selectedFiles.isEmpty()) {
+        importLog(answer->selectedFiles.constFirst());
+    }
+}
+
+std::optional<std::pair<qint64, qint64>> Form11::chosenSpan() const
+{
+    if (m_driveWindow != nullptr && m_driveWindow->selection()) {
+        return m_driveWindow->selection();
+    }
+    return m_marks.selectedSpan();
 }
 
 void Form11::showGoTo()
@@ -565,7 +647,7 @@ void Form11::showStatistics()
     for (auto *old : findChildren<StatisticsDialog *>(QString(), Qt::FindDirectChildrenOnly)) {
         old->close();
     }
-    auto *dialog = new StatisticsDialog(m_player, m_marks.selectedSpan(), this);
+    auto *dialog = new StatisticsDialog(m_player, chosenSpan(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &StatisticsDialog::jumpRequested, this, [this, dialog](qint64 record) {
         m_player.jumpTo(record);
@@ -588,7 +670,7 @@ void Form11::showExport()
         QApplication::beep();
         return;
     }
-    ExportDialog dialog(shown, m_marks.selectedSpan(), this);
+    ExportDialog dialog(shown, chosenSpan(), this);
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }

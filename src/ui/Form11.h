@@ -11,6 +11,8 @@
 #include "ui/OpenLogDialog.h"
 #include "ui/ProgressDialogWait.h"
 #include "ui/RecordPictures.h"
+#include "ui/WindowActions.h"
+#include "ui/drive/DriveWindow.h"
 
 #include <QMainWindow>
 
@@ -19,12 +21,14 @@
 #include <optional>
 
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QPushButton;
 
 namespace Veltrane {
 
 class BarGauge;
+class DriveWindow;
 class FileDialogBackend;
 class MessageSink;
 class PictureBox;
@@ -61,6 +65,12 @@ public:
     void rememberFind(const QString &condition) { m_lastFind = condition; }
     // What the last export said it wrote, and where ("Wrote 12 records to ...").
     const QString &lastWritten() const { return m_lastWritten; }
+    // The Drive window, once it was shown.
+    DriveWindow *driveWindow() const { return m_driveWindow; }
+    // The window's commands as its right-click menu groups them, from the actions table.
+    std::vector<ActionMenu> actionMenus() const;
+    // The right-click menu, made again each time from the actions.
+    std::unique_ptr<QMenu> contextMenu() const;
 
 public Q_SLOTS:
     // The Snapshot button: the picture first, then the Save As dialog.
@@ -99,6 +109,10 @@ public Q_SLOTS:
     // Sets every gauge again from the thirteen value labels; a caption that does not convert
     // leaves only its own gauge as it was.
     void refreshGauges();
+    // The Drive window (Ctrl+D), made the first time, beside this one.
+    void showDriveWindow();
+    // Import (Ctrl+Shift+O): another logger's log chosen in an Open dialog, then brought in.
+    void chooseImport();
 
 Q_SIGNALS:
     // An export or an import that ran on a thread of its own has ended; written says whether
@@ -107,6 +121,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     // A log dropped from a file manager opens as a confirmed choice in Load File does.
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -149,6 +164,9 @@ private:
                              const std::function<QString(const QString &reason)> &failure,
                              const Write &write);
     MarkBook::DateLinesOf dateLinesOfLog();
+    // The span Statistics and Export take: the one selected in the Drive window, or the one
+    // between two marks selected in the Marks dialog.
+    std::optional<std::pair<qint64, qint64>> chosenSpan() const;
     QPushButton *button(QWidget &client, const char *name, const QString &caption, int left,
                         int top);
 
@@ -174,6 +192,8 @@ private:
     PictureBox *m_Picture1 = nullptr;
     QObject *m_returnClicksButton = nullptr;
     QObject *m_wheelSteps = nullptr;
+    std::vector<std::pair<WindowMenu, QAction *>> m_actions;
+    DriveWindow *m_driveWindow = nullptr;
 };
 
 } // namespace Veltrane

@@ -13,6 +13,11 @@ namespace Veltrane {
 
 class Form11;
 
+// The menus that group the actions, in the order they are shown: the right-click menu of the
+// player's window and the menu bar of the Drive window.
+enum class WindowMenu { File, Move, Find, Play, Tools };
+QString windowMenuTitle(WindowMenu menu);
+
 // One command that the window's keys run, in no menu: what the Keys dialog lists, the keys that
 // run it and what it runs. The window binds its keys from this table alone.
 struct WindowAction {
@@ -22,6 +27,7 @@ struct WindowAction {
     const char *what;
     QList<QKeyCombination> keys;
     void (*run)(Form11 &window);
+    WindowMenu menu;
 
     QString text() const { return QCoreApplication::translate("Veltrane::WindowActions", what); }
 };

@@ -13,7 +13,8 @@ trap 'rm -rf "$work"' EXIT
 for fault in 'log/file/LineReader.h|#include "log/player/LogPlayer.h"' \
     'log/query/MarkBook.cpp|#include "log/formats/SpanExport.h"' \
     'log/index/LoggedTime.h|#include <QWidget>' \
-    'base/Result.h|#include "log/file/LogRecord.h"'; do
+    'base/Result.h|#include "log/file/LogRecord.h"' \
+    'ui/drive/StripChart.h|#include "ui/Form11.h"'; do
     file=${fault%%|*} line=${fault#*|}
     rm -rf "$work/src"
     cp -r "$source/src" "$work/src"

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "ui/drive/ChartFile.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSvgGenerator>
+
+namespace Veltrane {
+
+std::optional<ChartFormat> chartFormatOf(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png")) {
+        return ChartFormat::Png;
+    }
+    if (suffix == QLatin1String("svg")) {
+        return ChartFormat::Svg;
+    }
+    return std::nullopt;
+}
+
+Result<> saveChart(const ChartPicture &picture, QSize size, const QString &path,
+                   TargetNaming naming)
+{
+    const std::optional<ChartFormat> format = chartFormatOf(path);
+    if (!format) {
+        return Failure{
+            QCoreApplication::translate("Veltrane::ChartFile",
+                                        "A chart is saved as .png or .svg, not as \"%1\".")
+                .arg(QFileInfo(path).fileName()),
+            FailureKind::NotWritten};
+    }
+    // Drawn into memory first, so that the file sees one write whose failure says why.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (*format == ChartFormat::Png) {
+        QImage image(size, QImage::Format_RGB32);
+        {
+            QPainter painter(&image);
+            paintChart(painter, size, picture);
+        }
+        QImageWriter writer(&buffer, "png");
+        if (!writer.write(image)) {
+            return Failure{writer.errorString()};
+        }
+    } else {
+        QSvgGenerator generator;
+        generator.setOutputDevice(&buffer);
+        generator.setSize(size);
+        generator.setViewBox(QRect(QPoint(0, 0), size));
+        generator.setTitle(QStringLiteral("Veltrane Log Player chart"));
+        QPainter painter(&generator);
+        paintChart(painter, size, picture);
+    }
+    auto target = TargetFile::open(path, naming);
+    if (!target) {
+        return target.failure();
+    }
+    if (!(*target)->write(bytes)) {
+        return Failure{(*target)->errorString()};
+    }
+    return (*target)->commit();
+}
+
+} // namespace Veltrane

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#pragma once
+
+#include "base/Result.h"
+#include "base/TargetFile.h"
+#include "ui/drive/StripChart.h"
+
+#include <QSize>
+#include <QString>
+
+namespace Veltrane {
+
+// The forms a picture of the chart is saved in, told by the name's suffix.
+enum class ChartFormat { Png, Svg };
+// The form path's suffix names (".png", ".svg", any case); none for another.
+std::optional<ChartFormat> chartFormatOf(const QString &path);
+
+// Draws picture at size into a PNG or an SVG file, written whole through the rules every file
+// the program writes follows.
+Result<> saveChart(const ChartPicture &picture, QSize size, const QString &path,
+                   TargetNaming naming = TargetNaming::ByUser);
+
+} // namespace Veltrane

@@ -1,0 +1,457 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "ui/drive/DriveWindow.h"
+
+#include "log/file/ReadingValue.h"
+#include "log/player/LogPlayer.h"
+#include "log/player/MessageSink.h"
+#include "log/query/MarkBook.h"
+#include "ui/drive/ChartFile.h"
+#include "ui/drive/StripsWidget.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace Veltrane {
+
+namespace {
+
+constexpr int FollowCheckMs = 1000;
+// A read from the log reaches this far either side of the span shown, so that a small pan or
+// zoom needs no new read.
+constexpr double FineMargin = 1.0;
+
+QString settingsKey(const char *name)
+{
+    return QStringLiteral("drive/") + QLatin1String(name);
+}
+
+int readingOfName(const QString &name)
+{
+    for (std::size_t i = 0; i < LogRecord::ReadingNames.size(); ++i) {
+        if (name == QLatin1String(LogRecord::ReadingNames[i])) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+DriveWindow::DriveWindow(LogPlayer &player, MarkBook &marks, MessageSink &messages,
+                         const std::vector<ActionMenu> &menus, AskSaveAs askSaveAs, QWidget *owner)
+    : QMainWindow(owner, Qt::Window), m_player(player), m_marks(marks), m_messages(messages),
+      m_askSaveAs(std::move(askSaveAs))
+{
+    setObjectName(QStringLiteral("DriveWindow"));
+    setWindowTitle(titleFor({}));
+    m_strips = new StripsWidget(this);
+    setCentralWidget(m_strips);
+    createReadingList();
+    createMenus(menus);
+    statusBar();
+    restoreSettings();
+
+    connect(m_strips, &StripsWidget::recordChosen, &m_player, &LogPlayer::jumpTo);
+    connect(m_strips, &StripsWidget::finerReadWanted, this, &DriveWindow::readFiner);
+    connect(m_strips, &StripsWidget::selectionChanged, this, [this] {
+        if (const auto span = selection()) {
+            statusBar()->showMessage(
+                tr("Selected records %1 to %2: Statistics and Export take them.")
+                    .arg(QLocale().toString(span->first), QLocale().toString(span->second)));
+        } else {
+            statusBar()->clearMessage();
+        }
+    });
+    connect(&m_builder, &SummaryBuilder::grew, this, &DriveWindow::onSummaryGrew);
+    connect(&m_builder, &SummaryBuilder::finished, this, [this] {
+        m_strips->setNote({});
+        statusBar()->showMessage(tr("%1 records.").arg(QLocale().toString(m_summary.recordCount())),
+                                 5000);
+    });
+    connect(&m_builder, &SummaryBuilder::failed, this, [this](const QString &reason) {
+        m_strips->setNote(tr("The log cannot be read: %1").arg(reason));
+    });
+    connect(&m_player, &LogPlayer::logOpened, this, &DriveWindow::onLogOpened);
+    connect(&m_player, &LogPlayer::captionChanged, this, [this](int index, const QString &) {
+        // The value labels are written last: the record is whole on screen.
+        if (index == LogRecord::LastValueLabel) {
+            onRecordShown();
+        }
+    });
+    connect(&m_marks, &MarkBook::marksChanged, this, &DriveWindow::refreshMarks);
+    m_followCheck.setInterval(FollowCheckMs);
+    connect(&m_followCheck, &QTimer::timeout, this, &DriveWindow::readOnWhileFollowing);
+    m_followCheck.start();
+
+    if (m_player.logOpen()) {
+        onLogOpened(m_player.LogPath());
+        onRecordShown();
+    } else {
+        m_strips->setNote(tr("No log is open: open one with Ctrl+O."));
+    }
+}
+
+DriveWindow::~DriveWindow() = default;
+
+QString DriveWindow::titleFor(const QString &logPath)
+{
+    if (logPath.isEmpty()) {
+        return tr("Drive");
+    }
+    return tr("Drive \u2014 %1").arg(QFileInfo(logPath).fileName());
+}
+
+std::vector<int> DriveWindow::defaultReadings()
+{
+    return {1, 2, 9, 12};
+}
+
+void DriveWindow::createMenus(const std::vector<ActionMenu> &menus)
+{
+    auto *toolbar = addToolBar(tr("Tools"));
+    toolbar->setObjectName(QStringLiteral("driveToolBar"));
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    QMenu *const chart = menuBar()->addMenu(tr("&Chart"));
+    auto *whole = chart->addAction(tr("&Whole drive"), this, &DriveWindow::showWholeDrive);
+    whole->setObjectName(QStringLiteral("actionWholeDrive"));
+    whole->setShortcut(Qt::CTRL | Qt::Key_0);
+    auto *zoom =
+        chart->addAction(tr("&Zoom to the selection"), this, &DriveWindow::zoomToSelection);
+    zoom->setObjectName(QStringLiteral("actionZoomToSelection"));
+    zoom->setShortcut(Qt::CTRL | Qt::Key_Z);
+    auto *clear = chart->addAction(tr("&Clear the selection"), this,
+                                   [this] { m_strips->setSelection(std::nullopt); });
+    clear->setObjectName(QStringLiteral("actionClearSelection"));
+    clear->setShortcut(Qt::Key_Escape);
+    m_timeOfDay = chart->addAction(tr("&Times of day on the time axis"));
+    m_timeOfDay->setObjectName(QStringLiteral("actionTimeOfDay"));
+    m_timeOfDay->setCheckable(true);
+    connect(m_timeOfDay, &QAction::toggled, this, [this] {
+        chooseReadings();
+        saveSettings();
+    });
+    chart->addAction(findChild<QDockWidget *>()->toggleViewAction());
+    chart->addSeparator();
+    auto *save =
+        chart->addAction(tr("&Save picture of the chart…"), this, &DriveWindow::savePictureAs);
+    save->setObjectName(QStringLiteral("actionSaveChart"));
+    save->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    auto *close = chart->addAction(tr("C&lose"), this, &QWidget::close);
+    close->setObjectName(QStringLiteral("actionCloseDrive"));
+    close->setShortcut(Qt::CTRL | Qt::Key_W);
+    toolbar->addAction(whole);
+    toolbar->addAction(zoom);
+    toolbar->addSeparator();
+
+    // The player's commands, the same actions as its keys and its right-click menu: a key works
+    // here as it does there.
+    static const std::array<const char *, 14> onToolbar = {
+        "actionOpenLogFile", "actionGoTo",       "actionFind",   "actionFindPrevious",
+        "actionFindNext",    "actionToggleMark", "actionMarks",  "actionStatistics",
+        "actionExport",      "actionImport",     "actionFollow", "actionPlaySlower",
+        "actionPlayFaster",  "actionKeys"};
+    for (const ActionMenu &menu : menus) {
+        QMenu *const added = menuBar()->addMenu(menu.title);
+        for (QAction *action : menu.actions) {
+            if (action->objectName() == QLatin1String("actionDriveWindow")) {
+                continue;
+            }
+            added->addAction(action);
+            addAction(action);
+        }
+    }
+    for (const char *name : onToolbar) {
+        for (const ActionMenu &menu : menus) {
+            for (QAction *action : menu.actions) {
+                if (action->objectName() == QLatin1String(name)) {
+                    toolbar->addAction(action);
+                }
+            }
+        }
+    }
+}
+
+void DriveWindow::createReadingList()
+{
+    auto *dock = new QDockWidget(tr("Readings"), this);
+    dock->setObjectName(QStringLiteral("readingsDock"));
+    m_readingList = new QListWidget(dock);
+    m_readingList->setObjectName(QStringLiteral("readingList"));
+    m_readingList->setDragDropMode(QAbstractItemView::InternalMove);
+    m_readingList->setToolTip(tr("Check the readings to draw; drag them to reorder the strips."));
+    dock->setWidget(m_readingList);
+    addDockWidget(Qt::LeftDockWidgetArea, dock);
+    connect(m_readingList, &QListWidget::itemChanged, this, [this] {
+        chooseReadings();
+        saveSettings();
+    });
+    connect(m_readingList->model(), &QAbstractItemModel::rowsMoved, this, [this] {
+        chooseReadings();
+        saveSettings();
+    });
+}
+
+void DriveWindow::chooseReadings()
+{
+    ChartChoice choice;
+    for (int row = 0; row < m_readingList->count(); ++row) {
+        const QListWidgetItem *item = m_readingList->item(row);
+        if (item->checkState() == Qt::Checked) {
+            choice.readings.push_back(item->data(Qt::UserRole).toInt());
+        }
+    }
+    choice.timeAxis =
+        m_timeOfDay != nullptr && m_timeOfDay->isChecked() ? TimeAxis::OfDay : TimeAxis::IntoDrive;
+    m_strips->setChoice(choice);
+}
+
+void DriveWindow::restoreSettings()
+{
+    const QSettings settings;
+    std::vector<int> order;
+    std::vector<int> chosen = defaultReadings();
+    if (settings.contains(settingsKey("readings"))) {
+        chosen.clear();
+        for (const QString &name : settings.value(settingsKey("readings")).toStringList()) {
+            if (const int reading = readingOfName(name); reading >= 0) {
+                chosen.push_back(reading);
+            }
+        }
+    }
+    for (const QString &name : settings.value(settingsKey("order")).toStringList()) {
+        if (const int reading = readingOfName(name);
+            reading >= 0 && std::find(order.begin(), order.end(), reading) == order.end()) {
+            order.push_back(reading);
+        }
+    }
+    // The chosen first, in their order, then the others as the window lists them.
+    std::vector<int> listed = chosen;
+    for (const int reading : order) {
+        if (std::find(listed.begin(), listed.end(), reading) == listed.end()) {
+            listed.push_back(reading);
+        }
+    }
+    for (int reading = 0; reading < LogRecord::ReadingCount; ++reading) {
+        if (std::find(listed.begin(), listed.end(), reading) == listed.end()) {
+            listed.push_back(reading);
+        }
+    }
+    const QSignalBlocker blocker(m_readingList);
+    for (const int reading : listed) {
+        auto *item = new QListWidgetItem(
+            QStringLiteral("%1 (%2)").arg(
+                QLatin1String(LogRecord::ReadingNames[std::size_t(reading)]), readingUnit(reading)),
+            m_readingList);
+        item->setData(Qt::UserRole, reading);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(std::find(chosen.begin(), chosen.end(), reading) != chosen.end()
+                                ? Qt::Checked
+                                : Qt::Unchecked);
+    }
+    m_timeOfDay->setChecked(settings.value(settingsKey("timeOfDay"), false).toBool());
+    if (!restoreGeometry(settings.value(settingsKey("geometry")).toByteArray())) {
+        // Beside the player's window, the first time.
+        resize(1000, 640);
+        if (const QWidget *owner = parentWidget()) {
+            move(owner->frameGeometry().topRight() + QPoint(8, 0));
+        }
+    }
+    restoreState(settings.value(settingsKey("state")).toByteArray());
+    chooseReadings();
+}
+
+void DriveWindow::saveSettings() const
+{
+    QSettings settings;
+    QStringList chosen;
+    QStringList order;
+    for (int row = 0; row < m_readingList->count(); ++row) {
+        const QListWidgetItem *item = m_readingList->item(row);
+        const QString name =
+            QLatin1String(LogRecord::ReadingNames[std::size_t(item->data(Qt::UserRole).toInt())]);
+        order << name;
+        if (item->checkState() == Qt::Checked) {
+            chosen << name;
+        }
+    }
+    settings.setValue(settingsKey("readings"), chosen);
+    settings.setValue(settingsKey("order"), order);
+    settings.setValue(settingsKey("timeOfDay"), m_timeOfDay->isChecked());
+    settings.setValue(settingsKey("geometry"), saveGeometry());
+    settings.setValue(settingsKey("state"), saveState());
+}
+
+void DriveWindow::closeEvent(QCloseEvent *event)
+{
+    saveSettings();
+    event->accept();
+}
+
+SummaryBuilder::StartAt DriveWindow::startAt() const
+{
+    LogPlayer *const player = &m_player;
+    return [player](qint64 first) {
+        return player->scanStart(first, std::numeric_limits<qint64>::max());
+    };
+}
+
+ChartSources DriveWindow::sources() const
+{
+    return {&m_summary, m_hasFine ? &m_fine : nullptr, m_player.timelineSoFar()};
+}
+
+void DriveWindow::onLogOpened(const QString &path)
+{
+    setWindowTitle(titleFor(path));
+    m_fineRead.reset();
+    m_hasFine = false;
+    m_fineAsked = {0, 0};
+    m_strips->setSelection(std::nullopt);
+    m_strips->setNote(tr("Reading the drive…"));
+    m_builder.rebuild(startAt());
+    m_strips->setSources(sources());
+    m_strips->setRecordCount(0);
+    m_strips->showWholeDrive();
+    refreshMarks();
+}
+
+void DriveWindow::onSummaryGrew()
+{
+    m_strips->setSources(sources());
+    m_strips->setRecordCount(m_summary.recordCount());
+    if (m_summary.recordCount() > 0) {
+        m_strips->setNote({});
+    }
+}
+
+void DriveWindow::onRecordShown()
+{
+    const qint64 record = m_player.shownRecord();
+    ReadingValues readings{};
+    for (int i = 0; i < LogRecord::ReadingCount; ++i) {
+        readings[std::size_t(i)] =
+            readingValue(m_player.caption(LogRecord::FirstValueLabel + i).toUtf8());
+    }
+    m_strips->setCursor(record > 0 ? std::optional(record) : std::nullopt, readings);
+    if (record > m_summary.recordCount() && !m_builder.running()) {
+        m_builder.readOn(startAt());
+    }
+}
+
+void DriveWindow::readOnWhileFollowing()
+{
+    if (!m_player.logOpen()) {
+        if (m_summary.recordCount() > 0) {
+            m_strips->setNote(tr("The log was changed or cannot be read any more: reload it (Home) "
+                                 "to draw it again."));
+        }
+        return;
+    }
+    if (m_player.following() && !m_builder.running()) {
+        m_builder.readOn(startAt());
+    }
+}
+
+void DriveWindow::refreshMarks()
+{
+    std::vector<qint64> records;
+    std::vector<QString> notes;
+    for (const Mark &mark : m_marks.marks()) {
+        records.push_back(mark.record);
+        notes.push_back(mark.note);
+    }
+    m_strips->setMarks(std::move(records), std::move(notes));
+}
+
+void DriveWindow::readFiner(qint64 first, qint64 end)
+{
+    if (m_fineRead && !m_fineRead->ended()) {
+        return; // the span is asked again when this read ends
+    }
+    const qint64 width = end - first;
+    const qint64 from = std::max<qint64>(1, first - qint64(double(width) * FineMargin));
+    const qint64 to = end + qint64(double(width) * FineMargin);
+    if (m_fineAsked.first <= first && m_fineAsked.second >= end) {
+        return; // asked already, and the log did not hold more
+    }
+    quint32 wanted = 0;
+    for (const int reading : m_strips->choice().readings) {
+        wanted |= 1u << reading;
+    }
+    std::optional<ScanStart> start = m_player.scanStart(from, to, wanted);
+    if (!start) {
+        return;
+    }
+    m_fineAsked = {from, to};
+    auto read = std::make_shared<SpanReadings>();
+    m_fineRead = std::make_unique<BackgroundTask>();
+    connect(m_fineRead.get(), &BackgroundTask::finished, this, [this, read] {
+        if (m_fineRead->result() && *m_fineRead->result()) {
+            m_fine = std::move(*read);
+            m_hasFine = true;
+            m_strips->setSources(sources());
+        }
+    });
+    m_fineRead->start([start = *start, read](const Progress &progress) -> Result<qint64> {
+        Result<SpanReadings> span = readSpan(start, progress);
+        if (!span) {
+            return span.failure();
+        }
+        *read = std::move(*span);
+        return read->count();
+    });
+}
+
+std::optional<std::pair<qint64, qint64>> DriveWindow::selection() const
+{
+    return m_strips->selection();
+}
+
+void DriveWindow::showWholeDrive()
+{
+    m_strips->showWholeDrive();
+}
+
+void DriveWindow::zoomToSelection()
+{
+    if (const auto span = selection()) {
+        m_strips->setSpan({double(span->first), double(span->second) + 1});
+    }
+}
+
+Result<> DriveWindow::savePicture(const QString &path)
+{
+    // What the window shows, at the size it shows it.
+    return saveChart(m_strips->picture(), m_strips->size(), path);
+}
+
+void DriveWindow::savePictureAs()
+{
+    const QString log = m_player.LogPath();
+    const QString suggested = log.isEmpty() ? QStringLiteral("drive-chart.png")
+                                            : QFileInfo(log).path() + QLatin1Char('/') +
+                                                  QFileInfo(log).completeBaseName() +
+                                                  QStringLiteral("-chart.png");
+    const std::optional<QString> target =
+        m_askSaveAs(tr("Save picture of the chart"), tr("Pictures (*.png *.svg)"), suggested,
+                    QStringLiteral("png"));
+    if (!target) {
+        return;
+    }
+    if (const Result<> saved = savePicture(*target); !saved) {
+        m_messages.showMessage(tr("The chart was not saved to %1: %2").arg(*target, saved.error()));
+        return;
+    }
+    statusBar()->showMessage(tr("Saved the chart to %1.").arg(*target), 8000);
+}
+
+} // namespace Veltrane

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#pragma once
+
+#include "base/BackgroundTask.h"
+#include "log/query/DriveSummary.h"
+#include "log/query/SpanReadings.h"
+#include "log/query/SummaryBuilder.h"
+#include "ui/drive/StripChart.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QListWidget;
+
+namespace Veltrane {
+
+class LogPlayer;
+class MarkBook;
+class MessageSink;
+class StripsWidget;
+
+// The commands of the player's window, grouped as its right-click menu shows them.
+struct ActionMenu {
+    QString title;
+    QList<QAction *> actions;
+};
+
+// The Drive window: the readings of the whole drive drawn over time in strips, in step with the
+// player of the window it belongs to. It follows the log the player opens and the record it
+// shows, and chooses records for it; it reaches every tool of the player's window through the
+// same actions, in its menus, its toolbar and its keys. It remembers its place, its size and the
+// readings chosen.
+class DriveWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    // Asks for the name of a file to write (title, name filter, suggested path, suffix); none
+    // after a cancel or a name that may not be written, which the asker has said.
+    using AskSaveAs = std::function<std::optional<QString>(const QString &, const QString &,
+                                                           const QString &, const QString &)>;
+
+    DriveWindow(LogPlayer &player, MarkBook &marks, MessageSink &messages,
+                const std::vector<ActionMenu> &menus, AskSaveAs askSaveAs, QWidget *owner);
+    ~DriveWindow() override;
+    Q_DISABLE_COPY_MOVE(DriveWindow)
+
+    static QString titleFor(const QString &logPath);
+    // The readings a chart shows when the user has chosen none: RPM, TPS, Water and A/F.
+    static std::vector<int> defaultReadings();
+
+    StripsWidget &strips() const { return *m_strips; }
+    const DriveSummary &summary() const { return m_summary; }
+    // The span the user selected with Shift+drag, records first to last.
+    std::optional<std::pair<qint64, qint64>> selection() const;
+    // Waits for the summary to be built, for the tests and the command line.
+    void finishSummary() { m_builder.finish(); }
+    // Saves what the chart shows to path.
+    Result<> savePicture(const QString &path);
+
+public Q_SLOTS:
+    void showWholeDrive();
+    void zoomToSelection();
+    void savePictureAs();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createMenus(const std::vector<ActionMenu> &menus);
+    void createReadingList();
+    void onLogOpened(const QString &path);
+    void onRecordShown();
+    void onSummaryGrew();
+    void refreshMarks();
+    void readFiner(qint64 first, qint64 end);
+    void readOnWhileFollowing();
+    void chooseReadings();
+    void saveSettings() const;
+    void restoreSettings();
+    SummaryBuilder::StartAt startAt() const;
+    ChartSources sources() const;
+
+    LogPlayer &m_player;
+    MarkBook &m_marks;
+    MessageSink &m_messages;
+    AskSaveAs m_askSaveAs;
+    DriveSummary m_summary;
+    SummaryBuilder m_builder{m_summary};
+    SpanReadings m_fine;
+    bool m_hasFine = false;
+    std::unique_ptr<BackgroundTask> m_fineRead;
+    std::pair<qint64, qint64> m_fineAsked{0, 0};
+    StripsWidget *m_strips = nullptr;
+    QListWidget *m_readingList = nullptr;
+    QAction *m_timeOfDay = nullptr;
+    QTimer m_followCheck;
+};
+
+} // namespace Veltrane

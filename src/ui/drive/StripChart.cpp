@@ -1,0 +1,362 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "ui/drive/StripChart.h"
+
+#include "log/file/LogRecord.h"
+#include "log/index/LogTimeline.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <array>
+#include <cmath>
+
+namespace Veltrane {
+
+namespace {
+
+constexpr qint64 DayMs = 86400000;
+// Points are drawn on a trace once records lie this many pixels apart.
+constexpr double PointSpacing = 6;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Veltrane::StripChart", text);
+}
+
+// The time of day of the first record, where its line says one.
+std::optional<qint64> firstTimeOfDay(const LogTimeline &timeline)
+{
+    if (!timeline.form() || !timeline.firstLogged() || *timeline.form() == TimeForm::Seconds) {
+        return std::nullopt;
+    }
+    return (*timeline.firstLogged() % DayMs + DayMs) % DayMs;
+}
+
+void addTimeTicks(ChartPicture &picture, const ChartSources &sources, TimeAxis timeAxis,
+                  double width)
+{
+    const ChartSpan &span = picture.span;
+    const LogTimeline *const timeline = sources.timeline;
+    const qint64 first = std::max<qint64>(1, qint64(std::floor(span.first)));
+    const qint64 last = qint64(std::ceil(span.end)) - 1;
+    if (timeline != nullptr && timeline->form() && timeline->holds(first) &&
+        timeline->recordCount() >= 2) {
+        const qint64 lastHeld = std::min(last, timeline->recordCount());
+        const std::optional<qint64> ofDay =
+            timeAxis == TimeAxis::OfDay ? firstTimeOfDay(*timeline) : std::nullopt;
+        const qint64 offset = ofDay.value_or(0);
+        // Ticks as far apart as the records they fall on: a logger that paused leaves its
+        // ticks closer together.
+        const double pixels = width * double(lastHeld - first + 1) / span.records();
+        const TimeTicks ticks = timeTicks(timeline->driveMs(first), timeline->driveMs(lastHeld),
+                                          int(pixels), 90, offset);
+        for (const qint64 tick : ticks.ticks) {
+            picture.timeTicks.emplace_back(
+                double(timeline->recordAtDriveMs(tick)),
+                timeTickText(tick + offset, ticks.stepMs, ofDay.has_value()));
+        }
+        picture.timeAxisTitle = ofDay ? tr("time of day") : tr("time into the drive");
+        return;
+    }
+    const ValueAxis records = valueAxis(span.first, span.end, int(width), 90);
+    const double step = std::max(1.0, records.step);
+    for (const double tick : ticksBetween(span.first, span.end, step)) {
+        if (tick >= 1) {
+            picture.timeTicks.emplace_back(tick, QLocale().toString(qint64(tick)));
+        }
+    }
+    picture.timeAxisTitle = tr("record");
+}
+
+// The ranges of reading over every pixel column; with finer set when a column covers fewer
+// records than a run of the summary and the span read from the log does not hold it.
+std::vector<ValueRange> columnRanges(const ChartSources &sources, int reading,
+                                     const ChartSpan &span, int columns, qint64 records,
+                                     bool &finer)
+{
+    std::vector<ValueRange> ranges(static_cast<std::size_t>(columns));
+    const double perColumn = span.records() / columns;
+    const quint32 bit = 1u << reading;
+    for (int c = 0; c < columns; ++c) {
+        const qint64 a = std::max<qint64>(1, qint64(std::floor(span.first + c * perColumn)));
+        const qint64 b = std::min<qint64>(
+            records + 1, std::max(a + 1, qint64(std::ceil(span.first + (c + 1) * perColumn))));
+        if (a >= b) {
+            continue;
+        }
+        if (perColumn < double(DriveSummary::RunRecords) && sources.fine != nullptr &&
+            sources.fine->holds(a, b, bit)) {
+            ranges[std::size_t(c)] = sources.fine->range(reading, a, b);
+        } else {
+            ranges[std::size_t(c)] = sources.summary->range(reading, a, b);
+            finer = finer || perColumn < double(DriveSummary::RunRecords);
+        }
+    }
+    return ranges;
+}
+
+} // namespace
+
+ChartLayout::ChartLayout(QSize size, int strips)
+{
+    width = std::max(1, size.width() - AxisWidth - RightMargin);
+    timeAxisTop = std::max(0, size.height() - TimeAxisHeight);
+    const int count = std::max(1, strips);
+    const double each = std::max(1.0, (timeAxisTop - 4) / count);
+    for (int i = 0; i < strips; ++i) {
+        const double top = 4 + i * each + TitleHeight;
+        this->strips.emplace_back(left, top, width, std::max(1.0, each - TitleHeight - StripGap));
+    }
+}
+
+std::optional<int> ChartLayout::stripAt(double y) const
+{
+    for (std::size_t i = 0; i < strips.size(); ++i) {
+        if (y >= strips[i].top() - TitleHeight && y < strips[i].bottom() + StripGap) {
+            return int(i);
+        }
+    }
+    return std::nullopt;
+}
+
+QString readingUnit(int reading)
+{
+    // As the sample logs write them and the gauges' scales read them.
+    static const std::array<const char *, LogRecord::ReadingCount> units = {
+        "km/h", "rpm", "V", "V", "V", "V", "ms", "°", "%", "°C", "°C", "V", "A/F × 10"};
+    return QString::fromUtf8(units[std::size_t(reading)]);
+}
+
+QColor readingColour(int reading)
+{
+    static const std::array<QRgb, LogRecord::ReadingCount> colours = {
+        0x1f77b4, 0xd62728, 0x2ca02c, 0x9467bd, 0x8c564b, 0xe377c2, 0x7f7f7f,
+        0xbcbd22, 0x17becf, 0xff7f0e, 0x393b79, 0x637939, 0x843c39};
+    return QColor(colours[std::size_t(reading)]);
+}
+
+QColor chartCursorColour()
+{
+    return QColor(20, 20, 20);
+}
+
+QString valueText(double value)
+{
+    return QLocale::c().toString(value, 'g', 6);
+}
+
+ChartPicture chartPicture(const ChartSources &sources, const ChartChoice &choice, ChartSpan span,
+                          QSize size, std::optional<qint64> cursor, const ReadingValues *atCursor)
+{
+    ChartPicture picture;
+    picture.span = span;
+    picture.cursor = cursor;
+    const ChartLayout layout(size, int(choice.readings.size()));
+    const qint64 records = sources.summary != nullptr ? sources.summary->recordCount() : 0;
+    if (records == 0) {
+        picture.note = tr("No records to draw yet.");
+    }
+    const int columns = layout.columns();
+    const double perColumn = span.records() / columns;
+    for (std::size_t i = 0; i < choice.readings.size(); ++i) {
+        const int reading = choice.readings[i];
+        StripData strip;
+        strip.reading = reading;
+        strip.name = QString::fromLatin1(LogRecord::ReadingNames[std::size_t(reading)]);
+        strip.unit = readingUnit(reading);
+        strip.colour = readingColour(reading);
+        ValueRange shown;
+        const qint64 a = std::max<qint64>(1, qint64(std::floor(span.first)));
+        const qint64 b = std::min<qint64>(records + 1, qint64(std::ceil(span.end)) + 1);
+        if (records > 0 && perColumn < 1 && sources.fine != nullptr &&
+            sources.fine->holds(a, b, 1u << reading)) {
+            strip.firstRecord = a;
+            for (qint64 record = a; record < b; ++record) {
+                const float value = sources.fine->at(reading, record);
+                strip.values.push_back(value);
+                if (!std::isnan(value)) {
+                    shown.take(double(value));
+                }
+            }
+        } else if (records > 0) {
+            strip.columns =
+                columnRanges(sources, reading, span, columns, records, picture.wantsFinerRead);
+            for (const ValueRange &range : strip.columns) {
+                shown.take(range);
+            }
+        }
+        strip.axis = valueAxis(shown.low, shown.high, int(layout.strips[i].height()));
+        if (atCursor != nullptr && (*atCursor)[std::size_t(reading)]) {
+            strip.cursorText = valueText(*(*atCursor)[std::size_t(reading)]);
+        } else if (cursor) {
+            strip.cursorText = QStringLiteral("-");
+        }
+        picture.strips.push_back(std::move(strip));
+    }
+    addTimeTicks(picture, sources, choice.timeAxis, layout.width);
+    return picture;
+}
+
+void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
+{
+    const ChartLayout layout(size, int(picture.strips.size()));
+    const ChartSpan &span = picture.span;
+    const auto xOf = [&](double record) { return span.xOf(record, layout.left, layout.width); };
+    const double recordWidth = layout.width / span.records();
+    painter.save();
+    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QFont small = painter.font();
+    small.setPixelSize(11);
+    painter.setFont(small);
+    const QFontMetrics metrics(small);
+
+    for (std::size_t i = 0; i < picture.strips.size(); ++i) {
+        const StripData &strip = picture.strips[i];
+        const QRectF rect = layout.strips[i];
+        const ValueAxis &axis = strip.axis;
+        const auto yOf = [&](double value) {
+            return rect.bottom() - (value - axis.low) / (axis.high - axis.low) * rect.height();
+        };
+        painter.setClipping(false);
+        // The title: name, unit and the value at the cursor.
+        QFont bold = small;
+        bold.setBold(true);
+        painter.setFont(bold);
+        painter.setPen(strip.colour);
+        const QString title = QStringLiteral("%1 (%2)").arg(strip.name, strip.unit);
+        painter.drawText(QPointF(rect.left(), rect.top() - 5), title);
+        if (!strip.cursorText.isEmpty()) {
+            painter.setPen(Qt::black);
+            painter.drawText(QPointF(rect.left() + QFontMetrics(bold).horizontalAdvance(title) + 12,
+                                     rect.top() - 5),
+                             strip.cursorText);
+        }
+        painter.setFont(small);
+        // Found records and the selection, under everything else.
+        for (const auto &[first, last] : picture.found) {
+            const QRectF band(QPointF(xOf(double(first)) - recordWidth / 2, rect.top()),
+                              QPointF(xOf(double(last)) + recordWidth / 2, rect.bottom()));
+            painter.fillRect(band.intersected(rect).adjusted(0, 0, 1, 0), QColor(255, 236, 150));
+        }
+        if (picture.selection) {
+            const QRectF band(
+                QPointF(xOf(double(picture.selection->first)) - recordWidth / 2, rect.top()),
+                QPointF(xOf(double(picture.selection->second)) + recordWidth / 2, rect.bottom()));
+            painter.fillRect(band.intersected(rect).adjusted(0, 0, 1, 0), QColor(200, 220, 255));
+        }
+        // The vertical axis and its grid.
+        painter.setPen(QColor(228, 228, 228));
+        for (const double tick : axis.ticks) {
+            painter.drawLine(QLineF(rect.left(), yOf(tick), rect.right(), yOf(tick)));
+        }
+        painter.setPen(QColor(90, 90, 90));
+        for (const double tick : axis.ticks) {
+            const QString text = tickText(tick, axis.step);
+            painter.drawText(QRectF(0, yOf(tick) - 7, layout.left - 6, 14),
+                             Qt::AlignRight | Qt::AlignVCenter, text);
+        }
+        painter.setPen(QColor(170, 170, 170));
+        painter.drawRect(rect);
+        // The trace.
+        painter.setClipRect(rect.adjusted(0, -1, 1, 1));
+        painter.setPen(QPen(strip.colour, 1));
+        if (!strip.columns.empty()) {
+            // Each column from its lowest to its highest value, joined to the column before so
+            // that a steep change stays one line; a column without a number is a gap.
+            QVector<QLineF> lines;
+            lines.reserve(qsizetype(strip.columns.size()));
+            const ValueRange *before = nullptr;
+            for (std::size_t c = 0; c < strip.columns.size(); ++c) {
+                const ValueRange &range = strip.columns[c];
+                if (range.empty()) {
+                    before = nullptr;
+                    continue;
+                }
+                double low = range.low;
+                double high = range.high;
+                if (before != nullptr) {
+                    low = std::min(low, double(before->high));
+                    high = std::max(high, double(before->low));
+                }
+                const double x = layout.left + double(c) + 0.5;
+                lines.append(QLineF(x, yOf(low), x, std::min(yOf(high), yOf(low) - 0.01)));
+                before = &range;
+            }
+            painter.drawLines(lines);
+        } else if (!strip.values.empty()) {
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            QPainterPath path;
+            bool open = false;
+            for (std::size_t k = 0; k < strip.values.size(); ++k) {
+                const float value = strip.values[k];
+                if (std::isnan(value)) {
+                    open = false;
+                    continue;
+                }
+                const QPointF point(xOf(double(strip.firstRecord + qint64(k))), yOf(value));
+                if (open) {
+                    path.lineTo(point);
+                } else {
+                    path.moveTo(point);
+                    // A record alone between gaps still shows.
+                    path.lineTo(point + QPointF(0.01, 0));
+                    open = true;
+                }
+            }
+            painter.drawPath(path);
+            if (recordWidth >= PointSpacing) {
+                painter.setBrush(strip.colour);
+                for (std::size_t k = 0; k < strip.values.size(); ++k) {
+                    if (!std::isnan(strip.values[k])) {
+                        painter.drawEllipse(QPointF(xOf(double(strip.firstRecord + qint64(k))),
+                                                    yOf(strip.values[k])),
+                                            2.5, 2.5);
+                    }
+                }
+                painter.setBrush(Qt::NoBrush);
+            }
+            painter.setRenderHint(QPainter::Antialiasing, false);
+        }
+        // Marks and the cursor across the strip.
+        painter.setPen(QPen(QColor(230, 120, 0), 1, Qt::DashLine));
+        for (const qint64 mark : picture.marks) {
+            const double x = std::floor(xOf(double(mark))) + 0.5;
+            painter.drawLine(QLineF(x, rect.top(), x, rect.bottom()));
+        }
+        if (picture.cursor) {
+            painter.setPen(QPen(chartCursorColour(), 1));
+            const double x = std::floor(xOf(double(*picture.cursor))) + 0.5;
+            painter.drawLine(QLineF(x, rect.top(), x, rect.bottom()));
+        }
+        painter.setClipping(false);
+    }
+
+    // The time axis.
+    painter.setPen(QColor(90, 90, 90));
+    const double axisY = layout.timeAxisTop;
+    for (const auto &[record, label] : picture.timeTicks) {
+        const double x = std::floor(xOf(record)) + 0.5;
+        if (x < layout.left || x > layout.left + layout.width) {
+            continue;
+        }
+        painter.drawLine(QLineF(x, axisY, x, axisY + 4));
+        const double textWidth = metrics.horizontalAdvance(label);
+        painter.drawText(QPointF(std::clamp(x - textWidth / 2, 0.0, size.width() - textWidth),
+                                 axisY + 4 + metrics.ascent()),
+                         label);
+    }
+    painter.drawText(
+        QPointF(4, axisY + 4 + metrics.ascent()),
+        metrics.elidedText(picture.timeAxisTitle, Qt::ElideRight, ChartLayout::AxisWidth - 8));
+    if (!picture.note.isEmpty()) {
+        painter.setPen(Qt::darkGray);
+        painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, picture.note);
+    }
+    painter.restore();
+}
+
+} // namespace Veltrane

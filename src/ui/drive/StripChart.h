@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#pragma once
+
+#include "log/query/ChartTicks.h"
+#include "log/query/DriveSummary.h"
+#include "log/query/SpanReadings.h"
+
+#include <QColor>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace Veltrane {
+
+class LogTimeline;
+
+// Where the parts of a chart of strips lie in a picture of a size: the strips stacked over one
+// time axis, each with a vertical axis at its left.
+struct ChartLayout {
+    static constexpr int AxisWidth = 62;
+    static constexpr int RightMargin = 12;
+    static constexpr int TitleHeight = 18;
+    static constexpr int TimeAxisHeight = 26;
+    static constexpr int StripGap = 6;
+
+    ChartLayout(QSize size, int strips);
+    // The plot area of each strip, under its title.
+    std::vector<QRectF> strips;
+    // The horizontal extent shared by every strip.
+    double left = AxisWidth;
+    double width = 1;
+    double timeAxisTop = 0;
+    int columns() const { return std::max(1, int(width)); }
+    // The strip under y, or none.
+    std::optional<int> stripAt(double y) const;
+};
+
+// Which records a chart shows: records first to before end, as fractions so that zoom and pan
+// move smoothly; the record r takes the stretch [r, r + 1).
+struct ChartSpan {
+    double first = 1;
+    double end = 2;
+
+    double records() const { return end - first; }
+    // The x of record's middle in a plot of width pixels starting at left.
+    double xOf(double record, double left, double width) const
+    {
+        return left + (record + 0.5 - first) * width / records();
+    }
+    // The record whose stretch holds x.
+    qint64 recordAt(double x, double left, double width) const
+    {
+        return qint64(std::floor(first + (x - left) * records() / width));
+    }
+};
+
+// The sources a chart of a log draws from: the summary, the readings of a short span read from
+// the log where it zooms in closer than the summary goes, and the log's times.
+struct ChartSources {
+    const DriveSummary *summary = nullptr;
+    const SpanReadings *fine = nullptr;
+    // For a time axis; none, or one whose first line does not read, gives record numbers.
+    const LogTimeline *timeline = nullptr;
+};
+
+// What a strip shows, in values: one range a pixel column where records are dense, or each
+// record's value where they are sparse (NaN where it holds no number).
+struct StripData {
+    int reading = 0;
+    QString name;
+    QString unit;
+    QColor colour;
+    ValueAxis axis;
+    std::vector<ValueRange> columns;
+    qint64 firstRecord = 0;
+    std::vector<float> values;
+    // The value at the cursor, as the strip's title says it ("RPM 2,140 rpm").
+    QString cursorText;
+};
+
+// Everything a picture of the chart holds, ready to be drawn.
+struct ChartPicture {
+    ChartSpan span;
+    std::vector<StripData> strips;
+    std::optional<qint64> cursor;
+    // The records marked, and the records where the last search's condition holds, as spans.
+    std::vector<qint64> marks;
+    std::vector<std::pair<qint64, qint64>> found;
+    // The span selected, records first to last.
+    std::optional<std::pair<qint64, qint64>> selection;
+    // The ticks of the time axis, as records and their labels.
+    std::vector<std::pair<double, QString>> timeTicks;
+    QString timeAxisTitle;
+    // Said across the chart: nothing to draw yet, or why.
+    QString note;
+    // The records shown are read from the summary only, closer than it goes: a finer read is due.
+    bool wantsFinerRead = false;
+};
+
+// How the time axis reads: times into the drive, or times of day where the log has them.
+enum class TimeAxis { IntoDrive, OfDay };
+
+struct ChartChoice {
+    std::vector<int> readings;
+    TimeAxis timeAxis = TimeAxis::IntoDrive;
+};
+
+// Builds the picture of span of a log from its sources, for a picture of size; atCursor are the
+// readings of the record at the cursor, when there is one.
+ChartPicture chartPicture(const ChartSources &sources, const ChartChoice &choice, ChartSpan span,
+                          QSize size, std::optional<qint64> cursor,
+                          const ReadingValues *atCursor = nullptr);
+// Draws picture at size: a function of the two alone, so that a test draws it on an image.
+void paintChart(QPainter &painter, QSize size, const ChartPicture &picture);
+
+// The unit a reading is written in, as the gauges read it.
+QString readingUnit(int reading);
+// The colour of a reading's trace.
+QColor readingColour(int reading);
+// The colour of the cursor, which no trace has.
+QColor chartCursorColour();
+// A value as a strip's title or a tooltip says it.
+QString valueText(double value);
+
+} // namespace Veltrane

@@ -1,0 +1,353 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "ui/drive/StripsWidget.h"
+
+#include "log/index/LogTimeline.h"
+
+#include <QHelpEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace Veltrane {
+
+namespace {
+
+// A notch of the wheel zooms by this much, and pans by this share of the span.
+constexpr double ZoomPerNotch = 0.8;
+constexpr double PanPerNotch = 0.1;
+// How near the mouse must be to a mark for its note, in pixels.
+constexpr double MarkReach = 3;
+
+} // namespace
+
+StripsWidget::StripsWidget(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("strips"));
+    setMouseTracking(false);
+    setMinimumSize(320, 200);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void StripsWidget::setSources(const ChartSources &sources)
+{
+    m_sources = sources;
+    invalidate();
+}
+
+void StripsWidget::setChoice(const ChartChoice &choice)
+{
+    m_choice = choice;
+    invalidate();
+}
+
+void StripsWidget::setRecordCount(qint64 records)
+{
+    const bool wasWhole = m_span.first <= 1 && m_span.end >= double(m_records) + 1;
+    m_records = records;
+    if (wasWhole || m_span.end > double(records) + 1) {
+        showWholeDrive();
+    } else {
+        invalidate();
+    }
+}
+
+void StripsWidget::setSpan(ChartSpan span)
+{
+    const double total = std::max(double(m_records), FewestRecords);
+    const double width = std::clamp(span.records(), FewestRecords, total);
+    span.first = std::clamp(span.first, 1.0, std::max(1.0, 1 + total - width));
+    span.end = span.first + width;
+    if (span.first == m_span.first && span.end == m_span.end) {
+        return;
+    }
+    m_span = span;
+    invalidate();
+    Q_EMIT spanChanged();
+}
+
+void StripsWidget::showWholeDrive()
+{
+    setSpan({1, 1 + std::max(double(m_records), FewestRecords)});
+}
+
+void StripsWidget::setCursor(std::optional<qint64> record, const ReadingValues &readings)
+{
+    m_cursor = record;
+    m_cursorReadings = readings;
+    if (record && m_records > 0 &&
+        (double(*record) < m_span.first || double(*record) >= m_span.end)) {
+        // Playback left the span: it moves on by most of its width, the cursor near its start
+        // going forward and near its end going back.
+        const double width = m_span.records();
+        const double first = double(*record) >= m_span.end ? double(*record) - width * 0.1
+                                                           : double(*record) - width * 0.9;
+        setSpan({first, first + width});
+        return;
+    }
+    if (m_dirty) {
+        update();
+        return;
+    }
+    // Only the cursor moved: the traces stay as they are.
+    m_picture.cursor = record;
+    for (StripData &strip : m_picture.strips) {
+        const std::optional<double> &value = readings[std::size_t(strip.reading)];
+        strip.cursorText = value ? valueText(*value) : QStringLiteral("-");
+    }
+    update();
+}
+
+void StripsWidget::setMarks(std::vector<qint64> marks, std::vector<QString> notes)
+{
+    m_marks = std::move(marks);
+    m_notes = std::move(notes);
+    invalidate();
+}
+
+void StripsWidget::setFound(std::vector<std::pair<qint64, qint64>> found)
+{
+    m_found = std::move(found);
+    invalidate();
+}
+
+void StripsWidget::setSelection(std::optional<std::pair<qint64, qint64>> selection)
+{
+    m_selection = selection;
+    invalidate();
+}
+
+void StripsWidget::setNote(const QString &note)
+{
+    m_note = note;
+    invalidate();
+}
+
+void StripsWidget::sourcesChanged()
+{
+    invalidate();
+}
+
+void StripsWidget::invalidate()
+{
+    m_dirty = true;
+    update();
+}
+
+const ChartPicture &StripsWidget::picture()
+{
+    if (!m_dirty) {
+        return m_picture;
+    }
+    m_picture = chartPicture(m_sources, m_choice, m_span, size(), m_cursor, &m_cursorReadings);
+    m_picture.marks = m_marks;
+    m_picture.found = m_found;
+    m_picture.selection = m_selection;
+    if (!m_note.isEmpty()) {
+        m_picture.note = m_note;
+    }
+    m_dirty = false;
+    if (m_picture.wantsFinerRead) {
+        Q_EMIT finerReadWanted(std::max<qint64>(1, qint64(std::floor(m_span.first))),
+                               qint64(std::ceil(m_span.end)) + 1);
+    }
+    return m_picture;
+}
+
+ChartLayout StripsWidget::layout() const
+{
+    return ChartLayout(size(), int(m_choice.readings.size()));
+}
+
+double StripsWidget::xOfRecord(qint64 record) const
+{
+    const ChartLayout chart = layout();
+    return m_span.xOf(double(record), chart.left, chart.width);
+}
+
+qint64 StripsWidget::recordAtX(double x) const
+{
+    const ChartLayout chart = layout();
+    return std::clamp<qint64>(m_span.recordAt(x, chart.left, chart.width), 1,
+                              std::max<qint64>(1, m_records));
+}
+
+void StripsWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintChart(painter, size(), picture());
+}
+
+void StripsWidget::resizeEvent(QResizeEvent *)
+{
+    invalidate();
+}
+
+void StripsWidget::chooseRecordAt(double x)
+{
+    if (m_records == 0) {
+        return;
+    }
+    const qint64 record = recordAtX(x);
+    if (record != m_lastChosen) {
+        m_lastChosen = record;
+        Q_EMIT recordChosen(record);
+    }
+}
+
+void StripsWidget::mousePressEvent(QMouseEvent *event)
+{
+    const double x = event->position().x();
+    m_dragStartX = x;
+    m_dragStartSpan = m_span;
+    if (event->button() == Qt::MiddleButton) {
+        m_drag = Drag::Pan;
+    } else if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier)) {
+        m_drag = Drag::Select;
+        m_dragStartRecord = recordAtX(x);
+        setSelection(std::pair(m_dragStartRecord, m_dragStartRecord));
+    } else if (event->button() == Qt::LeftButton) {
+        m_drag = Drag::Scrub;
+        m_lastChosen = 0;
+        chooseRecordAt(x);
+    }
+    event->accept();
+}
+
+void StripsWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    const double x = event->position().x();
+    switch (m_drag) {
+    case Drag::None:
+        break;
+    case Drag::Scrub:
+        chooseRecordAt(x);
+        break;
+    case Drag::Select: {
+        const qint64 record = recordAtX(x);
+        setSelection(
+            std::pair(std::min(record, m_dragStartRecord), std::max(record, m_dragStartRecord)));
+        break;
+    }
+    case Drag::Pan: {
+        const double shift = (m_dragStartX - x) * m_dragStartSpan.records() / layout().width;
+        setSpan({m_dragStartSpan.first + shift, m_dragStartSpan.end + shift});
+        break;
+    }
+    }
+    event->accept();
+}
+
+void StripsWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_drag == Drag::Select) {
+        if (m_selection && m_selection->first == m_selection->second) {
+            setSelection(std::nullopt);
+        }
+        Q_EMIT selectionChanged();
+    }
+    m_drag = Drag::None;
+    event->accept();
+}
+
+void StripsWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    showWholeDrive();
+    event->accept();
+}
+
+void StripsWidget::zoomAround(double x, double factor)
+{
+    const ChartLayout chart = layout();
+    const double at = m_span.first + (x - chart.left) * m_span.records() / chart.width;
+    const double width = std::max(FewestRecords, m_span.records() * factor);
+    const double first = at - (at - m_span.first) * width / m_span.records();
+    setSpan({first, first + width});
+}
+
+void StripsWidget::panBy(double records)
+{
+    setSpan({m_span.first + records, m_span.end + records});
+}
+
+void StripsWidget::wheelEvent(QWheelEvent *event)
+{
+    const QPoint delta = event->angleDelta();
+    // Shift turns a vertical wheel into a horizontal one on some platforms.
+    const double notches = double(delta.y() != 0 ? delta.y() : delta.x()) / 120;
+    if (event->modifiers() & Qt::ShiftModifier || delta.y() == 0) {
+        panBy(-notches * PanPerNotch * m_span.records());
+    } else {
+        zoomAround(event->position().x(), std::pow(ZoomPerNotch, notches));
+    }
+    event->accept();
+}
+
+QString StripsWidget::tooltipAt(QPoint position)
+{
+    if (m_records == 0) {
+        return {};
+    }
+    const ChartLayout chart = layout();
+    if (position.x() < chart.left || position.x() >= chart.left + chart.width) {
+        return {};
+    }
+    const ChartPicture &shown = picture();
+    const qint64 record = recordAtX(position.x());
+    QStringList lines;
+    QString where = tr("Record %1").arg(QLocale().toString(record));
+    if (m_sources.timeline != nullptr && m_sources.timeline->holds(record)) {
+        where += QStringLiteral(" · ") + formatDuration(m_sources.timeline->driveMs(record)) +
+                 tr(" into the drive");
+    }
+    lines << where;
+    const auto column =
+        std::size_t(std::clamp(int(position.x() - chart.left), 0, chart.columns() - 1));
+    for (const StripData &strip : shown.strips) {
+        QString value = QStringLiteral("-");
+        if (!strip.values.empty()) {
+            const qint64 index = record - strip.firstRecord;
+            if (index >= 0 && index < qint64(strip.values.size()) &&
+                !std::isnan(strip.values[std::size_t(index)])) {
+                value = valueText(strip.values[std::size_t(index)]);
+            }
+        } else if (column < strip.columns.size() && !strip.columns[column].empty()) {
+            const ValueRange &range = strip.columns[column];
+            value = range.low == range.high
+                        ? valueText(range.low)
+                        : tr("%1 to %2").arg(valueText(range.low), valueText(range.high));
+        }
+        lines << QStringLiteral("%1: %2 %3").arg(strip.name, value, strip.unit);
+    }
+    for (std::size_t i = 0; i < m_marks.size(); ++i) {
+        if (std::abs(xOfRecord(m_marks[i]) - position.x()) <= MarkReach) {
+            const QString note = i < m_notes.size() ? m_notes[i] : QString();
+            lines << (note.isEmpty()
+                          ? tr("Mark at record %1").arg(QLocale().toString(m_marks[i]))
+                          : tr("Mark at record %1: %2").arg(QLocale().toString(m_marks[i]), note));
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool StripsWidget::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString text = tooltipAt(help->pos());
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+        } else {
+            QToolTip::showText(help->globalPos(), text, this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+} // namespace Veltrane

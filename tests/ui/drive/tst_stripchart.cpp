@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+// The chart's picture where the picture is the behaviour: a single spike among ten million
+// records shows at full view, the cursor stands in its record's column, a record without a number
+// leaves a gap, and records drawn one by one pass through their values.
+#include "ui/drive/ChartFile.h"
+#include "ui/drive/StripChart.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using namespace Veltrane;
+
+namespace {
+
+constexpr int Rpm = 1;
+const QSize PictureSize(1600, 900);
+
+QImage draw(const ChartPicture &picture, QSize size = PictureSize)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    paintChart(painter, size, picture);
+    return image;
+}
+
+double yOf(const ChartPicture &picture, std::size_t strip, double value)
+{
+    const ChartLayout layout(PictureSize, int(picture.strips.size()));
+    const QRectF rect = layout.strips[strip];
+    const ValueAxis &axis = picture.strips[strip].axis;
+    return rect.bottom() - (value - axis.low) / (axis.high - axis.low) * rect.height();
+}
+
+// Whether column x of the image holds the colour anywhere from y0 to y1.
+bool columnHolds(const QImage &image, int x, double y0, double y1, QColor colour)
+{
+    for (int y = int(std::floor(std::min(y0, y1))); y <= int(std::ceil(std::max(y0, y1))); ++y) {
+        if (y >= 0 && y < image.height() && image.pixelColor(x, y) == colour) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class TestStripChart final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aSpikeShowsAmongTenMillionRecords()
+    {
+        constexpr qint64 Records = 10'000'000;
+        constexpr qint64 Spike = 6'543'210;
+        DriveSummary summary;
+        RunRanges flat;
+        for (ValueRange &range : flat) {
+            range.take(800);
+        }
+        RunRanges spiked = flat;
+        spiked[Rpm].take(9999);
+        for (qint64 run = 0; run < Records / DriveSummary::RunRecords; ++run) {
+            summary.appendRun(run == (Spike - 1) / DriveSummary::RunRecords ? spiked : flat);
+        }
+        QCOMPARE(summary.recordCount(), Records);
+        const ChartPicture picture = chartPicture({&summary, nullptr, nullptr}, {{Rpm}, {}},
+                                                  {1, double(Records) + 1}, PictureSize, {});
+        QVERIFY(!picture.wantsFinerRead);
+        const QImage image = draw(picture);
+        const ChartLayout layout(PictureSize, 1);
+        const int spikeX = int(picture.span.xOf(double(Spike), layout.left, layout.width));
+        const QColor trace = readingColour(Rpm);
+        QVERIFY(
+            columnHolds(image, spikeX, yOf(picture, 0, 9999), yOf(picture, 0, 9999) + 2, trace));
+        // Nowhere else does the trace rise above the flat line.
+        for (int x = int(layout.left) + 1; x < int(layout.left + layout.width) - 1; ++x) {
+            if (std::abs(x - spikeX) > 1) {
+                QVERIFY2(
+                    !columnHolds(image, x, yOf(picture, 0, 9999), yOf(picture, 0, 1000), trace),
+                    qPrintable(QString::number(x)));
+            }
+        }
+    }
+
+    // Records drawn one by one: the cursor in its record's column, a gap where a record holds no
+    // number, and the line through the records' own values.
+    void recordsOneByOne()
+    {
+        SpanReadings fine;
+        fine.first = 1;
+        fine.end = 41;
+        fine.readings = 1u << Rpm;
+        DriveSummary summary;
+        for (int record = 1; record <= 40; ++record) {
+            const bool gap = record >= 20 && record <= 24;
+            ReadingValues values{};
+            if (!gap) {
+                values[Rpm] = 1000 + 50 * record;
+            }
+            summary.append(values);
+            fine.values[Rpm].push_back(gap ? qQNaN() : float(1000 + 50 * record));
+        }
+        const qint64 cursor = 10;
+        const ChartPicture picture =
+            chartPicture({&summary, &fine, nullptr}, {{Rpm}, {}}, {1, 41}, PictureSize, cursor);
+        QVERIFY(!picture.wantsFinerRead);
+        QCOMPARE(picture.strips.front().values.size(), std::size_t(40));
+        const QImage image = draw(picture);
+        const ChartLayout layout(PictureSize, 1);
+        const auto xOf = [&](double record) {
+            return int(std::floor(picture.span.xOf(record, layout.left, layout.width)));
+        };
+        const QRectF strip = layout.strips.front();
+        const QColor cursorColour = chartCursorColour();
+        QCOMPARE(image.pixelColor(xOf(cursor), int(strip.center().y())), cursorColour);
+        QVERIFY(image.pixelColor(xOf(cursor) + 3, int(strip.center().y())) != cursorColour);
+        const QColor trace = readingColour(Rpm);
+        // Through record 5's value, and nothing of the trace in the gap's middle.
+        QVERIFY(columnHolds(image, xOf(5), yOf(picture, 0, 1250) - 2, yOf(picture, 0, 1250) + 2,
+                            trace));
+        for (int y = int(strip.top()); y < int(strip.bottom()); ++y) {
+            QVERIFY(image.pixelColor(xOf(22), y) != trace);
+        }
+        QCOMPARE(picture.strips.front().cursorText, QStringLiteral("-"));
+    }
+
+    // Without the records of a close span, the picture draws the summary and asks for them.
+    void closerThanTheSummaryAsksForRecords()
+    {
+        DriveSummary summary;
+        for (int record = 1; record <= 100000; ++record) {
+            ReadingValues values{};
+            values[Rpm] = record % 7000;
+            summary.append(values);
+        }
+        const ChartPicture picture =
+            chartPicture({&summary, nullptr, nullptr}, {{Rpm}, {}}, {500, 2500}, PictureSize, {});
+        QVERIFY(picture.wantsFinerRead);
+        QVERIFY(!picture.strips.front().columns.front().empty());
+    }
+
+    void savedAsPngAndSvg_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("png") << "chart.PNG" << QByteArray("\x89PNG");
+        QTest::newRow("svg") << "chart.svg" << QByteArray("<?xml");
+    }
+
+    void savedAsPngAndSvg()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, start);
+        QTemporaryDir dir;
+        DriveSummary summary;
+        summary.append(ReadingValues{});
+        const ChartPicture picture =
+            chartPicture({&summary, nullptr, nullptr}, {{Rpm}, {}}, {1, 9}, QSize(400, 300), 1);
+        QVERIFY(saveChart(picture, QSize(400, 300), dir.filePath(name)));
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith(start));
+        const Result<> refused = saveChart(picture, QSize(400, 300), dir.filePath("chart.bmp"));
+        QVERIFY(!refused);
+        QVERIFY(!QFile::exists(dir.filePath("chart.bmp")));
+    }
+};
+
+QTEST_MAIN(TestStripChart)
+#include "tst_stripchart.moc"

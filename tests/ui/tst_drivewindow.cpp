@@ -1,0 +1,264 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+// The Drive window as the user meets it: Ctrl+D opens it beside the player and it follows the
+// player's log; a click or a drag on a strip moves the player, playback moves the cursor, Shift+
+// drag selects the span the tools take, and the tools are reached from its menus, its keys and the
+// player's right-click menu.
+#include "support/TimedLogs.h"
+#include "support/WindowRig.h"
+#include "ui/GoToDialog.h"
+#include "ui/drive/DriveWindow.h"
+#include "ui/drive/StripsWidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Veltrane::DriveWindow;
+using Veltrane::StripsWidget;
+
+namespace {
+
+constexpr int Records = 400;
+
+// RPM climbs by ten a record; the other readings are small numbers, A/F holds none in records 100
+// to 109.
+QByteArray driveLog()
+{
+    return TimedLog().records(Records, 8 * 3600000, 225, [](int record, int line) {
+        if (line == 3) {
+            return QByteArray::number(800 + 10 * record);
+        }
+        if (line == 14 && record >= 100 && record < 110) {
+            return QByteArray("-");
+        }
+        return QByteArray::number(line + record % 7);
+    });
+}
+
+QPoint pointOf(StripsWidget &strips, qint64 record)
+{
+    return QPoint(int(strips.xOfRecord(record)), strips.height() / 3);
+}
+
+} // namespace
+
+class TestDriveWindow final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        // The window's choices go to a folder of the test's own, never to the user's settings.
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+            QSettings::setPath(format, QSettings::UserScope,
+                               m_dir.filePath(QStringLiteral("settings")));
+        }
+        m_log = m_dir.filePath(QStringLiteral("drive.log"));
+        QFile file(m_log);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(driveLog());
+    }
+
+    void ctrlDOpensItBesideThePlayerOnItsLog()
+    {
+        WindowRig rig;
+        rig.show();
+        QApplication::setActiveWindow(&rig.window);
+        QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+        rig.load(m_log);
+        QTest::keyClick(&rig.window, Qt::Key_D, Qt::ControlModifier);
+        DriveWindow *drive = rig.window.driveWindow();
+        QVERIFY(drive != nullptr);
+        QVERIFY(drive->isVisible());
+        QCOMPARE(drive->windowTitle(), QStringLiteral("Drive \u2014 drive.log"));
+        QVERIFY(drive->geometry().left() >= rig.window.geometry().right());
+        drive->finishSummary();
+        QCOMPARE(drive->summary().recordCount(), qint64(Records));
+        // The default strips, each with its name and unit.
+        const Veltrane::ChartPicture &picture = drive->strips().picture();
+        QStringList names;
+        for (const Veltrane::StripData &strip : picture.strips) {
+            names << strip.name;
+        }
+        QCOMPARE(names, QStringList({"RPM", "TPS", "Water", "A/F"}));
+        QCOMPARE(picture.cursor, std::optional<qint64>(1));
+        QCOMPARE(picture.strips.front().cursorText, QStringLiteral("810"));
+        QCOMPARE(picture.timeAxisTitle, QStringLiteral("time into the drive"));
+
+        // Closed, the player goes on as it was; another log is followed once it opens.
+        drive->close();
+        QVERIFY(rig.window.isVisible());
+        rig.window.player().readNext();
+        QCOMPARE(rig.window.player().shownRecord(), qint64(2));
+        const QString other = m_dir.filePath(QStringLiteral("other.log"));
+        QVERIFY(QFile::copy(m_log, other));
+        rig.load(other);
+        rig.window.showDriveWindow();
+        QCOMPARE(rig.window.driveWindow(), drive);
+        QCOMPARE(drive->windowTitle(), QStringLiteral("Drive \u2014 other.log"));
+    }
+
+    void clicksDragsAndPlaybackKeepItInStep()
+    {
+        WindowRig rig;
+        rig.show();
+        rig.load(m_log);
+        rig.window.showDriveWindow();
+        DriveWindow &drive = *rig.window.driveWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&drive));
+        drive.finishSummary();
+        QCoreApplication::processEvents();
+        StripsWidget &strips = drive.strips();
+        Veltrane::LogPlayer &player = rig.window.player();
+
+        QTest::mouseClick(&strips, Qt::LeftButton, {}, pointOf(strips, 250));
+        QCOMPARE(player.shownRecord(), qint64(250));
+        QCOMPARE(strips.picture().cursor, std::optional<qint64>(250));
+        QCOMPARE(strips.picture().strips.front().cursorText, QStringLiteral("3300"));
+
+        // A drag scrubs record by record as the mouse moves.
+        QTest::mousePress(&strips, Qt::LeftButton, {}, pointOf(strips, 100));
+        QCOMPARE(player.shownRecord(), qint64(100));
+        QTest::mouseMove(&strips, pointOf(strips, 120));
+        QCOMPARE(player.shownRecord(), qint64(120));
+        QTest::mouseRelease(&strips, Qt::LeftButton, {}, pointOf(strips, 120));
+        QCOMPARE(strips.picture().strips.back().cursorText, QStringLiteral("15"));
+
+        player.play();
+        player.onPlayLogTimerTick();
+        player.onPlayLogTimerTick();
+        QCOMPARE(strips.picture().cursor, std::optional<qint64>(122));
+        player.fastReverse();
+        player.onFastReverseTimerTick();
+        QCOMPARE(strips.picture().cursor, std::optional<qint64>(121));
+        player.pause();
+
+        // Zoomed in, playback that leaves the span takes the span along.
+        strips.setSpan({100, 140});
+        player.jumpTo(300);
+        QVERIFY(strips.span().first <= 300 && strips.span().end > 300);
+        QCOMPARE(strips.span().records(), 40.0);
+        // The records of a span closer than the summary goes are read from the log, A/F's gap
+        // kept a gap.
+        strips.setSpan({95, 115});
+        strips.picture();
+        QTRY_VERIFY(!strips.picture().strips.empty() &&
+                    !strips.picture().strips.back().values.empty());
+        const Veltrane::StripData &af = strips.picture().strips.back();
+        QVERIFY(std::isnan(af.values[std::size_t(100 - af.firstRecord)]));
+        QVERIFY(!std::isnan(af.values[std::size_t(99 - af.firstRecord)]));
+    }
+
+    void shiftDragSelectsTheSpanTheToolsTake()
+    {
+        WindowRig rig;
+        rig.show();
+        rig.load(m_log);
+        rig.window.showDriveWindow();
+        DriveWindow &drive = *rig.window.driveWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&drive));
+        drive.finishSummary();
+        QCoreApplication::processEvents();
+        StripsWidget &strips = drive.strips();
+        QTest::mousePress(&strips, Qt::LeftButton, Qt::ShiftModifier, pointOf(strips, 200));
+        QTest::mouseMove(&strips, pointOf(strips, 150));
+        QTest::mouseRelease(&strips, Qt::LeftButton, Qt::ShiftModifier, pointOf(strips, 150));
+        QCOMPARE(drive.selection(), std::optional(std::pair<qint64, qint64>(150, 200)));
+        QCOMPARE(rig.window.player().shownRecord(), qint64(1)); // a selection moves nothing
+        drive.zoomToSelection();
+        QCOMPARE(strips.span().first, 150.0);
+        QCOMPARE(strips.span().end, 201.0);
+        QTest::mouseDClick(&strips, Qt::LeftButton, {}, pointOf(strips, 170));
+        QCOMPARE(strips.span().records(), double(Records));
+    }
+
+    // The player's right-click menu and the Drive window's menus hold the same actions, so its
+    // keys work in both windows.
+    void theToolsAreReachedFromMenusAndKeys()
+    {
+        WindowRig rig;
+        rig.show();
+        rig.load(m_log);
+        const std::unique_ptr<QMenu> menu = rig.window.contextMenu();
+        QStringList names;
+        const std::function<void(const QMenu &)> collect = [&](const QMenu &from) {
+            for (QAction *action : from.actions()) {
+                if (action->menu() != nullptr) {
+                    collect(*action->menu());
+                } else if (!action->isSeparator()) {
+                    names << action->objectName();
+                }
+            }
+        };
+        collect(*menu);
+        for (const Veltrane::WindowAction &entry : Veltrane::windowActions()) {
+            QVERIFY2(names.contains(QLatin1String(entry.name)), entry.name);
+        }
+        QAction *goTo = rig.window.findChild<QAction *>(QStringLiteral("actionGoTo"));
+        QVERIFY(menu->actions().contains(goTo));
+        goTo->trigger();
+        auto *dialog = rig.window.findChild<Veltrane::GoToDialog *>();
+        QVERIFY(dialog != nullptr && dialog->isVisible());
+        dialog->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        rig.window.showDriveWindow();
+        DriveWindow &drive = *rig.window.driveWindow();
+        QApplication::setActiveWindow(&drive);
+        QVERIFY(QTest::qWaitForWindowActive(&drive));
+        QTest::keyClick(&drive, Qt::Key_Right);
+        QCOMPARE(rig.window.player().shownRecord(), qint64(2));
+        QTest::keyClick(&drive, Qt::Key_G, Qt::ControlModifier);
+        dialog = rig.window.findChild<Veltrane::GoToDialog *>();
+        QVERIFY(dialog != nullptr && dialog->isVisible());
+        dialog->reject();
+        QStringList titles;
+        for (QAction *action : drive.menuBar()->actions()) {
+            titles << action->text();
+        }
+        QCOMPARE(titles, QStringList({"&Chart", "&File", "&Move", "&Go to, find, mark", "&Play",
+                                      "&Tools"}));
+    }
+
+    void theReadingsChosenAreKept()
+    {
+        {
+            WindowRig rig;
+            rig.window.showDriveWindow();
+            QListWidget *list =
+                rig.window.driveWindow()->findChild<QListWidget *>(QStringLiteral("readingList"));
+            QVERIFY(list != nullptr);
+            // Speed checked, RPM unchecked, Speed dragged first.
+            for (int row = 0; row < list->count(); ++row) {
+                QListWidgetItem *item = list->item(row);
+                if (item->text().startsWith(QLatin1String("Speed"))) {
+                    item->setCheckState(Qt::Checked);
+                    list->insertItem(0, list->takeItem(row));
+                    list->model()->moveRow({}, 0, {}, 0);
+                } else if (item->text().startsWith(QLatin1String("RPM"))) {
+                    item->setCheckState(Qt::Unchecked);
+                }
+            }
+            rig.window.driveWindow()->close();
+        }
+        WindowRig rig;
+        rig.window.showDriveWindow();
+        QCOMPARE(rig.window.driveWindow()->strips().choice().readings,
+                 std::vector<int>({0, 2, 9, 12}));
+        QSettings().remove(QStringLiteral("drive"));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_log;
+};
+
+QTEST_MAIN(TestDriveWindow)
+#include "tst_drivewindow.moc"
