@@ -3,12 +3,15 @@
 #include "app/CommandLine.h"
 
 #include "base/LocalFileUrl.h"
+#include "log/file/LogRecord.h"
 #include "log/index/GoToTarget.h"
 #include "log/player/PlayPace.h"
 #include "log/query/FindCondition.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <array>
@@ -52,8 +55,16 @@ QString helpText()
                "                 OUT ends in .png); no display is needed\n"
                "  --snapshots FOLDER\n"
                "                 save a picture of each record into a folder, and exit\n"
+               "  --chart OUT.png|OUT.svg\n"
+               "                 draw the readings over the whole drive, as the Drive window\n"
+               "                 does, and exit; no display is needed\n"
+               "  --readings NAMES\n"
+               "                 the readings --chart draws, such as RPM,TPS,Water,A/F\n"
+               "  --size WIDTHxHEIGHT\n"
+               "                 the size of the chart in pixels (1600x900)\n"
                "  --from WHERE, --to WHERE\n"
-               "                 the first and the last record to export, as --goto reads them\n"
+               "                 the first and the last record to export or to chart, as --goto\n"
+               "                 reads them\n"
                "  --import SOURCE [OUT.log]\n"
                "                 bring in another logger's CSV, TSV, .msl or .mlg log as a log of\n"
                "                 this player's own (beside the source by default), and exit\n"
@@ -63,6 +74,26 @@ QString helpText()
                "\n"
                "Qt's own options, such as -platform and -style, are also understood.\n")
         .arg(QLatin1String(ProgramName));
+}
+
+// A reading by its name as the window shows it, in any case; -1 for none.
+int readingOfName(const QString &name)
+{
+    for (std::size_t i = 0; i < LogRecord::ReadingNames.size(); ++i) {
+        if (name.compare(QLatin1String(LogRecord::ReadingNames[i]), Qt::CaseInsensitive) == 0) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+QString readingNameList()
+{
+    QStringList names;
+    for (const char *name : LogRecord::ReadingNames) {
+        names << QLatin1String(name);
+    }
+    return names.join(QStringLiteral(", "));
 }
 
 QString complaint(const QString &what)
@@ -122,8 +153,13 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
                                        QStringLiteral("folder"));
     const QCommandLineOption import(QStringLiteral("import"), QString(), QStringLiteral("source"));
     const QCommandLineOption map(QStringLiteral("map"), QString(), QStringLiteral("map"));
+    const QCommandLineOption chart(QStringLiteral("chart"), QString(), QStringLiteral("file"));
+    const QCommandLineOption readings(QStringLiteral("readings"), QString(),
+                                      QStringLiteral("names"));
+    const QCommandLineOption size(QStringLiteral("size"), QString(), QStringLiteral("size"));
     parser.addOptions({help, showVersion, goTo, pace, loggedTiming, play, follow, find, exportCsv,
-                       exportLog, from, to, snapshot, snapshots, import, map});
+                       exportLog, from, to, snapshot, snapshots, import, map, chart, readings,
+                       size});
     // Qt's own options are known here only to be let through to QApplication.
     for (const char *name : kQtOptionsWithValue) {
         parser.addOption(
@@ -174,7 +210,7 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
     // ("--export-csv a --export-csv b" wrote only b).
     for (const QCommandLineOption *option :
          {&goTo, &pace, &loggedTiming, &play, &follow, &find, &exportCsv, &exportLog, &from, &to,
-          &snapshot, &snapshots, &import, &map}) {
+          &snapshot, &snapshots, &import, &map, &chart, &readings, &size}) {
         const QString name = option->names().constFirst();
         if (parser.optionNames().count(name) > 1) {
             return fail(QStringLiteral("--%1 is given more than once; give it once").arg(name));
@@ -263,9 +299,47 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
         request.play = true;
     }
     const int exports = int(parser.isSet(exportCsv)) + int(parser.isSet(exportLog)) +
-                        int(parser.isSet(snapshots)) + int(parser.isSet(snapshot));
+                        int(parser.isSet(snapshots)) + int(parser.isSet(snapshot)) +
+                        int(parser.isSet(chart));
     if (exports > 1) {
         return fail(QStringLiteral("one export at a time"));
+    }
+    if ((parser.isSet(readings) || parser.isSet(size)) && !parser.isSet(chart)) {
+        return fail(QStringLiteral("--readings and --size go with --chart"));
+    }
+    if (parser.isSet(chart)) {
+        if (logs.isEmpty()) {
+            return fail(QStringLiteral("--chart needs a log to draw"));
+        }
+        if (parser.value(chart).isEmpty()) {
+            return fail(QStringLiteral("--chart needs a file name"));
+        }
+        const QString suffix = QFileInfo(parser.value(chart)).suffix().toLower();
+        if (suffix != QLatin1String("png") && suffix != QLatin1String("svg")) {
+            return fail(QStringLiteral("--chart writes a .png or an .svg file, not '%1'")
+                            .arg(parser.value(chart)));
+        }
+        for (const QString &name : parser.value(readings).split(u',', Qt::SkipEmptyParts)) {
+            const int reading = readingOfName(name.trimmed());
+            if (reading < 0) {
+                return fail(QStringLiteral("--readings: '%1' is not one of %2")
+                                .arg(name.trimmed(), readingNameList()));
+            }
+            request.chartReadings.append(reading);
+        }
+        if (parser.isSet(size)) {
+            static const QRegularExpression sizeForm(QStringLiteral("^(\\d{1,5})[xX](\\d{1,5})$"));
+            const QRegularExpressionMatch match = sizeForm.match(parser.value(size));
+            const int width = match.hasMatch() ? match.captured(1).toInt() : 0;
+            const int height = match.hasMatch() ? match.captured(2).toInt() : 0;
+            if (width < 200 || height < 150 || width > 10000 || height > 10000) {
+                return fail(QStringLiteral("--size: '%1' is not WIDTHxHEIGHT from 200x150 to "
+                                           "10000x10000")
+                                .arg(parser.value(size)));
+            }
+            request.chartWidth = width;
+            request.chartHeight = height;
+        }
     }
     if (parser.isSet(snapshot)) {
         if (parser.isSet(from) || parser.isSet(to)) {
@@ -278,6 +352,7 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
     } else if (exports == 1) {
         const QCommandLineOption &option = parser.isSet(exportCsv)   ? exportCsv
                                            : parser.isSet(exportLog) ? exportLog
+                                           : parser.isSet(chart)     ? chart
                                                                      : snapshots;
         const QString name = QStringLiteral("--") + option.names().constFirst();
         if (logs.isEmpty()) {
@@ -298,7 +373,10 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
         }
         request.exportFrom = parser.value(from);
         request.exportTo = parser.value(to);
-        if (parser.isSet(snapshots)) {
+        if (parser.isSet(chart)) {
+            request.action = CommandLineRequest::Action::Chart;
+            request.chartTarget = absolute(parser.value(option));
+        } else if (parser.isSet(snapshots)) {
             request.action = CommandLineRequest::Action::Snapshot;
             request.snapshotEach = true;
             request.snapshotTarget = absolute(parser.value(option));

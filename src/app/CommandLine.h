@@ -10,7 +10,7 @@ namespace Veltrane {
 // What the command line asks of the program. It is read before anything needs a display, so
 // that --help and --version work on a machine without one.
 struct CommandLineRequest {
-    enum class Action { Run, ShowHelp, ShowVersion, Fail, Export, Snapshot, Import };
+    enum class Action { Run, ShowHelp, ShowVersion, Fail, Export, Snapshot, Import, Chart };
 
     Action action = Action::Run;
     // The log to open at start-up, as an absolute path; empty when none was given.
@@ -42,6 +42,13 @@ struct CommandLineRequest {
     QString importSource;
     QString importTarget;
     QString importMap;
+    // --chart OUT.png|OUT.svg: a picture of the readings over time (chartReadings, by their
+    // index in the record; none for the Drive window's first four), chartWidth by chartHeight
+    // pixels, over the span --from and --to give (exportFrom, exportTo). An absolute path.
+    QString chartTarget;
+    QList<int> chartReadings;
+    int chartWidth = 1600;
+    int chartHeight = 900;
     // The help or version text for standard output, or the one-line complaint for standard error.
     QString text;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "app/CommandLine.h"
+#include "app/CommandLineChart.h"
 #include "app/CommandLineExport.h"
 #include "app/CommandLineImport.h"
 #include "app/CommandLineSnapshot.h"
@@ -61,6 +62,8 @@ int main(int argc, char *argv[])
         return Veltrane::runCommandLineSnapshot(argc, argv, request);
     case CommandLineRequest::Action::Import:
         return Veltrane::runCommandLineImport(request);
+    case CommandLineRequest::Action::Chart:
+        return Veltrane::runCommandLineChart(argc, argv, request);
     case CommandLineRequest::Action::Run:
         break;
     }

@@ -138,6 +138,21 @@ private Q_SLOTS:
             "^veltrane-log-player: option '--pace' needs a value[^\n]*$");
         row("--find a condition", {"--find", "RPM > 6000 and TPS < 2", "a.log"}, Action::Run,
             "/home/tuner/a.log", "^$");
+        row("--chart with its readings and size",
+            {"--chart", "c.svg", "--readings", "rpm,A/F", "--size", "640x480", "a.log"},
+            Action::Chart, "/home/tuner/a.log", "^$");
+        row("--chart of another kind", {"--chart", "c.bmp", "a.log"}, Action::Fail, "",
+            "^veltrane-log-player: --chart writes a .png or an .svg file, not 'c.bmp'[^\n]*$");
+        row("--readings it does not know", {"--chart", "c.png", "--readings", "RPM,Boost", "a.log"},
+            Action::Fail, "",
+            "^veltrane-log-player: --readings: 'Boost' is not one of Speed, RPM, [^\n]*A/F "
+            "[^\n]*$");
+        row("--size too small", {"--chart", "c.png", "--size", "20x20", "a.log"}, Action::Fail, "",
+            "^veltrane-log-player: --size: '20x20' is not WIDTHxHEIGHT[^\n]*$");
+        row("--readings without --chart", {"--readings", "RPM", "a.log"}, Action::Fail, "",
+            "^veltrane-log-player: --readings and --size go with --chart[^\n]*$");
+        row("--chart and an export", {"--chart", "c.png", "--export-csv", "c.csv", "a.log"},
+            Action::Fail, "", "^veltrane-log-player: one export at a time[^\n]*$");
         row("--find it cannot read", {"--find", "RMP > 5", "a.log"}, Action::Fail, "",
             "^veltrane-log-player: --find: unknown reading 'RMP' at 1[^\n]*$");
         row("--find without a log", {"--find", "RPM > 5"}, Action::Fail, "",
@@ -460,6 +475,56 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(rig.messages.take(), QStringList());
+    }
+
+    // --chart draws the readings with no display at all, at the size asked, over a span.
+    void chartsWithoutADisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("picture"); // the file written and its size, or empty
+        QTest::addColumn<QString>("err");
+        QTest::newRow("the whole drive as a PNG")
+            << QStringList{"--chart", "c.png"} << 0 << "c.png 1600x900"
+            << "^$";
+        QTest::newRow("two readings over a span, smaller")
+            << QStringList{"--chart", "c.png", "--readings", "rpm,a/f", "--from",
+                           "2",       "--to",  "4",          "--size",  "640x480"}
+            << 0 << "c.png 640x480"
+            << "^$";
+        QTest::newRow("as an SVG") << QStringList{"--chart", "c.svg"} << 0 << "c.svg"
+                                   << "^$";
+        QTest::newRow("into a folder that is not there")
+            << QStringList{"--chart", "missing/c.png"} << 1 << ""
+            << "^veltrane-log-player: [^\n]*five.log: [^\n]*missing/c.png[^\n]*\n$";
+    }
+
+    void chartsWithoutADisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, picture);
+        QFETCH(QString, err);
+        QTemporaryDir folder;
+        const QString log = copyOfFixture("five-records.log", folder.filePath("five.log"));
+        const ProgramRun program = runProgram(
+            (QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-log-player")),
+            arguments << log, folder.path());
+        QVERIFY(program.finished);
+        QCOMPARE(program.exitCode, status);
+        QVERIFY2(QRegularExpression(err).match(program.standardError).hasMatch(),
+                 qPrintable(program.standardError));
+        QStringList written = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
+        written.removeOne(QStringLiteral("five.log"));
+        QCOMPARE(written,
+                 picture.isEmpty() ? QStringList() : QStringList{picture.section(u' ', 0, 0)});
+        if (picture.endsWith(QLatin1String(".svg"))) {
+            QVERIFY(readFileBytes(folder.filePath(written.front())).contains("<svg"));
+        } else if (!picture.isEmpty()) {
+            const QImage image(folder.filePath(written.front()), "png");
+            QCOMPARE(QStringLiteral("%1x%2").arg(image.width()).arg(image.height()),
+                     picture.section(u' ', 1));
+        }
     }
 
     // --import brings a log in with no display at all; a source it cannot read, or a log already

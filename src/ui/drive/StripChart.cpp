@@ -169,10 +169,13 @@ ChartPicture chartPicture(const ChartSources &sources, const ChartChoice &choice
         strip.unit = readingUnit(reading);
         strip.colour = readingColour(reading);
         ValueRange shown;
-        const qint64 a = std::max<qint64>(1, qint64(std::floor(span.first)));
-        const qint64 b = std::min<qint64>(records + 1, qint64(std::ceil(span.end)) + 1);
+        qint64 a = std::max<qint64>(1, qint64(std::floor(span.first)));
+        qint64 b = std::min<qint64>(records + 1, qint64(std::ceil(span.end)));
         if (records > 0 && perColumn < 1 && sources.fine != nullptr &&
             sources.fine->holds(a, b, 1u << reading)) {
+            // A record either side too, where read, so that the line runs to the edges.
+            a = std::max(a - 1, sources.fine->first);
+            b = std::min(b + 1, sources.fine->end);
             strip.firstRecord = a;
             for (qint64 record = a; record < b; ++record) {
                 const float value = sources.fine->at(reading, record);
@@ -283,7 +286,8 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
                     high = std::max(high, double(before->low));
                 }
                 const double x = layout.left + double(c) + 0.5;
-                lines.append(QLineF(x, yOf(low), x, std::min(yOf(high), yOf(low) - 0.01)));
+                // At least a pixel, so that a flat stretch stays a line.
+                lines.append(QLineF(x, yOf(low), x, std::min(yOf(high), yOf(low) - 1)));
                 before = &range;
             }
             painter.drawLines(lines);
@@ -349,9 +353,10 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
                                  axisY + 4 + metrics.ascent()),
                          label);
     }
+    // The axis's title centred under its labels.
     painter.drawText(
-        QPointF(4, axisY + 4 + metrics.ascent()),
-        metrics.elidedText(picture.timeAxisTitle, Qt::ElideRight, ChartLayout::AxisWidth - 8));
+        QRectF(layout.left, axisY + 4 + metrics.height(), layout.width, metrics.height()),
+        Qt::AlignHCenter | Qt::AlignTop, picture.timeAxisTitle);
     if (!picture.note.isEmpty()) {
         painter.setPen(Qt::darkGray);
         painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, picture.note);

@@ -26,7 +26,7 @@ struct ChartLayout {
     static constexpr int AxisWidth = 62;
     static constexpr int RightMargin = 12;
     static constexpr int TitleHeight = 18;
-    static constexpr int TimeAxisHeight = 26;
+    static constexpr int TimeAxisHeight = 38;
     static constexpr int StripGap = 6;
 
     ChartLayout(QSize size, int strips);
