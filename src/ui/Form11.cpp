@@ -481,6 +481,7 @@ void Form11::showDriveWindow()
             [this](const QString &title, const QString &filter, const QString &suggested,
                    const QString &suffix) { return askSaveAs(title, filter, suggested, suffix); },
             this);
+        m_driveWindow->setFindCondition(m_lastFind);
     }
     m_driveWindow->show();
     m_driveWindow->raise();
@@ -501,6 +502,14 @@ void Form11::chooseImport()
     const std::optional<FileDialogAnswer> answer = m_dialogs.run(request);
     if (answer && !answer->selectedFiles.isEmpty()) {
         importLog(answer->selectedFiles.constFirst());
+    }
+}
+
+void Form11::rememberFind(const QString &condition)
+{
+    m_lastFind = condition;
+    if (m_driveWindow != nullptr) {
+        m_driveWindow->setFindCondition(condition);
     }
 }
 
@@ -527,7 +536,7 @@ void Form11::showFind()
         dialog = new FindDialog(m_player, m_lastFind, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(dialog, &FindDialog::searched, this,
-                [this](const QString &condition) { m_lastFind = condition; });
+                [this](const QString &condition) { rememberFind(condition); });
     }
     dialog->show();
     dialog->raise();

@@ -62,7 +62,7 @@ public:
     BarGauge *gaugeFor(int labelIndex) const;
     PictureBox &Picture1() const { return *m_Picture1; }
     // Makes condition the last search, as the command line's --find does.
-    void rememberFind(const QString &condition) { m_lastFind = condition; }
+    void rememberFind(const QString &condition);
     // What the last export said it wrote, and where ("Wrote 12 records to ...").
     const QString &lastWritten() const { return m_lastWritten; }
     // The Drive window, once it was shown.

@@ -227,6 +227,51 @@ private Q_SLOTS:
                                       "&Tools"}));
     }
 
+    // The records of the last search are shaded; a followed log's strips grow as it is written,
+    // and a log written over is drawn again.
+    void findsAndFollowing()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("followed.log"));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(m_log, path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        WindowRig rig;
+        rig.window.player().setFollowing(true);
+        rig.load(path);
+        rig.window.rememberFind(QStringLiteral("RPM > 3500"));
+        rig.window.showDriveWindow();
+        DriveWindow &drive = *rig.window.driveWindow();
+        drive.finishSummary();
+        drive.finishFinding();
+        using Spans = std::vector<std::pair<qint64, qint64>>;
+        QCOMPARE(drive.strips().picture().found, Spans({{271, 400}}));
+        rig.window.rememberFind(QStringLiteral("RPM < 820 or Water > 1000"));
+        drive.finishFinding();
+        QCOMPARE(drive.strips().picture().found, Spans({{1, 1}}));
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(TimedLog().records(100, 9 * 3600000, 225, [](int record, int line) {
+            return QByteArray::number(line == 3 ? 9000 + record : line);
+        }));
+        file.close();
+        drive.readOnWhileFollowing();
+        drive.finishSummary();
+        QCOMPARE(drive.summary().recordCount(), qint64(Records + 100));
+        QCOMPARE(drive.strips().recordCount(), qint64(Records + 100));
+        QCOMPARE(drive.summary().range(1, 1, Records + 101).high, 9100.0f);
+
+        // Written over: RPM no higher than 4800 any more.
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(driveLog() + TimedLog().records(100, 9 * 3600000, 225, [](int, int line) {
+            return QByteArray::number(line == 3 ? 4000 : line) + "0";
+        }));
+        file.close();
+        drive.readOnWhileFollowing();
+        drive.finishSummary();
+        QCOMPARE(drive.summary().range(1, 1, Records + 101).high, 40000.0f);
+    }
+
     void theReadingsChosenAreKept()
     {
         {

@@ -5,6 +5,7 @@
 #include "log/file/ReadingValue.h"
 #include "log/player/LogPlayer.h"
 #include "log/player/MessageSink.h"
+#include "log/query/FoundSpans.h"
 #include "log/query/MarkBook.h"
 #include "ui/drive/ChartFile.h"
 #include "ui/drive/StripsWidget.h"
@@ -312,16 +313,80 @@ ChartSources DriveWindow::sources() const
 void DriveWindow::onLogOpened(const QString &path)
 {
     setWindowTitle(titleFor(path));
+    refreshMarks();
+    const FileLook look = lookAtPath(path);
+    const std::optional<FileIdentity> now =
+        look.found() ? std::optional(look.identity) : std::nullopt;
+    // Opened again as it was (Reload): what was drawn of it stands.
+    if (path == m_summarisedPath && now && now == m_summarised && !m_builder.running()) {
+        return;
+    }
+    m_summarisedPath = path;
+    m_summarised = now;
     m_fineRead.reset();
     m_hasFine = false;
     m_fineAsked = {0, 0};
     m_strips->setSelection(std::nullopt);
+    m_strips->setFound({});
     m_strips->setNote(tr("Reading the drive…"));
     m_builder.rebuild(startAt());
     m_strips->setSources(sources());
     m_strips->setRecordCount(0);
     m_strips->showWholeDrive();
-    refreshMarks();
+    findRecords();
+}
+
+void DriveWindow::setFindCondition(const QString &condition)
+{
+    if (condition == m_findCondition) {
+        return;
+    }
+    m_findCondition = condition;
+    findRecords();
+}
+
+void DriveWindow::findRecords()
+{
+    m_finding.reset();
+    m_strips->setFound({});
+    const Result<FindCondition> condition = FindCondition::parse(m_findCondition);
+    if (m_findCondition.isEmpty() || !condition) {
+        return;
+    }
+    std::optional<ScanStart> start =
+        m_player.scanStart(1, std::numeric_limits<qint64>::max(), condition->readingsUsed());
+    if (!start) {
+        return;
+    }
+    auto found = std::make_shared<RecordSpans>();
+    m_foundSpans = found;
+    m_finding = std::make_unique<BackgroundTask>();
+    connect(m_finding.get(), &BackgroundTask::finished, this, &DriveWindow::showFound);
+    m_finding->start([start = *start, condition = *condition,
+                      found](const Progress &progress) -> Result<qint64> {
+        Result<RecordSpans> spans = findSpans(start, condition, progress);
+        if (!spans) {
+            return spans.failure();
+        }
+        *found = std::move(*spans);
+        return qint64(found->size());
+    });
+}
+
+void DriveWindow::showFound()
+{
+    // Read by the worker before it ended; the task's end orders that before this.
+    if (m_finding && m_finding->result() && *m_finding->result()) {
+        m_strips->setFound(*m_foundSpans);
+    }
+}
+
+void DriveWindow::finishFinding()
+{
+    if (m_finding) {
+        m_finding->waitForResult();
+        showFound();
+    }
 }
 
 void DriveWindow::onSummaryGrew()

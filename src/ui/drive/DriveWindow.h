@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/BackgroundTask.h"
+#include "log/file/FileLook.h"
 #include "log/query/DriveSummary.h"
 #include "log/query/SpanReadings.h"
 #include "log/query/SummaryBuilder.h"
@@ -60,8 +61,14 @@ public:
     void finishSummary() { m_builder.finish(); }
     // Saves what the chart shows to path.
     Result<> savePicture(const QString &path);
+    // The condition of the last search: the records where it holds are shaded.
+    void setFindCondition(const QString &condition);
+    // Waits for the records of the last search to be found, for the tests.
+    void finishFinding();
 
 public Q_SLOTS:
+    // The timer's tick: while the player follows its log, what was written since is summed up.
+    void readOnWhileFollowing();
     void showWholeDrive();
     void zoomToSelection();
     void savePictureAs();
@@ -77,7 +84,8 @@ private:
     void onSummaryGrew();
     void refreshMarks();
     void readFiner(qint64 first, qint64 end);
-    void readOnWhileFollowing();
+    void findRecords();
+    void showFound();
     void chooseReadings();
     void saveSettings() const;
     void restoreSettings();
@@ -94,6 +102,12 @@ private:
     bool m_hasFine = false;
     std::unique_ptr<BackgroundTask> m_fineRead;
     std::pair<qint64, qint64> m_fineAsked{0, 0};
+    QString m_findCondition;
+    std::unique_ptr<BackgroundTask> m_finding;
+    std::shared_ptr<std::vector<std::pair<qint64, qint64>>> m_foundSpans;
+    // The file the summary was built from, so that opening it again unchanged keeps it.
+    std::optional<FileIdentity> m_summarised;
+    QString m_summarisedPath;
     StripsWidget *m_strips = nullptr;
     QListWidget *m_readingList = nullptr;
     QAction *m_timeOfDay = nullptr;
