@@ -53,16 +53,20 @@
 #include "log/player/PlayPace.h"
 #include "log/query/FindCondition.h"
 #include "log/query/MarkBook.h"
+#include "log/query/SummaryBuilder.h"
 #include "support/LogPlayerTestAccess.h"
 #include "ui/Fonts.h"
 #include "ui/Form11.h"
 #include "ui/StatisticsDialog.h"
+#include "ui/drive/DriveWindow.h"
+#include "ui/drive/StripsWidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -73,6 +77,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -748,6 +753,189 @@ void snapshotAgainstKst(int rounds)
                 median(ours, &Run::megabytes) / median(theirs, &Run::megabytes), rounds);
 }
 
+// Writes the records of log as whitespace-separated rows (the time, then the thirteen readings)
+// for Kst 2 to read.
+void writeColumns(const QString &log, const QString &data)
+{
+    QFile source(log);
+    QFile copy(data);
+    if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)) {
+        qFatal("cannot write %s", qPrintable(data));
+    }
+    const QList<QByteArray> lines = source.readAll().split('\n');
+    QByteArray rows;
+    for (qsizetype record = 0; record + LineCount <= lines.size(); record += LineCount) {
+        rows += QByteArray::number(double(record / LineCount) * 0.225);
+        for (qsizetype line = record + 1; line < record + LineCount; ++line) {
+            rows += ' ' + lines.at(line).trimmed();
+        }
+        rows += '\n';
+        if (rows.size() > (1 << 22)) {
+            copy.write(rows);
+            rows.clear();
+        }
+    }
+    copy.write(rows);
+}
+
+// The Drive window's figures: the summary of a log built on its worker against wc -l, with the
+// GUI thread's 10 ms timer measured meanwhile, and its memory; redraws of four strips over ten
+// million records and over a thousand; scrubbing; --chart against Kst 2.
+void driveChart(int records, int rounds)
+{
+    using namespace Veltrane;
+    QTemporaryDir folder;
+    const QString log = longLog(folder, records, std::max(1, records / 1000000));
+    std::printf("%-58s %9.1f MB\n", "log", double(QFileInfo(log).size()) / 1e6);
+    const double wc = wcLinesMs(log);
+    std::vector<double> builds;
+    std::vector<qint64> lateness;
+    DriveSummary summary;
+    for (int round = 0; round < rounds; ++round) {
+        SummaryBuilder builder(summary);
+        QEventLoop loop;
+        QObject::connect(&builder, &SummaryBuilder::finished, &loop, &QEventLoop::quit);
+        QElapsedTimer sinceTick;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
+            lateness.push_back(std::max<qint64>(0, sinceTick.nsecsElapsed() - 10000000));
+            sinceTick.restart();
+        });
+        QElapsedTimer time;
+        time.start();
+        sinceTick.start();
+        ticker.start(10);
+        builder.rebuild([&log](qint64 first) {
+            return std::optional<ScanStart>(
+                ScanStart{log, first, std::numeric_limits<qint64>::max(), {}, EveryReading});
+        });
+        loop.exec();
+        builds.push_back(double(time.nsecsElapsed()) / 1e6);
+    }
+    std::printf("%-58s %9.1f ms (wc -l %.1f ms: %.2f times)\n",
+                "summary of every reading, built on the worker", median(builds), wc,
+                median(builds) / wc);
+    std::sort(lateness.begin(), lateness.end());
+    std::printf("%-58s %9.2f ms median, %.2f ms at most\n", "  GUI timer lateness meanwhile",
+                microseconds(lateness[lateness.size() / 2]) / 1000,
+                microseconds(lateness.back()) / 1000);
+    std::printf("%-58s %9.3f bytes a record (%lld records)\n", "  summary memory, 13 readings",
+                double(summary.heapBytes()) / double(summary.recordCount()),
+                static_cast<long long>(summary.recordCount()));
+
+    // Redraws: the picture made and painted at 1600 x 900, four strips.
+    const QSize size(1600, 900);
+    const ChartChoice choice{{1, 2, 9, 12}, TimeAxis::IntoDrive};
+    DriveSummary tenMillion;
+    {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> value(0, 8000);
+        for (qint64 run = 0; run < 10000000 / DriveSummary::RunRecords; ++run) {
+            RunRanges ranges;
+            for (ValueRange &range : ranges) {
+                const float a = value(random);
+                const float b = value(random);
+                range.low = std::min(a, b);
+                range.high = std::max(a, b);
+            }
+            tenMillion.appendRun(ranges);
+        }
+    }
+    SpanReadings thousand;
+    thousand.first = 5000000;
+    thousand.end = thousand.first + 1000;
+    thousand.readings = EveryReading;
+    for (std::vector<float> &values : thousand.values) {
+        for (int i = 0; i < 1000; ++i) {
+            values.push_back(float(1000 + (i * 37) % 500));
+        }
+    }
+    QImage image(size, QImage::Format_RGB32);
+    const auto redraw = [&](const ChartSources &sources, ChartSpan span) {
+        return timeEach(100, [&](int) {
+            const ChartPicture picture = chartPicture(sources, choice, span, size, 5000500);
+            QPainter painter(&image);
+            paintChart(painter, size, picture);
+        });
+    };
+    printPercentiles("redraw, 4 strips 1600x900, all of 10,000,000 records",
+                     redraw({&tenMillion, nullptr, nullptr}, {1, 10000001}));
+    printPercentiles("redraw, 4 strips 1600x900, 1,000 records",
+                     redraw({&tenMillion, &thousand, nullptr}, {5000000, 5001000}));
+
+    // Scrubbing in the Drive window over the log: from a mouse move to the record shown.
+    {
+        Bench bench;
+        bench.load(log);
+        bench.window.showDriveWindow();
+        DriveWindow &drive = *bench.window.driveWindow();
+        drive.resize(1600, 900);
+        drive.finishSummary();
+        QCoreApplication::processEvents();
+        StripsWidget &strips = drive.strips();
+        QTest::mousePress(&strips, Qt::LeftButton, {}, QPoint(100, strips.height() / 3));
+        int x = 100;
+        const std::vector<qint64> moves = timeEach(300, [&](int) {
+            x += 3;
+            const qint64 wanted = strips.recordAtX(x);
+            QTest::mouseMove(&strips, QPoint(x, strips.height() / 3));
+            if (bench.window.player().shownRecord() != wanted) {
+                qFatal("the player is at %lld, not %lld", bench.window.player().shownRecord(),
+                       wanted);
+            }
+        });
+        QTest::mouseRelease(&strips, Qt::LeftButton, {}, QPoint(x, strips.height() / 3));
+        printPercentiles("scrub: a mouse move to the record shown", moves);
+    }
+
+    // --chart of four readings against Kst 2 drawing the same columns, whole processes.
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/time"))) {
+        std::printf("GNU time is not installed (apt-get install time): no comparison\n");
+        return;
+    }
+    const QString program =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-log-player");
+    const QString report = folder.filePath(QStringLiteral("time.txt"));
+    const bool kst = !QStandardPaths::findExecutable(QStringLiteral("kst2")).isEmpty();
+    const QString data = folder.filePath(QStringLiteral("long.txt"));
+    if (kst) {
+        writeColumns(log, data);
+    }
+    std::vector<Run> ours;
+    std::vector<Run> theirs;
+    for (int round = 0; round < 3; ++round) {
+        ours.push_back(runMeasured(
+            {program, QStringLiteral("--chart"), folder.filePath(QStringLiteral("chart.png")), log},
+            {}, report));
+        if (kst) {
+            theirs.push_back(
+                runMeasured({QStringLiteral("kst2"), data, QStringLiteral("-x"),
+                             QStringLiteral("1"), QStringLiteral("-y"), QStringLiteral("3"),
+                             QStringLiteral("-y"), QStringLiteral("4"), QStringLiteral("-y"),
+                             QStringLiteral("5"), QStringLiteral("-y"), QStringLiteral("6"),
+                             QStringLiteral("--png"), folder.filePath(QStringLiteral("kst.png"))},
+                            {QStringLiteral("QT_QPA_PLATFORM=offscreen")}, report));
+        }
+    }
+    const auto medianOf = [](std::vector<Run> runs, double Run::*field) {
+        std::sort(runs.begin(), runs.end(),
+                  [field](const Run &a, const Run &b) { return a.*field < b.*field; });
+        return runs[runs.size() / 2].*field;
+    };
+    std::printf("%-58s %9.2f s %7.1f MB\n", "--chart of four readings, whole process",
+                medianOf(ours, &Run::seconds), medianOf(ours, &Run::megabytes));
+    if (!kst) {
+        std::printf("kst2 is not installed (apt-get install kst): no comparison\n");
+        return;
+    }
+    std::printf("%-58s %9.2f s %7.1f MB\n", "kst2 drawing the same four columns to a PNG",
+                medianOf(theirs, &Run::seconds), medianOf(theirs, &Run::megabytes));
+    std::printf("%-58s %9.1f times faster, %.2f of its memory (medians of 3)\n", "  ratio",
+                medianOf(theirs, &Run::seconds) / medianOf(ours, &Run::seconds),
+                medianOf(ours, &Run::megabytes) / medianOf(theirs, &Run::megabytes));
+}
+
 // A 10,000,000-record log opened in the window: while the worker indexes it, a 10 ms timer on
 // the GUI thread measures how late it comes, and every fifth tick a Read next is timed.
 void tenMillion()
@@ -1133,6 +1321,11 @@ int main(int argc, char *argv[])
     }
     if (mode == QLatin1String("find")) {
         findStatisticsMarks(std::max(1, arguments.value(2).toInt()));
+        return 0;
+    }
+    if (mode == QLatin1String("drive-chart")) {
+        driveChart(std::max(1000, arguments.value(2).toInt()),
+                   std::max(1, arguments.value(3).toInt()));
         return 0;
     }
     if (mode == QLatin1String("ten-million")) {

@@ -2,12 +2,45 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/query/SummaryBuilder.h"
 
+#include <QFile>
+
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace Veltrane {
+
+namespace {
+
+// A log at least this long is read from its start by two workers, each half of it: on two cores
+// the summary takes about half the time.
+constexpr qint64 SplitBytes = 8 << 20;
+constexpr qint64 SampleBytes = 64 << 10;
+
+// The record near the middle of the log at path where a run starts, guessed from the length of
+// its first lines; none for a short log. The guess only shares the work out: each half is read
+// by its record numbers, whatever their lengths.
+std::optional<qint64> middleRunStart(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < SplitBytes) {
+        return std::nullopt;
+    }
+    const QByteArray sample = file.read(SampleBytes);
+    qint64 lines = sample.count('\n');
+    if (lines == 0) {
+        lines = sample.count('\r');
+    }
+    if (lines < LogRecord::LineCount) {
+        return std::nullopt;
+    }
+    const double recordBytes = double(sample.size()) / double(lines) * LogRecord::LineCount;
+    const qint64 runs = qint64(double(file.size()) / 2 / recordBytes) / DriveSummary::RunRecords;
+    return runs > 0 ? std::optional(runs * DriveSummary::RunRecords + 1) : std::nullopt;
+}
+
+} // namespace
 
 struct SummaryBuilder::Block {
     std::vector<RunRanges> runs;
@@ -21,34 +54,42 @@ struct SummaryBuilder::Block {
 };
 
 struct SummaryBuilder::Job {
-    ScanStart start;
-    // The last whole run summed up before, read again first and compared.
-    std::optional<RunRanges> check;
+    // A stretch of the log read by a worker of its own, in record order after the one before.
+    struct Piece {
+        ScanStart start;
+        // The last whole run summed up before, read again first and compared.
+        std::optional<RunRanges> check;
+        std::deque<Block> blocks; // guarded by the job's mutex
+        std::thread thread;
+    };
+
     std::atomic<bool> cancel{false};
     std::mutex mutex;
-    std::deque<Block> blocks; // guarded by mutex
-    std::thread thread;
+    std::vector<Piece> pieces;
+    // The piece whose blocks the GUI thread takes in now; the GUI thread's alone.
+    std::size_t current = 0;
 
-    void hand(Block &block)
+    void hand(Piece &piece, Block &block)
     {
         const std::lock_guard lock(mutex);
-        blocks.push_back(std::move(block));
+        piece.blocks.push_back(std::move(block));
         block = Block();
     }
 
-    void work()
+    void work(Piece &piece)
     {
         Block block;
-        Result<std::unique_ptr<RecordScan>> opened = RecordScan::open(start);
+        Result<std::unique_ptr<RecordScan>> opened = RecordScan::open(piece.start);
         if (!opened) {
             block.error = opened.error();
             block.last = true;
-            hand(block);
+            hand(piece, block);
             return;
         }
         RecordScan &scan = **opened;
         RunRanges run;
         qint64 inRun = 0;
+        std::optional<RunRanges> &check = piece.check;
         const RecordScan::Visit visit = [&](qint64, const ReadingValues &readings) {
             if (scan.readingLines() < LogRecord::ReadingCount) {
                 // Still being written: it is read with the next read on.
@@ -74,7 +115,7 @@ struct SummaryBuilder::Job {
             run = RunRanges();
             inRun = 0;
             if (qint64(block.runs.size()) == BlockRuns) {
-                hand(block);
+                hand(piece, block);
             }
             return !cancel.load(std::memory_order_relaxed);
         };
@@ -91,7 +132,7 @@ struct SummaryBuilder::Job {
             block.partialRecords = inRun;
         }
         block.last = true;
-        hand(block);
+        hand(piece, block);
     }
 };
 
@@ -111,7 +152,6 @@ void SummaryBuilder::rebuild(StartAt startAt)
 {
     stop();
     m_startAt = std::move(startAt);
-    m_summary.clear();
     m_rebuilding = false;
     startJob(true);
 }
@@ -137,52 +177,83 @@ void SummaryBuilder::startJob(bool fromStart)
         return;
     }
     m_job = std::make_unique<Job>();
-    m_job->start = std::move(*start);
+    std::vector<Job::Piece> &pieces = m_job->pieces;
+    const std::optional<qint64> middle = runs == 0 ? middleRunStart(start->path) : std::nullopt;
+    if (middle) {
+        std::optional<ScanStart> second = m_startAt(*middle);
+        pieces.resize(second ? 2 : 1);
+        if (second) {
+            start->endRecord = *middle;
+            pieces[1].start = std::move(*second);
+        }
+    } else {
+        pieces.resize(1);
+    }
+    pieces[0].start = std::move(*start);
     if (runs > 0) {
-        m_job->check = m_summary.entry(0, runs - 1);
+        pieces[0].check = m_summary.entry(0, runs - 1);
     }
     Job *const job = m_job.get();
-    job->thread = std::thread([job] { job->work(); });
+    for (Job::Piece &piece : pieces) {
+        piece.thread = std::thread([job, &piece] { job->work(piece); });
+    }
     m_poll.start();
 }
 
 void SummaryBuilder::takeBlocks()
 {
-    std::deque<Block> blocks;
-    {
-        const std::lock_guard lock(m_job->mutex);
-        blocks.swap(m_job->blocks);
-    }
     bool over = false;
     bool changed = false;
+    bool added = false;
     QString error;
-    for (Block &block : blocks) {
-        if (!block.runs.empty()) {
-            m_summary.dropPartialRun();
+    // The pieces' blocks in order: the second piece's once the first is through.
+    while (!over) {
+        Job::Piece &piece = m_job->pieces[m_job->current];
+        std::deque<Block> blocks;
+        {
+            const std::lock_guard lock(m_job->mutex);
+            blocks.swap(piece.blocks);
         }
-        for (const RunRanges &run : block.runs) {
-            m_summary.appendRun(run);
-        }
-        if (block.last) {
-            over = true;
+        bool pieceOver = false;
+        bool endOfLog = false;
+        for (const Block &block : blocks) {
+            if (!block.runs.empty()) {
+                m_summary.dropPartialRun();
+                added = true;
+            }
+            for (const RunRanges &run : block.runs) {
+                m_summary.appendRun(run);
+            }
+            if (!block.last) {
+                continue;
+            }
+            pieceOver = true;
             changed = block.changed;
             error = block.error;
-            if (!changed && error.isEmpty()) {
+            // A piece that ends inside a run ends the log: the one after it holds nothing.
+            endOfLog = block.partialRecords > 0;
+            if (!changed && error.isEmpty() &&
+                (endOfLog || m_job->current + 1 == m_job->pieces.size())) {
                 m_summary.setPartialRun(block.partial, block.partialRecords);
+                added = added || block.partialRecords > 0;
             }
         }
+        if (!pieceOver) {
+            break;
+        }
+        over =
+            changed || !error.isEmpty() || endOfLog || m_job->current + 1 == m_job->pieces.size();
+        if (!over) {
+            ++m_job->current;
+        }
     }
-    if (!blocks.empty()) {
+    if (added) {
         Q_EMIT grew();
     }
     if (!over) {
         return;
     }
-    if (m_job->thread.joinable()) {
-        m_job->thread.join();
-    }
-    m_job.reset();
-    m_poll.stop();
+    stop();
     if (changed) {
         m_rebuilding = true;
         startJob(true);
@@ -202,7 +273,11 @@ void SummaryBuilder::stop()
         return;
     }
     m_job->cancel.store(true, std::memory_order_relaxed);
-    m_job->thread.join();
+    for (Job::Piece &piece : m_job->pieces) {
+        if (piece.thread.joinable()) {
+            piece.thread.join();
+        }
+    }
     m_job.reset();
     m_poll.stop();
 }
@@ -210,9 +285,13 @@ void SummaryBuilder::stop()
 void SummaryBuilder::finish()
 {
     while (m_job) {
-        // The worker has handed over its last block: taking it in ends the job, or starts the
-        // read again from the start when the log was written over.
-        m_job->thread.join();
+        // Every worker has handed over its last block: taking them in ends the job, or starts
+        // the read again from the start when the log was written over.
+        for (Job::Piece &piece : m_job->pieces) {
+            if (piece.thread.joinable()) {
+                piece.thread.join();
+            }
+        }
         takeBlocks();
     }
 }

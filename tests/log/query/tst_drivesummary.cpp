@@ -7,11 +7,13 @@
 #include "log/query/SummaryBuilder.h"
 #include "support/RandomLog.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 using Veltrane::DriveSummary;
 using Veltrane::EveryReading;
@@ -100,13 +102,17 @@ void compareWithBruteForce(const DriveSummary &summary, const std::vector<Readin
     }
 }
 
-QByteArray logText(const std::vector<ReadingValues> &records, qint64 from = 0)
+// The records as a log; padded(i) blanks before each reading of record i (from 0).
+QByteArray logText(const std::vector<ReadingValues> &records, qint64 from = 0,
+                   const std::function<int(std::size_t)> &padded = {})
 {
     QByteArray text;
     for (std::size_t i = std::size_t(from); i < records.size(); ++i) {
         text += "2026/11/14 08:12:03." + QByteArray::number(i % 1000) + "\r\n";
+        const QByteArray blanks(padded ? padded(i) : 0, ' ');
         for (const std::optional<double> &value : records[i]) {
-            text += (value ? QByteArray::number(*value, 'g', 17) : QByteArray("-")) + "\r\n";
+            text +=
+                blanks + (value ? QByteArray::number(*value, 'g', 17) : QByteArray("-")) + "\r\n";
         }
     }
     return text;
@@ -169,8 +175,10 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("drive.log"));
-        std::vector<ReadingValues> records = readingsOf(Shape::Gaps, 40000, 11);
+        // Long enough to be read by two workers, each half of it.
+        std::vector<ReadingValues> records = readingsOf(Shape::Gaps, 120000, 11);
         writeFile(path, logText(records), QIODevice::WriteOnly);
+        QVERIFY(QFileInfo(path).size() > 8 << 20);
         const SummaryBuilder::StartAt startAt = [path](qint64 first) {
             return std::optional<ScanStart>(
                 ScanStart{path, first, std::numeric_limits<qint64>::max(), {}, EveryReading});
@@ -201,6 +209,36 @@ private Q_SLOTS:
         builder.finish();
         compareWithBruteForce(summary, records, 13);
         QCOMPARE(finished.count(), 3);
+    }
+
+    // Two workers share a long log out by the length of its first records: where the rest are
+    // longer or shorter, one does more than half, and the summary is the same.
+    void builderSharesOutUnevenRecords_data()
+    {
+        QTest::addColumn<bool>("longFirst");
+        QTest::newRow("long records first") << true;
+        QTest::newRow("short records first") << false;
+    }
+
+    void builderSharesOutUnevenRecords()
+    {
+        QFETCH(bool, longFirst);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("uneven.log"));
+        const std::vector<ReadingValues> records = readingsOf(Shape::Random, 60000, 21);
+        writeFile(path,
+                  logText(records, 0,
+                          [longFirst](std::size_t i) { return (i < 1000) == longFirst ? 20 : 0; }),
+                  QIODevice::WriteOnly);
+        QVERIFY(QFileInfo(path).size() > 8 << 20);
+        DriveSummary summary;
+        SummaryBuilder builder(summary);
+        builder.rebuild([path](qint64 first) {
+            return std::optional<ScanStart>(
+                ScanStart{path, first, std::numeric_limits<qint64>::max(), {}, EveryReading});
+        });
+        builder.finish();
+        compareWithBruteForce(summary, records, 21);
     }
 
     void builderSaysWhyItCannotRead()
