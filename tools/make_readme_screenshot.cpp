@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
-// Shows the window with a sample log at a busy moment of the drive and saves its picture as PNG.
-// Usage: make-readme-screenshot LOG OUTPUT.png
+// Shows the window with a sample log at a busy moment of the drive and saves its picture as PNG;
+// with a second picture's name, the Drive window's too.
+// Usage: make-readme-screenshot LOG OUTPUT.png [DRIVE.png]
 #include "dialogs/QtFileDialogBackend.h"
 #include "log/player/MessageSink.h"
 #include "ui/Fonts.h"
 #include "ui/Form11.h"
+#include "ui/drive/DriveWindow.h"
 
 #include <QApplication>
 #include <QImage>
@@ -28,8 +30,8 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
-    if (arguments.size() != 3) {
-        std::fprintf(stderr, "usage: make-readme-screenshot LOG OUTPUT.png\n");
+    if (arguments.size() != 3 && arguments.size() != 4) {
+        std::fprintf(stderr, "usage: make-readme-screenshot LOG OUTPUT.png [DRIVE.png]\n");
         return 2;
     }
     Veltrane::installFontSubstitutions();
@@ -42,5 +44,17 @@ int main(int argc, char *argv[])
     }
     window.show();
     QApplication::processEvents();
-    return window.grab().toImage().save(arguments.at(2), "PNG") ? 0 : 1;
+    if (!window.grab().toImage().save(arguments.at(2), "PNG")) {
+        return 1;
+    }
+    if (arguments.size() == 4) {
+        window.rememberFind(QStringLiteral("A/F < 130"));
+        window.showDriveWindow();
+        Veltrane::DriveWindow &drive = *window.driveWindow();
+        drive.resize(1200, 720);
+        drive.finishDrawing();
+        QApplication::processEvents();
+        return drive.grab().toImage().save(arguments.at(3), "PNG") ? 0 : 1;
+    }
+    return 0;
 }

@@ -211,6 +211,20 @@ const std::vector<OtherInput> &otherInputs()
                            "One record a notch, towards you forward; with Ctrl, 10")},
         {QT_TRANSLATE_NOOP("Veltrane::WindowActions", "Space, Return"),
          QT_TRANSLATE_NOOP("Veltrane::WindowActions", "Click the focused button")},
+        {QT_TRANSLATE_NOOP("Veltrane::WindowActions", "Right-click"),
+         QT_TRANSLATE_NOOP("Veltrane::WindowActions", "A menu of every command")},
+        {QT_TRANSLATE_NOOP("Veltrane::WindowActions", "Drive window: click, drag"),
+         QT_TRANSLATE_NOOP("Veltrane::WindowActions",
+                           "Show the record there; dragging scrubs record by record")},
+        {QT_TRANSLATE_NOOP("Veltrane::WindowActions", "Drive window: Shift+drag"),
+         QT_TRANSLATE_NOOP("Veltrane::WindowActions",
+                           "Select a span, which Statistics and Export take; Ctrl+Z zooms to it, "
+                           "Esc lets it go")},
+        {QT_TRANSLATE_NOOP("Veltrane::WindowActions", "Drive window: wheel"),
+         QT_TRANSLATE_NOOP("Veltrane::WindowActions",
+                           "Zoom around the mouse; with Shift, or a middle-button drag, pan")},
+        {QT_TRANSLATE_NOOP("Veltrane::WindowActions", "Drive window: double-click, Ctrl+0"),
+         QT_TRANSLATE_NOOP("Veltrane::WindowActions", "The whole drive")},
     };
     return inputs;
 }

@@ -13,21 +13,18 @@ namespace Veltrane {
 
 namespace {
 
-// A log at least this long is read from its start by two workers, each half of it: on two cores
-// the summary takes about half the time.
-constexpr qint64 SplitBytes = 8 << 20;
 constexpr qint64 SampleBytes = 64 << 10;
 
 // The record near the middle of the log at path where a run starts, guessed from the length of
-// its first lines; none for a short log. The guess only shares the work out: each half is read
-// by its record numbers, whatever their lengths.
-std::optional<qint64> middleRunStart(const QString &path)
+// its first lines; none for a log shorter than splitBytes. The guess only shares the work out:
+// each half is read by its record numbers, whatever their lengths.
+std::optional<qint64> middleRunStart(const QString &path, qint64 splitBytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < SplitBytes) {
+    if (!file.open(QIODevice::ReadOnly) || file.size() < splitBytes) {
         return std::nullopt;
     }
-    const QByteArray sample = file.read(SampleBytes);
+    const QByteArray sample = file.read(std::min(SampleBytes, file.size() / 4));
     qint64 lines = sample.count('\n');
     if (lines == 0) {
         lines = sample.count('\r');
@@ -178,7 +175,8 @@ void SummaryBuilder::startJob(bool fromStart)
     }
     m_job = std::make_unique<Job>();
     std::vector<Job::Piece> &pieces = m_job->pieces;
-    const std::optional<qint64> middle = runs == 0 ? middleRunStart(start->path) : std::nullopt;
+    const std::optional<qint64> middle =
+        runs == 0 ? middleRunStart(start->path, m_splitBytes) : std::nullopt;
     if (middle) {
         std::optional<ScanStart> second = m_startAt(*middle);
         pieces.resize(second ? 2 : 1);
@@ -265,6 +263,11 @@ void SummaryBuilder::takeBlocks()
     } else {
         Q_EMIT failed(error);
     }
+}
+
+std::size_t SummaryBuilder::workers() const
+{
+    return m_job ? m_job->pieces.size() : 0;
 }
 
 void SummaryBuilder::stop()

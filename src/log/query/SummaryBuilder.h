@@ -27,6 +27,9 @@ public:
     // Where a read of the log in use from a record starts; none without a log.
     using StartAt = std::function<std::optional<ScanStart>(qint64 firstRecord)>;
     static constexpr qint64 BlockRuns = 256;
+    // A log at least this long is read from its start by two workers, each half of it: on two
+    // cores the summary takes about half the time.
+    static constexpr qint64 SplitBytes = 8 << 20;
 
     explicit SummaryBuilder(DriveSummary &summary, QObject *parent = nullptr);
     ~SummaryBuilder() override;
@@ -54,18 +57,23 @@ Q_SIGNALS:
     void failed(const QString &reason);
 
 private:
+    // Tests split short logs too.
+    friend struct SummaryBuilderTestAccess;
     struct Block;
     struct Job;
 
     void startJob(bool fromStart);
     // Takes in every block the worker has finished, and ends the job after its last.
     void takeBlocks();
+    // How many workers read the log now.
+    std::size_t workers() const;
 
     DriveSummary &m_summary;
     StartAt m_startAt;
     QTimer m_poll;
     std::unique_ptr<Job> m_job;
     bool m_rebuilding = false;
+    qint64 m_splitBytes = SplitBytes;
 };
 
 } // namespace Veltrane

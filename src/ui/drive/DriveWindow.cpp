@@ -155,11 +155,22 @@ void DriveWindow::createMenus(const std::vector<ActionMenu> &menus)
 
     // The player's commands, the same actions as its keys and its right-click menu: a key works
     // here as it does there.
-    static const std::array<const char *, 14> onToolbar = {
-        "actionOpenLogFile", "actionGoTo",       "actionFind",   "actionFindPrevious",
-        "actionFindNext",    "actionToggleMark", "actionMarks",  "actionStatistics",
-        "actionExport",      "actionImport",     "actionFollow", "actionPlaySlower",
-        "actionPlayFaster",  "actionKeys"};
+    static const std::array<std::pair<const char *, const char *>, 14> onToolbar = {{
+        {"actionOpenLogFile", QT_TR_NOOP("Open")},
+        {"actionGoTo", QT_TR_NOOP("Go to")},
+        {"actionFind", QT_TR_NOOP("Find")},
+        {"actionFindPrevious", QT_TR_NOOP("\u25c0 Find")},
+        {"actionFindNext", QT_TR_NOOP("Find \u25b6")},
+        {"actionToggleMark", QT_TR_NOOP("Mark")},
+        {"actionMarks", QT_TR_NOOP("Marks")},
+        {"actionStatistics", QT_TR_NOOP("Statistics")},
+        {"actionExport", QT_TR_NOOP("Export")},
+        {"actionImport", QT_TR_NOOP("Import")},
+        {"actionFollow", QT_TR_NOOP("Follow")},
+        {"actionPlaySlower", QT_TR_NOOP("Slower")},
+        {"actionPlayFaster", QT_TR_NOOP("Faster")},
+        {"actionKeys", QT_TR_NOOP("Keys")},
+    }};
     for (const ActionMenu &menu : menus) {
         QMenu *const added = menuBar()->addMenu(menu.title);
         for (QAction *action : menu.actions) {
@@ -170,10 +181,12 @@ void DriveWindow::createMenus(const std::vector<ActionMenu> &menus)
             addAction(action);
         }
     }
-    for (const char *name : onToolbar) {
+    for (const auto &[name, label] : onToolbar) {
         for (const ActionMenu &menu : menus) {
             for (QAction *action : menu.actions) {
                 if (action->objectName() == QLatin1String(name)) {
+                    // A toolbar shows the short label; menus keep the whole text.
+                    action->setIconText(tr(label));
                     toolbar->addAction(action);
                 }
             }
@@ -189,6 +202,9 @@ void DriveWindow::createReadingList()
     m_readingList->setObjectName(QStringLiteral("readingList"));
     m_readingList->setDragDropMode(QAbstractItemView::InternalMove);
     m_readingList->setToolTip(tr("Check the readings to draw; drag them to reorder the strips."));
+    // As wide as the longest name needs, so that the strips keep the room.
+    m_readingList->setMaximumWidth(
+        m_readingList->fontMetrics().horizontalAdvance(QStringLiteral("A/F (A/F × 10)")) + 64);
     dock->setWidget(m_readingList);
     addDockWidget(Qt::LeftDockWidgetArea, dock);
     connect(m_readingList, &QListWidget::itemChanged, this, [this] {
@@ -373,6 +389,29 @@ void DriveWindow::findRecords()
     });
 }
 
+void DriveWindow::showFinerRead()
+{
+    // Written by the worker before it ended; the task's end orders that before this. Taken
+    // once: the task may say it finished after a wait already took it.
+    if (m_fineRead && m_fineRead->result() && *m_fineRead->result() && m_fineReadInto) {
+        m_fine = std::move(*m_fineReadInto);
+        m_fineReadInto.reset();
+        m_hasFine = true;
+        m_strips->setSources(sources());
+    }
+}
+
+void DriveWindow::finishDrawing()
+{
+    m_builder.finish();
+    m_strips->picture(); // asks for the records of a close span
+    if (m_fineRead) {
+        m_fineRead->waitForResult();
+        showFinerRead();
+    }
+    finishFinding();
+}
+
 void DriveWindow::showFound()
 {
     // Read by the worker before it ended; the task's end orders that before this.
@@ -458,14 +497,9 @@ void DriveWindow::readFiner(qint64 first, qint64 end)
     }
     m_fineAsked = {from, to};
     auto read = std::make_shared<SpanReadings>();
+    m_fineReadInto = read;
     m_fineRead = std::make_unique<BackgroundTask>();
-    connect(m_fineRead.get(), &BackgroundTask::finished, this, [this, read] {
-        if (m_fineRead->result() && *m_fineRead->result()) {
-            m_fine = std::move(*read);
-            m_hasFine = true;
-            m_strips->setSources(sources());
-        }
-    });
+    connect(m_fineRead.get(), &BackgroundTask::finished, this, &DriveWindow::showFinerRead);
     m_fineRead->start([start = *start, read](const Progress &progress) -> Result<qint64> {
         Result<SpanReadings> span = readSpan(start, progress);
         if (!span) {

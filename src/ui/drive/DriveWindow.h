@@ -59,6 +59,9 @@ public:
     std::optional<std::pair<qint64, qint64>> selection() const;
     // Waits for the summary to be built, for the tests and the command line.
     void finishSummary() { m_builder.finish(); }
+    // Waits for all the chart draws from: the summary, the records of a close span and the
+    // records of the last search.
+    void finishDrawing();
     // Saves what the chart shows to path.
     Result<> savePicture(const QString &path);
     // The condition of the last search: the records where it holds are shaded.
@@ -86,6 +89,7 @@ private:
     void readFiner(qint64 first, qint64 end);
     void findRecords();
     void showFound();
+    void showFinerRead();
     void chooseReadings();
     void saveSettings() const;
     void restoreSettings();
@@ -101,6 +105,7 @@ private:
     SpanReadings m_fine;
     bool m_hasFine = false;
     std::unique_ptr<BackgroundTask> m_fineRead;
+    std::shared_ptr<SpanReadings> m_fineReadInto;
     std::pair<qint64, qint64> m_fineAsked{0, 0};
     QString m_findCondition;
     std::unique_ptr<BackgroundTask> m_finding;

@@ -7,7 +7,6 @@
 #include "log/query/SummaryBuilder.h"
 #include "support/RandomLog.h"
 
-#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +21,14 @@ using Veltrane::ScanStart;
 using Veltrane::SummaryBuilder;
 using Veltrane::ValueRange;
 using Veltrane::LogRecord::ReadingCount;
+
+namespace Veltrane {
+struct SummaryBuilderTestAccess {
+    // Logs of a few hundred kilobytes are split between two workers as long ones are.
+    static void splitFrom(SummaryBuilder &builder, qint64 bytes) { builder.m_splitBytes = bytes; }
+    static std::size_t workers(const SummaryBuilder &builder) { return builder.workers(); }
+};
+} // namespace Veltrane
 
 namespace {
 
@@ -175,18 +182,19 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("drive.log"));
-        // Long enough to be read by two workers, each half of it.
-        std::vector<ReadingValues> records = readingsOf(Shape::Gaps, 120000, 11);
+        std::vector<ReadingValues> records = readingsOf(Shape::Gaps, 40000, 11);
         writeFile(path, logText(records), QIODevice::WriteOnly);
-        QVERIFY(QFileInfo(path).size() > 8 << 20);
         const SummaryBuilder::StartAt startAt = [path](qint64 first) {
             return std::optional<ScanStart>(
                 ScanStart{path, first, std::numeric_limits<qint64>::max(), {}, EveryReading});
         };
         DriveSummary summary;
         SummaryBuilder builder(summary);
+        // Read by two workers, each half of it.
+        Veltrane::SummaryBuilderTestAccess::splitFrom(builder, 1 << 20);
         QSignalSpy finished(&builder, &SummaryBuilder::finished);
         builder.rebuild(startAt);
+        QCOMPARE(Veltrane::SummaryBuilderTestAccess::workers(builder), std::size_t(2));
         builder.finish();
         QCOMPARE(finished.count(), 1);
         compareWithBruteForce(summary, records, 11);
@@ -225,18 +233,19 @@ private Q_SLOTS:
         QFETCH(bool, longFirst);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("uneven.log"));
-        const std::vector<ReadingValues> records = readingsOf(Shape::Random, 60000, 21);
+        const std::vector<ReadingValues> records = readingsOf(Shape::Random, 20000, 21);
         writeFile(path,
                   logText(records, 0,
                           [longFirst](std::size_t i) { return (i < 1000) == longFirst ? 20 : 0; }),
                   QIODevice::WriteOnly);
-        QVERIFY(QFileInfo(path).size() > 8 << 20);
         DriveSummary summary;
         SummaryBuilder builder(summary);
+        Veltrane::SummaryBuilderTestAccess::splitFrom(builder, 1 << 20);
         builder.rebuild([path](qint64 first) {
             return std::optional<ScanStart>(
                 ScanStart{path, first, std::numeric_limits<qint64>::max(), {}, EveryReading});
         });
+        QCOMPARE(Veltrane::SummaryBuilderTestAccess::workers(builder), std::size_t(2));
         builder.finish();
         compareWithBruteForce(summary, records, 21);
     }
