@@ -573,12 +573,67 @@ def import_dropped_csv(player, folder):
 
 
 LOG_ARGUMENT = "three-records.LOG"
+def find_named(root, name):
+    """The first node named name under root, whatever its role."""
+    pending = [root]
+    while pending:
+        node = pending.pop(0)
+        if node.name == name:
+            return node
+        pending.extend(children(node))
+    return None
+
+
+def drive_window(player, folder):
+    """Ctrl+D opens the Drive window on the 3,000-record sample; a click on a strip shows the
+    record there, Play moves the cursor, and the player's right-click menu runs Go to."""
+    dates = record_dates(player.arguments[0])
+    player.wait_for_record_date(dates[0])
+    player.keys("ctrl+d")
+    title = "Drive \u2014 drive.log"
+    drive = wait_for("the Drive window", lambda: find(player.app, "frame", title))
+    strips = wait_for("the strips", lambda: find_named(drive, "Strips"))
+    wait_for("the cursor at record 1",
+             lambda: strips.description == "Cursor at record 1" or None)
+    window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                             "^%s$" % title], check=True, capture_output=True,
+                            text=True).stdout.split()[0]
+    extents = strips.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    # Two thirds across the first strip: about record 2,000 of 3,000.
+    x = extents.x + extents.width * 2 // 3
+    y = extents.y + 60
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"],
+                   check=True)
+    shown = wait_for("a record two thirds into the drive",
+                     lambda: player.date_time() in dates[1700:2300] or None)
+    record = dates.index(player.date_time()) + 1
+    wait_for("the cursor at the record shown",
+             lambda: strips.description == "Cursor at record %d" % record or None)
+    assert shown
+    subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "p"], check=True)
+    wait_for("Play moving the cursor",
+             lambda: strips.description not in ("", "Cursor at record %d" % record) or None)
+    subprocess.run(["xdotool", "key", "p"], check=True)
+    # The right-click menu of the player's window runs Go to.
+    main = player.x_window()
+    subprocess.run(["xdotool", "windowfocus", "--sync", main, "mousemove", "--window", main,
+                    "300", "200", "click", "3"], check=True)
+    item = wait_for("Go to in the right-click menu",
+                    lambda: find(player.app, "menu item", "Go to a record or a time"))
+    press(item)
+    dialog = wait_for("the Go to dialog", lambda: find(player.app, "dialog", "Go to"))
+    press(find(dialog, "push button", "Cancel"))
+    wait_for("the Go to dialog to close", lambda: find(player.app, "dialog", "Go to") is None)
+    player.keys("ctrl+q")
+    player.wait_for_exit()
+
+
 SCENARIOS = {"window_and_exit": window_and_exit, "transport": transport, "files": files,
              "log_argument_keys": log_argument_keys, "wayland": wayland,
              "destroyed_from_outside": destroyed_from_outside,
              "changed_underneath": changed_underneath, "jumps": jumps, "follow": follow,
              "find_and_mark": find_and_mark, "import_dropped_csv": import_dropped_csv,
-             "follow_from_nothing": follow_from_nothing}
+             "follow_from_nothing": follow_from_nothing, "drive_window": drive_window}
 STARTED_WITH_A_LOG = {"log_argument_keys", "wayland", "destroyed_from_outside"}
 
 
@@ -586,7 +641,7 @@ def main():
     scenario, program, folder = sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3])
     with tempfile.TemporaryDirectory() as scratch:
         arguments = [LOG_ARGUMENT] if scenario in STARTED_WITH_A_LOG else []
-        if scenario == "jumps":
+        if scenario in ("jumps", "drive_window"):
             arguments = [os.path.join(folder, "drive.log")]
         if scenario == "follow":
             # The first two records of the sample; the writer appends the next eight.

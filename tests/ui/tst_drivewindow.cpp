@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,7 +44,7 @@ QByteArray driveLog()
 
 QPoint pointOf(StripsWidget &strips, qint64 record)
 {
-    return QPoint(int(strips.xOfRecord(record)), strips.height() / 3);
+    return QPoint(qRound(strips.xOfRecord(record)), strips.height() / 3);
 }
 
 } // namespace
@@ -78,7 +79,12 @@ private Q_SLOTS:
         QVERIFY(drive != nullptr);
         QVERIFY(drive->isVisible());
         QCOMPARE(drive->windowTitle(), QStringLiteral("Drive \u2014 drive.log"));
-        QVERIFY(drive->geometry().left() >= rig.window.geometry().right());
+        // Beside the player, as far as the screen lets it.
+        QVERIFY(drive->geometry().left() > rig.window.geometry().left());
+        // On the screen across, however narrow (the offscreen screen is 800 pixels wide).
+        const QRect screen = drive->screen()->availableGeometry();
+        QVERIFY(drive->geometry().left() >= screen.left());
+        QVERIFY(drive->geometry().right() <= screen.right());
         drive->finishSummary();
         QCOMPARE(drive->summary().recordCount(), qint64(Records));
         // The default strips, each with its name and unit.

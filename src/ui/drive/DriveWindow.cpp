@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
@@ -276,11 +277,23 @@ void DriveWindow::restoreSettings()
     }
     m_timeOfDay->setChecked(settings.value(settingsKey("timeOfDay"), false).toBool());
     if (!restoreGeometry(settings.value(settingsKey("geometry")).toByteArray())) {
-        // Beside the player's window, the first time.
-        resize(1000, 640);
-        if (const QWidget *owner = parentWidget()) {
-            move(owner->frameGeometry().topRight() + QPoint(8, 0));
+        // Beside the player's window the first time, as far as the screen lets it: on a small
+        // screen it overlaps the player rather than leave the screen.
+        QSize size(1000, 640);
+        const QWidget *owner = parentWidget();
+        if (owner != nullptr && owner->screen() != nullptr) {
+            const QRect screen = owner->screen()->availableGeometry();
+            // A margin for the frame the window system adds around it.
+            constexpr int Margin = 16;
+            size = size.boundedTo(screen.size() - QSize(2 * Margin, 4 * Margin));
+            QPoint at = owner->frameGeometry().topRight() + QPoint(8, 0);
+            at.setX(
+                std::max(screen.left(), std::min(at.x(), screen.right() - size.width() - Margin)));
+            at.setY(std::max(screen.top(),
+                             std::min(at.y(), screen.bottom() - size.height() - 3 * Margin)));
+            move(at);
         }
+        resize(size);
     }
     restoreState(settings.value(settingsKey("state")).toByteArray());
     chooseReadings();

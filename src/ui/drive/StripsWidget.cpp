@@ -28,6 +28,7 @@ constexpr double MarkReach = 3;
 StripsWidget::StripsWidget(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("strips"));
+    setAccessibleName(tr("Strips"));
     setMouseTracking(false);
     setMinimumSize(320, 200);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -78,6 +79,10 @@ void StripsWidget::showWholeDrive()
 
 void StripsWidget::setCursor(std::optional<qint64> record, const ReadingValues &readings)
 {
+    if (record != m_cursor) {
+        // Where the cursor stands, for a screen reader.
+        setAccessibleDescription(record ? tr("Cursor at record %1").arg(*record) : QString());
+    }
     m_cursor = record;
     m_cursorReadings = readings;
     if (record && m_records > 0 &&

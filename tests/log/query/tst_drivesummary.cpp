@@ -3,7 +3,10 @@
 // The summary a chart of the drive draws from, against the lowest and highest values counted
 // plainly, record by record: at every level, over any span, as it grows, and as a worker builds
 // it from a log that grows or is written over.
+#include "base/BackgroundTask.h"
 #include "log/query/DriveSummary.h"
+#include "log/query/FoundSpans.h"
+#include "log/query/SpanReadings.h"
 #include "log/query/SummaryBuilder.h"
 #include "support/RandomLog.h"
 
@@ -16,7 +19,9 @@
 
 using Veltrane::DriveSummary;
 using Veltrane::EveryReading;
+using Veltrane::FindCondition;
 using Veltrane::ReadingValues;
+using Veltrane::Result;
 using Veltrane::ScanStart;
 using Veltrane::SummaryBuilder;
 using Veltrane::ValueRange;
@@ -248,6 +253,59 @@ private Q_SLOTS:
         QCOMPARE(Veltrane::SummaryBuilderTestAccess::workers(builder), std::size_t(2));
         builder.finish();
         compareWithBruteForce(summary, records, 21);
+    }
+
+    // The records of a span and the spans where a condition holds, read on a worker as the
+    // Drive window reads them, against the readings themselves.
+    void spansReadOnAWorker()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("spans.log"));
+        const std::vector<ReadingValues> records = readingsOf(Shape::Gaps, 3000, 31);
+        writeFile(path, logText(records) + "2026/11/14 09:00:00.000\r\n12\r\n",
+                  QIODevice::WriteOnly);
+        auto span = std::make_shared<Veltrane::SpanReadings>();
+        auto found = std::make_shared<Veltrane::RecordSpans>();
+        const Result<FindCondition> condition = FindCondition::parse(QStringLiteral("MAF > 30"));
+        QVERIFY(condition);
+        Veltrane::BackgroundTask task;
+        task.start([path, span, found,
+                    condition = *condition](const Veltrane::Progress &progress) -> Result<qint64> {
+            Result<Veltrane::SpanReadings> read = Veltrane::readSpan(
+                ScanStart{path, 1001, 2001, {}, (1u << 3) | (1u << 12)}, progress);
+            if (!read) {
+                return read.failure();
+            }
+            *span = std::move(*read);
+            Result<Veltrane::RecordSpans> spans = Veltrane::findSpans(
+                ScanStart{path, 1, std::numeric_limits<qint64>::max(), {}, EveryReading}, condition,
+                progress);
+            if (!spans) {
+                return spans.failure();
+            }
+            *found = std::move(*spans);
+            return qint64(found->size());
+        });
+        QVERIFY(task.waitForResult());
+        QCOMPARE(span->first, 1001);
+        QCOMPARE(span->end, 2001);
+        QVERIFY(span->holds(1001, 2001, 1u << 3) && !span->holds(1001, 2001, 1u << 4));
+        Veltrane::RecordSpans expected;
+        for (qint64 record = 1; record <= qint64(records.size()); ++record) {
+            const std::optional<double> &maf = records[std::size_t(record - 1)][3];
+            if (record > 1000 && record <= 2000) {
+                QCOMPARE(std::isnan(span->at(3, record)), !maf.has_value());
+                QVERIFY(!maf || span->at(3, record) == float(*maf));
+            }
+            if (maf && *maf > 30) {
+                if (!expected.empty() && expected.back().second == record - 1) {
+                    expected.back().second = record;
+                } else {
+                    expected.emplace_back(record, record);
+                }
+            }
+        }
+        QCOMPARE(*found, expected);
     }
 
     void builderSaysWhyItCannotRead()
