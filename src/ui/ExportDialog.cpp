@@ -17,7 +17,7 @@
 namespace Veltrane {
 
 ExportDialog::ExportDialog(qint64 shown, std::optional<std::pair<qint64, qint64>> markedSpan,
-                           QWidget *parent)
+                           QWidget *parent, bool inChart)
     : QDialog(parent), m_shown(shown), m_markedSpan(markedSpan)
 {
     setObjectName(QStringLiteral("ExportDialog"));
@@ -29,7 +29,10 @@ ExportDialog::ExportDialog(qint64 shown, std::optional<std::pair<qint64, qint64>
     m_whole = new QRadioButton(tr("The whole log"), records);
     m_whole->setObjectName(QStringLiteral("whole"));
     m_marked =
-        new QRadioButton(markedSpan ? tr("Between the two marks selected, records %L1 to %L2")
+        new QRadioButton(markedSpan ? (inChart ? tr("The span selected in the Drive window, "
+                                                    "records %L1 to %L2")
+                                               : tr("Between the two marks selected, records %L1 "
+                                                    "to %L2"))
                                           .arg(markedSpan->first)
                                           .arg(markedSpan->second)
                                     : tr("Between two marks (select two in the Marks dialog)"),

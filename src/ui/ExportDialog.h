@@ -22,9 +22,10 @@ namespace Veltrane {
 class ExportDialog final : public QDialog {
     Q_OBJECT
 public:
-    // shown: the record shown; markedSpan: the two selected marks' records, when there are two.
+    // shown: the record shown; markedSpan: the two selected marks' records, when there are two,
+    // or the span selected in the Drive window (inChart).
     ExportDialog(qint64 shown, std::optional<std::pair<qint64, qint64>> markedSpan,
-                 QWidget *parent = nullptr);
+                 QWidget *parent = nullptr, bool inChart = false);
     Q_DISABLE_COPY_MOVE(ExportDialog)
 
     SpanExport::Span span() const;

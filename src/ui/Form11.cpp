@@ -513,6 +513,11 @@ void Form11::rememberFind(const QString &condition)
     }
 }
 
+bool Form11::spanInChart() const
+{
+    return m_driveWindow != nullptr && m_driveWindow->selection().has_value();
+}
+
 std::optional<std::pair<qint64, qint64>> Form11::chosenSpan() const
 {
     if (m_driveWindow != nullptr && m_driveWindow->selection()) {
@@ -656,7 +661,7 @@ void Form11::showStatistics()
     for (auto *old : findChildren<StatisticsDialog *>(QString(), Qt::FindDirectChildrenOnly)) {
         old->close();
     }
-    auto *dialog = new StatisticsDialog(m_player, chosenSpan(), this);
+    auto *dialog = new StatisticsDialog(m_player, chosenSpan(), this, spanInChart());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &StatisticsDialog::jumpRequested, this, [this, dialog](qint64 record) {
         m_player.jumpTo(record);
@@ -679,7 +684,7 @@ void Form11::showExport()
         QApplication::beep();
         return;
     }
-    ExportDialog dialog(shown, chosenSpan(), this);
+    ExportDialog dialog(shown, chosenSpan(), this, spanInChart());
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }

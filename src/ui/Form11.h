@@ -167,6 +167,8 @@ private:
     // The span Statistics and Export take: the one selected in the Drive window, or the one
     // between two marks selected in the Marks dialog.
     std::optional<std::pair<qint64, qint64>> chosenSpan() const;
+    // Whether that span is the one selected in the Drive window.
+    bool spanInChart() const;
     QPushButton *button(QWidget &client, const char *name, const QString &caption, int left,
                         int top);
 

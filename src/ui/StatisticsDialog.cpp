@@ -36,7 +36,7 @@ QString number(double value)
 } // namespace
 
 StatisticsDialog::StatisticsDialog(LogPlayer &player, std::optional<std::pair<qint64, qint64>> span,
-                                   QWidget *parent)
+                                   QWidget *parent, bool inChart)
     : QDialog(parent), m_player(player)
 {
     setObjectName(QStringLiteral("StatisticsDialog"));
@@ -75,7 +75,8 @@ StatisticsDialog::StatisticsDialog(LogPlayer &player, std::optional<std::pair<qi
 
     const QString log = QFileInfo(player.LogPath()).fileName();
     if (span) {
-        m_spanText = tr("Records %L1 to %L2 of %3, between two marks")
+        m_spanText = (inChart ? tr("Records %L1 to %L2 of %3, selected in the Drive window")
+                              : tr("Records %L1 to %L2 of %3, between two marks"))
                          .arg(span->first)
                          .arg(span->second)
                          .arg(log);

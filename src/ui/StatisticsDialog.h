@@ -29,9 +29,10 @@ class StatisticsDialog final : public QDialog {
 public:
     enum Column { ReadingColumn, MinimumColumn, MaximumColumn, MeanColumn, NotNumbersColumn };
 
-    // span: the first and the last record to read; the whole log without one.
+    // span: the first and the last record to read, the span selected in the Drive window
+    // (inChart) or between two marks; the whole log without one.
     StatisticsDialog(LogPlayer &player, std::optional<std::pair<qint64, qint64>> span,
-                     QWidget *parent = nullptr);
+                     QWidget *parent = nullptr, bool inChart = false);
     ~StatisticsDialog() override;
     Q_DISABLE_COPY_MOVE(StatisticsDialog)
 

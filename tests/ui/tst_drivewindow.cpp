@@ -7,11 +7,13 @@
 #include "support/TimedLogs.h"
 #include "support/WindowRig.h"
 #include "ui/GoToDialog.h"
+#include "ui/StatisticsDialog.h"
 #include "ui/drive/DriveWindow.h"
 #include "ui/drive/StripsWidget.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -178,6 +180,18 @@ private Q_SLOTS:
         QTest::mouseRelease(&strips, Qt::LeftButton, Qt::ShiftModifier, pointOf(strips, 150));
         QCOMPARE(drive.selection(), std::optional(std::pair<qint64, qint64>(150, 200)));
         QCOMPARE(rig.window.player().shownRecord(), qint64(1)); // a selection moves nothing
+        // Statistics take the span selected.
+        rig.window.showStatistics();
+        auto *statistics = rig.window.findChild<Veltrane::StatisticsDialog *>();
+        QVERIFY(statistics != nullptr);
+        while (!statistics->readSlice()) {
+        }
+        QVERIFY2(statistics->findChild<QLabel *>(QStringLiteral("status"))
+                     ->text()
+                     .startsWith(QStringLiteral("Records 150 to 200 of drive.log, selected in the "
+                                                "Drive window")),
+                 qPrintable(statistics->findChild<QLabel *>(QStringLiteral("status"))->text()));
+        statistics->close();
         drive.zoomToSelection();
         QCOMPARE(strips.span().first, 150.0);
         QCOMPARE(strips.span().end, 201.0);
@@ -261,7 +275,7 @@ private Q_SLOTS:
             return QByteArray::number(line == 3 ? 9000 + record : line);
         }));
         file.close();
-        drive.readOnWhileFollowing();
+        drive.lookAtTheLog();
         drive.finishSummary();
         QCOMPARE(drive.summary().recordCount(), qint64(Records + 100));
         QCOMPARE(drive.strips().recordCount(), qint64(Records + 100));
@@ -273,7 +287,7 @@ private Q_SLOTS:
             return QByteArray::number(line == 3 ? 4000 : line) + "0";
         }));
         file.close();
-        drive.readOnWhileFollowing();
+        drive.lookAtTheLog();
         drive.finishSummary();
         QCOMPARE(drive.summary().range(1, 1, Records + 101).high, 40000.0f);
     }

@@ -90,7 +90,7 @@ DriveWindow::DriveWindow(LogPlayer &player, MarkBook &marks, MessageSink &messag
     });
     connect(&m_marks, &MarkBook::marksChanged, this, &DriveWindow::refreshMarks);
     m_followCheck.setInterval(FollowCheckMs);
-    connect(&m_followCheck, &QTimer::timeout, this, &DriveWindow::readOnWhileFollowing);
+    connect(&m_followCheck, &QTimer::timeout, this, &DriveWindow::lookAtTheLog);
     m_followCheck.start();
 
     if (m_player.logOpen()) {
@@ -464,18 +464,32 @@ void DriveWindow::onRecordShown()
     }
 }
 
-void DriveWindow::readOnWhileFollowing()
+void DriveWindow::lookAtTheLog()
 {
+    const QString changed = tr("The log was changed or cannot be read any more: reload it (Home) "
+                               "to draw it again.");
     if (!m_player.logOpen()) {
         if (m_summary.recordCount() > 0) {
-            m_strips->setNote(tr("The log was changed or cannot be read any more: reload it (Home) "
-                                 "to draw it again."));
+            m_strips->setNote(changed);
         }
         return;
     }
-    if (m_player.following() && !m_builder.running()) {
-        m_builder.readOn(startAt());
+    if (m_builder.running() || m_summarisedPath.isEmpty()) {
+        return;
     }
+    const FileLook look = lookAtPath(m_summarisedPath);
+    if (look.found() && m_summarised && look.identity == *m_summarised) {
+        return;
+    }
+    // The same file, as long or longer: what was added is read on, after the last run read
+    // again to make sure it was only added to. Anything else is not the log that was drawn.
+    if (look.found() && m_summarised && look.identity.isSameFile(*m_summarised) &&
+        look.identity.size >= m_summarised->size) {
+        m_summarised = look.identity;
+        m_builder.readOn(startAt());
+        return;
+    }
+    m_strips->setNote(changed);
 }
 
 void DriveWindow::refreshMarks()

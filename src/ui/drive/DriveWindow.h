@@ -70,8 +70,9 @@ public:
     void finishFinding();
 
 public Q_SLOTS:
-    // The timer's tick: while the player follows its log, what was written since is summed up.
-    void readOnWhileFollowing();
+    // The timer's tick: what was written to the log since is summed up; a log replaced or cut
+    // shorter is said to be so across the chart until it is opened again.
+    void lookAtTheLog();
     void showWholeDrive();
     void zoomToSelection();
     void savePictureAs();
