@@ -342,16 +342,22 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
     // The time axis.
     painter.setPen(QColor(90, 90, 90));
     const double axisY = layout.timeAxisTop;
+    // Where the logger paused, round times fall on records close together: a label that would
+    // run into the one before is left out.
+    double lastRight = -1e9;
     for (const auto &[record, label] : picture.timeTicks) {
         const double x = std::floor(xOf(record)) + 0.5;
         if (x < layout.left || x > layout.left + layout.width) {
             continue;
         }
-        painter.drawLine(QLineF(x, axisY, x, axisY + 4));
         const double textWidth = metrics.horizontalAdvance(label);
-        painter.drawText(QPointF(std::clamp(x - textWidth / 2, 0.0, size.width() - textWidth),
-                                 axisY + 4 + metrics.ascent()),
-                         label);
+        const double textLeft = std::clamp(x - textWidth / 2, 0.0, size.width() - textWidth);
+        if (textLeft < lastRight + 8) {
+            continue;
+        }
+        lastRight = textLeft + textWidth;
+        painter.drawLine(QLineF(x, axisY, x, axisY + 4));
+        painter.drawText(QPointF(textLeft, axisY + 4 + metrics.ascent()), label);
     }
     // The axis's title centred under its labels.
     painter.drawText(
