@@ -261,8 +261,9 @@ private Q_SLOTS:
         rig.window.rememberFind(QStringLiteral("RPM > 3500"));
         rig.window.showDriveWindow();
         DriveWindow &drive = *rig.window.driveWindow();
-        drive.finishSummary();
-        drive.finishFinding();
+        QVERIFY(QTest::qWaitForWindowExposed(&drive));
+        drive.finishDrawing();
+        QVERIFY(!drive.strips().picture().strips.front().values.empty());
         using Spans = std::vector<std::pair<qint64, qint64>>;
         QCOMPARE(drive.strips().picture().found, Spans({{271, 400}}));
         rig.window.rememberFind(QStringLiteral("RPM < 820 or Water > 1000"));
@@ -278,6 +279,12 @@ private Q_SLOTS:
         drive.lookAtTheLog();
         drive.finishSummary();
         QCOMPARE(drive.summary().recordCount(), qint64(Records + 100));
+        // The records added are read too where the chart draws record by record.
+        drive.finishDrawing();
+        const Veltrane::StripData &rpm = drive.strips().picture().strips.front();
+        QVERIFY(!rpm.values.empty());
+        QCOMPARE(rpm.firstRecord + qint64(rpm.values.size()) - 1, qint64(Records + 100));
+        QCOMPARE(rpm.values.back(), 9100.0f);
         QCOMPARE(drive.strips().recordCount(), qint64(Records + 100));
         QCOMPARE(drive.summary().range(1, 1, Records + 101).high, 9100.0f);
 

@@ -410,6 +410,8 @@ void DriveWindow::showFinerRead()
         m_fine = std::move(*m_fineReadInto);
         m_fineReadInto.reset();
         m_hasFine = true;
+        // Asked of the records the log held then: those it gains later are asked for again.
+        m_fineAsked.second = std::min(m_fineAsked.second, m_fine.end);
         m_strips->setSources(sources());
     }
 }
