@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "log/query/ReadingFold.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Veltrane {
+
+Result<CellEdges> CellEdges::parse(const QString &text)
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
+    const QStringList words = text.split(separators, Qt::SkipEmptyParts);
+    CellEdges edges;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const std::optional<double> value = readingValue(words.at(i).toUtf8());
+        if (!value || !std::isfinite(*value)) {
+            return Failure{tr("'%1' is not a number (edge %2)").arg(words.at(i)).arg(i + 1),
+                           FailureKind::Malformed};
+        }
+        if (!edges.m_edges.empty() && *value <= edges.m_edges.back()) {
+            return Failure{
+                tr("edge %1 (%2) is not above the one before").arg(i + 1).arg(words.at(i)),
+                FailureKind::Malformed};
+        }
+        edges.m_edges.push_back(*value);
+    }
+    if (edges.m_edges.size() < 2) {
+        return Failure{tr("a table needs at least two edges, one cell"), FailureKind::Malformed};
+    }
+    if (edges.cellCount() > MostCells) {
+        return Failure{tr("at most %1 cells").arg(MostCells), FailureKind::Malformed};
+    }
+    return edges;
+}
+
+Result<CellEdges> CellEdges::steps(double from, double to, double step)
+{
+    if (!std::isfinite(from) || !std::isfinite(to) || !std::isfinite(step) || step <= 0 ||
+        to <= from) {
+        return Failure{tr("the edges go from a value up to a larger one, by a step above 0"),
+                       FailureKind::Malformed};
+    }
+    const double cells = std::ceil((to - from) / step - 1e-9);
+    if (cells > MostCells) {
+        return Failure{tr("at most %1 cells").arg(MostCells), FailureKind::Malformed};
+    }
+    CellEdges edges;
+    for (int i = 0; i <= int(cells); ++i) {
+        // Multiplied, not added up, so that 0.1 steps do not drift.
+        edges.m_edges.push_back(from + step * i);
+    }
+    return edges;
+}
+
+std::optional<int> CellEdges::cellOf(double value) const
+{
+    if (m_edges.size() < 2 || !(value >= m_edges.front()) || value > m_edges.back()) {
+        return std::nullopt;
+    }
+    // The first edge above the value closes its cell; the last edge belongs to the last cell.
+    const auto above = std::upper_bound(m_edges.begin(), m_edges.end(), value);
+    const int cell = int(above - m_edges.begin()) - 1;
+    return std::min(cell, cellCount() - 1);
+}
+
+QString CellEdges::text() const
+{
+    QStringList words;
+    for (const double edge : m_edges) {
+        words << QLocale::c().toString(edge, 'g', 12);
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+bool TransientFilter::keep(const ReadingValues &readings)
+{
+    const std::optional<double> &now = readings[std::size_t(m_rule.reading)];
+    const bool sudden = now && m_before && std::abs(*now - *m_before) > m_rule.maxChange;
+    // A record without the reading keeps the last value to compare the next one with.
+    if (now) {
+        m_before = now;
+    }
+    if (sudden) {
+        m_skipping = m_rule.skipRecords;
+        return false;
+    }
+    if (m_skipping > 0) {
+        --m_skipping;
+        return false;
+    }
+    return true;
+}
+
+std::optional<double> CellStatistics::mean() const
+{
+    return values > 0 ? std::optional(sum / double(values)) : std::nullopt;
+}
+
+std::optional<double> CellStatistics::spread() const
+{
+    if (values == 0) {
+        return std::nullopt;
+    }
+    const double mean = sum / double(values);
+    return std::sqrt(std::max(0.0, sumOfSquares / double(values) - mean * mean));
+}
+
+ReadingFold::ReadingFold(FoldPlan plan)
+    : m_plan(std::move(plan)), m_cells(std::size_t(std::max(0, m_plan.xEdges.cellCount())) *
+                                       std::size_t(std::max(0, m_plan.yEdges.cellCount())))
+{
+    if (m_plan.transient) {
+        m_transient.emplace(*m_plan.transient);
+    }
+}
+
+void ReadingFold::add(qint64, const ReadingValues &readings)
+{
+    ++m_read;
+    // The transient rule sees every record, so that a change is measured from the record
+    // before, whether or not the condition kept that one.
+    const bool steady = !m_transient || m_transient->keep(readings);
+    if (!steady || (m_plan.condition && !m_plan.condition->matches(readings))) {
+        return;
+    }
+    ++m_kept;
+    const std::optional<double> &x = readings[std::size_t(m_plan.x)];
+    const std::optional<double> &y = readings[std::size_t(m_plan.y)];
+    const std::optional<int> xCell = x ? m_plan.xEdges.cellOf(*x) : std::nullopt;
+    const std::optional<int> yCell = y ? m_plan.yEdges.cellOf(*y) : std::nullopt;
+    if (!xCell || !yCell) {
+        return;
+    }
+    ++m_inCells;
+    CellStatistics &cell =
+        m_cells[std::size_t(*yCell) * std::size_t(m_plan.xEdges.cellCount()) + std::size_t(*xCell)];
+    ++cell.records;
+    if (const std::optional<double> &z = readings[std::size_t(m_plan.z)]) {
+        ++cell.values;
+        cell.sum += *z;
+        cell.sumOfSquares += *z * *z;
+        cell.low = std::min(cell.low, *z);
+        cell.high = std::max(cell.high, *z);
+    }
+}
+
+Result<ReadingFold> foldRecords(const ScanStart &start, const FoldPlan &plan,
+                                const Progress &progress)
+{
+    Result<std::unique_ptr<RecordScan>> opened = RecordScan::open(start);
+    if (!opened) {
+        return opened.failure();
+    }
+    RecordScan &scan = **opened;
+    ReadingFold fold(plan);
+    const RecordScan::Visit visit = [&](qint64 record, const ReadingValues &readings) {
+        fold.add(record, readings);
+        return true;
+    };
+    while (!scan.run(30, visit)) {
+        if (!progress(scan.percent())) {
+            return Failure{QCoreApplication::translate("Veltrane::ReadingFold", "Cancelled."),
+                           FailureKind::Cancelled};
+        }
+    }
+    if (scan.failed()) {
+        return Failure{scan.errorString()};
+    }
+    return fold;
+}
+
+} // namespace Veltrane

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#pragma once
+
+#include "base/Progress.h"
+#include "base/Result.h"
+#include "log/file/ReadingValue.h"
+#include "log/query/FindCondition.h"
+#include "log/query/RecordScan.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace Veltrane {
+
+// The edges of the cells along one axis of a table, ascending: cell i holds the values from
+// edges[i] up to but not including edges[i + 1]; the last cell holds its upper edge too, so that
+// a table from 0 to 7000 takes 7000 in.
+class CellEdges final {
+    Q_DECLARE_TR_FUNCTIONS(Veltrane::CellEdges)
+public:
+    static constexpr int MostCells = 1000;
+
+    // "500 1000 1500 2000", blanks or commas between: at least two edges, each above the one
+    // before; why not otherwise, with the place of what cannot be read.
+    static Result<CellEdges> parse(const QString &text);
+    // from, from + step, ... up to to (to included when a step lands on it, else the edge after).
+    static Result<CellEdges> steps(double from, double to, double step);
+
+    const std::vector<double> &edges() const { return m_edges; }
+    int cellCount() const { return int(m_edges.size()) - 1; }
+    // The cell value falls in; none below the first edge or above the last.
+    std::optional<int> cellOf(double value) const;
+    // The edges as parse() reads them.
+    QString text() const;
+
+private:
+    std::vector<double> m_edges;
+};
+
+// Leaves out the records just after a sudden change of one reading, as tuners do with the
+// transients of the throttle: a record whose reading differs from the record before's by more
+// than maxChange is left out, and so are the skipRecords records after it.
+struct TransientRule {
+    int reading = 2;
+    double maxChange = 0.5;
+    int skipRecords = 10;
+};
+
+class TransientFilter final {
+public:
+    explicit TransientFilter(TransientRule rule) : m_rule(rule) {}
+    // Whether the next record is kept.
+    bool keep(const ReadingValues &readings);
+
+private:
+    TransientRule m_rule;
+    std::optional<double> m_before;
+    int m_skipping = 0;
+};
+
+// What a cell holds of the records that fell in it: how many, and of the Z reading (of those
+// whose Z is a number) how many, the sum and sum of squares, the lowest and the highest.
+struct CellStatistics {
+    qint64 records = 0;
+    qint64 values = 0;
+    double sum = 0;
+    double sumOfSquares = 0;
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+
+    std::optional<double> mean() const;
+    // The standard deviation of Z in the cell.
+    std::optional<double> spread() const;
+};
+
+// Which records a fold keeps and onto which table it folds them: X and Y with their cells, Z
+// summed up in each cell, and optionally a condition and a transient rule.
+struct FoldPlan {
+    int x = 1;
+    CellEdges xEdges;
+    int y = 3;
+    CellEdges yEdges;
+    int z = 12;
+    std::optional<FindCondition> condition;
+    std::optional<TransientRule> transient;
+};
+
+// A drive folded onto a table of X by Y cells.
+class ReadingFold final {
+public:
+    explicit ReadingFold(FoldPlan plan);
+
+    // Takes the next record in: it counts where the condition holds and the transient rule keeps
+    // it, and then in the cell of its X and Y, when both are numbers that fall in one.
+    void add(qint64 record, const ReadingValues &readings);
+
+    const FoldPlan &plan() const { return m_plan; }
+    const CellStatistics &cell(int xCell, int yCell) const
+    {
+        return m_cells[std::size_t(yCell) * std::size_t(m_plan.xEdges.cellCount()) +
+                       std::size_t(xCell)];
+    }
+    // The records read, those the condition and the transient rule kept, and those of them that
+    // fell in a cell.
+    qint64 recordsRead() const { return m_read; }
+    qint64 recordsKept() const { return m_kept; }
+    qint64 recordsInCells() const { return m_inCells; }
+
+private:
+    FoldPlan m_plan;
+    std::optional<TransientFilter> m_transient;
+    std::vector<CellStatistics> m_cells;
+    qint64 m_read = 0;
+    qint64 m_kept = 0;
+    qint64 m_inCells = 0;
+};
+
+// Folds the records of start's span through a reader opened on the calling thread, cancelled
+// through progress.
+Result<ReadingFold> foldRecords(const ScanStart &start, const FoldPlan &plan,
+                                const Progress &progress);
+
+} // namespace Veltrane

@@ -1,0 +1,288 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+// A drive folded onto a table of two readings: cell edges as typed, the transient rule, and the
+// cells against a plain count of random logs, with and without a condition and the rule.
+#include "log/query/ReadingFold.h"
+#include "support/RandomLog.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using Veltrane::CellEdges;
+using Veltrane::FindCondition;
+using Veltrane::FoldPlan;
+using Veltrane::ReadingFold;
+using Veltrane::ReadingValues;
+using Veltrane::TransientFilter;
+using Veltrane::TransientRule;
+using Veltrane::LogRecord::ReadingCount;
+
+namespace {
+
+constexpr int Rpm = 1;
+constexpr int Tps = 2;
+constexpr int Maf = 3;
+constexpr int AirFuel = 12;
+
+CellEdges edgesOf(const char *text)
+{
+    Veltrane::Result<CellEdges> edges = CellEdges::parse(QString::fromLatin1(text));
+    if (!edges) {
+        qFatal("%s: %s", text, qPrintable(edges.error()));
+    }
+    return *edges;
+}
+
+// Random records: RPM and MAF often exactly on an edge, now and then outside every cell or no
+// number at all; TPS jumps now and then; A/F missing in some.
+std::vector<ReadingValues> randomRecords(int count, std::uint64_t seed)
+{
+    RandomLog random(seed, {});
+    std::vector<ReadingValues> records;
+    records.resize(std::size_t(count));
+    double tps = 1;
+    for (ReadingValues &record : records) {
+        const int rpmKind = random.below(10);
+        if (rpmKind > 0) {
+            record[Rpm] = rpmKind == 1 ? 500.0 * random.below(16) : 300.0 + random.below(7200);
+        }
+        const int mafKind = random.below(10);
+        if (mafKind > 0) {
+            record[Maf] = mafKind == 1 ? double(random.below(7)) : random.below(700) / 100.0;
+        }
+        tps = random.below(20) == 0 ? random.below(50) / 10.0 : tps + (random.below(3) - 1) * 0.05;
+        record[Tps] = tps;
+        if (random.below(8) > 0) {
+            record[AirFuel] = 110.0 + random.below(600) / 10.0;
+        }
+    }
+    return records;
+}
+
+int plainCell(const std::vector<double> &edges, double value)
+{
+    for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
+        const bool last = i + 2 == edges.size();
+        if (value >= edges[i] && (value < edges[i + 1] || (last && value == edges[i + 1]))) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestReadingFold final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void edgesAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("edges"); // or the reason, after "!"
+        QTest::newRow("blanks") << "500 1000  1500"
+                                << "500 1000 1500";
+        QTest::newRow("commas and decimals") << "0,0.5, 1.25"
+                                             << "0 0.5 1.25";
+        QTest::newRow("negative") << "-20 -10 0"
+                                  << "-20 -10 0";
+        QTest::newRow("one edge") << "500"
+                                  << "!a table needs at least two edges, one cell";
+        QTest::newRow("not ascending") << "500 1000 1000"
+                                       << "!edge 3 (1000) is not above the one before";
+        QTest::newRow("a word") << "500 lots"
+                                << "!'lots' is not a number (edge 2)";
+    }
+
+    void edgesAsTyped()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, edges);
+        const Veltrane::Result<CellEdges> parsed = CellEdges::parse(text);
+        QCOMPARE(parsed ? parsed->text() : QLatin1Char('!') + parsed.error(), edges);
+    }
+
+    void edgesInSteps()
+    {
+        QCOMPARE(CellEdges::steps(0, 1, 0.1)->text(),
+                 QStringLiteral("0 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1"));
+        QCOMPARE(CellEdges::steps(500, 1700, 500)->text(), QStringLiteral("500 1000 1500 2000"));
+        QVERIFY(!CellEdges::steps(0, 1, 0));
+        QVERIFY(!CellEdges::steps(0, 1e9, 1));
+    }
+
+    void valuesFallInCells_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("cell"); // -1 for none
+        QTest::newRow("first edge") << 500.0 << 0;
+        QTest::newRow("inner edge: the cell above") << 1000.0 << 1;
+        QTest::newRow("just under") << 999.999 << 0;
+        QTest::newRow("last edge: the last cell") << 1500.0 << 1;
+        QTest::newRow("below") << 499.0 << -1;
+        QTest::newRow("above") << 1500.5 << -1;
+        QTest::newRow("not a number") << qQNaN() << -1;
+    }
+
+    void valuesFallInCells()
+    {
+        QFETCH(double, value);
+        QFETCH(int, cell);
+        QCOMPARE(edgesOf("500 1000 1500").cellOf(value).value_or(-1), cell);
+    }
+
+    // TPS over records, and which the rule (a change above 0.5 leaves out that record and the
+    // two after it) keeps.
+    void transients_data()
+    {
+        QTest::addColumn<QList<double>>("tps"); // NaN: no number
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("steady") << QList<double>{1, 1.2, 1.4, 1.6} << "1111";
+        QTest::newRow("a jump") << QList<double>{1, 2, 2, 2, 2, 2} << "100011";
+        QTest::newRow("a jump inside the skip starts it again")
+            << QList<double>{1, 2, 3, 3, 3, 3} << "100001";
+        QTest::newRow("a gap compares with the last number")
+            << QList<double>{1, qQNaN(), 2, 2, 2, 2} << "110001";
+        QTest::newRow("down as up") << QList<double>{3, 1, 1, 1} << "1000";
+    }
+
+    void transients()
+    {
+        QFETCH(QList<double>, tps);
+        QFETCH(QString, kept);
+        TransientFilter filter(TransientRule{Tps, 0.5, 2});
+        QString said;
+        for (const double value : tps) {
+            ReadingValues readings{};
+            if (!std::isnan(value)) {
+                readings[Tps] = value;
+            }
+            said += filter.keep(readings) ? QLatin1Char('1') : QLatin1Char('0');
+        }
+        QCOMPARE(said, kept);
+    }
+
+    // Every cell against a plain count, read from a log on disk as the Drive window reads it.
+    void cellsAgainstAPlainCount_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<bool>("transient");
+        QTest::newRow("every record") << "" << false;
+        QTest::newRow("a condition") << "A/F > 130 or RPM < 1000" << false;
+        QTest::newRow("the transient rule") << "" << true;
+        QTest::newRow("both") << "TPS < 4" << true;
+    }
+
+    void cellsAgainstAPlainCount()
+    {
+        QFETCH(QString, condition);
+        QFETCH(bool, transient);
+        const std::vector<ReadingValues> records = randomRecords(20000, 41);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("fold.log"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            for (const ReadingValues &record : records) {
+                file.write("2026/11/14 08:00:00.000\n");
+                for (const std::optional<double> &value : record) {
+                    file.write((value ? QByteArray::number(*value, 'g', 17) : QByteArray("-")) +
+                               '\n');
+                }
+            }
+        }
+        FoldPlan plan;
+        plan.x = Rpm;
+        plan.xEdges = edgesOf("500 1000 1500 2000 3000 4000 5500 7000");
+        plan.y = Maf;
+        plan.yEdges = edgesOf("0 1 2 3 4 6");
+        plan.z = AirFuel;
+        if (!condition.isEmpty()) {
+            plan.condition = *FindCondition::parse(condition);
+        }
+        if (transient) {
+            plan.transient = TransientRule{Tps, 0.5, 5};
+        }
+        const Veltrane::Result<ReadingFold> fold = Veltrane::foldRecords(
+            {path, 1, std::numeric_limits<qint64>::max(), {}, Veltrane::EveryReading}, plan,
+            [](int) { return true; });
+        QVERIFY2(fold, qPrintable(fold.error()));
+
+        // The plain count: the rule first over every record, then the condition, then the cells.
+        struct Plain {
+            qint64 records = 0;
+            std::vector<double> z;
+        };
+        const int xCells = plan.xEdges.cellCount();
+        const int yCells = plan.yEdges.cellCount();
+        std::vector<Plain> cells(std::size_t(xCells * yCells));
+        qint64 kept = 0;
+        int skipping = 0;
+        std::optional<double> before;
+        for (const ReadingValues &record : records) {
+            bool steady = true;
+            if (transient) {
+                const std::optional<double> &tps = record[Tps];
+                if (tps && before && std::abs(*tps - *before) > 0.5) {
+                    skipping = 6; // the record itself and the five after it
+                }
+                if (tps) {
+                    before = tps;
+                }
+                steady = skipping == 0;
+                skipping = std::max(0, skipping - 1);
+            }
+            if (!steady || (plan.condition && !plan.condition->matches(record))) {
+                continue;
+            }
+            ++kept;
+            const int x = record[Rpm] ? plainCell(plan.xEdges.edges(), *record[Rpm]) : -1;
+            const int y = record[Maf] ? plainCell(plan.yEdges.edges(), *record[Maf]) : -1;
+            if (x < 0 || y < 0) {
+                continue;
+            }
+            Plain &cell = cells[std::size_t(y * xCells + x)];
+            ++cell.records;
+            if (record[AirFuel]) {
+                cell.z.push_back(*record[AirFuel]);
+            }
+        }
+        QCOMPARE(fold->recordsRead(), qint64(records.size()));
+        QCOMPARE(fold->recordsKept(), kept);
+        int empty = 0;
+        for (int y = 0; y < yCells; ++y) {
+            for (int x = 0; x < xCells; ++x) {
+                const Plain &plain = cells[std::size_t(y * xCells + x)];
+                const Veltrane::CellStatistics &cell = fold->cell(x, y);
+                QCOMPARE(cell.records, plain.records);
+                QCOMPARE(cell.values, qint64(plain.z.size()));
+                if (plain.z.empty()) {
+                    ++empty;
+                    QVERIFY(!cell.mean() && !cell.spread());
+                    continue;
+                }
+                double sum = 0;
+                for (const double z : plain.z) {
+                    sum += z;
+                }
+                const double mean = sum / double(plain.z.size());
+                double squares = 0;
+                for (const double z : plain.z) {
+                    squares += (z - mean) * (z - mean);
+                }
+                QVERIFY(std::abs(*cell.mean() - mean) < 1e-9 * std::abs(mean));
+                QVERIFY(std::abs(*cell.spread() - std::sqrt(squares / double(plain.z.size()))) <
+                        1e-6);
+                QCOMPARE(cell.low, *std::min_element(plain.z.begin(), plain.z.end()));
+                QCOMPARE(cell.high, *std::max_element(plain.z.begin(), plain.z.end()));
+            }
+        }
+        // Most cells hold records, or the comparison would show little.
+        QVERIFY(empty < xCells * yCells / 4);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReadingFold)
+#include "tst_readingfold.moc"
