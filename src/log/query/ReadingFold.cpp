@@ -109,22 +109,32 @@ std::optional<double> CellStatistics::spread() const
     return std::sqrt(std::max(0.0, sumOfSquares / double(values) - mean * mean));
 }
 
-ReadingFold::ReadingFold(FoldPlan plan)
-    : m_plan(std::move(plan)), m_cells(std::size_t(std::max(0, m_plan.xEdges.cellCount())) *
-                                       std::size_t(std::max(0, m_plan.yEdges.cellCount())))
+RecordFilter::RecordFilter(std::optional<FindCondition> condition,
+                           std::optional<TransientRule> transient)
+    : m_condition(std::move(condition))
 {
-    if (m_plan.transient) {
-        m_transient.emplace(*m_plan.transient);
+    if (transient) {
+        m_transient.emplace(*transient);
     }
+}
+
+bool RecordFilter::keep(const ReadingValues &readings)
+{
+    const bool steady = !m_transient || m_transient->keep(readings);
+    return steady && (!m_condition || m_condition->matches(readings));
+}
+
+ReadingFold::ReadingFold(FoldPlan plan)
+    : m_plan(std::move(plan)), m_filter(m_plan.condition, m_plan.transient),
+      m_cells(std::size_t(std::max(0, m_plan.xEdges.cellCount())) *
+              std::size_t(std::max(0, m_plan.yEdges.cellCount())))
+{
 }
 
 void ReadingFold::add(qint64, const ReadingValues &readings)
 {
     ++m_read;
-    // The transient rule sees every record, so that a change is measured from the record
-    // before, whether or not the condition kept that one.
-    const bool steady = !m_transient || m_transient->keep(readings);
-    if (!steady || (m_plan.condition && !m_plan.condition->matches(readings))) {
+    if (!m_filter.keep(readings)) {
         return;
     }
     ++m_kept;
@@ -171,6 +181,84 @@ Result<ReadingFold> foldRecords(const ScanStart &start, const FoldPlan &plan,
         return Failure{scan.errorString()};
     }
     return fold;
+}
+
+void ScatterPoints::add(qint64 record, double x, double y)
+{
+    m_x.push_back(ValueRange::narrowed(x));
+    m_y.push_back(ValueRange::narrowed(y));
+    m_records.push_back(record);
+    m_xLow = std::min(m_xLow, double(m_x.back()));
+    m_xHigh = std::max(m_xHigh, double(m_x.back()));
+    m_yLow = std::min(m_yLow, double(m_y.back()));
+    m_yHigh = std::max(m_yHigh, double(m_y.back()));
+}
+
+std::vector<quint32> ScatterPoints::density(int columns, int rows, double xLow, double xHigh,
+                                            double yLow, double yHigh) const
+{
+    std::vector<quint32> counts(std::size_t(std::max(0, columns) * std::max(0, rows)));
+    if (counts.empty() || !(xHigh > xLow) || !(yHigh > yLow)) {
+        return counts;
+    }
+    const double xCell = columns / (xHigh - xLow);
+    const double yCell = rows / (yHigh - yLow);
+    for (std::size_t i = 0; i < m_records.size(); ++i) {
+        const double x = m_x[i];
+        const double y = m_y[i];
+        if (x < xLow || x > xHigh || y < yLow || y > yHigh) {
+            continue;
+        }
+        const int column = std::min(columns - 1, int((x - xLow) * xCell));
+        const int row = std::min(rows - 1, int((y - yLow) * yCell));
+        ++counts[std::size_t(row * columns + column)];
+    }
+    return counts;
+}
+
+std::optional<qint64> ScatterPoints::nearest(double x, double y, double xScale, double yScale) const
+{
+    std::optional<qint64> found;
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < m_records.size(); ++i) {
+        const double dx = (m_x[i] - x) * xScale;
+        const double dy = (m_y[i] - y) * yScale;
+        const double distance = dx * dx + dy * dy;
+        if (distance < best) {
+            best = distance;
+            found = m_records[i];
+        }
+    }
+    return found;
+}
+
+Result<ScatterPoints> scatterRecords(const ScanStart &start, int x, int y, RecordFilter filter,
+                                     const Progress &progress)
+{
+    Result<std::unique_ptr<RecordScan>> opened = RecordScan::open(start);
+    if (!opened) {
+        return opened.failure();
+    }
+    RecordScan &scan = **opened;
+    ScatterPoints points;
+    const RecordScan::Visit visit = [&](qint64 record, const ReadingValues &readings) {
+        const std::optional<double> &xValue = readings[std::size_t(x)];
+        const std::optional<double> &yValue = readings[std::size_t(y)];
+        if (filter.keep(readings) && xValue && yValue) {
+            points.add(record, *xValue, *yValue);
+        }
+        return true;
+    };
+    while (!scan.run(30, visit)) {
+        if (!progress(scan.percent())) {
+            return Failure{QCoreApplication::translate("Veltrane::ReadingFold", "Cancelled."),
+                           FailureKind::Cancelled};
+        }
+    }
+    if (scan.failed()) {
+        return Failure{scan.errorString()};
+    }
+    return points;
 }
 
 } // namespace Veltrane

@@ -5,6 +5,7 @@
 #include "base/Progress.h"
 #include "base/Result.h"
 #include "log/file/ReadingValue.h"
+#include "log/query/DriveSummary.h"
 #include "log/query/FindCondition.h"
 #include "log/query/RecordScan.h"
 
@@ -63,6 +64,19 @@ private:
     int m_skipping = 0;
 };
 
+// Which records a scatter or a table keeps: those the condition holds for and the transient rule
+// keeps. The rule sees every record, so that a change is measured from the record before,
+// whether or not the condition kept that one.
+class RecordFilter final {
+public:
+    RecordFilter(std::optional<FindCondition> condition, std::optional<TransientRule> transient);
+    bool keep(const ReadingValues &readings);
+
+private:
+    std::optional<FindCondition> m_condition;
+    std::optional<TransientFilter> m_transient;
+};
+
 // What a cell holds of the records that fell in it: how many, and of the Z reading (of those
 // whose Z is a number) how many, the sum and sum of squares, the lowest and the highest.
 struct CellStatistics {
@@ -113,7 +127,7 @@ public:
 
 private:
     FoldPlan m_plan;
-    std::optional<TransientFilter> m_transient;
+    RecordFilter m_filter;
     std::vector<CellStatistics> m_cells;
     qint64 m_read = 0;
     qint64 m_kept = 0;
@@ -124,5 +138,41 @@ private:
 // through progress.
 Result<ReadingFold> foldRecords(const ScanStart &start, const FoldPlan &plan,
                                 const Progress &progress);
+
+// The records of a scatter of two readings (those the filter keeps where both are numbers), and
+// what a picture of it needs of them: how many fall in each cell of a grid over it, and the
+// record nearest a place.
+class ScatterPoints final {
+public:
+    void add(qint64 record, double x, double y);
+    std::size_t size() const { return m_records.size(); }
+    // The lowest and highest X and Y; empty with no point.
+    double xLow() const { return m_xLow; }
+    double xHigh() const { return m_xHigh; }
+    double yLow() const { return m_yLow; }
+    double yHigh() const { return m_yHigh; }
+
+    // How many points fall in each cell of a grid of columns by rows over X from xLow to xHigh
+    // and Y from yLow to yHigh, row by row from the lowest Y; a point on a high edge falls in
+    // the last cell, one outside in none.
+    std::vector<quint32> density(int columns, int rows, double xLow, double xHigh, double yLow,
+                                 double yHigh) const;
+    // The record whose point lies nearest (x, y), distances measured after scaling X by xScale
+    // and Y by yScale (pixels a unit); the earliest of equally near ones; none without points.
+    std::optional<qint64> nearest(double x, double y, double xScale, double yScale) const;
+
+private:
+    std::vector<float> m_x;
+    std::vector<float> m_y;
+    std::vector<qint64> m_records;
+    double m_xLow = std::numeric_limits<double>::infinity();
+    double m_xHigh = -std::numeric_limits<double>::infinity();
+    double m_yLow = std::numeric_limits<double>::infinity();
+    double m_yHigh = -std::numeric_limits<double>::infinity();
+};
+
+// The scatter of readings x and y over start's span, of the records filter keeps.
+Result<ScatterPoints> scatterRecords(const ScanStart &start, int x, int y, RecordFilter filter,
+                                     const Progress &progress);
 
 } // namespace Veltrane

@@ -61,6 +61,20 @@ std::vector<ReadingValues> randomRecords(int count, std::uint64_t seed)
     return records;
 }
 
+void writeLog(const QString &path, const std::vector<ReadingValues> &records)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+    for (const ReadingValues &record : records) {
+        file.write("2026/11/14 08:00:00.000\n");
+        for (const std::optional<double> &value : record) {
+            file.write((value ? QByteArray::number(*value, 'g', 17) : QByteArray("-")) + '\n');
+        }
+    }
+}
+
 int plainCell(const std::vector<double> &edges, double value)
 {
     for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
@@ -164,6 +178,69 @@ private Q_SLOTS:
         QCOMPARE(said, kept);
     }
 
+    // The density grid of a scatter against a plain count of its points, edges and outside
+    // points included, read from a log on disk with a condition.
+    void scatterDensityAgainstAPlainCount()
+    {
+        const std::vector<ReadingValues> records = randomRecords(5000, 43);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("scatter.log"));
+        writeLog(path, records);
+        const Veltrane::Result<Veltrane::ScatterPoints> points = Veltrane::scatterRecords(
+            {path, 1, std::numeric_limits<qint64>::max(), {}, Veltrane::EveryReading}, Rpm, Maf,
+            Veltrane::RecordFilter(*FindCondition::parse(QStringLiteral("A/F > 120")), {}),
+            [](int) { return true; });
+        QVERIFY2(points, qPrintable(points.error()));
+        constexpr int Columns = 7;
+        constexpr int Rows = 5;
+        // A grid narrower than the points, so that some fall outside it; 7000 is its high edge.
+        const std::vector<quint32> grid = points->density(Columns, Rows, 500, 7000, 0, 5);
+        std::vector<quint32> plain(Columns * Rows);
+        std::size_t kept = 0;
+        for (const ReadingValues &record : records) {
+            if (!record[Rpm] || !record[Maf] || !record[AirFuel] || !(*record[AirFuel] > 120)) {
+                continue;
+            }
+            ++kept;
+            const double x = *record[Rpm];
+            const double y = *record[Maf];
+            if (x < 500 || x > 7000 || y < 0 || y > 5) {
+                continue;
+            }
+            const int column = std::min(Columns - 1, int((x - 500) / (6500.0 / Columns)));
+            const int row = std::min(Rows - 1, int(y / (5.0 / Rows)));
+            ++plain[std::size_t(row * Columns + column)];
+        }
+        QCOMPARE(points->size(), kept);
+        QCOMPARE(grid, plain);
+    }
+
+    // The record nearest a click, distances in pixels: X in RPM at 0.1 pixel an rpm, Y in MAF
+    // at 100 pixels a volt.
+    void nearestRecord_data()
+    {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::addColumn<qint64>("record");
+        QTest::newRow("on a point") << 2000.0 << 2.0 << qint64(2);
+        QTest::newRow("nearer in pixels, not in units") << 1900.0 << 1.0 << qint64(1);
+        QTest::newRow("equally near: the earlier") << 1500.0 << 1.5 << qint64(1);
+        QTest::newRow("far outside") << 1e6 << -1e6 << qint64(3);
+    }
+
+    void nearestRecord()
+    {
+        QFETCH(double, x);
+        QFETCH(double, y);
+        QFETCH(qint64, record);
+        Veltrane::ScatterPoints points;
+        QCOMPARE(points.nearest(0, 0, 1, 1), std::optional<qint64>());
+        points.add(1, 1000, 1);
+        points.add(2, 2000, 2);
+        points.add(3, 6000, 0.5);
+        QCOMPARE(points.nearest(x, y, 0.1, 100), std::optional<qint64>(record));
+    }
+
     // Every cell against a plain count, read from a log on disk as the Drive window reads it.
     void cellsAgainstAPlainCount_data()
     {
@@ -182,17 +259,7 @@ private Q_SLOTS:
         const std::vector<ReadingValues> records = randomRecords(20000, 41);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("fold.log"));
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            for (const ReadingValues &record : records) {
-                file.write("2026/11/14 08:00:00.000\n");
-                for (const std::optional<double> &value : record) {
-                    file.write((value ? QByteArray::number(*value, 'g', 17) : QByteArray("-")) +
-                               '\n');
-                }
-            }
-        }
+        writeLog(path, records);
         FoldPlan plan;
         plan.x = Rpm;
         plan.xEdges = edgesOf("500 1000 1500 2000 3000 4000 5500 7000");
