@@ -7,6 +7,7 @@
 #include "log/index/GoToTarget.h"
 #include "log/player/PlayPace.h"
 #include "log/query/FindCondition.h"
+#include "log/query/ReadingFold.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -62,9 +63,17 @@ QString helpText()
                "                 the readings --chart draws, such as RPM,TPS,Water,A/F\n"
                "  --size WIDTHxHEIGHT\n"
                "                 the size of the chart in pixels (1600x900)\n"
+               "  --table OUT.csv --x NAME --y NAME --z NAME\n"
+               "                 fold the drive onto a table of X by Y: the mean of Z and the\n"
+               "                 count of records in each cell, as CSV (TSV for .tsv), and exit\n"
+               "  --x-edges EDGES, --y-edges EDGES\n"
+               "                 the table's cell edges, \"500 1000 1500\" or FROM:TO:STEP; found\n"
+               "                 from the readings when not given\n"
+               "  --where CONDITION\n"
+               "                 only the records where a condition holds go in the table\n"
                "  --from WHERE, --to WHERE\n"
-               "                 the first and the last record to export or to chart, as --goto\n"
-               "                 reads them\n"
+               "                 the first and the last record to export, to chart or to fold, as\n"
+               "                 --goto reads them\n"
                "  --import SOURCE [OUT.log]\n"
                "                 bring in another logger's CSV, TSV, .msl or .mlg log as a log of\n"
                "                 this player's own (beside the source by default), and exit\n"
@@ -86,6 +95,29 @@ int readingOfName(const QString &name)
     }
     return -1;
 }
+
+} // namespace
+
+Result<CellEdges> cellEdgesOf(const QString &text)
+{
+    // FROM:TO:STEP, or the edges themselves.
+    const QStringList parts = text.split(u':');
+    if (parts.size() == 3) {
+        bool fromRead = false;
+        bool toRead = false;
+        bool stepRead = false;
+        const double first = parts.at(0).trimmed().toDouble(&fromRead);
+        const double last = parts.at(1).trimmed().toDouble(&toRead);
+        const double step = parts.at(2).trimmed().toDouble(&stepRead);
+        if (!fromRead || !toRead || !stepRead) {
+            return Failure{QStringLiteral("'%1' is not FROM:TO:STEP").arg(text)};
+        }
+        return CellEdges::steps(first, last, step);
+    }
+    return CellEdges::parse(text);
+}
+
+namespace {
 
 QString readingNameList()
 {
@@ -157,9 +189,17 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
     const QCommandLineOption readings(QStringLiteral("readings"), QString(),
                                       QStringLiteral("names"));
     const QCommandLineOption size(QStringLiteral("size"), QString(), QStringLiteral("size"));
-    parser.addOptions({help, showVersion, goTo, pace, loggedTiming, play, follow, find, exportCsv,
-                       exportLog, from, to, snapshot, snapshots, import, map, chart, readings,
-                       size});
+    const QCommandLineOption table(QStringLiteral("table"), QString(), QStringLiteral("file"));
+    const QCommandLineOption tableX(QStringLiteral("x"), QString(), QStringLiteral("name"));
+    const QCommandLineOption tableY(QStringLiteral("y"), QString(), QStringLiteral("name"));
+    const QCommandLineOption tableZ(QStringLiteral("z"), QString(), QStringLiteral("name"));
+    const QCommandLineOption xEdges(QStringLiteral("x-edges"), QString(), QStringLiteral("edges"));
+    const QCommandLineOption yEdges(QStringLiteral("y-edges"), QString(), QStringLiteral("edges"));
+    const QCommandLineOption where(QStringLiteral("where"), QString(), QStringLiteral("condition"));
+    parser.addOptions({help,   showVersion, goTo,      pace,     loggedTiming, play,     follow,
+                       find,   exportCsv,   exportLog, from,     to,           snapshot, snapshots,
+                       import, map,         chart,     readings, size,         table,    tableX,
+                       tableY, tableZ,      xEdges,    yEdges,   where});
     // Qt's own options are known here only to be let through to QApplication.
     for (const char *name : kQtOptionsWithValue) {
         parser.addOption(
@@ -209,8 +249,9 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
     // An option given twice would leave one of its values unused without a word
     // ("--export-csv a --export-csv b" wrote only b).
     for (const QCommandLineOption *option :
-         {&goTo, &pace, &loggedTiming, &play, &follow, &find, &exportCsv, &exportLog, &from, &to,
-          &snapshot, &snapshots, &import, &map, &chart, &readings, &size}) {
+         {&goTo, &pace,  &loggedTiming, &play,      &follow, &find,   &exportCsv, &exportLog,
+          &from, &to,    &snapshot,     &snapshots, &import, &map,    &chart,     &readings,
+          &size, &table, &tableX,       &tableY,    &tableZ, &xEdges, &yEdges,    &where}) {
         const QString name = option->names().constFirst();
         if (parser.optionNames().count(name) > 1) {
             return fail(QStringLiteral("--%1 is given more than once; give it once").arg(name));
@@ -300,12 +341,62 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
     }
     const int exports = int(parser.isSet(exportCsv)) + int(parser.isSet(exportLog)) +
                         int(parser.isSet(snapshots)) + int(parser.isSet(snapshot)) +
-                        int(parser.isSet(chart));
+                        int(parser.isSet(chart)) + int(parser.isSet(table));
     if (exports > 1) {
         return fail(QStringLiteral("one export at a time"));
     }
     if ((parser.isSet(readings) || parser.isSet(size)) && !parser.isSet(chart)) {
         return fail(QStringLiteral("--readings and --size go with --chart"));
+    }
+    if (!parser.isSet(table)) {
+        for (const QCommandLineOption *option :
+             {&tableX, &tableY, &tableZ, &xEdges, &yEdges, &where}) {
+            if (parser.isSet(*option)) {
+                return fail(
+                    QStringLiteral("--%1 goes with --table").arg(option->names().constFirst()));
+            }
+        }
+    } else {
+        if (logs.isEmpty()) {
+            return fail(QStringLiteral("--table needs a log to fold"));
+        }
+        const QString suffix = QFileInfo(parser.value(table)).suffix().toLower();
+        if (suffix != QLatin1String("csv") && suffix != QLatin1String("tsv")) {
+            return fail(QStringLiteral("--table writes a .csv or a .tsv file, not '%1'")
+                            .arg(parser.value(table)));
+        }
+        for (const auto &[option, into] :
+             {std::pair(&tableX, &request.tableX), std::pair(&tableY, &request.tableY),
+              std::pair(&tableZ, &request.tableZ)}) {
+            const QString name = option->names().constFirst();
+            if (!parser.isSet(*option)) {
+                return fail(QStringLiteral("--table needs --x, --y and --z"));
+            }
+            *into = readingOfName(parser.value(*option).trimmed());
+            if (*into < 0) {
+                return fail(QStringLiteral("--%1: '%2' is not one of %3")
+                                .arg(name, parser.value(*option), readingNameList()));
+            }
+        }
+        for (const auto &[option, into] :
+             {std::pair(&xEdges, &request.tableXEdges), std::pair(&yEdges, &request.tableYEdges)}) {
+            if (!parser.isSet(*option)) {
+                continue;
+            }
+            const Result<CellEdges> edges = cellEdgesOf(parser.value(*option));
+            if (!edges) {
+                return fail(
+                    QStringLiteral("--%1: %2").arg(option->names().constFirst(), edges.error()));
+            }
+            *into = parser.value(*option);
+        }
+        if (parser.isSet(where)) {
+            const Result<FindCondition> condition = FindCondition::parse(parser.value(where));
+            if (!condition) {
+                return fail(QStringLiteral("--where: %1").arg(condition.error()));
+            }
+            request.tableWhere = parser.value(where);
+        }
     }
     if (parser.isSet(chart)) {
         if (logs.isEmpty()) {
@@ -353,6 +444,7 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
         const QCommandLineOption &option = parser.isSet(exportCsv)   ? exportCsv
                                            : parser.isSet(exportLog) ? exportLog
                                            : parser.isSet(chart)     ? chart
+                                           : parser.isSet(table)     ? table
                                                                      : snapshots;
         const QString name = QStringLiteral("--") + option.names().constFirst();
         if (logs.isEmpty()) {
@@ -376,6 +468,9 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
         if (parser.isSet(chart)) {
             request.action = CommandLineRequest::Action::Chart;
             request.chartTarget = absolute(parser.value(option));
+        } else if (parser.isSet(table)) {
+            request.action = CommandLineRequest::Action::Table;
+            request.tableTarget = absolute(parser.value(option));
         } else if (parser.isSet(snapshots)) {
             request.action = CommandLineRequest::Action::Snapshot;
             request.snapshotEach = true;

@@ -2,6 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "base/Result.h"
+#include "log/query/ReadingFold.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +13,7 @@ namespace Veltrane {
 // What the command line asks of the program. It is read before anything needs a display, so
 // that --help and --version work on a machine without one.
 struct CommandLineRequest {
-    enum class Action { Run, ShowHelp, ShowVersion, Fail, Export, Snapshot, Import, Chart };
+    enum class Action { Run, ShowHelp, ShowVersion, Fail, Export, Snapshot, Import, Chart, Table };
 
     Action action = Action::Run;
     // The log to open at start-up, as an absolute path; empty when none was given.
@@ -49,9 +52,23 @@ struct CommandLineRequest {
     QList<int> chartReadings;
     int chartWidth = 1600;
     int chartHeight = 900;
+    // --table OUT.csv|OUT.tsv: the log folded onto a table of X by Y (readings by their index),
+    // each cell's mean of Z and its count of records, over the span --from and --to give, of the
+    // records --where's condition holds for. The edges as typed ("500 1000 1500" or
+    // "500:7000:500"), empty for edges found from the readings. An absolute path.
+    QString tableTarget;
+    int tableX = 1;
+    int tableY = 3;
+    int tableZ = 12;
+    QString tableXEdges;
+    QString tableYEdges;
+    QString tableWhere;
     // The help or version text for standard output, or the one-line complaint for standard error.
     QString text;
 };
+
+// A table's edges as --x-edges and --y-edges take them: "500 1000 1500" or FROM:TO:STEP.
+Result<CellEdges> cellEdgesOf(const QString &text);
 
 // The program's name as the user types it, used in the help and in every complaint.
 inline constexpr char ProgramName[] = "veltrane-log-player";

@@ -5,6 +5,7 @@
 #include "app/CommandLineExport.h"
 #include "app/CommandLineImport.h"
 #include "app/CommandLineSnapshot.h"
+#include "app/CommandLineTable.h"
 #include "app/DisplayCheck.h"
 #include "app/ProcessSetup.h"
 #include "app/WindowDestroyWatch.h"
@@ -64,6 +65,8 @@ int main(int argc, char *argv[])
         return Veltrane::runCommandLineImport(request);
     case CommandLineRequest::Action::Chart:
         return Veltrane::runCommandLineChart(argc, argv, request);
+    case CommandLineRequest::Action::Table:
+        return Veltrane::runCommandLineTable(argc, argv, request);
     case CommandLineRequest::Action::Run:
         break;
     }

@@ -151,6 +151,19 @@ private Q_SLOTS:
             "^veltrane-log-player: --size: '20x20' is not WIDTHxHEIGHT[^\n]*$");
         row("--readings without --chart", {"--readings", "RPM", "a.log"}, Action::Fail, "",
             "^veltrane-log-player: --readings and --size go with --chart[^\n]*$");
+        row("--table with its edges and condition",
+            {"--table", "t.csv", "--x", "rpm", "--y", "MAF", "--z", "A/F", "--x-edges",
+             "500:7000:500", "--y-edges", "0 1 2 4", "--where", "Water > 70", "a.log"},
+            Action::Table, "/home/tuner/a.log", "^$");
+        row("--table without --z", {"--table", "t.csv", "--x", "RPM", "--y", "MAF", "a.log"},
+            Action::Fail, "", "^veltrane-log-player: --table needs --x, --y and --z[^\n]*$");
+        row("--table edges it cannot read",
+            {"--table", "t.csv", "--x", "RPM", "--y", "MAF", "--z", "A/F", "--x-edges", "9 5",
+             "a.log"},
+            Action::Fail, "",
+            "^veltrane-log-player: --x-edges: edge 2 \\(5\\) is not above the one before[^\n]*$");
+        row("--where without --table", {"--where", "RPM > 1", "a.log"}, Action::Fail, "",
+            "^veltrane-log-player: --where goes with --table[^\n]*$");
         row("--chart and an export", {"--chart", "c.png", "--export-csv", "c.csv", "a.log"},
             Action::Fail, "", "^veltrane-log-player: one export at a time[^\n]*$");
         row("--find it cannot read", {"--find", "RMP > 5", "a.log"}, Action::Fail, "",
@@ -525,6 +538,47 @@ private Q_SLOTS:
             QCOMPARE(QStringLiteral("%1x%2").arg(image.width()).arg(image.height()),
                      picture.section(u' ', 1));
         }
+    }
+
+    // --table folds the log with no display at all: the cells as the fold gives them.
+    void tablesWithoutADisplay()
+    {
+        QTemporaryDir folder;
+        const QString log = folder.filePath(QStringLiteral("drive.log"));
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // RPM 1000, 1000, 2000, 2000, 3000; MAF 1, 1, 1, 3, 3; A/F 140, 150, 130, -, 160.
+        const double rpm[] = {1000, 1000, 2000, 2000, 3000};
+        const double maf[] = {1, 1, 1, 3, 3};
+        const char *const airFuel[] = {"140", "150", "130", "-", "160"};
+        for (int record = 0; record < 5; ++record) {
+            file.write("2026/11/14 08:00:0" + QByteArray::number(record) + ".000\n0\n");
+            file.write(QByteArray::number(rpm[record]) + "\n0\n" + QByteArray::number(maf[record]) +
+                       "\n");
+            for (int line = 5; line <= 12; ++line) {
+                file.write("0\n");
+            }
+            file.write(QByteArray(airFuel[record]) + "\n");
+        }
+        file.close();
+        const ProgramRun program = runProgram(
+            (QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-log-player")),
+            {"--table", "t.tsv", "--x", "RPM", "--y", "MAF", "--z", "A/F", "--x-edges",
+             "1000 2000 3000", "--y-edges", "0:4:2", "--where", "RPM < 3000", log},
+            folder.path());
+        QVERIFY(program.finished);
+        QCOMPARE(program.exitCode, 0);
+        QCOMPARE(program.standardError,
+                 QStringLiteral("veltrane-log-player: 4 of 5 records kept, 4 in the table's "
+                                "cells\n"));
+        QCOMPARE(QString::fromUtf8(readFileBytes(folder.filePath("t.tsv"))),
+                 QStringLiteral("A/F mean: MAF by RPM\tfrom 1000 to 2000\tfrom 2000 to 3000\n"
+                                "from 0 to 2\t145\t130\n"
+                                "from 2 to 4\t\t\n"
+                                "\n"
+                                "records: MAF by RPM\tfrom 1000 to 2000\tfrom 2000 to 3000\n"
+                                "from 0 to 2\t2\t1\n"
+                                "from 2 to 4\t0\t1\n"));
     }
 
     // --import brings a log in with no display at all; a source it cannot read, or a log already

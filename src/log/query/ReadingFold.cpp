@@ -183,6 +183,83 @@ Result<ReadingFold> foldRecords(const ScanStart &start, const FoldPlan &plan,
     return fold;
 }
 
+namespace {
+
+QString edgeText(double edge)
+{
+    return QLocale::c().toString(edge, 'g', 12);
+}
+
+QString cellText(const std::vector<double> &edges, int cell)
+{
+    return QCoreApplication::translate("Veltrane::ReadingFold", "from %1 to %2")
+        .arg(edgeText(edges[std::size_t(cell)]), edgeText(edges[std::size_t(cell) + 1]));
+}
+
+std::optional<double> valueOf(const CellStatistics &cell, CellValue value)
+{
+    switch (value) {
+    case CellValue::Mean:
+        return cell.mean();
+    case CellValue::Lowest:
+        return cell.values > 0 ? std::optional(cell.low) : std::nullopt;
+    case CellValue::Highest:
+        return cell.values > 0 ? std::optional(cell.high) : std::nullopt;
+    case CellValue::Spread:
+        return cell.spread();
+    case CellValue::Records:
+        return double(cell.records);
+    }
+    return std::nullopt;
+}
+
+QString valueName(CellValue value)
+{
+    switch (value) {
+    case CellValue::Mean:
+        return QCoreApplication::translate("Veltrane::ReadingFold", "mean");
+    case CellValue::Lowest:
+        return QCoreApplication::translate("Veltrane::ReadingFold", "lowest");
+    case CellValue::Highest:
+        return QCoreApplication::translate("Veltrane::ReadingFold", "highest");
+    case CellValue::Spread:
+        return QCoreApplication::translate("Veltrane::ReadingFold", "spread");
+    case CellValue::Records:
+        return QCoreApplication::translate("Veltrane::ReadingFold", "records");
+    }
+    return {};
+}
+
+} // namespace
+
+QString foldTableText(const ReadingFold &fold, CellValue value, QChar separator)
+{
+    const FoldPlan &plan = fold.plan();
+    const auto name = [](int reading) {
+        return QLatin1String(LogRecord::ReadingNames[std::size_t(reading)]);
+    };
+    // "A/F mean: MAF by RPM", then the X cells.
+    QStringList first{
+        value == CellValue::Records
+            ? QCoreApplication::translate("Veltrane::ReadingFold", "records: %1 by %2")
+                  .arg(name(plan.y), name(plan.x))
+            : QCoreApplication::translate("Veltrane::ReadingFold", "%1 %2: %3 by %4")
+                  .arg(name(plan.z), valueName(value), name(plan.y), name(plan.x))};
+    for (int x = 0; x < plan.xEdges.cellCount(); ++x) {
+        first << cellText(plan.xEdges.edges(), x);
+    }
+    QStringList lines{first.join(separator)};
+    for (int y = 0; y < plan.yEdges.cellCount(); ++y) {
+        QStringList fields{cellText(plan.yEdges.edges(), y)};
+        for (int x = 0; x < plan.xEdges.cellCount(); ++x) {
+            const std::optional<double> shown = valueOf(fold.cell(x, y), value);
+            fields << (shown ? QLocale::c().toString(*shown, 'g', 6) : QString());
+        }
+        lines << fields.join(separator);
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
 void ScatterPoints::add(qint64 record, double x, double y)
 {
     m_x.push_back(ValueRange::narrowed(x));

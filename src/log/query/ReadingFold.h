@@ -139,6 +139,14 @@ private:
 Result<ReadingFold> foldRecords(const ScanStart &start, const FoldPlan &plan,
                                 const Progress &progress);
 
+// What a table shows in each cell.
+enum class CellValue { Mean, Lowest, Highest, Spread, Records };
+
+// The table of fold as text, a line a cell of Y from the lowest, a field a cell of X, separated
+// by separator: a first line naming what the cells hold and each X cell ("from 500 to 1000"),
+// then each line starting with its Y cell. A cell without a value is empty.
+QString foldTableText(const ReadingFold &fold, CellValue value, QChar separator);
+
 // The records of a scatter of two readings (those the filter keeps where both are numbers), and
 // what a picture of it needs of them: how many fall in each cell of a grid over it, and the
 // record nearest a place.
