@@ -100,21 +100,7 @@ int readingOfName(const QString &name)
 
 Result<CellEdges> cellEdgesOf(const QString &text)
 {
-    // FROM:TO:STEP, or the edges themselves.
-    const QStringList parts = text.split(u':');
-    if (parts.size() == 3) {
-        bool fromRead = false;
-        bool toRead = false;
-        bool stepRead = false;
-        const double first = parts.at(0).trimmed().toDouble(&fromRead);
-        const double last = parts.at(1).trimmed().toDouble(&toRead);
-        const double step = parts.at(2).trimmed().toDouble(&stepRead);
-        if (!fromRead || !toRead || !stepRead) {
-            return Failure{QStringLiteral("'%1' is not FROM:TO:STEP").arg(text)};
-        }
-        return CellEdges::steps(first, last, step);
-    }
-    return CellEdges::parse(text);
+    return CellEdges::read(text);
 }
 
 namespace {

@@ -22,21 +22,6 @@ namespace Veltrane {
 
 namespace {
 
-// About this many cells along an axis whose edges are found from its readings.
-constexpr int FoundCells = 16;
-
-// Round edges around the readings of a whole log, from its summary.
-Result<CellEdges> foundEdges(const DriveSummary &summary, int reading)
-{
-    const ValueRange range = summary.range(reading, 1, summary.recordCount() + 1);
-    if (range.empty()) {
-        return Failure{QStringLiteral("%1 holds no number to find edges from")
-                           .arg(QLatin1String(LogRecord::ReadingNames[std::size_t(reading)]))};
-    }
-    const ValueAxis axis = valueAxis(range.low, range.high, FoundCells, 1);
-    return CellEdges::steps(axis.low, axis.high, axis.step);
-}
-
 } // namespace
 
 int runCommandLineTable(int &argc, char *argv[], const CommandLineRequest &request)
@@ -81,7 +66,7 @@ int runCommandLineTable(int &argc, char *argv[], const CommandLineRequest &reque
              {std::tuple(&request.tableXEdges, plan.x, &plan.xEdges),
               std::tuple(&request.tableYEdges, plan.y, &plan.yEdges)}) {
             if (given->isEmpty()) {
-                Result<CellEdges> found = foundEdges(summary, reading);
+                Result<CellEdges> found = CellEdges::around(summary, reading);
                 if (!found) {
                     return complain(found.error());
                 }

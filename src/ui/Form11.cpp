@@ -482,6 +482,12 @@ void Form11::showDriveWindow()
                    const QString &suffix) { return askSaveAs(title, filter, suggested, suffix); },
             this);
         m_driveWindow->setFindCondition(m_lastFind);
+        // A cell of the table: its records are found as Find finds them, F3 walks them.
+        connect(m_driveWindow, &DriveWindow::findConditionChosen, this,
+                [this](const QString &condition) {
+                    rememberFind(condition);
+                    findAgain(true);
+                });
     }
     m_driveWindow->show();
     m_driveWindow->raise();

@@ -10,15 +10,19 @@
 #include "ui/StatisticsDialog.h"
 #include "ui/drive/DriveWindow.h"
 #include "ui/drive/StripsWidget.h"
+#include "ui/drive/TableView.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -297,6 +301,59 @@ private Q_SLOTS:
         drive.lookAtTheLog();
         drive.finishSummary();
         QCOMPARE(drive.summary().range(1, 1, Records + 101).high, 40000.0f);
+    }
+
+    // The Table page folds the drive onto RPM by MAF; a click on a cell finds its records, and
+    // F3 walks them.
+    void theTableFoldsTheDrive()
+    {
+        WindowRig rig;
+        rig.show();
+        rig.load(m_log);
+        rig.window.showDriveWindow();
+        DriveWindow &drive = *rig.window.driveWindow();
+        drive.finishSummary();
+        Veltrane::TableView &view = drive.tableView();
+        view.findChild<QLineEdit *>(QStringLiteral("xEdges"))
+            ->setText(QStringLiteral("800 2000 5000"));
+        view.findChild<QLineEdit *>(QStringLiteral("yEdges"))->setText(QStringLiteral("5:11:3"));
+        view.findChild<QComboBox *>(QStringLiteral("cellValue"))->setCurrentIndex(4); // records
+        view.fold();
+        view.finishFold();
+        QVERIFY(view.result());
+        // RPM is 800 + 10 r, MAF 5 + r % 7: count each cell plainly.
+        int counts[2][2] = {};
+        for (int record = 1; record <= Records; ++record) {
+            const int rpm = 800 + 10 * record;
+            const int maf = 5 + record % 7;
+            counts[rpm < 2000 ? 0 : 1][maf < 8 ? 0 : 1] += 1;
+        }
+        QTableWidget &table = view.table();
+        QCOMPARE(table.rowCount(), 2);
+        QCOMPARE(table.columnCount(), 2);
+        for (int x = 0; x < 2; ++x) {
+            for (int y = 0; y < 2; ++y) {
+                // The highest Y on top.
+                QCOMPARE(table.item(1 - y, x)->text(), QString::number(counts[x][y]));
+            }
+        }
+        QCOMPARE(view.cellCondition(1, 0),
+                 QStringLiteral("RPM >= 2000 and RPM <= 5000 and MAF >= 5 and MAF < 8"));
+        // A click on the cell of RPM 2000 to 5000 and MAF 8 to 11 goes to its first record after
+        // the one shown; F3 to the next.
+        const QRect cell = table.visualItemRect(table.item(0, 1));
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, cell.center());
+        Veltrane::LogPlayer &player = rig.window.player();
+        const auto inCell = [](qint64 record) {
+            return 800 + 10 * record >= 2000 && 5 + record % 7 >= 8;
+        };
+        const qint64 first = player.shownRecord();
+        QVERIFY(inCell(first));
+        for (qint64 record = 2; record < first; ++record) {
+            QVERIFY(!inCell(record));
+        }
+        QTest::keyClick(&rig.window, Qt::Key_F3);
+        QVERIFY(player.shownRecord() > first && inCell(player.shownRecord()));
     }
 
     void theReadingsChosenAreKept()

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/query/ReadingFold.h"
 
+#include "log/query/ChartTicks.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -54,6 +56,36 @@ Result<CellEdges> CellEdges::steps(double from, double to, double step)
         edges.m_edges.push_back(from + step * i);
     }
     return edges;
+}
+
+Result<CellEdges> CellEdges::read(const QString &text)
+{
+    const QStringList parts = text.split(u':');
+    if (parts.size() != 3) {
+        return parse(text);
+    }
+    bool fromRead = false;
+    bool toRead = false;
+    bool stepRead = false;
+    const double first = parts.at(0).trimmed().toDouble(&fromRead);
+    const double last = parts.at(1).trimmed().toDouble(&toRead);
+    const double step = parts.at(2).trimmed().toDouble(&stepRead);
+    if (!fromRead || !toRead || !stepRead) {
+        return Failure{tr("'%1' is not FROM:TO:STEP").arg(text), FailureKind::Malformed};
+    }
+    return steps(first, last, step);
+}
+
+Result<CellEdges> CellEdges::around(const DriveSummary &summary, int reading, int cells)
+{
+    const ValueRange range = summary.range(reading, 1, summary.recordCount() + 1);
+    if (range.empty()) {
+        return Failure{tr("%1 holds no number to find edges from")
+                           .arg(QLatin1String(LogRecord::ReadingNames[std::size_t(reading)])),
+                       FailureKind::Malformed};
+    }
+    const ValueAxis axis = valueAxis(range.low, range.high, cells, 1);
+    return steps(axis.low, axis.high, axis.step);
 }
 
 std::optional<int> CellEdges::cellOf(double value) const

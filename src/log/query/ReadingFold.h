@@ -31,6 +31,10 @@ public:
     static Result<CellEdges> parse(const QString &text);
     // from, from + step, ... up to to (to included when a step lands on it, else the edge after).
     static Result<CellEdges> steps(double from, double to, double step);
+    // Either form as typed: "500 1000 1500", or FROM:TO:STEP ("500:7000:500").
+    static Result<CellEdges> read(const QString &text);
+    // About cells round cells over the lowest to the highest value of reading in summary.
+    static Result<CellEdges> around(const DriveSummary &summary, int reading, int cells = 16);
 
     const std::vector<double> &edges() const { return m_edges; }
     int cellCount() const { return int(m_edges.size()) - 1; }

@@ -9,6 +9,7 @@
 #include "log/query/MarkBook.h"
 #include "ui/drive/ChartFile.h"
 #include "ui/drive/StripsWidget.h"
+#include "ui/drive/TableView.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QToolBar>
 
 namespace Veltrane {
@@ -54,8 +56,23 @@ DriveWindow::DriveWindow(LogPlayer &player, MarkBook &marks, MessageSink &messag
 {
     setObjectName(QStringLiteral("DriveWindow"));
     setWindowTitle(titleFor({}));
-    m_strips = new StripsWidget(this);
-    setCentralWidget(m_strips);
+    // The strips, and the drive folded onto a table, each a page of its own.
+    auto *pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("drivePages"));
+    m_strips = new StripsWidget(pages);
+    pages->addTab(m_strips, tr("Strips"));
+    m_tableView = new TableView(
+        m_summary,
+        [this]() -> std::optional<ScanStart> {
+            // The span selected in the strips, or the whole log.
+            const std::optional<std::pair<qint64, qint64>> span = selection();
+            return m_player.scanStart(span ? span->first : 1,
+                                      span ? span->second + 1 : std::numeric_limits<qint64>::max());
+        },
+        pages);
+    pages->addTab(m_tableView, tr("Table"));
+    setCentralWidget(pages);
+    connect(m_tableView, &TableView::conditionChosen, this, &DriveWindow::findConditionChosen);
     createReadingList();
     createMenus(menus);
     statusBar();

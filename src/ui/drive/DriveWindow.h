@@ -24,6 +24,7 @@ class LogPlayer;
 class MarkBook;
 class MessageSink;
 class StripsWidget;
+class TableView;
 
 // The commands of the player's window, grouped as its right-click menu shows them.
 struct ActionMenu {
@@ -54,6 +55,7 @@ public:
     static std::vector<int> defaultReadings();
 
     StripsWidget &strips() const { return *m_strips; }
+    TableView &tableView() const { return *m_tableView; }
     const DriveSummary &summary() const { return m_summary; }
     // The span the user selected with Shift+drag, records first to last.
     std::optional<std::pair<qint64, qint64>> selection() const;
@@ -68,6 +70,11 @@ public:
     void setFindCondition(const QString &condition);
     // Waits for the records of the last search to be found, for the tests.
     void finishFinding();
+
+Q_SIGNALS:
+    // The user chose the records a condition holds for (a cell of the table): the player finds
+    // them as Find does.
+    void findConditionChosen(const QString &condition);
 
 public Q_SLOTS:
     // The timer's tick: what was written to the log since is summed up; a log replaced or cut
@@ -115,6 +122,7 @@ private:
     std::optional<FileIdentity> m_summarised;
     QString m_summarisedPath;
     StripsWidget *m_strips = nullptr;
+    TableView *m_tableView = nullptr;
     QListWidget *m_readingList = nullptr;
     QAction *m_timeOfDay = nullptr;
     QTimer m_followCheck;
