@@ -592,7 +592,7 @@ def drive_window(player, folder):
     player.keys("ctrl+d")
     title = "Drive \u2014 drive.log"
     drive = wait_for("the Drive window", lambda: find(player.app, "frame", title))
-    strips = wait_for("the strips", lambda: find_named(drive, "Strips"))
+    strips = wait_for("the strips", lambda: find_named(drive, "Readings over time"))
     wait_for("the cursor at record 1",
              lambda: strips.description == "Cursor at record 1" or None)
     window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",

@@ -28,7 +28,7 @@ constexpr double MarkReach = 3;
 StripsWidget::StripsWidget(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("strips"));
-    setAccessibleName(tr("Strips"));
+    setAccessibleName(tr("Readings over time"));
     setMouseTracking(false);
     setMinimumSize(320, 200);
     setAttribute(Qt::WA_OpaquePaintEvent);
