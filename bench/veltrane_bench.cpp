@@ -655,6 +655,14 @@ struct Run {
     double megabytes = 0;
 };
 
+// The median of field over runs.
+double medianRun(std::vector<Run> runs, double Run::*field)
+{
+    std::sort(runs.begin(), runs.end(),
+              [field](const Run &a, const Run &b) { return a.*field < b.*field; });
+    return runs[runs.size() / 2].*field;
+}
+
 // Runs the program through GNU time, whose own small process starts it: a child of this process
 // would count this process's memory in its peak, which survives the exec.
 Run runMeasured(const QStringList &arguments, const QStringList &environment, const QString &report)
@@ -683,6 +691,31 @@ Run runMeasured(const QStringList &arguments, const QStringList &environment, co
     return {figures.value(0).toDouble(), figures.value(1).toDouble() / 1024.0};
 }
 
+// Writes the records of log as whitespace-separated rows (the time, then the thirteen readings)
+// for Kst 2 to read.
+void writeColumns(const QString &log, const QString &data)
+{
+    QFile source(log);
+    QFile copy(data);
+    if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)) {
+        qFatal("cannot write %s", qPrintable(data));
+    }
+    const QList<QByteArray> lines = source.readAll().split('\n');
+    QByteArray rows;
+    for (qsizetype record = 0; record + LineCount <= lines.size(); record += LineCount) {
+        rows += QByteArray::number(double(record / LineCount) * 0.225);
+        for (qsizetype line = record + 1; line < record + LineCount; ++line) {
+            rows += ' ' + lines.at(line).trimmed();
+        }
+        rows += '\n';
+        if (rows.size() > (1 << 22)) {
+            copy.write(rows);
+            rows.clear();
+        }
+    }
+    copy.write(rows);
+}
+
 // --snapshot end on a 1,000,000-record log, the whole process, against Kst 2 drawing one column
 // of the same records (a whitespace-separated copy) to a PNG, side by side.
 void snapshotAgainstKst(int rounds)
@@ -690,27 +723,7 @@ void snapshotAgainstKst(int rounds)
     QTemporaryDir folder;
     const QString log = longLog(folder, 1000000);
     const QString data = folder.filePath(QStringLiteral("long.txt"));
-    {
-        QFile source(log);
-        QFile copy(data);
-        if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)) {
-            qFatal("cannot write %s", qPrintable(data));
-        }
-        const QList<QByteArray> lines = source.readAll().split('\n');
-        QByteArray rows;
-        for (qsizetype record = 0; record + LineCount <= lines.size(); record += LineCount) {
-            rows += QByteArray::number(double(record / LineCount) * 0.225);
-            for (qsizetype line = record + 1; line < record + LineCount; ++line) {
-                rows += ' ' + lines.at(line).trimmed();
-            }
-            rows += '\n';
-            if (rows.size() > (1 << 22)) {
-                copy.write(rows);
-                rows.clear();
-            }
-        }
-        copy.write(rows);
-    }
+    writeColumns(log, data);
     const QString program =
         QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-log-player");
     const QString picture = folder.filePath(QStringLiteral("end.bmp"));
@@ -735,47 +748,17 @@ void snapshotAgainstKst(int rounds)
                             environment, report));
         }
     }
-    const auto median = [](std::vector<Run> runs, double Run::*field) {
-        std::sort(runs.begin(), runs.end(),
-                  [field](const Run &a, const Run &b) { return a.*field < b.*field; });
-        return runs[runs.size() / 2].*field;
-    };
     std::printf("%-58s %9.2f s %7.1f MB\n", "--snapshot end of 1,000,000 records, whole process",
-                median(ours, &Run::seconds), median(ours, &Run::megabytes));
+                medianRun(ours, &Run::seconds), medianRun(ours, &Run::megabytes));
     if (!kst) {
         std::printf("kst2 is not installed (apt-get install kst): no comparison\n");
         return;
     }
     std::printf("%-58s %9.2f s %7.1f MB\n", "kst2 drawing one column of the same to a PNG",
-                median(theirs, &Run::seconds), median(theirs, &Run::megabytes));
+                medianRun(theirs, &Run::seconds), medianRun(theirs, &Run::megabytes));
     std::printf("%-58s %9.1f times faster, %.2f of its memory (medians of %d)\n", "  ratio",
-                median(theirs, &Run::seconds) / median(ours, &Run::seconds),
-                median(ours, &Run::megabytes) / median(theirs, &Run::megabytes), rounds);
-}
-
-// Writes the records of log as whitespace-separated rows (the time, then the thirteen readings)
-// for Kst 2 to read.
-void writeColumns(const QString &log, const QString &data)
-{
-    QFile source(log);
-    QFile copy(data);
-    if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)) {
-        qFatal("cannot write %s", qPrintable(data));
-    }
-    const QList<QByteArray> lines = source.readAll().split('\n');
-    QByteArray rows;
-    for (qsizetype record = 0; record + LineCount <= lines.size(); record += LineCount) {
-        rows += QByteArray::number(double(record / LineCount) * 0.225);
-        for (qsizetype line = record + 1; line < record + LineCount; ++line) {
-            rows += ' ' + lines.at(line).trimmed();
-        }
-        rows += '\n';
-        if (rows.size() > (1 << 22)) {
-            copy.write(rows);
-            rows.clear();
-        }
-    }
-    copy.write(rows);
+                medianRun(theirs, &Run::seconds) / medianRun(ours, &Run::seconds),
+                medianRun(ours, &Run::megabytes) / medianRun(theirs, &Run::megabytes), rounds);
 }
 
 // The Drive window's figures: the summary of a log built on its worker against wc -l, with the
@@ -918,22 +901,17 @@ void driveChart(int records, int rounds)
                             {QStringLiteral("QT_QPA_PLATFORM=offscreen")}, report));
         }
     }
-    const auto medianOf = [](std::vector<Run> runs, double Run::*field) {
-        std::sort(runs.begin(), runs.end(),
-                  [field](const Run &a, const Run &b) { return a.*field < b.*field; });
-        return runs[runs.size() / 2].*field;
-    };
     std::printf("%-58s %9.2f s %7.1f MB\n", "--chart of four readings, whole process",
-                medianOf(ours, &Run::seconds), medianOf(ours, &Run::megabytes));
+                medianRun(ours, &Run::seconds), medianRun(ours, &Run::megabytes));
     if (!kst) {
         std::printf("kst2 is not installed (apt-get install kst): no comparison\n");
         return;
     }
     std::printf("%-58s %9.2f s %7.1f MB\n", "kst2 drawing the same four columns to a PNG",
-                medianOf(theirs, &Run::seconds), medianOf(theirs, &Run::megabytes));
+                medianRun(theirs, &Run::seconds), medianRun(theirs, &Run::megabytes));
     std::printf("%-58s %9.1f times faster, %.2f of its memory (medians of 3)\n", "  ratio",
-                medianOf(theirs, &Run::seconds) / medianOf(ours, &Run::seconds),
-                medianOf(ours, &Run::megabytes) / medianOf(theirs, &Run::megabytes));
+                medianRun(theirs, &Run::seconds) / medianRun(ours, &Run::seconds),
+                medianRun(ours, &Run::megabytes) / medianRun(theirs, &Run::megabytes));
 }
 
 // A 10,000,000-record log opened in the window: while the worker indexes it, a 10 ms timer on

@@ -48,6 +48,21 @@ QByteArray driveLog()
     });
 }
 
+// The window on log, its Drive window shown on the screen with its summary built.
+DriveWindow &shownDriveWindow(WindowRig &rig, const QString &log)
+{
+    rig.show();
+    rig.load(log);
+    rig.window.showDriveWindow();
+    DriveWindow &drive = *rig.window.driveWindow();
+    if (!QTest::qWaitForWindowExposed(&drive)) {
+        qFatal("the Drive window did not show");
+    }
+    drive.finishSummary();
+    QCoreApplication::processEvents();
+    return drive;
+}
+
 QPoint pointOf(StripsWidget &strips, qint64 record)
 {
     return QPoint(qRound(strips.xOfRecord(record)), strips.height() / 3);
@@ -120,13 +135,7 @@ private Q_SLOTS:
     void clicksDragsAndPlaybackKeepItInStep()
     {
         WindowRig rig;
-        rig.show();
-        rig.load(m_log);
-        rig.window.showDriveWindow();
-        DriveWindow &drive = *rig.window.driveWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(&drive));
-        drive.finishSummary();
-        QCoreApplication::processEvents();
+        DriveWindow &drive = shownDriveWindow(rig, m_log);
         StripsWidget &strips = drive.strips();
         Veltrane::LogPlayer &player = rig.window.player();
 
@@ -171,13 +180,7 @@ private Q_SLOTS:
     void shiftDragSelectsTheSpanTheToolsTake()
     {
         WindowRig rig;
-        rig.show();
-        rig.load(m_log);
-        rig.window.showDriveWindow();
-        DriveWindow &drive = *rig.window.driveWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(&drive));
-        drive.finishSummary();
-        QCoreApplication::processEvents();
+        DriveWindow &drive = shownDriveWindow(rig, m_log);
         StripsWidget &strips = drive.strips();
         QTest::mousePress(&strips, Qt::LeftButton, Qt::ShiftModifier, pointOf(strips, 200));
         QTest::mouseMove(&strips, pointOf(strips, 150));
@@ -308,11 +311,7 @@ private Q_SLOTS:
     void theTableFoldsTheDrive()
     {
         WindowRig rig;
-        rig.show();
-        rig.load(m_log);
-        rig.window.showDriveWindow();
-        DriveWindow &drive = *rig.window.driveWindow();
-        drive.finishSummary();
+        DriveWindow &drive = shownDriveWindow(rig, m_log);
         Veltrane::TableView &view = drive.tableView();
         view.findChild<QLineEdit *>(QStringLiteral("xEdges"))
             ->setText(QStringLiteral("800 2000 5000"));

@@ -9,13 +9,9 @@ namespace Veltrane {
 Result<RecordSpans> findSpans(const ScanStart &start, const FindCondition &condition,
                               const Progress &progress, std::size_t maxSpans)
 {
-    Result<std::unique_ptr<RecordScan>> opened = RecordScan::open(start);
-    if (!opened) {
-        return opened.failure();
-    }
-    RecordScan &scan = **opened;
     RecordSpans spans;
-    const RecordScan::Visit visit = [&](qint64 record, const ReadingValues &readings) {
+    const RecordScan::VisitOf visit = [&](const RecordScan &, qint64 record,
+                                          const ReadingValues &readings) {
         if (!condition.matches(readings)) {
             return true;
         }
@@ -29,14 +25,8 @@ Result<RecordSpans> findSpans(const ScanStart &start, const FindCondition &condi
         spans.emplace_back(record, record);
         return true;
     };
-    while (!scan.run(30, visit)) {
-        if (!progress(scan.percent())) {
-            return Failure{QCoreApplication::translate("Veltrane::FoundSpans", "Cancelled."),
-                           FailureKind::Cancelled};
-        }
-    }
-    if (scan.failed()) {
-        return Failure{scan.errorString()};
+    if (const Result<> read = RecordScan::readAll(start, progress, visit); !read) {
+        return read.failure();
     }
     return spans;
 }

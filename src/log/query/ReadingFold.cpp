@@ -193,24 +193,14 @@ void ReadingFold::add(qint64, const ReadingValues &readings)
 Result<ReadingFold> foldRecords(const ScanStart &start, const FoldPlan &plan,
                                 const Progress &progress)
 {
-    Result<std::unique_ptr<RecordScan>> opened = RecordScan::open(start);
-    if (!opened) {
-        return opened.failure();
-    }
-    RecordScan &scan = **opened;
     ReadingFold fold(plan);
-    const RecordScan::Visit visit = [&](qint64 record, const ReadingValues &readings) {
+    const RecordScan::VisitOf visit = [&](const RecordScan &, qint64 record,
+                                          const ReadingValues &readings) {
         fold.add(record, readings);
         return true;
     };
-    while (!scan.run(30, visit)) {
-        if (!progress(scan.percent())) {
-            return Failure{QCoreApplication::translate("Veltrane::ReadingFold", "Cancelled."),
-                           FailureKind::Cancelled};
-        }
-    }
-    if (scan.failed()) {
-        return Failure{scan.errorString()};
+    if (const Result<> read = RecordScan::readAll(start, progress, visit); !read) {
+        return read.failure();
     }
     return fold;
 }
@@ -226,23 +216,6 @@ QString cellText(const std::vector<double> &edges, int cell)
 {
     return QCoreApplication::translate("Veltrane::ReadingFold", "from %1 to %2")
         .arg(edgeText(edges[std::size_t(cell)]), edgeText(edges[std::size_t(cell) + 1]));
-}
-
-std::optional<double> valueOf(const CellStatistics &cell, CellValue value)
-{
-    switch (value) {
-    case CellValue::Mean:
-        return cell.mean();
-    case CellValue::Lowest:
-        return cell.values > 0 ? std::optional(cell.low) : std::nullopt;
-    case CellValue::Highest:
-        return cell.values > 0 ? std::optional(cell.high) : std::nullopt;
-    case CellValue::Spread:
-        return cell.spread();
-    case CellValue::Records:
-        return double(cell.records);
-    }
-    return std::nullopt;
 }
 
 QString valueName(CellValue value)
@@ -264,6 +237,23 @@ QString valueName(CellValue value)
 
 } // namespace
 
+std::optional<double> cellValue(const CellStatistics &cell, CellValue value)
+{
+    switch (value) {
+    case CellValue::Mean:
+        return cell.mean();
+    case CellValue::Lowest:
+        return cell.values > 0 ? std::optional(cell.low) : std::nullopt;
+    case CellValue::Highest:
+        return cell.values > 0 ? std::optional(cell.high) : std::nullopt;
+    case CellValue::Spread:
+        return cell.spread();
+    case CellValue::Records:
+        return double(cell.records);
+    }
+    return std::nullopt;
+}
+
 QString foldTableText(const ReadingFold &fold, CellValue value, QChar separator)
 {
     const FoldPlan &plan = fold.plan();
@@ -284,7 +274,7 @@ QString foldTableText(const ReadingFold &fold, CellValue value, QChar separator)
     for (int y = 0; y < plan.yEdges.cellCount(); ++y) {
         QStringList fields{cellText(plan.yEdges.edges(), y)};
         for (int x = 0; x < plan.xEdges.cellCount(); ++x) {
-            const std::optional<double> shown = valueOf(fold.cell(x, y), value);
+            const std::optional<double> shown = cellValue(fold.cell(x, y), value);
             fields << (shown ? QLocale::c().toString(*shown, 'g', 6) : QString());
         }
         lines << fields.join(separator);
@@ -344,13 +334,9 @@ std::optional<qint64> ScatterPoints::nearest(double x, double y, double xScale, 
 Result<ScatterPoints> scatterRecords(const ScanStart &start, int x, int y, RecordFilter filter,
                                      const Progress &progress)
 {
-    Result<std::unique_ptr<RecordScan>> opened = RecordScan::open(start);
-    if (!opened) {
-        return opened.failure();
-    }
-    RecordScan &scan = **opened;
     ScatterPoints points;
-    const RecordScan::Visit visit = [&](qint64 record, const ReadingValues &readings) {
+    const RecordScan::VisitOf visit = [&](const RecordScan &, qint64 record,
+                                          const ReadingValues &readings) {
         const std::optional<double> &xValue = readings[std::size_t(x)];
         const std::optional<double> &yValue = readings[std::size_t(y)];
         if (filter.keep(readings) && xValue && yValue) {
@@ -358,14 +344,8 @@ Result<ScatterPoints> scatterRecords(const ScanStart &start, int x, int y, Recor
         }
         return true;
     };
-    while (!scan.run(30, visit)) {
-        if (!progress(scan.percent())) {
-            return Failure{QCoreApplication::translate("Veltrane::ReadingFold", "Cancelled."),
-                           FailureKind::Cancelled};
-        }
-    }
-    if (scan.failed()) {
-        return Failure{scan.errorString()};
+    if (const Result<> read = RecordScan::readAll(start, progress, visit); !read) {
+        return read.failure();
     }
     return points;
 }

@@ -145,6 +145,8 @@ Result<ReadingFold> foldRecords(const ScanStart &start, const FoldPlan &plan,
 
 // What a table shows in each cell.
 enum class CellValue { Mean, Lowest, Highest, Spread, Records };
+// What cell shows as value; none where it holds no Z.
+std::optional<double> cellValue(const CellStatistics &cell, CellValue value);
 
 // The table of fold as text, a line a cell of Y from the lowest, a field a cell of X, separated
 // by separator: a first line naming what the cells hold and each X cell ("from 500 to 1000"),

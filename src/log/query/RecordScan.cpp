@@ -5,6 +5,7 @@
 #include "log/file/LineReader.h"
 #include "log/file/ReadingValue.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -45,6 +46,28 @@ Result<std::unique_ptr<RecordScan>> RecordScan::open(const ScanStart &start)
     reader->skipLines(line - at);
     return std::make_unique<RecordScan>(std::move(reader), first, start.endRecord,
                                         QFileInfo(start.path).size(), start.wanted);
+}
+
+Result<> RecordScan::readAll(const ScanStart &start, const Progress &progress, const VisitOf &visit)
+{
+    Result<std::unique_ptr<RecordScan>> opened = open(start);
+    if (!opened) {
+        return opened.failure();
+    }
+    RecordScan &scan = **opened;
+    const Visit each = [&](qint64 record, const ReadingValues &readings) {
+        return visit(scan, record, readings);
+    };
+    while (!scan.run(30, each)) {
+        if (!progress(scan.percent())) {
+            return Failure{QCoreApplication::translate("Veltrane::RecordScan", "Cancelled."),
+                           FailureKind::Cancelled};
+        }
+    }
+    if (scan.failed()) {
+        return Failure{scan.errorString()};
+    }
+    return {};
 }
 
 bool RecordScan::readRecord(ReadingValues &readings)

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "base/Progress.h"
 #include "base/Result.h"
 #include "log/file/LogRecord.h"
 #include "log/file/RecordIndex.h"
@@ -54,6 +55,12 @@ public:
     // Opens a reader of its own on the calling thread and moves it to start; why the log cannot
     // be opened otherwise. A read that fails on the way to start leaves the scan failed().
     static Result<std::unique_ptr<RecordScan>> open(const ScanStart &start);
+    // Reads start's records to their end (or until visit ends it) on the calling thread, asking
+    // progress between slices, which cancels when it says so; why not, when the log cannot be
+    // read. visit is given the scan too, for what it tells of the record (readingLines()).
+    using VisitOf =
+        std::function<bool(const RecordScan &scan, qint64 record, const ReadingValues &readings)>;
+    static Result<> readAll(const ScanStart &start, const Progress &progress, const VisitOf &visit);
     ~RecordScan();
     Q_DISABLE_COPY_MOVE(RecordScan)
 

@@ -25,16 +25,12 @@ ValueRange SpanReadings::range(int reading, qint64 from, qint64 to) const
 
 Result<SpanReadings> readSpan(const ScanStart &start, const Progress &progress)
 {
-    Result<std::unique_ptr<RecordScan>> opened = RecordScan::open(start);
-    if (!opened) {
-        return opened.failure();
-    }
-    RecordScan &scan = **opened;
     SpanReadings span;
     span.first = start.firstRecord;
     span.end = start.firstRecord;
     span.readings = start.wanted;
-    const RecordScan::Visit visit = [&](qint64, const ReadingValues &readings) {
+    const RecordScan::VisitOf visit = [&](const RecordScan &scan, qint64,
+                                          const ReadingValues &readings) {
         if (scan.readingLines() < LogRecord::ReadingCount) {
             return false;
         }
@@ -47,14 +43,8 @@ Result<SpanReadings> readSpan(const ScanStart &start, const Progress &progress)
         ++span.end;
         return true;
     };
-    while (!scan.run(30, visit)) {
-        if (!progress(scan.percent())) {
-            return Failure{QCoreApplication::translate("Veltrane::SpanReadings", "Cancelled."),
-                           FailureKind::Cancelled};
-        }
-    }
-    if (scan.failed()) {
-        return Failure{scan.errorString()};
+    if (const Result<> read = RecordScan::readAll(start, progress, visit); !read) {
+        return read.failure();
     }
     return span;
 }

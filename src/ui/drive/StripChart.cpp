@@ -112,16 +112,6 @@ ChartLayout::ChartLayout(QSize size, int strips)
     }
 }
 
-std::optional<int> ChartLayout::stripAt(double y) const
-{
-    for (std::size_t i = 0; i < strips.size(); ++i) {
-        if (y >= strips[i].top() - TitleHeight && y < strips[i].bottom() + StripGap) {
-            return int(i);
-        }
-    }
-    return std::nullopt;
-}
-
 QString readingUnit(int reading)
 {
     // As the sample logs write them and the gauges' scales read them.

@@ -37,8 +37,6 @@ struct ChartLayout {
     double width = 1;
     double timeAxisTop = 0;
     int columns() const { return std::max(1, int(width)); }
-    // The strip under y, or none.
-    std::optional<int> stripAt(double y) const;
 };
 
 // Which records a chart shows: records first to before end, as fractions so that zoom and pan

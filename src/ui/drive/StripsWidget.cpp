@@ -29,7 +29,6 @@ StripsWidget::StripsWidget(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("strips"));
     setAccessibleName(tr("Readings over time"));
-    setMouseTracking(false);
     setMinimumSize(320, 200);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);

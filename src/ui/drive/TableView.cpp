@@ -230,21 +230,7 @@ void TableView::showCells()
     // The colours span the values of the cells shown.
     double low = std::numeric_limits<double>::infinity();
     double high = -std::numeric_limits<double>::infinity();
-    const auto shown = [&](const CellStatistics &cell) -> std::optional<double> {
-        switch (value) {
-        case CellValue::Mean:
-            return cell.mean();
-        case CellValue::Lowest:
-            return cell.values > 0 ? std::optional(cell.low) : std::nullopt;
-        case CellValue::Highest:
-            return cell.values > 0 ? std::optional(cell.high) : std::nullopt;
-        case CellValue::Spread:
-            return cell.spread();
-        case CellValue::Records:
-            return double(cell.records);
-        }
-        return std::nullopt;
-    };
+    const auto shown = [value](const CellStatistics &cell) { return cellValue(cell, value); };
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < columns; ++x) {
             if (const std::optional<double> v = shown(m_result->cell(x, y))) {
