@@ -9,6 +9,8 @@
 #include "ui/GoToDialog.h"
 #include "ui/StatisticsDialog.h"
 #include "ui/drive/DriveWindow.h"
+#include "ui/drive/RecordFilterBar.h"
+#include "ui/drive/ScatterView.h"
 #include "ui/drive/StripsWidget.h"
 #include "ui/drive/TableView.h"
 
@@ -306,19 +308,17 @@ private Q_SLOTS:
         QCOMPARE(drive.summary().range(1, 1, Records + 101).high, 40000.0f);
     }
 
-    // The Table page folds the drive onto RPM by MAF; a click on a cell finds its records, and
-    // F3 walks them.
+    // The Table page folds the drive onto RPM by MAF; the cell of the record shown is outlined;
+    // a click on a cell finds its records, and F3 walks them.
     void theTableFoldsTheDrive()
     {
         WindowRig rig;
         DriveWindow &drive = shownDriveWindow(rig, m_log);
+        drive.pages().setCurrentIndex(1);
+        drive.recordFilter().finishReading();
         Veltrane::TableView &view = drive.tableView();
-        view.findChild<QLineEdit *>(QStringLiteral("xEdges"))
-            ->setText(QStringLiteral("800 2000 5000"));
-        view.findChild<QLineEdit *>(QStringLiteral("yEdges"))->setText(QStringLiteral("5:11:3"));
         view.findChild<QComboBox *>(QStringLiteral("cellValue"))->setCurrentIndex(4); // records
-        view.fold();
-        view.finishFold();
+        view.setPlan(1, QStringLiteral("800 2000 5000"), 3, QStringLiteral("5:11:3"), 12);
         QVERIFY(view.result());
         // RPM is 800 + 10 r, MAF 5 + r % 7: count each cell plainly.
         int counts[2][2] = {};
@@ -336,6 +336,8 @@ private Q_SLOTS:
                 QCOMPARE(table.item(1 - y, x)->text(), QString::number(counts[x][y]));
             }
         }
+        // Record 1: RPM 810, MAF 6, the lower left cell.
+        QCOMPARE(view.outlinedCell(), std::optional(std::pair(0, 1)));
         QCOMPARE(view.cellCondition(1, 0),
                  QStringLiteral("RPM >= 2000 and RPM <= 5000 and MAF >= 5 and MAF < 8"));
         // A click on the cell of RPM 2000 to 5000 and MAF 8 to 11 goes to its first record after
@@ -351,8 +353,88 @@ private Q_SLOTS:
         for (qint64 record = 2; record < first; ++record) {
             QVERIFY(!inCell(record));
         }
+        QCOMPARE(view.outlinedCell(), std::optional(std::pair(1, 0)));
         QTest::keyClick(&rig.window, Qt::Key_F3);
         QVERIFY(player.shownRecord() > first && inCell(player.shownRecord()));
+
+        // A condition keeps fewer records; a cell's records are those that hold it too.
+        drive.recordFilter().setCondition(QStringLiteral("TPS > 7"));
+        drive.recordFilter().apply();
+        drive.recordFilter().finishReading();
+        QCOMPARE(view.result()->recordsKept(), qint64(Records * 3 / 7));
+        QCOMPARE(
+            view.cellCondition(0, 0),
+            QStringLiteral("RPM >= 800 and RPM < 2000 and MAF >= 5 and MAF < 8 and (TPS > 7)"));
+        // The edges typed stay with the log, over those typed for another.
+        const QString other = m_dir.filePath(QStringLiteral("table-other.log"));
+        QVERIFY(QFile::copy(m_log, other));
+        rig.load(other);
+        QCOMPARE(view.findChild<QLineEdit *>(QStringLiteral("xEdges"))->text(),
+                 QStringLiteral("800 2000 5000"));
+        view.setPlan(1, QStringLiteral("1000 3000"), 3, QString(), 12);
+        rig.load(m_log);
+        QCOMPARE(view.findChild<QLineEdit *>(QStringLiteral("xEdges"))->text(),
+                 QStringLiteral("800 2000 5000"));
+        QSettings().remove(QStringLiteral("drive"));
+    }
+
+    // The Scatter page draws RPM against MAF coloured by A/F; the record shown is ringed, and a
+    // click jumps to the record nearest it.
+    void theScatterJumpsToTheNearestRecord()
+    {
+        WindowRig rig;
+        DriveWindow &drive = shownDriveWindow(rig, m_log);
+        drive.pages().setCurrentIndex(2);
+        drive.recordFilter().finishReading();
+        Veltrane::ScatterView &view = drive.scatterView();
+        view.setAxes(1, 3, 12);
+        const Veltrane::ScatterPicture &picture = view.plot().picture();
+        QVERIFY(picture.note.isEmpty());
+        QVERIFY(picture.colour);
+        QCOMPARE(picture.shown, std::optional(QPointF(810, 6)));
+        // Record 250: RPM 3300, MAF 5 + 250 % 7 = 10.
+        const QPointF place = picture.placeOf(QPointF(3300, 10)) + QPointF(2, 1);
+        QTest::mouseClick(&view.plot(), Qt::LeftButton, {}, place.toPoint());
+        QCOMPARE(rig.window.player().shownRecord(), qint64(250));
+        QCOMPARE(view.plot().picture().shown, std::optional(QPointF(3300, 10)));
+        // Time on X: the record shown sits at its seconds into the drive.
+        view.setAxes(Veltrane::ScatterView::Time, 1, Veltrane::ScatterView::NoColour);
+        const std::optional<QPointF> shown = view.plot().picture().shown;
+        QVERIFY(shown && std::abs(shown->x() - 249 * 0.225) < 1e-4 && shown->y() == 3300);
+        QSettings().remove(QStringLiteral("drive"));
+    }
+
+    // Each page saves what it shows; the table exports as CSV.
+    void thePagesSaveWhatTheyShow()
+    {
+        WindowRig rig;
+        DriveWindow &drive = shownDriveWindow(rig, m_log);
+        for (const auto &[page, name, magic] :
+             {std::tuple(1, "table.png", QByteArray("\x89PNG")),
+              std::tuple(2, "scatter.svg", QByteArray("<?xml")),
+              std::tuple(0, "strips.png", QByteArray("\x89PNG"))}) {
+            drive.pages().setCurrentIndex(page);
+            drive.recordFilter().finishReading();
+            const QString path = m_dir.filePath(QLatin1String(name));
+            const Veltrane::Result<> saved = drive.savePicture(path);
+            QVERIFY2(saved, qPrintable(saved.error()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(file.read(5).startsWith(magic), name);
+        }
+        const QString csv = m_dir.filePath(QStringLiteral("table.csv"));
+        drive.tableView().findChild<QComboBox *>(QStringLiteral("cellValue"))->setCurrentIndex(0);
+        drive.tableView().setPlan(1, QStringLiteral("800 2000 5000"), 3, QStringLiteral("5 8 11"),
+                                  12);
+        QVERIFY(drive.tableView().exportCsv(csv));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+        QCOMPARE(lines.first(),
+                 QStringLiteral("A/F mean: MAF by RPM,from 800 to 2000,from 2000 to 5000"));
+        QVERIFY(lines.contains(
+            QStringLiteral("records: MAF by RPM,from 800 to 2000,from 2000 to 5000")));
+        QSettings().remove(QStringLiteral("drive"));
     }
 
     void theReadingsChosenAreKept()

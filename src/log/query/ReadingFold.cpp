@@ -30,12 +30,30 @@ Result<CellEdges> CellEdges::parse(const QString &text)
         }
         edges.m_edges.push_back(*value);
     }
-    if (edges.m_edges.size() < 2) {
+    return checked(std::move(edges.m_edges));
+}
+
+Result<CellEdges> CellEdges::checked(std::vector<double> values)
+{
+    if (values.size() < 2) {
         return Failure{tr("a table needs at least two edges, one cell"), FailureKind::Malformed};
     }
-    if (edges.cellCount() > MostCells) {
+    if (values.size() - 1 > std::size_t(MostCells)) {
         return Failure{tr("at most %1 cells").arg(MostCells), FailureKind::Malformed};
     }
+    CellEdges edges;
+    for (const double value : values) {
+        const float narrowed = ValueRange::narrowed(value);
+        // Edges that a float cannot tell apart would leave a cell no value can fall in.
+        if (!edges.m_narrowed.empty() && !(narrowed > edges.m_narrowed.back())) {
+            return Failure{tr("edge %1 (%2) is too near the one before")
+                               .arg(edges.m_narrowed.size() + 1)
+                               .arg(QLocale::c().toString(value, 'g', 12)),
+                           FailureKind::Malformed};
+        }
+        edges.m_narrowed.push_back(narrowed);
+    }
+    edges.m_edges = std::move(values);
     return edges;
 }
 
@@ -50,12 +68,12 @@ Result<CellEdges> CellEdges::steps(double from, double to, double step)
     if (cells > MostCells) {
         return Failure{tr("at most %1 cells").arg(MostCells), FailureKind::Malformed};
     }
-    CellEdges edges;
+    std::vector<double> edges;
     for (int i = 0; i <= int(cells); ++i) {
         // Multiplied, not added up, so that 0.1 steps do not drift.
-        edges.m_edges.push_back(from + step * i);
+        edges.push_back(from + step * i);
     }
-    return edges;
+    return checked(std::move(edges));
 }
 
 Result<CellEdges> CellEdges::read(const QString &text)
@@ -84,18 +102,25 @@ Result<CellEdges> CellEdges::around(const DriveSummary &summary, int reading, in
                            .arg(QLatin1String(LogRecord::ReadingNames[std::size_t(reading)])),
                        FailureKind::Malformed};
     }
-    const ValueAxis axis = valueAxis(range.low, range.high, cells, 1);
+    return spanning(range.low, range.high, cells);
+}
+
+Result<CellEdges> CellEdges::spanning(double low, double high, int cells)
+{
+    const ValueAxis axis = valueAxis(low, high, cells, 1);
     return steps(axis.low, axis.high, axis.step);
 }
 
 std::optional<int> CellEdges::cellOf(double value) const
 {
-    if (m_edges.size() < 2 || !(value >= m_edges.front()) || value > m_edges.back()) {
+    const float narrowed = ValueRange::narrowed(value);
+    if (m_narrowed.size() < 2 || !(narrowed >= m_narrowed.front()) ||
+        narrowed > m_narrowed.back()) {
         return std::nullopt;
     }
     // The first edge above the value closes its cell; the last edge belongs to the last cell.
-    const auto above = std::upper_bound(m_edges.begin(), m_edges.end(), value);
-    const int cell = int(above - m_edges.begin()) - 1;
+    const auto above = std::upper_bound(m_narrowed.begin(), m_narrowed.end(), narrowed);
+    const int cell = int(above - m_narrowed.begin()) - 1;
     return std::min(cell, cellCount() - 1);
 }
 
@@ -156,53 +181,92 @@ bool RecordFilter::keep(const ReadingValues &readings)
     return steady && (!m_condition || m_condition->matches(readings));
 }
 
-ReadingFold::ReadingFold(FoldPlan plan)
-    : m_plan(std::move(plan)), m_filter(m_plan.condition, m_plan.transient),
-      m_cells(std::size_t(std::max(0, m_plan.xEdges.cellCount())) *
-              std::size_t(std::max(0, m_plan.yEdges.cellCount())))
-{
-}
-
-void ReadingFold::add(qint64, const ReadingValues &readings)
+void KeptRecords::add(qint64 record, const ReadingValues &readings)
 {
     ++m_read;
-    if (!m_filter.keep(readings)) {
-        return;
+    m_records.push_back(record);
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        m_readings[i].push_back(readings[i] ? ValueRange::narrowed(*readings[i])
+                                            : std::numeric_limits<float>::quiet_NaN());
     }
-    ++m_kept;
-    const std::optional<double> &x = readings[std::size_t(m_plan.x)];
-    const std::optional<double> &y = readings[std::size_t(m_plan.y)];
-    const std::optional<int> xCell = x ? m_plan.xEdges.cellOf(*x) : std::nullopt;
-    const std::optional<int> yCell = y ? m_plan.yEdges.cellOf(*y) : std::nullopt;
-    if (!xCell || !yCell) {
-        return;
+}
+
+std::optional<std::size_t> KeptRecords::indexOf(qint64 record) const
+{
+    const auto found = std::lower_bound(m_records.begin(), m_records.end(), record);
+    if (found == m_records.end() || *found != record) {
+        return std::nullopt;
     }
-    ++m_inCells;
-    CellStatistics &cell =
-        m_cells[std::size_t(*yCell) * std::size_t(m_plan.xEdges.cellCount()) + std::size_t(*xCell)];
-    ++cell.records;
-    if (const std::optional<double> &z = readings[std::size_t(m_plan.z)]) {
-        ++cell.values;
-        cell.sum += *z;
-        cell.sumOfSquares += *z * *z;
-        cell.low = std::min(cell.low, *z);
-        cell.high = std::max(cell.high, *z);
+    return std::size_t(found - m_records.begin());
+}
+
+std::size_t KeptRecords::heapBytes() const
+{
+    std::size_t bytes = m_records.capacity() * sizeof(qint64);
+    for (const std::vector<float> &values : m_readings) {
+        bytes += values.capacity() * sizeof(float);
+    }
+    return bytes;
+}
+
+Result<KeptRecords> keepRecords(const ScanStart &start, RecordFilter filter,
+                                const Progress &progress)
+{
+    KeptRecords kept;
+    const RecordScan::VisitOf visit = [&](const RecordScan &, qint64 record,
+                                          const ReadingValues &readings) {
+        if (filter.keep(readings)) {
+            kept.add(record, readings);
+        } else {
+            kept.skip();
+        }
+        return true;
+    };
+    if (const Result<> read = RecordScan::readAll(start, progress, visit); !read) {
+        return read.failure();
+    }
+    return kept;
+}
+
+ReadingFold::ReadingFold(const KeptRecords &kept, FoldPlan plan)
+    : m_plan(std::move(plan)), m_cells(std::size_t(std::max(0, m_plan.xEdges.cellCount())) *
+                                       std::size_t(std::max(0, m_plan.yEdges.cellCount()))),
+      m_read(kept.recordsRead()), m_kept(qint64(kept.size()))
+{
+    const std::vector<float> &xs = kept.readings(m_plan.x);
+    const std::vector<float> &ys = kept.readings(m_plan.y);
+    const std::vector<float> &zs = kept.readings(m_plan.z);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        // NaN, a reading without a number, falls in no cell.
+        const std::optional<int> xCell = m_plan.xEdges.cellOf(xs[i]);
+        const std::optional<int> yCell = xCell ? m_plan.yEdges.cellOf(ys[i]) : std::nullopt;
+        if (!yCell) {
+            continue;
+        }
+        ++m_inCells;
+        CellStatistics &cell =
+            m_cells[std::size_t(*yCell) * std::size_t(m_plan.xEdges.cellCount()) +
+                    std::size_t(*xCell)];
+        ++cell.records;
+        if (const double z = zs[i]; !std::isnan(z)) {
+            ++cell.values;
+            cell.sum += z;
+            cell.sumOfSquares += z * z;
+            cell.low = std::min(cell.low, z);
+            cell.high = std::max(cell.high, z);
+        }
     }
 }
 
 Result<ReadingFold> foldRecords(const ScanStart &start, const FoldPlan &plan,
                                 const Progress &progress)
 {
-    ReadingFold fold(plan);
-    const RecordScan::VisitOf visit = [&](const RecordScan &, qint64 record,
-                                          const ReadingValues &readings) {
-        fold.add(record, readings);
-        return true;
-    };
-    if (const Result<> read = RecordScan::readAll(start, progress, visit); !read) {
-        return read.failure();
+    Result<KeptRecords> kept =
+        keepRecords(start, RecordFilter(plan.condition, plan.transient), progress);
+    if (!kept) {
+        return kept.failure();
     }
-    return fold;
+    return ReadingFold(*kept, plan);
 }
 
 namespace {
@@ -282,72 +346,97 @@ QString foldTableText(const ReadingFold &fold, CellValue value, QChar separator)
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-void ScatterPoints::add(qint64 record, double x, double y)
+ScatterPoints::ScatterPoints(std::span<const float> x, std::span<const float> y,
+                             std::span<const qint64> records)
+    : m_x(x), m_y(y), m_records(records)
 {
-    m_x.push_back(ValueRange::narrowed(x));
-    m_y.push_back(ValueRange::narrowed(y));
-    m_records.push_back(record);
-    m_xLow = std::min(m_xLow, double(m_x.back()));
-    m_xHigh = std::max(m_xHigh, double(m_x.back()));
-    m_yLow = std::min(m_yLow, double(m_y.back()));
-    m_yHigh = std::max(m_yHigh, double(m_y.back()));
+    Q_ASSERT(x.size() == records.size() && y.size() == records.size());
+    ValueRange xRange;
+    ValueRange yRange;
+    for (std::size_t i = 0; i < m_records.size(); ++i) {
+        if (!std::isnan(m_x[i]) && !std::isnan(m_y[i])) {
+            ++m_count;
+            xRange.take(m_x[i]);
+            yRange.take(m_y[i]);
+        }
+    }
+    m_bounds = {xRange.low, xRange.high, yRange.low, yRange.high};
 }
 
-std::vector<quint32> ScatterPoints::density(int columns, int rows, double xLow, double xHigh,
-                                            double yLow, double yHigh) const
+std::optional<ScatterBounds> ScatterPoints::bounds() const
 {
-    std::vector<quint32> counts(std::size_t(std::max(0, columns) * std::max(0, rows)));
-    if (counts.empty() || !(xHigh > xLow) || !(yHigh > yLow)) {
-        return counts;
+    return m_count > 0 ? std::optional(m_bounds) : std::nullopt;
+}
+
+template <typename Visit>
+void ScatterPoints::forEachInGrid(int columns, int rows, const ScatterBounds &bounds,
+                                  Visit visit) const
+{
+    if (columns <= 0 || rows <= 0 || !(bounds.xHigh > bounds.xLow) ||
+        !(bounds.yHigh > bounds.yLow)) {
+        return;
     }
-    const double xCell = columns / (xHigh - xLow);
-    const double yCell = rows / (yHigh - yLow);
+    const double xCell = columns / (bounds.xHigh - bounds.xLow);
+    const double yCell = rows / (bounds.yHigh - bounds.yLow);
     for (std::size_t i = 0; i < m_records.size(); ++i) {
         const double x = m_x[i];
         const double y = m_y[i];
-        if (x < xLow || x > xHigh || y < yLow || y > yHigh) {
+        // NaN fails every comparison, and so stays out.
+        if (!(x >= bounds.xLow && x <= bounds.xHigh && y >= bounds.yLow && y <= bounds.yHigh)) {
             continue;
         }
-        const int column = std::min(columns - 1, int((x - xLow) * xCell));
-        const int row = std::min(rows - 1, int((y - yLow) * yCell));
-        ++counts[std::size_t(row * columns + column)];
+        const int column = std::min(columns - 1, int((x - bounds.xLow) * xCell));
+        const int row = std::min(rows - 1, int((y - bounds.yLow) * yCell));
+        visit(i, std::size_t(row * columns + column));
     }
+}
+
+std::vector<quint32> ScatterPoints::density(int columns, int rows,
+                                            const ScatterBounds &bounds) const
+{
+    std::vector<quint32> counts(std::size_t(std::max(0, columns) * std::max(0, rows)));
+    forEachInGrid(columns, rows, bounds, [&](std::size_t, std::size_t cell) { ++counts[cell]; });
     return counts;
 }
 
-std::optional<qint64> ScatterPoints::nearest(double x, double y, double xScale, double yScale) const
+std::vector<float> ScatterPoints::colourMeans(std::span<const float> colour, int columns, int rows,
+                                              const ScatterBounds &bounds) const
 {
-    std::optional<qint64> found;
+    Q_ASSERT(colour.size() == m_records.size());
+    const std::size_t cells = std::size_t(std::max(0, columns) * std::max(0, rows));
+    std::vector<double> sums(cells);
+    std::vector<quint32> counts(cells);
+    forEachInGrid(columns, rows, bounds, [&](std::size_t i, std::size_t cell) {
+        if (!std::isnan(colour[i])) {
+            sums[cell] += colour[i];
+            ++counts[cell];
+        }
+    });
+    std::vector<float> means(cells, std::numeric_limits<float>::quiet_NaN());
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+        if (counts[cell] > 0) {
+            means[cell] = float(sums[cell] / counts[cell]);
+        }
+    }
+    return means;
+}
+
+std::optional<std::size_t> ScatterPoints::nearest(double x, double y, double xScale,
+                                                  double yScale) const
+{
+    std::optional<std::size_t> found;
     double best = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < m_records.size(); ++i) {
         const double dx = (m_x[i] - x) * xScale;
         const double dy = (m_y[i] - y) * yScale;
+        // A point without both values lies at NaN, which is never nearer.
         const double distance = dx * dx + dy * dy;
         if (distance < best) {
             best = distance;
-            found = m_records[i];
+            found = i;
         }
     }
     return found;
-}
-
-Result<ScatterPoints> scatterRecords(const ScanStart &start, int x, int y, RecordFilter filter,
-                                     const Progress &progress)
-{
-    ScatterPoints points;
-    const RecordScan::VisitOf visit = [&](const RecordScan &, qint64 record,
-                                          const ReadingValues &readings) {
-        const std::optional<double> &xValue = readings[std::size_t(x)];
-        const std::optional<double> &yValue = readings[std::size_t(y)];
-        if (filter.keep(readings) && xValue && yValue) {
-            points.add(record, *xValue, *yValue);
-        }
-        return true;
-    };
-    if (const Result<> read = RecordScan::readAll(start, progress, visit); !read) {
-        return read.failure();
-    }
-    return points;
 }
 
 } // namespace Veltrane

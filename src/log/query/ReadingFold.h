@@ -12,8 +12,10 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <array>
 #include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace Veltrane {
@@ -35,16 +37,23 @@ public:
     static Result<CellEdges> read(const QString &text);
     // About cells round cells over the lowest to the highest value of reading in summary.
     static Result<CellEdges> around(const DriveSummary &summary, int reading, int cells = 16);
+    // About cells round cells from low to high.
+    static Result<CellEdges> spanning(double low, double high, int cells = 16);
 
     const std::vector<double> &edges() const { return m_edges; }
     int cellCount() const { return int(m_edges.size()) - 1; }
-    // The cell value falls in; none below the first edge or above the last.
+    // The cell value falls in; none below the first edge or above the last. Values and edges are
+    // compared as the floats the records are kept in, so that a value logged as "14.7" falls in
+    // the cell that an edge typed as 14.7 opens.
     std::optional<int> cellOf(double value) const;
     // The edges as parse() reads them.
     QString text() const;
 
 private:
+    static Result<CellEdges> checked(std::vector<double> edges);
+
     std::vector<double> m_edges;
+    std::vector<float> m_narrowed;
 };
 
 // Leaves out the records just after a sudden change of one reading, as tuners do with the
@@ -81,6 +90,38 @@ private:
     std::optional<TransientFilter> m_transient;
 };
 
+// The records of a span that a filter kept, each reading as a float (NaN where it holds no number):
+// what a table or a scatter of any two readings needs, so that choosing other readings, cells or
+// colours draws again at once, without reading the log.
+class KeptRecords final {
+public:
+    void add(qint64 record, const ReadingValues &readings);
+    // Counts a record the filter left out.
+    void skip() { ++m_read; }
+
+    std::size_t size() const { return m_records.size(); }
+    const std::vector<qint64> &records() const { return m_records; }
+    const std::vector<float> &readings(int reading) const
+    {
+        return m_readings[std::size_t(reading)];
+    }
+    // The records read, kept or not.
+    qint64 recordsRead() const { return m_read; }
+    // Where record lies among those kept; none when it was left out.
+    std::optional<std::size_t> indexOf(qint64 record) const;
+    std::size_t heapBytes() const;
+
+private:
+    std::vector<qint64> m_records;
+    std::array<std::vector<float>, LogRecord::ReadingCount> m_readings;
+    qint64 m_read = 0;
+};
+
+// Reads the records of start's span through a reader opened on the calling thread and keeps
+// those filter keeps, cancelled through progress.
+Result<KeptRecords> keepRecords(const ScanStart &start, RecordFilter filter,
+                                const Progress &progress);
+
 // What a cell holds of the records that fell in it: how many, and of the Z reading (of those
 // whose Z is a number) how many, the sum and sum of squares, the lowest and the highest.
 struct CellStatistics {
@@ -97,7 +138,8 @@ struct CellStatistics {
 };
 
 // Which records a fold keeps and onto which table it folds them: X and Y with their cells, Z
-// summed up in each cell, and optionally a condition and a transient rule.
+// summed up in each cell, and optionally a condition and a transient rule, which keepRecords()
+// applies.
 struct FoldPlan {
     int x = 1;
     CellEdges xEdges;
@@ -111,11 +153,9 @@ struct FoldPlan {
 // A drive folded onto a table of X by Y cells.
 class ReadingFold final {
 public:
-    explicit ReadingFold(FoldPlan plan);
-
-    // Takes the next record in: it counts where the condition holds and the transient rule keeps
-    // it, and then in the cell of its X and Y, when both are numbers that fall in one.
-    void add(qint64 record, const ReadingValues &readings);
+    // Folds the records kept: each counts in the cell of its X and Y, when both are numbers that
+    // fall in one.
+    ReadingFold(const KeptRecords &kept, FoldPlan plan);
 
     const FoldPlan &plan() const { return m_plan; }
     const CellStatistics &cell(int xCell, int yCell) const
@@ -131,15 +171,14 @@ public:
 
 private:
     FoldPlan m_plan;
-    RecordFilter m_filter;
     std::vector<CellStatistics> m_cells;
     qint64 m_read = 0;
     qint64 m_kept = 0;
     qint64 m_inCells = 0;
 };
 
-// Folds the records of start's span through a reader opened on the calling thread, cancelled
-// through progress.
+// Keeps the records of start's span that plan's condition and transient rule keep, and folds
+// them.
 Result<ReadingFold> foldRecords(const ScanStart &start, const FoldPlan &plan,
                                 const Progress &progress);
 
@@ -153,40 +192,49 @@ std::optional<double> cellValue(const CellStatistics &cell, CellValue value);
 // then each line starting with its Y cell. A cell without a value is empty.
 QString foldTableText(const ReadingFold &fold, CellValue value, QChar separator);
 
-// The records of a scatter of two readings (those the filter keeps where both are numbers), and
-// what a picture of it needs of them: how many fall in each cell of a grid over it, and the
-// record nearest a place.
-class ScatterPoints final {
-public:
-    void add(qint64 record, double x, double y);
-    std::size_t size() const { return m_records.size(); }
-    // The lowest and highest X and Y; empty with no point.
-    double xLow() const { return m_xLow; }
-    double xHigh() const { return m_xHigh; }
-    double yLow() const { return m_yLow; }
-    double yHigh() const { return m_yHigh; }
-
-    // How many points fall in each cell of a grid of columns by rows over X from xLow to xHigh
-    // and Y from yLow to yHigh, row by row from the lowest Y; a point on a high edge falls in
-    // the last cell, one outside in none.
-    std::vector<quint32> density(int columns, int rows, double xLow, double xHigh, double yLow,
-                                 double yHigh) const;
-    // The record whose point lies nearest (x, y), distances measured after scaling X by xScale
-    // and Y by yScale (pixels a unit); the earliest of equally near ones; none without points.
-    std::optional<qint64> nearest(double x, double y, double xScale, double yScale) const;
-
-private:
-    std::vector<float> m_x;
-    std::vector<float> m_y;
-    std::vector<qint64> m_records;
-    double m_xLow = std::numeric_limits<double>::infinity();
-    double m_xHigh = -std::numeric_limits<double>::infinity();
-    double m_yLow = std::numeric_limits<double>::infinity();
-    double m_yHigh = -std::numeric_limits<double>::infinity();
+// Where a scatter's axes run: X from xLow to xHigh, Y from yLow to yHigh.
+struct ScatterBounds {
+    double xLow = 0;
+    double xHigh = 1;
+    double yLow = 0;
+    double yHigh = 1;
 };
 
-// The scatter of readings x and y over start's span, of the records filter keeps.
-Result<ScatterPoints> scatterRecords(const ScanStart &start, int x, int y, RecordFilter filter,
-                                     const Progress &progress);
+// The points of a scatter of two readings of the records kept (x[i], y[i] of record records[i];
+// a point whose X or Y is NaN is left out), and what a picture of it needs of them: how many fall
+// in each cell of a grid over it, the mean of a third reading there, and the point nearest a
+// place. It reads the values where they lie, which outlive it.
+class ScatterPoints final {
+public:
+    ScatterPoints(std::span<const float> x, std::span<const float> y,
+                  std::span<const qint64> records);
+    // The points with both values.
+    std::size_t size() const { return m_count; }
+    // The lowest and highest X and Y; none without a point.
+    std::optional<ScatterBounds> bounds() const;
+
+    // How many points fall in each cell of a grid of columns by rows over bounds, row by row
+    // from the lowest Y; a point on a high edge falls in the last cell, one outside in none.
+    std::vector<quint32> density(int columns, int rows, const ScatterBounds &bounds) const;
+    // The mean of colour (a value a point, NaN for none) over the points of each cell of the
+    // same grid; NaN where no point of the cell has one.
+    std::vector<float> colourMeans(std::span<const float> colour, int columns, int rows,
+                                   const ScatterBounds &bounds) const;
+    // The place of the point nearest (x, y) among them, distances measured after scaling X by
+    // xScale and Y by yScale (pixels a unit); the earliest of equally near ones; none without
+    // points.
+    std::optional<std::size_t> nearest(double x, double y, double xScale, double yScale) const;
+
+private:
+    // Calls visit(i, column, row) for each point in the grid.
+    template <typename Visit>
+    void forEachInGrid(int columns, int rows, const ScatterBounds &bounds, Visit visit) const;
+
+    std::span<const float> m_x;
+    std::span<const float> m_y;
+    std::span<const qint64> m_records;
+    std::size_t m_count = 0;
+    ScatterBounds m_bounds;
+};
 
 } // namespace Veltrane

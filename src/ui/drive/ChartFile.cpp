@@ -27,11 +27,18 @@ std::optional<ChartFormat> chartFormatOf(const QString &path)
 Result<> saveChart(const ChartPicture &picture, QSize size, const QString &path,
                    TargetNaming naming)
 {
+    return savePainting([&](QPainter &painter) { paintChart(painter, size, picture); }, size, path,
+                        naming);
+}
+
+Result<> savePainting(const std::function<void(QPainter &)> &paint, QSize size, const QString &path,
+                      TargetNaming naming)
+{
     const std::optional<ChartFormat> format = chartFormatOf(path);
     if (!format) {
         return Failure{
             QCoreApplication::translate("Veltrane::ChartFile",
-                                        "A chart is saved as .png or .svg, not as \"%1\".")
+                                        "A picture is saved as .png or .svg, not as \"%1\".")
                 .arg(QFileInfo(path).fileName()),
             FailureKind::NotWritten};
     }
@@ -43,7 +50,7 @@ Result<> saveChart(const ChartPicture &picture, QSize size, const QString &path,
         QImage image(size, QImage::Format_RGB32);
         {
             QPainter painter(&image);
-            paintChart(painter, size, picture);
+            paint(painter);
         }
         QImageWriter writer(&buffer, "png");
         if (!writer.write(image)) {
@@ -56,7 +63,7 @@ Result<> saveChart(const ChartPicture &picture, QSize size, const QString &path,
         generator.setViewBox(QRect(QPoint(0, 0), size));
         generator.setTitle(QStringLiteral("Veltrane Log Player chart"));
         QPainter painter(&generator);
-        paintChart(painter, size, picture);
+        paint(painter);
     }
     auto target = TargetFile::open(path, naming);
     if (!target) {

@@ -9,6 +9,10 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
+class QPainter;
+
 namespace Veltrane {
 
 // The forms a picture of the chart is saved in, told by the name's suffix.
@@ -16,6 +20,10 @@ enum class ChartFormat { Png, Svg };
 // The form path's suffix names (".png", ".svg", any case); none for another.
 std::optional<ChartFormat> chartFormatOf(const QString &path);
 
+// Paints, at size, into a PNG or an SVG file as path's suffix says, written whole through the
+// rules every file the program writes follows.
+Result<> savePainting(const std::function<void(QPainter &)> &paint, QSize size, const QString &path,
+                      TargetNaming naming = TargetNaming::ByUser);
 // Draws picture at size into a PNG or an SVG file, written whole through the rules every file
 // the program writes follows.
 Result<> saveChart(const ChartPicture &picture, QSize size, const QString &path,

@@ -3,11 +3,14 @@
 #include "ui/drive/DriveWindow.h"
 
 #include "log/file/ReadingValue.h"
+#include "log/index/LogTimeline.h"
 #include "log/player/LogPlayer.h"
 #include "log/player/MessageSink.h"
 #include "log/query/FoundSpans.h"
 #include "log/query/MarkBook.h"
 #include "ui/drive/ChartFile.h"
+#include "ui/drive/RecordFilterBar.h"
+#include "ui/drive/ScatterView.h"
 #include "ui/drive/StripsWidget.h"
 #include "ui/drive/TableView.h"
 
@@ -22,6 +25,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 namespace Veltrane {
 
@@ -56,23 +60,38 @@ DriveWindow::DriveWindow(LogPlayer &player, MarkBook &marks, MessageSink &messag
 {
     setObjectName(QStringLiteral("DriveWindow"));
     setWindowTitle(titleFor({}));
-    // The strips, and the drive folded onto a table, each a page of its own.
-    auto *pages = new QTabWidget(this);
-    pages->setObjectName(QStringLiteral("drivePages"));
-    m_strips = new StripsWidget(pages);
-    pages->addTab(m_strips, tr("Strips"));
-    m_tableView = new TableView(
-        m_summary,
-        [this]() -> std::optional<ScanStart> {
-            // The span selected in the strips, or the whole log.
-            const std::optional<std::pair<qint64, qint64>> span = selection();
-            return m_player.scanStart(span ? span->first : 1,
-                                      span ? span->second + 1 : std::numeric_limits<qint64>::max());
-        },
-        pages);
-    pages->addTab(m_tableView, tr("Table"));
-    setCentralWidget(pages);
+    // The strips, the records kept folded onto a table, and drawn as a scatter, each a page of
+    // its own. The table and the scatter share the choice of records, shown on whichever of the
+    // two is open.
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("drivePages"));
+    m_strips = new StripsWidget(m_pages);
+    m_pages->addTab(m_strips, tr("Strips"));
+    m_filterBar = new RecordFilterBar(
+        [this](RecordFilterBar::Span span) { return spanStart(span); }, m_pages);
+    const auto addRecordsPage = [this](QWidget *view, const QString &title) {
+        auto *page = new QWidget(m_pages);
+        page->setObjectName(view->objectName() + QStringLiteral("Page"));
+        auto *layout = new QVBoxLayout(page);
+        view->setParent(page);
+        layout->addWidget(view, 1);
+        m_pages->addTab(page, title);
+    };
+    m_tableView = new TableView(*m_filterBar, m_pages);
+    addRecordsPage(m_tableView, tr("Table"));
+    m_scatterView = new ScatterView(
+        *m_filterBar, [this](const std::vector<qint64> &records) { return secondsOf(records); },
+        m_pages);
+    addRecordsPage(m_scatterView, tr("Scatter"));
+    m_filterBar->hide();
+    setCentralWidget(m_pages);
+    connect(m_pages, &QTabWidget::currentChanged, this, &DriveWindow::onPageChanged);
+    connect(m_filterBar, &RecordFilterBar::keptChanged, this, [this] {
+        m_tableView->fold();
+        m_scatterView->redraw();
+    });
     connect(m_tableView, &TableView::conditionChosen, this, &DriveWindow::findConditionChosen);
+    connect(m_scatterView, &ScatterView::recordChosen, &m_player, &LogPlayer::jumpTo);
     createReadingList();
     createMenus(menus);
     statusBar();
@@ -161,9 +180,12 @@ void DriveWindow::createMenus(const std::vector<ActionMenu> &menus)
     chart->addAction(findChild<QDockWidget *>()->toggleViewAction());
     chart->addSeparator();
     auto *save =
-        chart->addAction(tr("&Save picture of the chart…"), this, &DriveWindow::savePictureAs);
+        chart->addAction(tr("&Save picture of the page…"), this, &DriveWindow::savePictureAs);
     save->setObjectName(QStringLiteral("actionSaveChart"));
     save->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    auto *exportTable =
+        chart->addAction(tr("&Export the table as CSV…"), this, &DriveWindow::exportTableAs);
+    exportTable->setObjectName(QStringLiteral("actionExportTable"));
     auto *close = chart->addAction(tr("C&lose"), this, &QWidget::close);
     close->setObjectName(QStringLiteral("actionCloseDrive"));
     close->setShortcut(Qt::CTRL | Qt::Key_W);
@@ -360,6 +382,11 @@ void DriveWindow::onLogOpened(const QString &path)
 {
     setWindowTitle(titleFor(path));
     refreshMarks();
+    m_tableView->setLog(path);
+    m_filterBar->markStale();
+    if (m_filterBar->isVisible()) {
+        m_filterBar->applyIfStale();
+    }
     const FileLook look = lookAtPath(path);
     const std::optional<FileIdentity> now =
         look.found() ? std::optional(look.identity) : std::nullopt;
@@ -478,6 +505,8 @@ void DriveWindow::onRecordShown()
             readingValue(m_player.caption(LogRecord::FirstValueLabel + i).toUtf8());
     }
     m_strips->setCursor(record > 0 ? std::optional(record) : std::nullopt, readings);
+    m_tableView->setShownReadings(readings);
+    m_scatterView->setShownRecord(record, readings);
     if (record > m_summary.recordCount() && !m_builder.running()) {
         m_builder.readOn(startAt());
     }
@@ -575,28 +604,112 @@ void DriveWindow::zoomToSelection()
 
 Result<> DriveWindow::savePicture(const QString &path)
 {
-    // What the window shows, at the size it shows it.
+    // What the page shows, at the size it shows it.
+    if (m_pages->currentWidget() == m_tableView->parentWidget()) {
+        return m_tableView->savePicture(path);
+    }
+    if (m_pages->currentWidget() == m_scatterView->parentWidget()) {
+        return m_scatterView->savePicture(path);
+    }
     return saveChart(m_strips->picture(), m_strips->size(), path);
+}
+
+QString DriveWindow::suggestedPath(const QString &ending) const
+{
+    const QString log = m_player.LogPath();
+    return log.isEmpty() ? QStringLiteral("drive") + ending
+                         : QFileInfo(log).path() + QLatin1Char('/') +
+                               QFileInfo(log).completeBaseName() + ending;
 }
 
 void DriveWindow::savePictureAs()
 {
-    const QString log = m_player.LogPath();
-    const QString suggested = log.isEmpty() ? QStringLiteral("drive-chart.png")
-                                            : QFileInfo(log).path() + QLatin1Char('/') +
-                                                  QFileInfo(log).completeBaseName() +
-                                                  QStringLiteral("-chart.png");
+    const int page = m_pages->currentIndex();
+    const QString ending = page == 1   ? QStringLiteral("-table.png")
+                           : page == 2 ? QStringLiteral("-scatter.png")
+                                       : QStringLiteral("-chart.png");
     const std::optional<QString> target =
-        m_askSaveAs(tr("Save picture of the chart"), tr("Pictures (*.png *.svg)"), suggested,
-                    QStringLiteral("png"));
+        m_askSaveAs(tr("Save picture of the %1").arg(m_pages->tabText(page).toLower()),
+                    tr("Pictures (*.png *.svg)"), suggestedPath(ending), QStringLiteral("png"));
     if (!target) {
         return;
     }
     if (const Result<> saved = savePicture(*target); !saved) {
-        m_messages.showMessage(tr("The chart was not saved to %1: %2").arg(*target, saved.error()));
+        m_messages.showMessage(
+            tr("The picture was not saved to %1: %2").arg(*target, saved.error()));
         return;
     }
-    statusBar()->showMessage(tr("Saved the chart to %1.").arg(*target), 8000);
+    statusBar()->showMessage(tr("Saved the picture to %1.").arg(*target), 8000);
+}
+
+void DriveWindow::exportTableAs()
+{
+    const std::optional<QString> target =
+        m_askSaveAs(tr("Export the table"), tr("CSV files (*.csv)"),
+                    suggestedPath(QStringLiteral("-table.csv")), QStringLiteral("csv"));
+    if (!target) {
+        return;
+    }
+    if (const Result<> saved = m_tableView->exportCsv(*target); !saved) {
+        m_messages.showMessage(
+            tr("The table was not exported to %1: %2").arg(*target, saved.error()));
+        return;
+    }
+    statusBar()->showMessage(tr("Exported the table to %1.").arg(*target), 8000);
+}
+
+void DriveWindow::onPageChanged(int page)
+{
+    QWidget *const shown = m_pages->widget(page);
+    if (shown == m_strips) {
+        m_filterBar->hide();
+        return;
+    }
+    // The choice of records moves to the page shown, above its own controls.
+    auto *layout = static_cast<QVBoxLayout *>(shown->layout());
+    m_filterBar->setParent(shown);
+    layout->insertWidget(0, m_filterBar);
+    m_filterBar->show();
+    m_filterBar->applyIfStale();
+}
+
+Result<ScanStart> DriveWindow::spanStart(RecordFilterBar::Span span) const
+{
+    std::optional<std::pair<qint64, qint64>> records;
+    if (span == RecordFilterBar::Span::Selected) {
+        records = selection();
+        if (!records) {
+            return Failure{tr("No span is selected in the strips: Shift+drag across them.")};
+        }
+    } else if (span == RecordFilterBar::Span::BetweenMarks) {
+        records = m_marks.selectedSpan();
+        if (!records) {
+            return Failure{tr("No two marks are chosen: choose them in Marks.")};
+        }
+    }
+    const std::optional<ScanStart> start =
+        m_player.scanStart(records ? records->first : 1,
+                           records ? records->second + 1 : std::numeric_limits<qint64>::max());
+    if (!start) {
+        return Failure{tr("No log is open.")};
+    }
+    return *start;
+}
+
+std::vector<float> DriveWindow::secondsOf(const std::vector<qint64> &records) const
+{
+    const LogTimeline *const timeline = m_player.timelineSoFar();
+    if (timeline == nullptr || !timeline->form()) {
+        return {};
+    }
+    std::vector<float> seconds;
+    seconds.reserve(records.size());
+    for (const qint64 record : records) {
+        seconds.push_back(timeline->holds(record)
+                              ? float(double(timeline->driveMs(record)) / 1000.0)
+                              : std::numeric_limits<float>::quiet_NaN());
+    }
+    return seconds;
 }
 
 } // namespace Veltrane

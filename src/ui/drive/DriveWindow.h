@@ -7,6 +7,7 @@
 #include "log/query/DriveSummary.h"
 #include "log/query/SpanReadings.h"
 #include "log/query/SummaryBuilder.h"
+#include "ui/drive/RecordFilterBar.h"
 #include "ui/drive/StripChart.h"
 
 #include <QMainWindow>
@@ -17,12 +18,14 @@
 
 class QAction;
 class QListWidget;
+class QTabWidget;
 
 namespace Veltrane {
 
 class LogPlayer;
 class MarkBook;
 class MessageSink;
+class ScatterView;
 class StripsWidget;
 class TableView;
 
@@ -56,6 +59,9 @@ public:
 
     StripsWidget &strips() const { return *m_strips; }
     TableView &tableView() const { return *m_tableView; }
+    ScatterView &scatterView() const { return *m_scatterView; }
+    RecordFilterBar &recordFilter() const { return *m_filterBar; }
+    QTabWidget &pages() const { return *m_pages; }
     const DriveSummary &summary() const { return m_summary; }
     // The span the user selected with Shift+drag, records first to last.
     std::optional<std::pair<qint64, qint64>> selection() const;
@@ -64,7 +70,7 @@ public:
     // Waits for all the chart draws from: the summary, the records of a close span and the
     // records of the last search.
     void finishDrawing();
-    // Saves what the chart shows to path.
+    // Saves what the page open shows to path.
     Result<> savePicture(const QString &path);
     // The condition of the last search: the records where it holds are shaded.
     void setFindCondition(const QString &condition);
@@ -83,6 +89,7 @@ public Q_SLOTS:
     void showWholeDrive();
     void zoomToSelection();
     void savePictureAs();
+    void exportTableAs();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -102,6 +109,11 @@ private:
     void saveSettings() const;
     void restoreSettings();
     SummaryBuilder::StartAt startAt() const;
+    void onPageChanged(int page);
+    Result<ScanStart> spanStart(RecordFilterBar::Span span) const;
+    // Seconds into the drive of each of records; none for a log without times.
+    std::vector<float> secondsOf(const std::vector<qint64> &records) const;
+    QString suggestedPath(const QString &ending) const;
     ChartSources sources() const;
 
     LogPlayer &m_player;
@@ -122,7 +134,10 @@ private:
     std::optional<FileIdentity> m_summarised;
     QString m_summarisedPath;
     StripsWidget *m_strips = nullptr;
+    QTabWidget *m_pages = nullptr;
+    RecordFilterBar *m_filterBar = nullptr;
     TableView *m_tableView = nullptr;
+    ScatterView *m_scatterView = nullptr;
     QListWidget *m_readingList = nullptr;
     QAction *m_timeOfDay = nullptr;
     QTimer m_followCheck;

@@ -2,7 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/drive/TableView.h"
 
-#include "log/query/DriveSummary.h"
+#include "base/TargetFile.h"
+#include "ui/drive/ChartFile.h"
+#include "ui/drive/ColourScale.h"
+#include "ui/drive/RecordFilterBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,8 +17,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPushButton>
+#include <QPainter>
+#include <QSettings>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -25,14 +30,27 @@ namespace Veltrane {
 
 namespace {
 
-QComboBox *readingBox(const QString &name, int chosen, QWidget *parent)
+// The logs whose edges are remembered, the latest first.
+constexpr int RememberedLogs = 50;
+
+QString settingsKey(const char *name)
+{
+    return QStringLiteral("drive/table/") + QLatin1String(name);
+}
+
+QString readingName(int reading)
+{
+    return QLatin1String(LogRecord::ReadingNames[std::size_t(reading)]);
+}
+
+QComboBox *readingBox(const QString &name, const QString &accessible, QWidget *parent)
 {
     auto *box = new QComboBox(parent);
     box->setObjectName(name);
+    box->setAccessibleName(accessible);
     for (const char *reading : LogRecord::ReadingNames) {
         box->addItem(QLatin1String(reading));
     }
-    box->setCurrentIndex(chosen);
     return box;
 }
 
@@ -41,51 +59,148 @@ QString edgeText(double edge)
     return QLocale::c().toString(edge, 'g', 12);
 }
 
-// From blue (low) through white to red (high).
-QColor colourFor(double share)
+QString cellRange(const std::vector<double> &edges, int cell)
 {
-    share = std::clamp(share, 0.0, 1.0);
-    if (share < 0.5) {
-        const int fade = int(255 * share * 2);
-        return QColor(fade, fade, 255);
-    }
-    const int fade = int(255 * (1 - share) * 2);
-    return QColor(255, fade, fade);
+    return QStringLiteral("%1–%2").arg(edgeText(edges[std::size_t(cell)]),
+                                       edgeText(edges[std::size_t(cell) + 1]));
 }
+
+QMap<QString, QString> textMap(const QVariant &value)
+{
+    QMap<QString, QString> texts;
+    const QVariantMap map = value.toMap();
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        texts.insert(it.key(), it.value().toString());
+    }
+    return texts;
+}
+
+QVariantMap variantMap(const QMap<QString, QString> &texts)
+{
+    QVariantMap map;
+    for (auto it = texts.begin(); it != texts.end(); ++it) {
+        map.insert(it.key(), it.value());
+    }
+    return map;
+}
+
+// How each cell of a fold is shown: its value, its colour, whether it is greyed.
+struct ShownCell {
+    std::optional<double> value;
+    QColor background;
+    QColor foreground;
+};
+
+class CellShades {
+public:
+    CellShades(const ReadingFold &fold, CellValue value, int fewest)
+        : m_fold(fold), m_value(value), m_fewest(fewest)
+    {
+        // The colours span the values of the cells shown.
+        const FoldPlan &plan = fold.plan();
+        for (int y = 0; y < plan.yEdges.cellCount(); ++y) {
+            for (int x = 0; x < plan.xEdges.cellCount(); ++x) {
+                if (const std::optional<double> v = cellValue(fold.cell(x, y), value)) {
+                    m_low = std::min(m_low, *v);
+                    m_high = std::max(m_high, *v);
+                }
+            }
+        }
+    }
+
+    ShownCell operator()(int x, int y) const
+    {
+        const CellStatistics &cell = m_fold.cell(x, y);
+        ShownCell shown{cellValue(cell, m_value), Qt::white, Qt::black};
+        if (cell.records < m_fewest) {
+            shown.background = QColor(225, 225, 225);
+            shown.foreground = QColor(140, 140, 140);
+        } else if (shown.value) {
+            const double share = m_high > m_low ? (*shown.value - m_low) / (m_high - m_low) : 0.5;
+            shown.background = shareColour(share);
+            if (deepShare(share)) {
+                shown.foreground = Qt::white;
+            }
+        }
+        return shown;
+    }
+
+private:
+    const ReadingFold &m_fold;
+    CellValue m_value;
+    int m_fewest;
+    double m_low = std::numeric_limits<double>::infinity();
+    double m_high = -std::numeric_limits<double>::infinity();
+};
+
+QString cellText(const std::optional<double> &value)
+{
+    return value ? QLocale::c().toString(*value, 'g', 4) : QString();
+}
+
+// Outlines the cell of the record the player shows.
+class OutlineDelegate final : public QStyledItemDelegate {
+public:
+    OutlineDelegate(const TableView &view, QObject *parent)
+        : QStyledItemDelegate(parent), m_view(view)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (m_view.outlinedCell() == std::pair(index.column(), index.row())) {
+            painter->save();
+            painter->setPen(QPen(QColor(220, 0, 120), 3));
+            painter->drawRect(QRectF(option.rect).adjusted(1.5, 1.5, -1.5, -1.5));
+            painter->restore();
+        }
+    }
+
+private:
+    const TableView &m_view;
+};
 
 } // namespace
 
-TableView::TableView(const DriveSummary &summary, SpanStart spanStart, QWidget *parent)
-    : QWidget(parent), m_summary(summary), m_spanStart(std::move(spanStart))
+TableView::TableView(const RecordFilterBar &records, QWidget *parent)
+    : QWidget(parent), m_records(records)
 {
     setObjectName(QStringLiteral("tableView"));
-    m_x = readingBox(QStringLiteral("tableX"), 1, this);
-    m_y = readingBox(QStringLiteral("tableY"), 3, this);
-    m_z = readingBox(QStringLiteral("tableZ"), 12, this);
+    m_x = readingBox(QStringLiteral("tableX"), tr("X"), this);
+    m_y = readingBox(QStringLiteral("tableY"), tr("Y"), this);
+    m_z = readingBox(QStringLiteral("tableZ"), tr("Z"), this);
     m_xEdges = new QLineEdit(this);
     m_xEdges->setObjectName(QStringLiteral("xEdges"));
+    m_xEdges->setAccessibleName(tr("X edges"));
     m_yEdges = new QLineEdit(this);
     m_yEdges->setObjectName(QStringLiteral("yEdges"));
-    for (QLineEdit *edges : {m_xEdges, m_yEdges}) {
-        edges->setPlaceholderText(tr("found from the readings; or 500 1000 1500, or 500:7000:500"));
-    }
-    m_where = new QLineEdit(this);
-    m_where->setObjectName(QStringLiteral("where"));
-    m_where->setPlaceholderText(tr("every record; or a condition, as Find reads it"));
+    m_yEdges->setAccessibleName(tr("Y edges"));
     m_value = new QComboBox(this);
     m_value->setObjectName(QStringLiteral("cellValue"));
     m_value->addItems({tr("Mean"), tr("Lowest"), tr("Highest"), tr("Spread"), tr("Records")});
     m_fewest = new QSpinBox(this);
     m_fewest->setObjectName(QStringLiteral("fewest"));
     m_fewest->setRange(1, 1000000);
-    m_fewest->setValue(5);
-    auto *foldButton = new QPushButton(tr("Fold"), this);
-    foldButton->setObjectName(QStringLiteral("fold"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("tableStatus"));
     m_table = new QTableWidget(this);
     m_table->setObjectName(QStringLiteral("foldTable"));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setItemDelegate(new OutlineDelegate(*this, m_table));
+
+    const QSettings settings;
+    const auto choose = [&settings](QComboBox *box, const char *key, int otherwise) {
+        const int found = box->findText(settings.value(settingsKey(key)).toString());
+        box->setCurrentIndex(found >= 0 ? found : otherwise);
+    };
+    choose(m_x, "x", 1);
+    choose(m_y, "y", 3);
+    choose(m_z, "z", 12);
+    m_value->setCurrentIndex(std::clamp(settings.value(settingsKey("value"), 0).toInt(), 0, 4));
+    m_fewest->setValue(settings.value(settingsKey("fewest"), 5).toInt());
+    m_edges = textMap(settings.value(settingsKey("edges")));
 
     auto *form = new QFormLayout;
     auto *axes = new QHBoxLayout;
@@ -105,19 +220,33 @@ TableView::TableView(const DriveSummary &summary, SpanStart spanStart, QWidget *
     cells->addWidget(new QLabel(tr("records"), this));
     cells->addStretch();
     form->addRow(tr("Each cell:"), cells);
-    auto *filter = new QHBoxLayout;
-    filter->addWidget(m_where, 1);
-    filter->addWidget(foldButton);
-    form->addRow(tr("Records:"), filter);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_status);
     layout->addWidget(m_table, 1);
+    showEdges();
 
-    connect(foldButton, &QPushButton::clicked, this, &TableView::fold);
-    connect(m_where, &QLineEdit::returnPressed, this, &TableView::fold);
-    connect(m_value, &QComboBox::currentIndexChanged, this, &TableView::showCells);
-    connect(m_fewest, &QSpinBox::valueChanged, this, &TableView::showCells);
+    for (QComboBox *box : {m_x, m_y}) {
+        connect(box, &QComboBox::currentIndexChanged, this, [this] {
+            showEdges();
+            saveChoices();
+            fold();
+        });
+    }
+    connect(m_z, &QComboBox::currentIndexChanged, this, [this] {
+        saveChoices();
+        fold();
+    });
+    connect(m_xEdges, &QLineEdit::editingFinished, this, [this] { edgesEdited(m_xEdges, m_x); });
+    connect(m_yEdges, &QLineEdit::editingFinished, this, [this] { edgesEdited(m_yEdges, m_y); });
+    connect(m_value, &QComboBox::currentIndexChanged, this, [this] {
+        saveChoices();
+        showCells();
+    });
+    connect(m_fewest, &QSpinBox::valueChanged, this, [this] {
+        saveChoices();
+        showCells();
+    });
     connect(m_table, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (m_result) {
             // Rows from the highest Y down, as a tuner's table reads.
@@ -135,76 +264,146 @@ TableView::TableView(const DriveSummary &summary, SpanStart spanStart, QWidget *
 
 TableView::~TableView() = default;
 
+void TableView::setLog(const QString &path)
+{
+    m_logPath = path;
+    const QSettings settings;
+    const QVariantMap ofLogs = settings.value(settingsKey("edgesOfLogs")).toMap();
+    m_edges = ofLogs.contains(path) ? textMap(ofLogs.value(path))
+                                    : textMap(settings.value(settingsKey("edges")));
+    showEdges();
+}
+
+void TableView::setPlan(int x, const QString &xEdges, int y, const QString &yEdges, int z)
+{
+    {
+        const QSignalBlocker quietX(m_x);
+        const QSignalBlocker quietY(m_y);
+        const QSignalBlocker quietZ(m_z);
+        m_x->setCurrentIndex(x);
+        m_y->setCurrentIndex(y);
+        m_z->setCurrentIndex(z);
+    }
+    m_xEdges->setText(xEdges);
+    m_yEdges->setText(yEdges);
+    edgesEdited(m_xEdges, m_x);
+    edgesEdited(m_yEdges, m_y);
+    saveChoices();
+    fold();
+}
+
+QString TableView::edgesOf(int reading) const
+{
+    return m_edges.value(readingName(reading));
+}
+
+void TableView::showEdges()
+{
+    for (const auto &[edit, box] : {std::pair(m_xEdges, m_x), std::pair(m_yEdges, m_y)}) {
+        edit->setText(edgesOf(box->currentIndex()));
+        edit->setPlaceholderText(tr("found from the readings; or 500 1000 1500, or 500:7000:500"));
+    }
+}
+
+void TableView::edgesEdited(QLineEdit *edit, QComboBox *reading)
+{
+    const QString typed = edit->text().trimmed();
+    if (typed == edgesOf(reading->currentIndex())) {
+        return;
+    }
+    if (!typed.isEmpty()) {
+        if (const Result<CellEdges> edges = CellEdges::read(typed); !edges) {
+            m_status->setText(tr("The edges of %1 are not read: %2")
+                                  .arg(readingName(reading->currentIndex()), edges.error()));
+            return;
+        }
+    }
+    m_edges.insert(readingName(reading->currentIndex()), typed);
+    saveEdges();
+    fold();
+}
+
+void TableView::saveChoices() const
+{
+    QSettings settings;
+    settings.setValue(settingsKey("x"), m_x->currentText());
+    settings.setValue(settingsKey("y"), m_y->currentText());
+    settings.setValue(settingsKey("z"), m_z->currentText());
+    settings.setValue(settingsKey("value"), m_value->currentIndex());
+    settings.setValue(settingsKey("fewest"), m_fewest->value());
+}
+
+void TableView::saveEdges() const
+{
+    QSettings settings;
+    // The last typed are what a log without edges of its own starts with.
+    settings.setValue(settingsKey("edges"), variantMap(m_edges));
+    if (m_logPath.isEmpty()) {
+        return;
+    }
+    QVariantMap ofLogs = settings.value(settingsKey("edgesOfLogs")).toMap();
+    QStringList logs = settings.value(settingsKey("logs")).toStringList();
+    ofLogs.insert(m_logPath, variantMap(m_edges));
+    logs.removeAll(m_logPath);
+    logs.prepend(m_logPath);
+    while (logs.size() > RememberedLogs) {
+        ofLogs.remove(logs.takeLast());
+    }
+    settings.setValue(settingsKey("edgesOfLogs"), ofLogs);
+    settings.setValue(settingsKey("logs"), logs);
+}
+
 void TableView::fold()
 {
+    const std::shared_ptr<const KeptRecords> kept = m_records.kept();
+    if (!kept) {
+        m_result.reset();
+        m_status->setText(tr("No records are read yet: choose them above and press Apply."));
+        showCells();
+        return;
+    }
     FoldPlan plan;
     plan.x = m_x->currentIndex();
     plan.y = m_y->currentIndex();
     plan.z = m_z->currentIndex();
-    for (const auto &[edit, reading, into] :
-         {std::tuple(m_xEdges, plan.x, &plan.xEdges), std::tuple(m_yEdges, plan.y, &plan.yEdges)}) {
-        const Result<CellEdges> edges = edit->text().trimmed().isEmpty()
-                                            ? CellEdges::around(m_summary, reading)
-                                            : CellEdges::read(edit->text());
+    for (const auto &[reading, into] :
+         {std::pair(plan.x, &plan.xEdges), std::pair(plan.y, &plan.yEdges)}) {
+        const QString typed = edgesOf(reading);
+        Result<CellEdges> edges = Failure{};
+        if (typed.isEmpty()) {
+            ValueRange range;
+            for (const float value : kept->readings(reading)) {
+                if (!std::isnan(value)) {
+                    range.take(value);
+                }
+            }
+            edges =
+                range.empty()
+                    ? Result<CellEdges>(Failure{
+                          tr("%1 holds no number in the records kept").arg(readingName(reading))})
+                    : CellEdges::spanning(range.low, range.high);
+        } else {
+            edges = CellEdges::read(typed);
+        }
         if (!edges) {
+            m_result.reset();
             m_status->setText(edges.error());
+            showCells();
             return;
         }
         *into = *edges;
     }
-    if (!m_where->text().trimmed().isEmpty()) {
-        const Result<FindCondition> condition = FindCondition::parse(m_where->text());
-        if (!condition) {
-            m_status->setText(condition.error());
-            return;
+    m_condition = m_records.condition();
+    m_result.emplace(*kept, std::move(plan));
+    for (const auto &[edit, edges] : {std::pair(m_xEdges, &m_result->plan().xEdges),
+                                      std::pair(m_yEdges, &m_result->plan().yEdges)}) {
+        if (edit->text().isEmpty()) {
+            edit->setPlaceholderText(tr("found: %1").arg(edges->text()));
         }
-        plan.condition = *condition;
     }
-    const std::optional<ScanStart> start = m_spanStart ? m_spanStart() : std::nullopt;
-    if (!start) {
-        m_status->setText(tr("No log is open."));
-        return;
-    }
-    m_status->setText(tr("Folding…"));
-    auto into = std::make_shared<std::optional<ReadingFold>>();
-    m_foldInto = into;
-    m_folding = std::make_unique<BackgroundTask>();
-    connect(m_folding.get(), &BackgroundTask::finished, this, &TableView::showResult);
-    m_folding->start([start = *start, plan, into](const Progress &progress) -> Result<qint64> {
-        Result<ReadingFold> folded = foldRecords(start, plan, progress);
-        if (!folded) {
-            return folded.failure();
-        }
-        into->emplace(std::move(*folded));
-        return (*into)->recordsInCells();
-    });
-}
-
-void TableView::finishFold()
-{
-    if (m_folding) {
-        m_folding->waitForResult();
-        showResult();
-    }
-}
-
-void TableView::showResult()
-{
-    // Written by the worker before it ended; taken once.
-    if (!m_folding || !m_folding->result() || !m_foldInto) {
-        return;
-    }
-    if (!*m_folding->result()) {
-        m_status->setText(m_folding->result()->error());
-        m_foldInto.reset();
-        return;
-    }
-    m_result = std::move(*m_foldInto);
-    m_foldInto.reset();
-    m_status->setText(tr("%1 of %2 records kept, %3 in the table's cells.")
-                          .arg(QLocale().toString(m_result->recordsKept()),
-                               QLocale().toString(m_result->recordsRead()),
-                               QLocale().toString(m_result->recordsInCells())));
+    m_status->setText(tr("%1 of the %2 records kept fall in the table's cells.")
+                          .arg(QLocale().toString(m_result->recordsInCells()),
+                               QLocale().toString(m_result->recordsKept())));
     showCells();
 }
 
@@ -212,6 +411,9 @@ void TableView::showCells()
 {
     m_table->clear();
     if (!m_result) {
+        m_table->setRowCount(0);
+        m_table->setColumnCount(0);
+        m_outlined.reset();
         return;
     }
     const FoldPlan &plan = m_result->plan();
@@ -219,50 +421,53 @@ void TableView::showCells()
     const int rows = plan.yEdges.cellCount();
     m_table->setColumnCount(columns);
     m_table->setRowCount(rows);
-    const auto range = [](const std::vector<double> &edges, int cell) {
-        return QStringLiteral("%1–%2").arg(edgeText(edges[std::size_t(cell)]),
-                                           edgeText(edges[std::size_t(cell) + 1]));
-    };
     for (int x = 0; x < columns; ++x) {
-        m_table->setHorizontalHeaderItem(x, new QTableWidgetItem(range(plan.xEdges.edges(), x)));
+        m_table->setHorizontalHeaderItem(x,
+                                         new QTableWidgetItem(cellRange(plan.xEdges.edges(), x)));
     }
-    const auto value = CellValue(m_value->currentIndex());
-    // The colours span the values of the cells shown.
-    double low = std::numeric_limits<double>::infinity();
-    double high = -std::numeric_limits<double>::infinity();
-    const auto shown = [value](const CellStatistics &cell) { return cellValue(cell, value); };
-    for (int y = 0; y < rows; ++y) {
-        for (int x = 0; x < columns; ++x) {
-            if (const std::optional<double> v = shown(m_result->cell(x, y))) {
-                low = std::min(low, *v);
-                high = std::max(high, *v);
-            }
-        }
-    }
+    const CellShades shades(*m_result, CellValue(m_value->currentIndex()), m_fewest->value());
     for (int y = 0; y < rows; ++y) {
         const int row = rows - 1 - y;
-        m_table->setVerticalHeaderItem(row, new QTableWidgetItem(range(plan.yEdges.edges(), y)));
+        m_table->setVerticalHeaderItem(row,
+                                       new QTableWidgetItem(cellRange(plan.yEdges.edges(), y)));
         for (int x = 0; x < columns; ++x) {
-            const CellStatistics &cell = m_result->cell(x, y);
-            const std::optional<double> v = shown(cell);
-            auto *item = new QTableWidgetItem(v ? QLocale::c().toString(*v, 'g', 4) : QString());
+            const ShownCell shown = shades(x, y);
+            auto *item = new QTableWidgetItem(cellText(shown.value));
             item->setTextAlignment(Qt::AlignCenter);
-            item->setToolTip(tr("%1 records").arg(QLocale().toString(cell.records)));
-            if (cell.records < m_fewest->value()) {
-                item->setBackground(QColor(225, 225, 225));
-                item->setForeground(QColor(140, 140, 140));
-            } else if (v) {
-                const double share = high > low ? (*v - low) / (high - low) : 0.5;
-                item->setBackground(colourFor(share));
-                // White on the deep colours at either end, where black reads badly.
-                if (share < 0.2 || share > 0.8) {
-                    item->setForeground(Qt::white);
-                }
-            }
+            item->setToolTip(
+                tr("%1 records").arg(QLocale().toString(m_result->cell(x, y).records)));
+            item->setBackground(shown.background);
+            item->setForeground(shown.foreground);
             m_table->setItem(row, x, item);
         }
     }
     m_table->resizeColumnsToContents();
+    outlineShown();
+}
+
+void TableView::setShownReadings(const ReadingValues &readings)
+{
+    m_shownReadings = readings;
+    outlineShown();
+}
+
+void TableView::outlineShown()
+{
+    std::optional<std::pair<int, int>> outlined;
+    if (m_result) {
+        const FoldPlan &plan = m_result->plan();
+        const std::optional<double> &x = m_shownReadings[std::size_t(plan.x)];
+        const std::optional<double> &y = m_shownReadings[std::size_t(plan.y)];
+        const std::optional<int> column = x ? plan.xEdges.cellOf(*x) : std::nullopt;
+        const std::optional<int> cell = y ? plan.yEdges.cellOf(*y) : std::nullopt;
+        if (column && cell) {
+            outlined = std::pair(*column, plan.yEdges.cellCount() - 1 - *cell);
+        }
+    }
+    if (outlined != m_outlined) {
+        m_outlined = outlined;
+        m_table->viewport()->update();
+    }
 }
 
 QString TableView::cellCondition(int xCell, int yCell) const
@@ -272,17 +477,16 @@ QString TableView::cellCondition(int xCell, int yCell) const
     }
     const FoldPlan &plan = m_result->plan();
     const auto side = [](int reading, const CellEdges &edges, int cell) {
-        const QLatin1String name(LogRecord::ReadingNames[std::size_t(reading)]);
         const bool last = cell + 1 == edges.cellCount();
         return QStringLiteral("%1 >= %2 and %1 %3 %4")
-            .arg(name, edgeText(edges.edges()[std::size_t(cell)]),
+            .arg(readingName(reading), edgeText(edges.edges()[std::size_t(cell)]),
                  last ? QStringLiteral("<=") : QStringLiteral("<"),
                  edgeText(edges.edges()[std::size_t(cell) + 1]));
     };
     QString condition = side(plan.x, plan.xEdges, xCell) + QStringLiteral(" and ") +
                         side(plan.y, plan.yEdges, yCell);
-    if (!m_where->text().trimmed().isEmpty()) {
-        condition += QStringLiteral(" and (%1)").arg(m_where->text().trimmed());
+    if (!m_condition.isEmpty()) {
+        condition += QStringLiteral(" and (%1)").arg(m_condition);
     }
     return condition;
 }
@@ -291,6 +495,86 @@ QString TableView::text() const
 {
     return m_result ? foldTableText(*m_result, CellValue(m_value->currentIndex()), u'\t')
                     : QString();
+}
+
+Result<> TableView::exportCsv(const QString &path) const
+{
+    if (!m_result) {
+        return Failure{tr("There is no table yet."), FailureKind::NotWritten};
+    }
+    const CellValue value = CellValue(m_value->currentIndex());
+    QString text = foldTableText(*m_result, value, u',');
+    if (value != CellValue::Records) {
+        text += QLatin1Char('\n') + foldTableText(*m_result, CellValue::Records, u',');
+    }
+    Result<std::unique_ptr<TargetFile>> target = TargetFile::open(path, TargetNaming::ByUser);
+    if (!target) {
+        return target.failure();
+    }
+    if (!(*target)->write(text.toUtf8())) {
+        return Failure{(*target)->errorString()};
+    }
+    return (*target)->commit();
+}
+
+Result<> TableView::savePicture(const QString &path) const
+{
+    if (!m_result) {
+        return Failure{tr("There is no table yet."), FailureKind::NotWritten};
+    }
+    // Drawn as a tuner's table: the highest Y on top, each cell in its colour.
+    const FoldPlan &plan = m_result->plan();
+    const int columns = plan.xEdges.cellCount();
+    const int rows = plan.yEdges.cellCount();
+    constexpr int CellWidth = 64;
+    constexpr int CellHeight = 22;
+    constexpr int HeaderWidth = 110;
+    constexpr int TitleHeight = 26;
+    const QSize size(HeaderWidth + columns * CellWidth + 8,
+                     TitleHeight + (rows + 1) * CellHeight + 8);
+    const CellShades shades(*m_result, CellValue(m_value->currentIndex()), m_fewest->value());
+    const QString title = foldTableText(*m_result, CellValue(m_value->currentIndex()), u'\t')
+                              .section(u'\n', 0, 0)
+                              .section(u'\t', 0, 0);
+    return savePainting(
+        [&](QPainter &painter) {
+            painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+            QFont font = painter.font();
+            font.setPixelSize(11);
+            painter.setFont(font);
+            QFont bold = font;
+            bold.setBold(true);
+            painter.setFont(bold);
+            painter.drawText(QRect(4, 0, size.width() - 8, TitleHeight),
+                             Qt::AlignLeft | Qt::AlignVCenter, title);
+            painter.setFont(font);
+            const auto cellRect = [&](int column, int row) {
+                return QRect(HeaderWidth + column * CellWidth, TitleHeight + row * CellHeight,
+                             CellWidth, CellHeight);
+            };
+            painter.setPen(QColor(90, 90, 90));
+            for (int x = 0; x < columns; ++x) {
+                painter.drawText(cellRect(x, 0), Qt::AlignCenter,
+                                 cellRange(plan.xEdges.edges(), x));
+            }
+            for (int y = 0; y < rows; ++y) {
+                const int row = rows - y;
+                painter.setPen(QColor(90, 90, 90));
+                painter.drawText(
+                    QRect(4, TitleHeight + row * CellHeight, HeaderWidth - 8, CellHeight),
+                    Qt::AlignRight | Qt::AlignVCenter, cellRange(plan.yEdges.edges(), y));
+                for (int x = 0; x < columns; ++x) {
+                    const ShownCell shown = shades(x, y);
+                    const QRect rect = cellRect(x, row);
+                    painter.fillRect(rect, shown.background);
+                    painter.setPen(QColor(200, 200, 200));
+                    painter.drawRect(rect);
+                    painter.setPen(shown.foreground);
+                    painter.drawText(rect, Qt::AlignCenter, cellText(shown.value));
+                }
+            }
+        },
+        size, path);
 }
 
 } // namespace Veltrane

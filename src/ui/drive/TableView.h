@@ -2,12 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
-#include "base/BackgroundTask.h"
+#include "base/Result.h"
 #include "log/query/ReadingFold.h"
 
+#include <QMap>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -18,57 +18,74 @@ class QTableWidget;
 
 namespace Veltrane {
 
-class DriveSummary;
+class RecordFilterBar;
 
-// The Drive window's Table: the drive folded onto X by Y cells, each showing the count of records
-// or the mean (lowest, highest, spread) of Z, coloured by value, cells with fewer records than
-// asked greyed. The fold runs on a worker; a click on a cell chooses the condition of its records,
-// for F3 to walk them; Ctrl+C copies the table as tab-separated text.
+// The Drive window's Table: the records kept folded onto X by Y cells, each showing the count of
+// records or the mean (lowest, highest, spread) of Z, coloured by value, cells with fewer records
+// than asked greyed, the cell of the record the player shows outlined. The fold is made again
+// from the records in memory whenever a choice changes. A click on a cell chooses the condition
+// of its records, for F3 to walk them; Ctrl+C copies the table as tab-separated text. The cell
+// edges of each reading are remembered for the log and, for logs without their own, in general.
 class TableView final : public QWidget {
     Q_OBJECT
 public:
-    // Where a read of the records to fold starts, the span chosen in the window; none without a
-    // log.
-    using SpanStart = std::function<std::optional<ScanStart>()>;
-
-    TableView(const DriveSummary &summary, SpanStart spanStart, QWidget *parent = nullptr);
+    explicit TableView(const RecordFilterBar &records, QWidget *parent = nullptr);
     ~TableView() override;
     Q_DISABLE_COPY_MOVE(TableView)
 
-    // Folds the drive as the controls say, on a worker.
+    // The log whose tables these are: its edges are taken from the settings.
+    void setLog(const QString &path);
+    // Readings for X, Y and Z, and the edges of X and Y as typed (empty: found from the drive).
+    void setPlan(int x, const QString &xEdges, int y, const QString &yEdges, int z);
+    // Folds the records kept again, as the controls say.
     void fold();
-    // Waits for the fold, for the tests.
-    void finishFold();
+    // The readings of the record the player shows, whose cell is outlined.
+    void setShownReadings(const ReadingValues &readings);
+
     const std::optional<ReadingFold> &result() const { return m_result; }
     QTableWidget &table() const { return *m_table; }
+    // The cell outlined, columns and rows as the table shows them; none when the record shown
+    // lies in none.
+    std::optional<std::pair<int, int>> outlinedCell() const { return m_outlined; }
     // The condition that holds for the records of a cell, as Find reads it.
     QString cellCondition(int xCell, int yCell) const;
     // The table as tab-separated text, as Ctrl+C copies it.
     QString text() const;
+    // Writes the table as CSV (the cells' values, then their counts) to path.
+    Result<> exportCsv(const QString &path) const;
+    // Saves a picture of the table to path (.png or .svg).
+    Result<> savePicture(const QString &path) const;
 
 Q_SIGNALS:
     // A cell was clicked: its records are found with condition.
     void conditionChosen(const QString &condition);
 
 private:
-    void showResult();
     void showCells();
+    void outlineShown();
+    void edgesEdited(QLineEdit *edit, QComboBox *reading);
+    void showEdges();
+    void saveChoices() const;
+    void saveEdges() const;
+    QString edgesOf(int reading) const;
 
-    const DriveSummary &m_summary;
-    SpanStart m_spanStart;
+    const RecordFilterBar &m_records;
     QComboBox *m_x = nullptr;
     QComboBox *m_y = nullptr;
     QComboBox *m_z = nullptr;
     QLineEdit *m_xEdges = nullptr;
     QLineEdit *m_yEdges = nullptr;
-    QLineEdit *m_where = nullptr;
     QComboBox *m_value = nullptr;
     QSpinBox *m_fewest = nullptr;
     QLabel *m_status = nullptr;
     QTableWidget *m_table = nullptr;
-    std::unique_ptr<BackgroundTask> m_folding;
-    std::shared_ptr<std::optional<ReadingFold>> m_foldInto;
     std::optional<ReadingFold> m_result;
+    QString m_condition;
+    ReadingValues m_shownReadings;
+    std::optional<std::pair<int, int>> m_outlined;
+    QString m_logPath;
+    // The edges typed for each reading (by name) for this log.
+    QMap<QString, QString> m_edges;
 };
 
 } // namespace Veltrane

@@ -178,45 +178,67 @@ private Q_SLOTS:
         QCOMPARE(said, kept);
     }
 
-    // The density grid of a scatter against a plain count of its points, edges and outside
-    // points included, read from a log on disk with a condition.
+    // The density grid of a scatter, and the mean of a colour reading in each of its cells,
+    // against a plain count of its points, edges and outside points included, read from a log on
+    // disk with a condition.
     void scatterDensityAgainstAPlainCount()
     {
         const std::vector<ReadingValues> records = randomRecords(5000, 43);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("scatter.log"));
         writeLog(path, records);
-        const Veltrane::Result<Veltrane::ScatterPoints> points = Veltrane::scatterRecords(
-            {path, 1, std::numeric_limits<qint64>::max(), {}, Veltrane::EveryReading}, Rpm, Maf,
+        const Veltrane::Result<Veltrane::KeptRecords> kept = Veltrane::keepRecords(
+            {path, 1, std::numeric_limits<qint64>::max(), {}, Veltrane::EveryReading},
             Veltrane::RecordFilter(*FindCondition::parse(QStringLiteral("A/F > 120")), {}),
             [](int) { return true; });
-        QVERIFY2(points, qPrintable(points.error()));
+        QVERIFY2(kept, qPrintable(kept.error()));
+        const Veltrane::ScatterPoints points(kept->readings(Rpm), kept->readings(Maf),
+                                             kept->records());
         constexpr int Columns = 7;
         constexpr int Rows = 5;
         // A grid narrower than the points, so that some fall outside it; 7000 is its high edge.
-        const std::vector<quint32> grid = points->density(Columns, Rows, 500, 7000, 0, 5);
+        const Veltrane::ScatterBounds bounds{500, 7000, 0, 5};
+        const std::vector<quint32> grid = points.density(Columns, Rows, bounds);
+        const std::vector<float> colours =
+            points.colourMeans(kept->readings(Tps), Columns, Rows, bounds);
         std::vector<quint32> plain(Columns * Rows);
-        std::size_t kept = 0;
+        std::vector<double> tpsSums(Columns * Rows);
+        std::size_t inScatter = 0;
+        qint64 kept120 = 0;
         for (const ReadingValues &record : records) {
-            if (!record[Rpm] || !record[Maf] || !record[AirFuel] || !(*record[AirFuel] > 120)) {
+            if (!record[AirFuel] || !(*record[AirFuel] > 120)) {
                 continue;
             }
-            ++kept;
-            const double x = *record[Rpm];
-            const double y = *record[Maf];
+            ++kept120;
+            if (!record[Rpm] || !record[Maf]) {
+                continue;
+            }
+            ++inScatter;
+            const double x = float(*record[Rpm]);
+            const double y = float(*record[Maf]);
             if (x < 500 || x > 7000 || y < 0 || y > 5) {
                 continue;
             }
             const int column = std::min(Columns - 1, int((x - 500) / (6500.0 / Columns)));
             const int row = std::min(Rows - 1, int(y / (5.0 / Rows)));
             ++plain[std::size_t(row * Columns + column)];
+            tpsSums[std::size_t(row * Columns + column)] += float(*record[Tps]);
         }
-        QCOMPARE(points->size(), kept);
+        QCOMPARE(kept->recordsRead(), qint64(records.size()));
+        QCOMPARE(qint64(kept->size()), kept120);
+        QCOMPARE(points.size(), inScatter);
         QCOMPARE(grid, plain);
+        for (std::size_t cell = 0; cell < plain.size(); ++cell) {
+            if (plain[cell] == 0) {
+                QVERIFY(std::isnan(colours[cell]));
+            } else {
+                QCOMPARE(colours[cell], float(tpsSums[cell] / plain[cell]));
+            }
+        }
     }
 
-    // The record nearest a click, distances in pixels: X in RPM at 0.1 pixel an rpm, Y in MAF
-    // at 100 pixels a volt.
+    // The point nearest a click, distances in pixels: X in RPM at 0.1 pixel an rpm, Y in MAF
+    // at 100 pixels a volt; a record without MAF is no point.
     void nearestRecord_data()
     {
         QTest::addColumn<double>("x");
@@ -226,6 +248,7 @@ private Q_SLOTS:
         QTest::newRow("nearer in pixels, not in units") << 1900.0 << 1.0 << qint64(1);
         QTest::newRow("equally near: the earlier") << 1500.0 << 1.5 << qint64(1);
         QTest::newRow("far outside") << 1e6 << -1e6 << qint64(3);
+        QTest::newRow("on the point without Y") << 5000.0 << 0.0 << qint64(3);
     }
 
     void nearestRecord()
@@ -233,12 +256,19 @@ private Q_SLOTS:
         QFETCH(double, x);
         QFETCH(double, y);
         QFETCH(qint64, record);
-        Veltrane::ScatterPoints points;
-        QCOMPARE(points.nearest(0, 0, 1, 1), std::optional<qint64>());
-        points.add(1, 1000, 1);
-        points.add(2, 2000, 2);
-        points.add(3, 6000, 0.5);
-        QCOMPARE(points.nearest(x, y, 0.1, 100), std::optional<qint64>(record));
+        const float none = std::numeric_limits<float>::quiet_NaN();
+        const std::vector<float> xs{1000, 2000, 6000, 5000};
+        const std::vector<float> ys{1, 2, 0.5, none};
+        const std::vector<qint64> records{1, 2, 3, 4};
+        const Veltrane::ScatterPoints nothing({}, {}, {});
+        QCOMPARE(nothing.nearest(0, 0, 1, 1), std::optional<std::size_t>());
+        QVERIFY(!nothing.bounds());
+        const Veltrane::ScatterPoints points(xs, ys, records);
+        QCOMPARE(points.size(), std::size_t(3));
+        const std::optional<std::size_t> found = points.nearest(x, y, 0.1, 100);
+        QVERIFY(found);
+        QCOMPARE(records[*found], record);
+        QCOMPARE(points.bounds()->xHigh, 6000.0);
     }
 
     // Every cell against a plain count, read from a log on disk as the Drive window reads it.
@@ -312,8 +342,9 @@ private Q_SLOTS:
             }
             Plain &cell = cells[std::size_t(y * xCells + x)];
             ++cell.records;
+            // Kept as the floats the fold keeps them in.
             if (record[AirFuel]) {
-                cell.z.push_back(*record[AirFuel]);
+                cell.z.push_back(float(*record[AirFuel]));
             }
         }
         QCOMPARE(fold->recordsRead(), qint64(records.size()));

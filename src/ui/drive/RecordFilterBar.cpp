@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "ui/drive/RecordFilterBar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+
+namespace Veltrane {
+
+namespace {
+
+QString settingsKey(const char *name)
+{
+    return QStringLiteral("drive/records/") + QLatin1String(name);
+}
+
+} // namespace
+
+RecordFilterBar::RecordFilterBar(SpanStart spanStart, QWidget *parent)
+    : QWidget(parent), m_spanStart(std::move(spanStart))
+{
+    setObjectName(QStringLiteral("recordFilter"));
+    m_span = new QComboBox(this);
+    m_span->setObjectName(QStringLiteral("recordSpan"));
+    m_span->addItems({tr("The whole log"), tr("The span selected in the strips"),
+                      tr("Between the two marks chosen in Marks")});
+    m_span->setAccessibleName(tr("Records of"));
+    m_where = new QLineEdit(this);
+    m_where->setObjectName(QStringLiteral("where"));
+    m_where->setPlaceholderText(tr("every record; or a condition, as Find reads it"));
+    m_where->setAccessibleName(tr("Where"));
+    m_transient = new QCheckBox(tr("Leave out"), this);
+    m_transient->setObjectName(QStringLiteral("transient"));
+    m_skip = new QSpinBox(this);
+    m_skip->setObjectName(QStringLiteral("transientSkip"));
+    m_skip->setRange(0, 100000);
+    m_skip->setValue(10);
+    m_transientReading = new QComboBox(this);
+    m_transientReading->setObjectName(QStringLiteral("transientReading"));
+    for (const char *reading : LogRecord::ReadingNames) {
+        m_transientReading->addItem(QLatin1String(reading));
+    }
+    m_transientReading->setCurrentIndex(2);
+    m_change = new QDoubleSpinBox(this);
+    m_change->setObjectName(QStringLiteral("transientChange"));
+    m_change->setRange(0, 1e6);
+    m_change->setDecimals(3);
+    m_change->setValue(0.5);
+    auto *applyButton = new QPushButton(tr("Apply"), this);
+    applyButton->setObjectName(QStringLiteral("applyFilter"));
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("keptStatus"));
+
+    auto *layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(tr("Records:"), this), 0, 0);
+    auto *first = new QHBoxLayout;
+    first->addWidget(m_span);
+    first->addWidget(new QLabel(tr("where"), this));
+    first->addWidget(m_where, 1);
+    first->addWidget(applyButton);
+    layout->addLayout(first, 0, 1);
+    auto *second = new QHBoxLayout;
+    second->addWidget(m_transient);
+    second->addWidget(m_skip);
+    second->addWidget(new QLabel(tr("records after"), this));
+    second->addWidget(m_transientReading);
+    second->addWidget(new QLabel(tr("changes by more than"), this));
+    second->addWidget(m_change);
+    second->addWidget(new QLabel(tr("from one record to the next"), this));
+    second->addStretch();
+    second->addWidget(m_status);
+    layout->addLayout(second, 1, 1);
+
+    restoreSettings();
+    connect(applyButton, &QPushButton::clicked, this, &RecordFilterBar::apply);
+    connect(m_where, &QLineEdit::returnPressed, this, &RecordFilterBar::apply);
+    connect(m_span, &QComboBox::activated, this, &RecordFilterBar::apply);
+    connect(m_transient, &QCheckBox::toggled, this, &RecordFilterBar::apply);
+}
+
+RecordFilterBar::~RecordFilterBar() = default;
+
+void RecordFilterBar::apply()
+{
+    std::optional<FindCondition> condition;
+    const QString typed = m_where->text().trimmed();
+    if (!typed.isEmpty()) {
+        Result<FindCondition> parsed = FindCondition::parse(typed);
+        if (!parsed) {
+            m_status->setText(parsed.error());
+            return;
+        }
+        condition = std::move(*parsed);
+    }
+    std::optional<TransientRule> transient;
+    if (m_transient->isChecked()) {
+        transient =
+            TransientRule{m_transientReading->currentIndex(), m_change->value(), m_skip->value()};
+    }
+    const Result<ScanStart> start = m_spanStart ? m_spanStart(Span(m_span->currentIndex()))
+                                                : Result<ScanStart>(Failure{tr("No log is open.")});
+    if (!start) {
+        m_status->setText(start.error());
+        return;
+    }
+    saveSettings();
+    m_stale = false;
+    m_status->setText(tr("Reading the records…"));
+    auto into = std::make_shared<std::optional<KeptRecords>>();
+    m_readInto = into;
+    m_readingCondition = typed;
+    // A read still running is cancelled as its task goes.
+    m_reading = std::make_unique<BackgroundTask>();
+    connect(m_reading.get(), &BackgroundTask::finished, this, &RecordFilterBar::showKept);
+    m_reading->start([start = *start, filter = RecordFilter(condition, transient),
+                      into](const Progress &progress) -> Result<qint64> {
+        Result<KeptRecords> kept = keepRecords(start, filter, progress);
+        if (!kept) {
+            return kept.failure();
+        }
+        into->emplace(std::move(*kept));
+        return qint64((*into)->size());
+    });
+}
+
+void RecordFilterBar::applyIfStale()
+{
+    if (m_stale) {
+        apply();
+    }
+}
+
+void RecordFilterBar::finishReading()
+{
+    if (m_reading) {
+        m_reading->waitForResult();
+        showKept();
+    }
+}
+
+void RecordFilterBar::showKept()
+{
+    // Written by the worker before it ended; taken once.
+    if (!m_reading || !m_reading->result() || !m_readInto) {
+        return;
+    }
+    if (!*m_reading->result()) {
+        m_status->setText(m_reading->result()->error());
+        m_readInto.reset();
+        return;
+    }
+    m_kept = std::make_shared<const KeptRecords>(std::move(**m_readInto));
+    m_readInto.reset();
+    m_appliedCondition = m_readingCondition;
+    m_status->setText(tr("%1 of %2 records kept")
+                          .arg(QLocale().toString(qint64(m_kept->size())),
+                               QLocale().toString(m_kept->recordsRead())));
+    Q_EMIT keptChanged();
+}
+
+void RecordFilterBar::setCondition(const QString &condition)
+{
+    m_where->setText(condition);
+}
+
+void RecordFilterBar::setSpan(Span span)
+{
+    m_span->setCurrentIndex(int(span));
+}
+
+void RecordFilterBar::setTransientRule(std::optional<TransientRule> rule)
+{
+    const QSignalBlocker quiet(m_transient);
+    m_transient->setChecked(rule.has_value());
+    if (rule) {
+        m_transientReading->setCurrentIndex(rule->reading);
+        m_change->setValue(rule->maxChange);
+        m_skip->setValue(rule->skipRecords);
+    }
+}
+
+void RecordFilterBar::saveSettings() const
+{
+    QSettings settings;
+    settings.setValue(settingsKey("where"), m_where->text());
+    settings.setValue(settingsKey("transient"), m_transient->isChecked());
+    settings.setValue(
+        settingsKey("transientReading"),
+        QLatin1String(
+            LogRecord::ReadingNames[std::size_t(std::max(0, m_transientReading->currentIndex()))]));
+    settings.setValue(settingsKey("transientChange"), m_change->value());
+    settings.setValue(settingsKey("transientSkip"), m_skip->value());
+}
+
+void RecordFilterBar::restoreSettings()
+{
+    const QSettings settings;
+    m_where->setText(settings.value(settingsKey("where")).toString());
+    const QSignalBlocker quiet(m_transient);
+    m_transient->setChecked(settings.value(settingsKey("transient"), false).toBool());
+    const int reading =
+        m_transientReading->findText(settings.value(settingsKey("transientReading")).toString());
+    if (reading >= 0) {
+        m_transientReading->setCurrentIndex(reading);
+    }
+    m_change->setValue(settings.value(settingsKey("transientChange"), 0.5).toDouble());
+    m_skip->setValue(settings.value(settingsKey("transientSkip"), 10).toInt());
+}
+
+} // namespace Veltrane

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#pragma once
+
+#include "base/BackgroundTask.h"
+#include "log/query/ReadingFold.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+
+namespace Veltrane {
+
+// Which records the Table and the Scatter take: a span (the whole log, the span selected in the
+// strips, or the span between the two marks chosen in Marks), a condition as Find reads it, and
+// the rule that leaves out the records just after a sudden change. It reads them on a worker and
+// keeps them, so that the pages draw any readings of them from memory. It remembers its choices
+// in the settings.
+class RecordFilterBar final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Span { WholeLog, Selected, BetweenMarks };
+    // Where a read of span's records starts; why not, when there is no such span.
+    using SpanStart = std::function<Result<ScanStart>(Span)>;
+
+    explicit RecordFilterBar(SpanStart spanStart, QWidget *parent = nullptr);
+    ~RecordFilterBar() override;
+    Q_DISABLE_COPY_MOVE(RecordFilterBar)
+
+    // Reads the records the controls choose, on a worker.
+    void apply();
+    // Reads them when the log changed since they were read.
+    void applyIfStale();
+    // The log changed: the records kept are of the one before.
+    void markStale() { m_stale = true; }
+    // Waits for the read, for the tests.
+    void finishReading();
+    // The records last kept; none before a read ends.
+    const std::shared_ptr<const KeptRecords> &kept() const { return m_kept; }
+    // The condition as typed, the records kept hold it.
+    QString condition() const { return m_appliedCondition; }
+    void setCondition(const QString &condition);
+    void setSpan(Span span);
+    void setTransientRule(std::optional<TransientRule> rule);
+
+Q_SIGNALS:
+    // Other records are kept.
+    void keptChanged();
+
+private:
+    void showKept();
+    void saveSettings() const;
+    void restoreSettings();
+
+    SpanStart m_spanStart;
+    QComboBox *m_span = nullptr;
+    QLineEdit *m_where = nullptr;
+    QCheckBox *m_transient = nullptr;
+    QSpinBox *m_skip = nullptr;
+    QComboBox *m_transientReading = nullptr;
+    QDoubleSpinBox *m_change = nullptr;
+    QLabel *m_status = nullptr;
+    std::unique_ptr<BackgroundTask> m_reading;
+    std::shared_ptr<std::optional<KeptRecords>> m_readInto;
+    QString m_readingCondition;
+    std::shared_ptr<const KeptRecords> m_kept;
+    QString m_appliedCondition;
+    bool m_stale = true;
+};
+
+} // namespace Veltrane

@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "ui/drive/ScatterChart.h"
+
+#include "ui/drive/ColourScale.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Veltrane {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Veltrane::ScatterChart", text);
+}
+
+// A lone point is still plain to see; the darkest are where most fall.
+QColor densityColour(quint32 count, double logMost)
+{
+    const double share = logMost > 0 ? std::log1p(double(count)) / logMost : 1;
+    return QColor::fromRgbF(0.05f, 0.2f, 0.55f, float(0.35 + 0.65 * share));
+}
+
+} // namespace
+
+ScatterLayout::ScatterLayout(QSize size, bool colourScale)
+{
+    // Whole squares, so that the cloud and the axes meet to the pixel.
+    const auto squares = [](int pixels) { return std::max(1, pixels / CellPixels) * CellPixels; };
+    plot = QRect(AxisWidth, TopMargin,
+                 squares(size.width() - AxisWidth - RightMargin - (colourScale ? ScaleWidth : 0)),
+                 squares(size.height() - TopMargin - AxisHeight));
+}
+
+QPointF ScatterPicture::placeOf(QPointF value) const
+{
+    const ScatterLayout layout(size, colour.has_value());
+    const QRectF plot = layout.plot;
+    return {plot.left() + (value.x() - x.axis.low) / (x.axis.high - x.axis.low) * plot.width(),
+            plot.bottom() - (value.y() - y.axis.low) / (y.axis.high - y.axis.low) * plot.height()};
+}
+
+QPointF ScatterPicture::valueAt(QPointF place) const
+{
+    const ScatterLayout layout(size, colour.has_value());
+    const QRectF plot = layout.plot;
+    return {x.axis.low + (place.x() - plot.left()) / plot.width() * (x.axis.high - x.axis.low),
+            y.axis.low + (plot.bottom() - place.y()) / plot.height() * (y.axis.high - y.axis.low)};
+}
+
+double ScatterPicture::xScale() const
+{
+    return ScatterLayout(size, colour.has_value()).plot.width() / (x.axis.high - x.axis.low);
+}
+
+double ScatterPicture::yScale() const
+{
+    return ScatterLayout(size, colour.has_value()).plot.height() / (y.axis.high - y.axis.low);
+}
+
+ScatterPicture scatterPicture(const ScatterPoints &points, std::span<const float> colour,
+                              QSize size, const QString &xTitle, const QString &yTitle,
+                              const QString &colourTitle)
+{
+    ScatterPicture picture;
+    picture.size = size;
+    picture.x.title = xTitle;
+    picture.y.title = yTitle;
+    const bool coloured = !colour.empty();
+    const ScatterLayout layout(size, coloured);
+    const std::optional<ScatterBounds> bounds = points.bounds();
+    if (!bounds) {
+        picture.note = tr("No record has both readings.");
+        picture.x.axis = valueAxis(0, 1, int(layout.plot.width()), 70);
+        picture.y.axis = valueAxis(0, 1, int(layout.plot.height()));
+        return picture;
+    }
+    // Round ticks at the ends, so that the points at either end lie inside.
+    picture.x.axis = valueAxis(bounds->xLow, bounds->xHigh, int(layout.plot.width()), 70);
+    picture.y.axis = valueAxis(bounds->yLow, bounds->yHigh, int(layout.plot.height()));
+    const ScatterBounds grid{picture.x.axis.low, picture.x.axis.high, picture.y.axis.low,
+                             picture.y.axis.high};
+    const int columns = layout.columns();
+    const int rows = layout.rows();
+    const std::vector<quint32> counts = points.density(columns, rows, grid);
+    std::vector<float> means;
+    double low = 0;
+    double high = 1;
+    if (coloured) {
+        means = points.colourMeans(colour, columns, rows, grid);
+        ValueRange range;
+        for (const float mean : means) {
+            if (!std::isnan(mean)) {
+                range.take(mean);
+            }
+        }
+        if (!range.empty()) {
+            const ValueAxis axis = valueAxis(range.low, range.high, int(layout.plot.height()));
+            low = axis.low;
+            high = axis.high;
+            picture.colour = ScatterAxis{colourTitle, axis};
+        } else {
+            picture.colour = ScatterAxis{colourTitle, valueAxis(0, 1, int(layout.plot.height()))};
+        }
+    }
+    const quint32 most = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
+    const double logMost = std::log1p(double(most));
+    picture.cloud = QImage(columns, rows, QImage::Format_ARGB32_Premultiplied);
+    picture.cloud.fill(Qt::transparent);
+    for (int row = 0; row < rows; ++row) {
+        // Row 0 of the grid is the lowest Y, drawn at the bottom.
+        auto *line = reinterpret_cast<QRgb *>(picture.cloud.scanLine(rows - 1 - row));
+        for (int column = 0; column < columns; ++column) {
+            const std::size_t cell = std::size_t(row * columns + column);
+            if (counts[cell] == 0) {
+                continue;
+            }
+            QColor shade = densityColour(counts[cell], logMost);
+            if (coloured) {
+                // Grey where no point of the square has the colour reading.
+                const QColor hue = std::isnan(means[cell])
+                                       ? QColor(150, 150, 150)
+                                       : shareColour((means[cell] - low) / (high - low));
+                shade = QColor(hue.red(), hue.green(), hue.blue(), 255);
+            }
+            line[column] = qPremultiply(shade.rgba());
+        }
+    }
+    return picture;
+}
+
+void paintScatter(QPainter &painter, const ScatterPicture &picture)
+{
+    const ScatterLayout layout(picture.size, picture.colour.has_value());
+    const QRectF plot = layout.plot;
+    painter.save();
+    painter.fillRect(QRect(QPoint(0, 0), picture.size), Qt::white);
+    QFont small = painter.font();
+    small.setPixelSize(11);
+    painter.setFont(small);
+    // The grid and the value axes.
+    const auto xOf = [&](double value) { return picture.placeOf({value, picture.y.axis.low}).x(); };
+    const auto yOf = [&](double value) { return picture.placeOf({picture.x.axis.low, value}).y(); };
+    painter.setPen(QColor(228, 228, 228));
+    for (const double tick : picture.x.axis.ticks) {
+        painter.drawLine(QLineF(xOf(tick), plot.top(), xOf(tick), plot.bottom()));
+    }
+    for (const double tick : picture.y.axis.ticks) {
+        painter.drawLine(QLineF(plot.left(), yOf(tick), plot.right(), yOf(tick)));
+    }
+    painter.setPen(QColor(90, 90, 90));
+    for (const double tick : picture.x.axis.ticks) {
+        painter.drawText(QRectF(xOf(tick) - 40, plot.bottom() + 3, 80, 14), Qt::AlignCenter,
+                         tickText(tick, picture.x.axis.step));
+    }
+    for (const double tick : picture.y.axis.ticks) {
+        painter.drawText(QRectF(0, yOf(tick) - 7, plot.left() - 6, 14),
+                         Qt::AlignRight | Qt::AlignVCenter, tickText(tick, picture.y.axis.step));
+    }
+    QFont bold = small;
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(plot.left(), plot.bottom() + 18, plot.width(), 16), Qt::AlignCenter,
+                     picture.x.title);
+    painter.drawText(QRectF(plot.left(), 2, plot.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
+                     picture.y.title);
+    painter.setFont(small);
+    // The points: one square of the cloud a few pixels of the plot.
+    painter.drawImage(plot, picture.cloud);
+    painter.setPen(QColor(170, 170, 170));
+    painter.drawRect(plot);
+    // The colour reading's scale.
+    if (picture.colour) {
+        const ValueAxis &axis = picture.colour->axis;
+        const QRectF bar(plot.right() + 14, plot.top(), 14, plot.height());
+        for (int y = 0; y < int(bar.height()); ++y) {
+            painter.setPen(shareColour(1.0 - y / bar.height()));
+            painter.drawLine(QLineF(bar.left(), bar.top() + y, bar.right(), bar.top() + y));
+        }
+        painter.setPen(QColor(90, 90, 90));
+        for (const double tick : axis.ticks) {
+            const double y =
+                bar.bottom() - (tick - axis.low) / (axis.high - axis.low) * bar.height();
+            painter.drawText(QRectF(bar.right() + 3, y - 7, 60, 14),
+                             Qt::AlignLeft | Qt::AlignVCenter, tickText(tick, axis.step));
+        }
+        painter.setFont(bold);
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(bar.left() - 10, 2, ScatterLayout::ScaleWidth, 18),
+                         Qt::AlignLeft | Qt::AlignVCenter, picture.colour->title);
+        painter.setFont(small);
+    }
+    // The record the player shows: a ring, seen over any colour.
+    if (picture.shown) {
+        const QPointF at = picture.placeOf(*picture.shown);
+        if (plot.adjusted(-1, -1, 1, 1).contains(at)) {
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(Qt::white, 4));
+            painter.drawEllipse(at, 6, 6);
+            painter.setPen(QPen(QColor(220, 0, 120), 2));
+            painter.drawEllipse(at, 6, 6);
+        }
+    }
+    if (!picture.note.isEmpty()) {
+        painter.setPen(QColor(90, 90, 90));
+        painter.drawText(plot, Qt::AlignCenter | Qt::TextWordWrap, picture.note);
+    }
+    painter.restore();
+}
+
+} // namespace Veltrane

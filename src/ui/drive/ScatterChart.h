@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#pragma once
+
+#include "log/query/ChartTicks.h"
+#include "log/query/ReadingFold.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+#include <span>
+
+class QPainter;
+
+namespace Veltrane {
+
+// Where the parts of a scatter lie in a picture of size: the plot, with the value axes left and
+// under it, and the colour scale right of it when there is one.
+struct ScatterLayout {
+    static constexpr int AxisWidth = 62;
+    static constexpr int AxisHeight = 38;
+    static constexpr int TopMargin = 24;
+    static constexpr int RightMargin = 16;
+    static constexpr int ScaleWidth = 70;
+    // Points are counted in squares of this many pixels, so that a lone one shows.
+    static constexpr int CellPixels = 2;
+
+    ScatterLayout(QSize size, bool colourScale);
+    // Whole squares wide and high.
+    QRectF plot;
+    int columns() const { return int(plot.width()) / CellPixels; }
+    int rows() const { return int(plot.height()) / CellPixels; }
+};
+
+// One axis of a scatter: what it shows, and its values.
+struct ScatterAxis {
+    QString title;
+    ValueAxis axis;
+};
+
+// Everything a picture of a scatter holds, ready to be drawn.
+struct ScatterPicture {
+    QSize size;
+    ScatterAxis x;
+    ScatterAxis y;
+    // The colour reading's title and the values its scale spans.
+    std::optional<ScatterAxis> colour;
+    // The points counted in the plot's squares, drawn: darker where more fall, or in the colour
+    // of the colour reading's mean there.
+    QImage cloud;
+    // The record the player shows, in values.
+    std::optional<QPointF> shown;
+    // Said across the plot instead of points: no log, no points.
+    QString note;
+
+    // Where value lies in the picture, and which value lies at a place.
+    QPointF placeOf(QPointF value) const;
+    QPointF valueAt(QPointF place) const;
+    // Pixels a unit of X and of Y, for measuring how near a point lies.
+    double xScale() const;
+    double yScale() const;
+};
+
+// The picture of points at size; colour, when not empty, holds a value a point for the colour.
+ScatterPicture scatterPicture(const ScatterPoints &points, std::span<const float> colour,
+                              QSize size, const QString &xTitle, const QString &yTitle,
+                              const QString &colourTitle);
+void paintScatter(QPainter &painter, const ScatterPicture &picture);
+
+} // namespace Veltrane

@@ -1,0 +1,328 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "ui/drive/ScatterView.h"
+
+#include "ui/drive/ChartFile.h"
+#include "ui/drive/RecordFilterBar.h"
+#include "ui/drive/StripChart.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSettings>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace Veltrane {
+
+namespace {
+
+// A tooltip names a point this near the mouse, in pixels.
+constexpr double ToolTipReach = 12;
+
+QString settingsKey(const char *name)
+{
+    return QStringLiteral("drive/scatter/") + QLatin1String(name);
+}
+
+// Time first, then the readings; for the colour, none first.
+QComboBox *axisBox(const QString &name, const QString &first, QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->addItem(first);
+    for (const char *reading : LogRecord::ReadingNames) {
+        box->addItem(QLatin1String(reading));
+    }
+    return box;
+}
+
+void chooseByName(QComboBox *box, const QString &name, int otherwise)
+{
+    const int found = name.isEmpty() ? -1 : box->findText(name);
+    box->setCurrentIndex(found >= 0 ? found : otherwise);
+}
+
+} // namespace
+
+ScatterPlot::ScatterPlot(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("scatterPlot"));
+    setAccessibleName(tr("Scatter of two readings"));
+    setMinimumSize(240, 180);
+    setMouseTracking(true);
+}
+
+void ScatterPlot::setPicture(ScatterPicture picture)
+{
+    m_picture = std::move(picture);
+    update();
+}
+
+void ScatterPlot::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (m_picture.size == size()) {
+        paintScatter(painter, m_picture);
+    } else {
+        painter.fillRect(rect(), Qt::white);
+    }
+}
+
+void ScatterPlot::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Q_EMIT resized();
+}
+
+void ScatterPlot::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        Q_EMIT clickedAt(event->position());
+    }
+}
+
+bool ScatterPlot::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && m_toolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QString text = m_toolTip(help->pos());
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+        } else {
+            QToolTip::showText(help->globalPos(), text, this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+ScatterView::ScatterView(const RecordFilterBar &records, TimesOf timesOf, QWidget *parent)
+    : QWidget(parent), m_records(records), m_timesOf(std::move(timesOf))
+{
+    setObjectName(QStringLiteral("scatterView"));
+    m_x = axisBox(QStringLiteral("scatterX"), tr("Time"), this);
+    m_y = axisBox(QStringLiteral("scatterY"), tr("Time"), this);
+    m_colour = axisBox(QStringLiteral("scatterColour"), tr("None"), this);
+    for (const auto &[box, name] :
+         {std::pair(m_x, tr("X")), std::pair(m_y, tr("Y")), std::pair(m_colour, tr("Colour"))}) {
+        box->setAccessibleName(name);
+    }
+    const QSettings settings;
+    chooseByName(m_x, settings.value(settingsKey("x")).toString(), 1 + 1);
+    chooseByName(m_y, settings.value(settingsKey("y")).toString(), 1 + 3);
+    chooseByName(m_colour, settings.value(settingsKey("colour")).toString(), 1 + 12);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("scatterStatus"));
+    m_plot = new ScatterPlot(this);
+
+    auto *choices = new QHBoxLayout;
+    choices->addWidget(new QLabel(tr("X"), this));
+    choices->addWidget(m_x);
+    choices->addWidget(new QLabel(tr("Y"), this));
+    choices->addWidget(m_y);
+    choices->addWidget(new QLabel(tr("Colour"), this));
+    choices->addWidget(m_colour);
+    choices->addStretch();
+    choices->addWidget(m_status);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(choices);
+    layout->addWidget(m_plot, 1);
+
+    for (QComboBox *box : {m_x, m_y, m_colour}) {
+        connect(box, &QComboBox::currentIndexChanged, this, [this] {
+            saveSettings();
+            redraw();
+        });
+    }
+    connect(m_plot, &ScatterPlot::resized, this, &ScatterView::redraw);
+    connect(m_plot, &ScatterPlot::clickedAt, this, [this](QPointF place) {
+        if (const std::optional<qint64> record = recordAt(place)) {
+            Q_EMIT recordChosen(*record);
+        }
+    });
+    m_plot->setToolTipSource([this](QPointF place) { return describe(place); });
+}
+
+ScatterView::~ScatterView() = default;
+
+int ScatterView::xChoice() const
+{
+    return m_x->currentIndex() - 1;
+}
+
+int ScatterView::yChoice() const
+{
+    return m_y->currentIndex() - 1;
+}
+
+int ScatterView::colourChoice() const
+{
+    return m_colour->currentIndex() - 1;
+}
+
+void ScatterView::setAxes(int x, int y, int colour)
+{
+    const QSignalBlocker quietX(m_x);
+    const QSignalBlocker quietY(m_y);
+    const QSignalBlocker quietColour(m_colour);
+    m_x->setCurrentIndex(x + 1);
+    m_y->setCurrentIndex(y + 1);
+    m_colour->setCurrentIndex(colour + 1);
+    saveSettings();
+    redraw();
+}
+
+void ScatterView::saveSettings() const
+{
+    QSettings settings;
+    settings.setValue(settingsKey("x"), m_x->currentText());
+    settings.setValue(settingsKey("y"), m_y->currentText());
+    settings.setValue(settingsKey("colour"), m_colour->currentText());
+}
+
+std::span<const float> ScatterView::valuesOf(int choice)
+{
+    if (choice != Time) {
+        return m_kept->readings(choice);
+    }
+    // Asked of the log once for the records kept, then kept with them.
+    if (m_times.size() != m_kept->size()) {
+        m_times = m_timesOf ? m_timesOf(m_kept->records()) : std::vector<float>();
+        if (m_times.size() != m_kept->size()) {
+            m_times.assign(m_kept->records().begin(), m_kept->records().end());
+        }
+    }
+    return m_times;
+}
+
+QString ScatterView::titleOf(int choice) const
+{
+    if (choice == Time) {
+        return tr("Time into the drive (s)");
+    }
+    return QStringLiteral("%1 (%2)").arg(
+        QLatin1String(LogRecord::ReadingNames[std::size_t(choice)]), readingUnit(choice));
+}
+
+void ScatterView::redraw()
+{
+    if (m_kept != m_records.kept()) {
+        m_kept = m_records.kept();
+        m_times.clear();
+    }
+    m_points.reset();
+    ScatterPicture picture;
+    if (!m_kept) {
+        picture = scatterPicture(ScatterPoints({}, {}, {}), {}, m_plot->size(), titleOf(xChoice()),
+                                 titleOf(yChoice()), {});
+        picture.note = tr("No records are read yet: choose them above and press Apply.");
+        m_status->clear();
+    } else {
+        m_points.emplace(valuesOf(xChoice()), valuesOf(yChoice()), m_kept->records());
+        const int colour = colourChoice();
+        picture = scatterPicture(*m_points,
+                                 colour == NoColour ? std::span<const float>() : valuesOf(colour),
+                                 m_plot->size(), titleOf(xChoice()), titleOf(yChoice()),
+                                 colour == NoColour ? QString() : titleOf(colour));
+        m_status->setText(tr("%1 points").arg(QLocale().toString(qint64(m_points->size()))));
+    }
+    m_plot->setPicture(std::move(picture));
+    placeShown();
+}
+
+void ScatterView::setShownRecord(qint64 record, const ReadingValues &readings)
+{
+    m_shownRecord = record;
+    m_shownReadings = readings;
+    placeShown();
+}
+
+void ScatterView::placeShown()
+{
+    ScatterPicture picture = m_plot->picture();
+    const auto valueOf = [this](int choice) -> std::optional<double> {
+        if (choice != Time) {
+            return m_shownReadings[std::size_t(choice)];
+        }
+        if (m_shownRecord < 1 || !m_timesOf) {
+            return std::nullopt;
+        }
+        const std::vector<float> times = m_timesOf({m_shownRecord});
+        return times.empty() ? std::nullopt : std::optional<double>(times.front());
+    };
+    const std::optional<double> x = valueOf(xChoice());
+    const std::optional<double> y = valueOf(yChoice());
+    std::optional<QPointF> shown;
+    if (m_shownRecord >= 1 && x && y) {
+        shown = QPointF(*x, *y);
+    }
+    if (shown != picture.shown) {
+        picture.shown = shown;
+        m_plot->setPicture(std::move(picture));
+    }
+}
+
+std::optional<qint64> ScatterView::recordAt(QPointF place) const
+{
+    if (!m_points || !m_kept) {
+        return std::nullopt;
+    }
+    const ScatterPicture &picture = m_plot->picture();
+    const QPointF value = picture.valueAt(place);
+    const std::optional<std::size_t> nearest =
+        m_points->nearest(value.x(), value.y(), picture.xScale(), picture.yScale());
+    if (!nearest) {
+        return std::nullopt;
+    }
+    return m_kept->records()[*nearest];
+}
+
+QString ScatterView::describe(QPointF place) const
+{
+    const std::optional<qint64> record = recordAt(place);
+    if (!record) {
+        return {};
+    }
+    const std::size_t index = *m_kept->indexOf(*record);
+    const auto value = [&](int choice) -> double {
+        return choice == Time && index < m_times.size() ? m_times[index]
+               : choice == Time                         ? double(*record)
+                                                        : double(m_kept->readings(choice)[index]);
+    };
+    const ScatterPicture &picture = m_plot->picture();
+    const QPointF at = picture.placeOf({value(xChoice()), value(yChoice())});
+    if (std::hypot(at.x() - place.x(), at.y() - place.y()) > ToolTipReach) {
+        return {};
+    }
+    QStringList lines{tr("Record %1").arg(QLocale().toString(*record))};
+    std::vector<int> shown{xChoice(), yChoice()};
+    if (colourChoice() != NoColour) {
+        shown.push_back(colourChoice());
+    }
+    for (const int choice : shown) {
+        const double v = value(choice);
+        const QString name = choice == Time
+                                 ? tr("Time")
+                                 : QLatin1String(LogRecord::ReadingNames[std::size_t(choice)]);
+        const QString unit = choice == Time ? QStringLiteral("s") : readingUnit(choice);
+        lines << (std::isnan(v) ? tr("%1 -").arg(name)
+                                : QStringLiteral("%1 %2 %3").arg(name, valueText(v), unit));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+Result<> ScatterView::savePicture(const QString &path) const
+{
+    const ScatterPicture &picture = m_plot->picture();
+    return savePainting([&picture](QPainter &painter) { paintScatter(painter, picture); },
+                        picture.size, path);
+}
+
+} // namespace Veltrane

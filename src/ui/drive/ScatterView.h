@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#pragma once
+
+#include "base/Result.h"
+#include "log/query/ReadingFold.h"
+#include "ui/drive/ScatterChart.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+
+namespace Veltrane {
+
+class RecordFilterBar;
+
+// Where a scatter is drawn: it paints the picture it is given and tells where the mouse asks.
+class ScatterPlot final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ScatterPlot(QWidget *parent = nullptr);
+    void setPicture(ScatterPicture picture);
+    const ScatterPicture &picture() const { return m_picture; }
+    // What the tooltip says at a place.
+    void setToolTipSource(std::function<QString(QPointF)> source) { m_toolTip = std::move(source); }
+
+Q_SIGNALS:
+    void clickedAt(QPointF place);
+    void resized();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    ScatterPicture m_picture;
+    std::function<QString(QPointF)> m_toolTip;
+};
+
+// The Drive window's Scatter: the records kept drawn as points of two readings (or the time),
+// by density where they overlap, optionally coloured by a third. A click jumps to the record
+// nearest it; the record the player shows is ringed.
+class ScatterView final : public QWidget {
+    Q_OBJECT
+public:
+    // Seconds into the drive of each of records, for a time axis.
+    using TimesOf = std::function<std::vector<float>(const std::vector<qint64> &records)>;
+    // The choice of an axis that shows the time, and of no colour.
+    static constexpr int Time = -1;
+    static constexpr int NoColour = -1;
+
+    ScatterView(const RecordFilterBar &records, TimesOf timesOf, QWidget *parent = nullptr);
+    ~ScatterView() override;
+    Q_DISABLE_COPY_MOVE(ScatterView)
+
+    // Readings for X, Y and the colour: Time, NoColour or 0 to 12.
+    void setAxes(int x, int y, int colour);
+    // The record the player shows, and its readings.
+    void setShownRecord(qint64 record, const ReadingValues &readings);
+    ScatterPlot &plot() const { return *m_plot; }
+    // The record whose point lies nearest place in the plot; none without points.
+    std::optional<qint64> recordAt(QPointF place) const;
+    // Draws the scatter again from the records kept.
+    void redraw();
+    // Saves the scatter, as shown, to path (.png or .svg).
+    Result<> savePicture(const QString &path) const;
+
+Q_SIGNALS:
+    void recordChosen(qint64 record);
+
+private:
+    int xChoice() const;
+    int yChoice() const;
+    int colourChoice() const;
+    std::span<const float> valuesOf(int choice);
+    QString titleOf(int choice) const;
+    QString describe(QPointF place) const;
+    void placeShown();
+    void saveSettings() const;
+
+    const RecordFilterBar &m_records;
+    TimesOf m_timesOf;
+    QComboBox *m_x = nullptr;
+    QComboBox *m_y = nullptr;
+    QComboBox *m_colour = nullptr;
+    QLabel *m_status = nullptr;
+    ScatterPlot *m_plot = nullptr;
+    std::shared_ptr<const KeptRecords> m_kept;
+    std::vector<float> m_times;
+    std::optional<ScatterPoints> m_points;
+    qint64 m_shownRecord = 0;
+    ReadingValues m_shownReadings;
+};
+
+} // namespace Veltrane
