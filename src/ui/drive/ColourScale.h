@@ -21,6 +21,14 @@ inline QColor shareColour(double share)
     return {255, fade, fade};
 }
 
+// The colour of a point of a scatter: from blue (low) through green to red (high), never so pale
+// that a point vanishes on the white.
+inline QColor hueColour(double share)
+{
+    share = std::clamp(share, 0.0, 1.0);
+    return QColor::fromHsvF(float((1 - share) * 240.0 / 360.0), 0.9f, 0.85f);
+}
+
 // Whether text on shareColour(share) reads better in white than in black.
 inline bool deepShare(double share)
 {

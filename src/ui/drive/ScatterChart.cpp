@@ -125,7 +125,7 @@ ScatterPicture scatterPicture(const ScatterPoints &points, std::span<const float
                 // Grey where no point of the square has the colour reading.
                 const QColor hue = std::isnan(means[cell])
                                        ? QColor(150, 150, 150)
-                                       : shareColour((means[cell] - low) / (high - low));
+                                       : hueColour((means[cell] - low) / (high - low));
                 shade = QColor(hue.red(), hue.green(), hue.blue(), 255);
             }
             line[column] = qPremultiply(shade.rgba());
@@ -180,7 +180,7 @@ void paintScatter(QPainter &painter, const ScatterPicture &picture)
         const ValueAxis &axis = picture.colour->axis;
         const QRectF bar(plot.right() + 14, plot.top(), 14, plot.height());
         for (int y = 0; y < int(bar.height()); ++y) {
-            painter.setPen(shareColour(1.0 - y / bar.height()));
+            painter.setPen(hueColour(1.0 - y / bar.height()));
             painter.drawLine(QLineF(bar.left(), bar.top() + y, bar.right(), bar.top() + y));
         }
         painter.setPen(QColor(90, 90, 90));
@@ -192,8 +192,9 @@ void paintScatter(QPainter &painter, const ScatterPicture &picture)
         }
         painter.setFont(bold);
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(bar.left() - 10, 2, ScatterLayout::ScaleWidth, 18),
-                         Qt::AlignLeft | Qt::AlignVCenter, picture.colour->title);
+        // Its title ends at the picture's right edge, however long.
+        painter.drawText(QRectF(0, 2, picture.size.width() - 4, 18),
+                         Qt::AlignRight | Qt::AlignVCenter, picture.colour->title);
         painter.setFont(small);
     }
     // The record the player shows: a ring, seen over any colour.
