@@ -59,7 +59,10 @@
 #include "ui/Form11.h"
 #include "ui/StatisticsDialog.h"
 #include "ui/drive/DriveWindow.h"
+#include "ui/drive/RecordFilterBar.h"
+#include "ui/drive/ScatterView.h"
 #include "ui/drive/StripsWidget.h"
+#include "ui/drive/TableView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -69,6 +72,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -914,6 +918,84 @@ void driveChart(int records, int rounds)
                 medianRun(ours, &Run::megabytes) / medianRun(theirs, &Run::megabytes));
 }
 
+// The Drive window's Table and Scatter over a long log: the records read and kept on the worker,
+// folded and drawn, against wc -l, with the GUI thread's 10 ms timer measured meanwhile, and their
+// memory; then a redraw after the cell edges or the colour reading change, from memory.
+void driveTable(int records, int rounds)
+{
+    using namespace Veltrane;
+    QTemporaryDir folder;
+    const QString log = longLog(folder, records, std::max(1, records / 1000000));
+    std::printf("%-58s %9.1f MB\n", "log", double(QFileInfo(log).size()) / 1e6);
+    const double wc = wcLinesMs(log);
+    Bench bench;
+    bench.load(log);
+    bench.window.showDriveWindow();
+    DriveWindow &drive = *bench.window.driveWindow();
+    drive.resize(1600, 900);
+    drive.finishSummary();
+    QCoreApplication::processEvents();
+    RecordFilterBar &filter = drive.recordFilter();
+    for (const auto &[page, what] : {std::pair(1, "Table: records read and kept, folded, shown"),
+                                     std::pair(2, "Scatter: records read and kept, drawn")}) {
+        drive.pages().setCurrentIndex(page);
+        filter.finishReading();
+        std::vector<double> times;
+        std::vector<qint64> lateness;
+        for (int round = 0; round < rounds; ++round) {
+            QEventLoop loop;
+            // Queued, so that the page has drawn before the loop ends.
+            const QMetaObject::Connection done =
+                QObject::connect(&filter, &RecordFilterBar::keptChanged, &loop, &QEventLoop::quit,
+                                 Qt::QueuedConnection);
+            QElapsedTimer sinceTick;
+            QTimer ticker;
+            ticker.setTimerType(Qt::PreciseTimer);
+            QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
+                lateness.push_back(std::max<qint64>(0, sinceTick.nsecsElapsed() - 10000000));
+                sinceTick.restart();
+            });
+            QElapsedTimer time;
+            time.start();
+            sinceTick.start();
+            ticker.start(10);
+            filter.apply();
+            loop.exec();
+            QObject::disconnect(done);
+            times.push_back(double(time.nsecsElapsed()) / 1e6);
+        }
+        std::printf("%-58s %9.1f ms (wc -l %.1f ms: %.2f times)\n", what, median(times), wc,
+                    median(times) / wc);
+        std::sort(lateness.begin(), lateness.end());
+        std::printf("%-58s %9.2f ms median, %.2f ms at most\n", "  GUI timer lateness meanwhile",
+                    microseconds(lateness[lateness.size() / 2]) / 1000,
+                    microseconds(lateness.back()) / 1000);
+    }
+    std::printf("%-58s %9.1f bytes a record (%lld records)\n", "records kept in memory",
+                double(filter.kept()->heapBytes()) / double(filter.kept()->size()),
+                static_cast<long long>(filter.kept()->size()));
+
+    const KeptRecords &kept = *filter.kept();
+    FoldPlan plan;
+    plan.xEdges = *CellEdges::read(QStringLiteral("0:8000:250"));
+    plan.yEdges = *CellEdges::read(QStringLiteral("0 1 1.5 2 2.5 3 3.5 4 5 6"));
+    printPercentiles("fold alone: RPM by MAF, 32 even by 9 uneven cells",
+                     timeEach(20, [&](int) { ReadingFold fold(kept, plan); }));
+    TableView &table = drive.tableView();
+    drive.pages().setCurrentIndex(1);
+    const QStringList edges{QStringLiteral("500:7000:500"), QStringLiteral("0:8000:250")};
+    printPercentiles("Table: refold and show after the X edges change", timeEach(40, [&](int i) {
+                         table.setPlan(1, edges.at(i % 2), 3, QString(), 12);
+                         table.table().viewport()->repaint();
+                     }));
+    ScatterView &scatter = drive.scatterView();
+    drive.pages().setCurrentIndex(2);
+    printPercentiles("Scatter: redraw after the colour reading changes", timeEach(40, [&](int i) {
+                         scatter.setAxes(1, 3, i % 2 == 0 ? 12 : 9);
+                         scatter.plot().repaint();
+                     }));
+}
+
 // A 10,000,000-record log opened in the window: while the worker indexes it, a 10 ms timer on
 // the GUI thread measures how late it comes, and every fifth tick a Read next is timed.
 void tenMillion()
@@ -1306,6 +1388,11 @@ int main(int argc, char *argv[])
                    std::max(1, arguments.value(3).toInt()));
         return 0;
     }
+    if (mode == QLatin1String("drive-table")) {
+        driveTable(std::max(1000, arguments.value(2).toInt()),
+                   std::max(1, arguments.value(3).toInt()));
+        return 0;
+    }
     if (mode == QLatin1String("ten-million")) {
         tenMillion();
         return 0;
@@ -1346,6 +1433,7 @@ int main(int argc, char *argv[])
                      "find|export|import|snapshot [ROUNDS], "
                      "veltrane-bench paces DRIVE_LOG SECONDS, veltrane-bench follow SECONDS, "
                      "veltrane-bench follow-big RECORDS SECONDS, "
+                     "veltrane-bench drive-chart|drive-table RECORDS ROUNDS, "
                      "veltrane-bench growing SECONDS, veltrane-bench soak MINUTES\n");
         return 2;
     }

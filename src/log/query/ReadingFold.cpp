@@ -54,6 +54,16 @@ Result<CellEdges> CellEdges::checked(std::vector<double> values)
         edges.m_narrowed.push_back(narrowed);
     }
     edges.m_edges = std::move(values);
+    const double width = edges.m_edges[1] - edges.m_edges[0];
+    const bool even = std::all_of(edges.m_edges.begin() + 1, edges.m_edges.end(),
+                                  [&, before = edges.m_edges.front()](double edge) mutable {
+                                      const double step = edge - before;
+                                      before = edge;
+                                      return std::abs(step - width) <= 1e-9 * width;
+                                  });
+    if (even) {
+        edges.m_cellsPerUnit = 1 / width;
+    }
     return edges;
 }
 
@@ -113,15 +123,8 @@ Result<CellEdges> CellEdges::spanning(double low, double high, int cells)
 
 std::optional<int> CellEdges::cellOf(double value) const
 {
-    const float narrowed = ValueRange::narrowed(value);
-    if (m_narrowed.size() < 2 || !(narrowed >= m_narrowed.front()) ||
-        narrowed > m_narrowed.back()) {
-        return std::nullopt;
-    }
-    // The first edge above the value closes its cell; the last edge belongs to the last cell.
-    const auto above = std::upper_bound(m_narrowed.begin(), m_narrowed.end(), narrowed);
-    const int cell = int(above - m_narrowed.begin()) - 1;
-    return std::min(cell, cellCount() - 1);
+    const int cell = indexOf(ValueRange::narrowed(value));
+    return cell >= 0 ? std::optional(cell) : std::nullopt;
 }
 
 QString CellEdges::text() const
@@ -236,17 +239,16 @@ ReadingFold::ReadingFold(const KeptRecords &kept, FoldPlan plan)
     const std::vector<float> &xs = kept.readings(m_plan.x);
     const std::vector<float> &ys = kept.readings(m_plan.y);
     const std::vector<float> &zs = kept.readings(m_plan.z);
+    const std::size_t columns = std::size_t(m_plan.xEdges.cellCount());
     for (std::size_t i = 0; i < kept.size(); ++i) {
         // NaN, a reading without a number, falls in no cell.
-        const std::optional<int> xCell = m_plan.xEdges.cellOf(xs[i]);
-        const std::optional<int> yCell = xCell ? m_plan.yEdges.cellOf(ys[i]) : std::nullopt;
-        if (!yCell) {
+        const int xCell = m_plan.xEdges.indexOf(xs[i]);
+        const int yCell = xCell >= 0 ? m_plan.yEdges.indexOf(ys[i]) : -1;
+        if (yCell < 0) {
             continue;
         }
         ++m_inCells;
-        CellStatistics &cell =
-            m_cells[std::size_t(*yCell) * std::size_t(m_plan.xEdges.cellCount()) +
-                    std::size_t(*xCell)];
+        CellStatistics &cell = m_cells[std::size_t(yCell) * columns + std::size_t(xCell)];
         ++cell.records;
         if (const double z = zs[i]; !std::isnan(z)) {
             ++cell.values;
@@ -399,26 +401,29 @@ std::vector<quint32> ScatterPoints::density(int columns, int rows,
     return counts;
 }
 
-std::vector<float> ScatterPoints::colourMeans(std::span<const float> colour, int columns, int rows,
-                                              const ScatterBounds &bounds) const
+ScatterPoints::ColouredDensity ScatterPoints::colouredDensity(std::span<const float> colour,
+                                                              int columns, int rows,
+                                                              const ScatterBounds &bounds) const
 {
     Q_ASSERT(colour.size() == m_records.size());
     const std::size_t cells = std::size_t(std::max(0, columns) * std::max(0, rows));
+    ColouredDensity grid{std::vector<quint32>(cells), {}};
     std::vector<double> sums(cells);
-    std::vector<quint32> counts(cells);
+    std::vector<quint32> coloured(cells);
     forEachInGrid(columns, rows, bounds, [&](std::size_t i, std::size_t cell) {
+        ++grid.counts[cell];
         if (!std::isnan(colour[i])) {
             sums[cell] += colour[i];
-            ++counts[cell];
+            ++coloured[cell];
         }
     });
-    std::vector<float> means(cells, std::numeric_limits<float>::quiet_NaN());
+    grid.means.assign(cells, std::numeric_limits<float>::quiet_NaN());
     for (std::size_t cell = 0; cell < cells; ++cell) {
-        if (counts[cell] > 0) {
-            means[cell] = float(sums[cell] / counts[cell]);
+        if (coloured[cell] > 0) {
+            grid.means[cell] = float(sums[cell] / coloured[cell]);
         }
     }
-    return means;
+    return grid;
 }
 
 std::optional<std::size_t> ScatterPoints::nearest(double x, double y, double xScale,

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <optional>
@@ -46,6 +47,29 @@ public:
     // compared as the floats the records are kept in, so that a value logged as "14.7" falls in
     // the cell that an edge typed as 14.7 opens.
     std::optional<int> cellOf(double value) const;
+    // The same for a value kept as a float: -1 for none (NaN included), for the folds of a
+    // million records.
+    int indexOf(float value) const
+    {
+        const int last = int(m_narrowed.size()) - 2;
+        if (last < 0 || !(value >= m_narrowed.front()) || !(value <= m_narrowed.back())) {
+            return -1;
+        }
+        if (m_cellsPerUnit > 0) {
+            // Reckoned, then settled against the edges as floats, which decide at a boundary.
+            int cell = std::clamp(int((value - m_edges.front()) * m_cellsPerUnit), 0, last);
+            while (cell > 0 && value < m_narrowed[std::size_t(cell)]) {
+                --cell;
+            }
+            while (cell < last && value >= m_narrowed[std::size_t(cell) + 1]) {
+                ++cell;
+            }
+            return cell;
+        }
+        // The first edge above the value closes its cell; the last edge belongs to the last cell.
+        const auto above = std::upper_bound(m_narrowed.begin(), m_narrowed.end(), value);
+        return std::min(int(above - m_narrowed.begin()) - 1, last);
+    }
     // The edges as parse() reads them.
     QString text() const;
 
@@ -54,6 +78,8 @@ private:
 
     std::vector<double> m_edges;
     std::vector<float> m_narrowed;
+    // Cells a unit of value, for edges equally far apart: a value's cell is then found at once.
+    double m_cellsPerUnit = 0;
 };
 
 // Leaves out the records just after a sudden change of one reading, as tuners do with the
@@ -216,10 +242,14 @@ public:
     // How many points fall in each cell of a grid of columns by rows over bounds, row by row
     // from the lowest Y; a point on a high edge falls in the last cell, one outside in none.
     std::vector<quint32> density(int columns, int rows, const ScatterBounds &bounds) const;
-    // The mean of colour (a value a point, NaN for none) over the points of each cell of the
-    // same grid; NaN where no point of the cell has one.
-    std::vector<float> colourMeans(std::span<const float> colour, int columns, int rows,
-                                   const ScatterBounds &bounds) const;
+    // The same counts, and the mean of colour (a value a point, NaN for none) over the points of
+    // each cell: NaN where no point of the cell has one. One pass, for a redraw at once.
+    struct ColouredDensity {
+        std::vector<quint32> counts;
+        std::vector<float> means;
+    };
+    ColouredDensity colouredDensity(std::span<const float> colour, int columns, int rows,
+                                    const ScatterBounds &bounds) const;
     // The place of the point nearest (x, y) among them, distances measured after scaling X by
     // xScale and Y by yScale (pixels a unit); the earliest of equally near ones; none without
     // points.

@@ -86,10 +86,9 @@ DriveWindow::DriveWindow(LogPlayer &player, MarkBook &marks, MessageSink &messag
     m_filterBar->hide();
     setCentralWidget(m_pages);
     connect(m_pages, &QTabWidget::currentChanged, this, &DriveWindow::onPageChanged);
-    connect(m_filterBar, &RecordFilterBar::keptChanged, this, [this] {
-        m_tableView->fold();
-        m_scatterView->redraw();
-    });
+    // Only the page shown draws the records kept at once; the other when it is opened.
+    connect(m_filterBar, &RecordFilterBar::keptChanged, this,
+            [this] { onPageChanged(m_pages->currentIndex()); });
     connect(m_tableView, &TableView::conditionChosen, this, &DriveWindow::findConditionChosen);
     connect(m_scatterView, &ScatterView::recordChosen, &m_player, &LogPlayer::jumpTo);
     createReadingList();
@@ -666,11 +665,18 @@ void DriveWindow::onPageChanged(int page)
         return;
     }
     // The choice of records moves to the page shown, above its own controls.
-    auto *layout = static_cast<QVBoxLayout *>(shown->layout());
-    m_filterBar->setParent(shown);
-    layout->insertWidget(0, m_filterBar);
+    if (m_filterBar->parentWidget() != shown) {
+        auto *layout = static_cast<QVBoxLayout *>(shown->layout());
+        m_filterBar->setParent(shown);
+        layout->insertWidget(0, m_filterBar);
+    }
     m_filterBar->show();
     m_filterBar->applyIfStale();
+    if (shown == m_tableView->parentWidget()) {
+        m_tableView->foldIfStale();
+    } else {
+        m_scatterView->redrawIfStale();
+    }
 }
 
 Result<ScanStart> DriveWindow::spanStart(RecordFilterBar::Span span) const

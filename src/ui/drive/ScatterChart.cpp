@@ -87,12 +87,17 @@ ScatterPicture scatterPicture(const ScatterPoints &points, std::span<const float
                              picture.y.axis.high};
     const int columns = layout.columns();
     const int rows = layout.rows();
-    const std::vector<quint32> counts = points.density(columns, rows, grid);
+    std::vector<quint32> counts;
     std::vector<float> means;
     double low = 0;
     double high = 1;
-    if (coloured) {
-        means = points.colourMeans(colour, columns, rows, grid);
+    if (!coloured) {
+        counts = points.density(columns, rows, grid);
+    } else {
+        ScatterPoints::ColouredDensity density =
+            points.colouredDensity(colour, columns, rows, grid);
+        counts = std::move(density.counts);
+        means = std::move(density.means);
         ValueRange range;
         for (const float mean : means) {
             if (!std::isnan(mean)) {

@@ -211,13 +211,24 @@ QString ScatterView::titleOf(int choice) const
         QLatin1String(LogRecord::ReadingNames[std::size_t(choice)]), readingUnit(choice));
 }
 
+void ScatterView::redrawIfStale()
+{
+    if (m_kept != m_records.kept() || !m_kept) {
+        redraw();
+    }
+}
+
 void ScatterView::redraw()
 {
     if (m_kept != m_records.kept()) {
         m_kept = m_records.kept();
         m_times.clear();
+        m_points.reset();
     }
-    m_points.reset();
+    // The points stand while only the colour changes.
+    if (m_pointsOf != std::pair(xChoice(), yChoice())) {
+        m_points.reset();
+    }
     ScatterPicture picture;
     if (!m_kept) {
         picture = scatterPicture(ScatterPoints({}, {}, {}), {}, m_plot->size(), titleOf(xChoice()),
@@ -225,7 +236,10 @@ void ScatterView::redraw()
         picture.note = tr("No records are read yet: choose them above and press Apply.");
         m_status->clear();
     } else {
-        m_points.emplace(valuesOf(xChoice()), valuesOf(yChoice()), m_kept->records());
+        if (!m_points) {
+            m_points.emplace(valuesOf(xChoice()), valuesOf(yChoice()), m_kept->records());
+            m_pointsOf = {xChoice(), yChoice()};
+        }
         const int colour = colourChoice();
         picture = scatterPicture(*m_points,
                                  colour == NoColour ? std::span<const float>() : valuesOf(colour),

@@ -68,6 +68,8 @@ public:
     std::optional<qint64> recordAt(QPointF place) const;
     // Draws the scatter again from the records kept.
     void redraw();
+    // Draws it when they are not those last drawn.
+    void redrawIfStale();
     // Saves the scatter, as shown, to path (.png or .svg).
     Result<> savePicture(const QString &path) const;
 
@@ -94,6 +96,8 @@ private:
     std::shared_ptr<const KeptRecords> m_kept;
     std::vector<float> m_times;
     std::optional<ScatterPoints> m_points;
+    // The X and Y m_points are of.
+    std::pair<int, int> m_pointsOf{0, 0};
     qint64 m_shownRecord = 0;
     ReadingValues m_shownReadings;
 };

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
@@ -237,8 +238,13 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
         saveChoices();
         fold();
     });
-    connect(m_xEdges, &QLineEdit::editingFinished, this, [this] { edgesEdited(m_xEdges, m_x); });
-    connect(m_yEdges, &QLineEdit::editingFinished, this, [this] { edgesEdited(m_yEdges, m_y); });
+    for (const auto &[edit, reading] : {std::pair(m_xEdges, m_x), std::pair(m_yEdges, m_y)}) {
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit = edit, reading = reading] {
+            if (takeEdges(edit, reading)) {
+                fold();
+            }
+        });
+    }
     connect(m_value, &QComboBox::currentIndexChanged, this, [this] {
         saveChoices();
         showCells();
@@ -286,8 +292,8 @@ void TableView::setPlan(int x, const QString &xEdges, int y, const QString &yEdg
     }
     m_xEdges->setText(xEdges);
     m_yEdges->setText(yEdges);
-    edgesEdited(m_xEdges, m_x);
-    edgesEdited(m_yEdges, m_y);
+    takeEdges(m_xEdges, m_x);
+    takeEdges(m_yEdges, m_y);
     saveChoices();
     fold();
 }
@@ -305,22 +311,22 @@ void TableView::showEdges()
     }
 }
 
-void TableView::edgesEdited(QLineEdit *edit, QComboBox *reading)
+bool TableView::takeEdges(QLineEdit *edit, QComboBox *reading)
 {
     const QString typed = edit->text().trimmed();
     if (typed == edgesOf(reading->currentIndex())) {
-        return;
+        return false;
     }
     if (!typed.isEmpty()) {
         if (const Result<CellEdges> edges = CellEdges::read(typed); !edges) {
             m_status->setText(tr("The edges of %1 are not read: %2")
                                   .arg(readingName(reading->currentIndex()), edges.error()));
-            return;
+            return false;
         }
     }
     m_edges.insert(readingName(reading->currentIndex()), typed);
     saveEdges();
-    fold();
+    return true;
 }
 
 void TableView::saveChoices() const
@@ -353,9 +359,17 @@ void TableView::saveEdges() const
     settings.setValue(settingsKey("logs"), logs);
 }
 
+void TableView::foldIfStale()
+{
+    if (m_folded != m_records.kept() || !m_folded) {
+        fold();
+    }
+}
+
 void TableView::fold()
 {
     const std::shared_ptr<const KeptRecords> kept = m_records.kept();
+    m_folded = kept;
     if (!kept) {
         m_result.reset();
         m_status->setText(tr("No records are read yet: choose them above and press Apply."));
@@ -409,6 +423,9 @@ void TableView::fold()
 
 void TableView::showCells()
 {
+    // Filled whole, then drawn once.
+    m_table->setUpdatesEnabled(false);
+    const auto drawn = qScopeGuard([this] { m_table->setUpdatesEnabled(true); });
     m_table->clear();
     if (!m_result) {
         m_table->setRowCount(0);
@@ -441,7 +458,13 @@ void TableView::showCells()
             m_table->setItem(row, x, item);
         }
     }
-    m_table->resizeColumnsToContents();
+    // As wide as the widest heading, measured once rather than for every cell.
+    const QFontMetrics metrics(m_table->horizontalHeader()->font());
+    int widest = metrics.horizontalAdvance(QStringLiteral("000000"));
+    for (int x = 0; x < columns; ++x) {
+        widest = std::max(widest, metrics.horizontalAdvance(cellRange(plan.xEdges.edges(), x)));
+    }
+    m_table->horizontalHeader()->setDefaultSectionSize(widest + 16);
     outlineShown();
 }
 

@@ -39,6 +39,8 @@ public:
     void setPlan(int x, const QString &xEdges, int y, const QString &yEdges, int z);
     // Folds the records kept again, as the controls say.
     void fold();
+    // Folds them when they are not those last folded.
+    void foldIfStale();
     // The readings of the record the player shows, whose cell is outlined.
     void setShownReadings(const ReadingValues &readings);
 
@@ -63,7 +65,8 @@ Q_SIGNALS:
 private:
     void showCells();
     void outlineShown();
-    void edgesEdited(QLineEdit *edit, QComboBox *reading);
+    // Takes the edges typed in edit for reading; whether they changed and read.
+    bool takeEdges(QLineEdit *edit, QComboBox *reading);
     void showEdges();
     void saveChoices() const;
     void saveEdges() const;
@@ -80,6 +83,7 @@ private:
     QLabel *m_status = nullptr;
     QTableWidget *m_table = nullptr;
     std::optional<ReadingFold> m_result;
+    std::shared_ptr<const KeptRecords> m_folded;
     QString m_condition;
     ReadingValues m_shownReadings;
     std::optional<std::pair<int, int>> m_outlined;

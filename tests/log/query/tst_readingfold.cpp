@@ -199,8 +199,9 @@ private Q_SLOTS:
         // A grid narrower than the points, so that some fall outside it; 7000 is its high edge.
         const Veltrane::ScatterBounds bounds{500, 7000, 0, 5};
         const std::vector<quint32> grid = points.density(Columns, Rows, bounds);
-        const std::vector<float> colours =
-            points.colourMeans(kept->readings(Tps), Columns, Rows, bounds);
+        const Veltrane::ScatterPoints::ColouredDensity coloured =
+            points.colouredDensity(kept->readings(Tps), Columns, Rows, bounds);
+        const std::vector<float> &colours = coloured.means;
         std::vector<quint32> plain(Columns * Rows);
         std::vector<double> tpsSums(Columns * Rows);
         std::size_t inScatter = 0;
@@ -228,6 +229,7 @@ private Q_SLOTS:
         QCOMPARE(qint64(kept->size()), kept120);
         QCOMPARE(points.size(), inScatter);
         QCOMPARE(grid, plain);
+        QCOMPARE(coloured.counts, plain);
         for (std::size_t cell = 0; cell < plain.size(); ++cell) {
             if (plain[cell] == 0) {
                 QVERIFY(std::isnan(colours[cell]));
