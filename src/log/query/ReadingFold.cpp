@@ -8,7 +8,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace Veltrane {
 
@@ -171,7 +173,7 @@ std::optional<double> CellStatistics::spread() const
 
 RecordFilter::RecordFilter(std::optional<FindCondition> condition,
                            std::optional<TransientRule> transient)
-    : m_condition(std::move(condition))
+    : m_condition(std::move(condition)), m_rule(transient)
 {
     if (transient) {
         m_transient.emplace(*transient);
@@ -212,6 +214,16 @@ std::size_t KeptRecords::heapBytes() const
     return bytes;
 }
 
+void KeptRecords::append(const KeptRecords &after)
+{
+    m_read += after.m_read;
+    m_records.insert(m_records.end(), after.m_records.begin(), after.m_records.end());
+    for (std::size_t i = 0; i < m_readings.size(); ++i) {
+        m_readings[i].insert(m_readings[i].end(), after.m_readings[i].begin(),
+                             after.m_readings[i].end());
+    }
+}
+
 Result<KeptRecords> keepRecords(const ScanStart &start, RecordFilter filter,
                                 const Progress &progress)
 {
@@ -229,6 +241,102 @@ Result<KeptRecords> keepRecords(const ScanStart &start, RecordFilter filter,
         return read.failure();
     }
     return kept;
+}
+
+namespace {
+
+// A part read apart from the one before it. Until its transient rule has seen the reading and
+// then as many records as it skips, whether a record is kept may depend on the records before
+// the part, which its thread has not read: those records are held whole, and decided once the
+// part before has been read. From there on the rule stands as one read from the log's start
+// would, whatever it began with.
+struct KeptPart {
+    std::vector<std::pair<qint64, ReadingValues>> undecided;
+    KeptRecords kept;
+    RecordFilter filter;
+    bool settled = false;
+};
+
+// Reads part's records; the first part of a span is settled from its start.
+Result<> keepPart(const ScanStart &start, KeptPart &part, const Progress &progress)
+{
+    const std::optional<TransientRule> rule = part.filter.transientRule();
+    part.settled = part.settled || !rule.has_value();
+    std::optional<qint64> sinceReading;
+    const RecordScan::VisitOf visit = [&](const RecordScan &, qint64 record,
+                                          const ReadingValues &readings) {
+        const bool kept = part.filter.keep(readings);
+        if (part.settled) {
+            if (kept) {
+                part.kept.add(record, readings);
+            } else {
+                part.kept.skip();
+            }
+            return true;
+        }
+        part.undecided.emplace_back(record, readings);
+        if (sinceReading) {
+            ++*sinceReading;
+        } else if (readings[std::size_t(rule->reading)]) {
+            sinceReading = 0;
+        }
+        part.settled = sinceReading && *sinceReading >= rule->skipRecords;
+        return true;
+    };
+    return RecordScan::readAll(start, progress, visit);
+}
+
+} // namespace
+
+Result<KeptRecords> keepRecordsInParts(const std::vector<ScanStart> &parts,
+                                       const RecordFilter &filter, const Progress &progress)
+{
+    std::vector<KeptPart> kept(parts.size(), KeptPart{{}, {}, filter, false});
+    if (kept.empty()) {
+        return KeptRecords{};
+    }
+    kept.front().settled = true;
+    std::vector<Result<>> results(parts.size());
+    // The other threads stop when the first is cancelled.
+    std::atomic<bool> stop{false};
+    const Progress others = [&stop](int) { return !stop.load(std::memory_order_relaxed); };
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        threads.emplace_back([&, i] { results[i] = keepPart(parts[i], kept[i], others); });
+    }
+    results[0] = keepPart(parts[0], kept[0], [&](int percent) {
+        const bool goOn = progress(percent);
+        if (!goOn) {
+            stop.store(true, std::memory_order_relaxed);
+        }
+        return goOn;
+    });
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
+    for (const Result<> &result : results) {
+        if (!result) {
+            return result.failure();
+        }
+    }
+    // Each part's first records are decided by the rule as the part before left it; after them
+    // the part's own rule stands as that one would.
+    KeptRecords all = std::move(kept.front().kept);
+    RecordFilter going = std::move(kept.front().filter);
+    for (std::size_t i = 1; i < kept.size(); ++i) {
+        for (const auto &[record, readings] : kept[i].undecided) {
+            if (going.keep(readings)) {
+                all.add(record, readings);
+            } else {
+                all.skip();
+            }
+        }
+        all.append(kept[i].kept);
+        if (kept[i].settled) {
+            going = std::move(kept[i].filter);
+        }
+    }
+    return all;
 }
 
 ReadingFold::ReadingFold(const KeptRecords &kept, FoldPlan plan)

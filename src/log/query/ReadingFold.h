@@ -110,9 +110,11 @@ class RecordFilter final {
 public:
     RecordFilter(std::optional<FindCondition> condition, std::optional<TransientRule> transient);
     bool keep(const ReadingValues &readings);
+    const std::optional<TransientRule> &transientRule() const { return m_rule; }
 
 private:
     std::optional<FindCondition> m_condition;
+    std::optional<TransientRule> m_rule;
     std::optional<TransientFilter> m_transient;
 };
 
@@ -124,6 +126,8 @@ public:
     void add(qint64 record, const ReadingValues &readings);
     // Counts a record the filter left out.
     void skip() { ++m_read; }
+    // Takes in the records of the span that follows.
+    void append(const KeptRecords &after);
 
     std::size_t size() const { return m_records.size(); }
     const std::vector<qint64> &records() const { return m_records; }
@@ -147,6 +151,11 @@ private:
 // those filter keeps, cancelled through progress.
 Result<KeptRecords> keepRecords(const ScanStart &start, RecordFilter filter,
                                 const Progress &progress);
+// The same for parts, spans of one log that follow one another, each read at once on a thread of
+// its own (the first on the calling thread, which alone is told the progress): the records kept
+// are those one read of them all would keep, the transient rule's included.
+Result<KeptRecords> keepRecordsInParts(const std::vector<ScanStart> &parts,
+                                       const RecordFilter &filter, const Progress &progress);
 
 // What a cell holds of the records that fell in it: how many, and of the Z reading (of those
 // whose Z is a number) how many, the sum and sum of squares, the lowest and the highest.

@@ -32,6 +32,8 @@ namespace Veltrane {
 namespace {
 
 constexpr int FollowCheckMs = 1000;
+// Spans of this many records or more are read in two halves at once.
+constexpr qint64 SplitRecords = 100000;
 // A read from the log reaches this far either side of the span shown, so that a small pan or
 // zoom needs no new read.
 constexpr double FineMargin = 1.0;
@@ -679,7 +681,7 @@ void DriveWindow::onPageChanged(int page)
     }
 }
 
-Result<ScanStart> DriveWindow::spanStart(RecordFilterBar::Span span) const
+Result<std::vector<ScanStart>> DriveWindow::spanStart(RecordFilterBar::Span span) const
 {
     std::optional<std::pair<qint64, qint64>> records;
     if (span == RecordFilterBar::Span::Selected) {
@@ -693,13 +695,25 @@ Result<ScanStart> DriveWindow::spanStart(RecordFilterBar::Span span) const
             return Failure{tr("No two marks are chosen: choose them in Marks.")};
         }
     }
-    const std::optional<ScanStart> start =
-        m_player.scanStart(records ? records->first : 1,
-                           records ? records->second + 1 : std::numeric_limits<qint64>::max());
-    if (!start) {
-        return Failure{tr("No log is open.")};
+    const qint64 first = records ? records->first : 1;
+    const qint64 end = records ? records->second + 1 : std::numeric_limits<qint64>::max();
+    // A long span is read in two halves at once, one a core, where the summary says how long it
+    // is.
+    const qint64 known = records ? end - first : m_summary.recordCount();
+    std::vector<std::pair<qint64, qint64>> halves{{first, end}};
+    if (known >= SplitRecords) {
+        const qint64 middle = first + known / 2;
+        halves = {{first, middle}, {middle, end}};
     }
-    return *start;
+    std::vector<ScanStart> parts;
+    for (const auto &[from, to] : halves) {
+        const std::optional<ScanStart> start = m_player.scanStart(from, to);
+        if (!start) {
+            return Failure{tr("No log is open.")};
+        }
+        parts.push_back(*start);
+    }
+    return parts;
 }
 
 std::vector<float> DriveWindow::secondsOf(const std::vector<qint64> &records) const

@@ -107,8 +107,9 @@ void RecordFilterBar::apply()
         transient =
             TransientRule{m_transientReading->currentIndex(), m_change->value(), m_skip->value()};
     }
-    const Result<ScanStart> start = m_spanStart ? m_spanStart(Span(m_span->currentIndex()))
-                                                : Result<ScanStart>(Failure{tr("No log is open.")});
+    const Result<std::vector<ScanStart>> start =
+        m_spanStart ? m_spanStart(Span(m_span->currentIndex()))
+                    : Result<std::vector<ScanStart>>(Failure{tr("No log is open.")});
     if (!start) {
         m_status->setText(start.error());
         return;
@@ -124,7 +125,7 @@ void RecordFilterBar::apply()
     connect(m_reading.get(), &BackgroundTask::finished, this, &RecordFilterBar::showKept);
     m_reading->start([start = *start, filter = RecordFilter(condition, transient),
                       into](const Progress &progress) -> Result<qint64> {
-        Result<KeptRecords> kept = keepRecords(start, filter, progress);
+        Result<KeptRecords> kept = keepRecordsInParts(start, filter, progress);
         if (!kept) {
             return kept.failure();
         }

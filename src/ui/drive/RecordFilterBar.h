@@ -28,8 +28,9 @@ class RecordFilterBar final : public QWidget {
     Q_OBJECT
 public:
     enum class Span { WholeLog, Selected, BetweenMarks };
-    // Where a read of span's records starts; why not, when there is no such span.
-    using SpanStart = std::function<Result<ScanStart>(Span)>;
+    // Where the reads of span's records start, one a part read at once; why not, when there is
+    // no such span.
+    using SpanStart = std::function<Result<std::vector<ScanStart>>(Span)>;
 
     explicit RecordFilterBar(SpanStart spanStart, QWidget *parent = nullptr);
     ~RecordFilterBar() override;

@@ -273,6 +273,64 @@ private Q_SLOTS:
         QCOMPARE(points.bounds()->xHigh, 6000.0);
     }
 
+    // Records kept in parts read at once on threads of their own are those one read keeps: the
+    // transient rule carried across each boundary, also where a part starts in a stretch being
+    // skipped or without the rule's reading.
+    void partsKeepWhatOneReadKeeps_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<int>("skip");
+        QTest::addColumn<QList<qint64>>("bounds");
+        QTest::newRow("no rule, two parts") << "A/F > 130" << -1 << QList<qint64>{1, 2500, 5001};
+        QTest::newRow("rule, two parts") << "" << 5 << QList<qint64>{1, 2500, 5001};
+        QTest::newRow("rule, four parts")
+            << "RPM > 1000" << 3 << QList<qint64>{1, 7, 2000, 2013, 5001};
+        QTest::newRow("rule skipping more than a part")
+            << "" << 40 << QList<qint64>{1, 1500, 1520, 5001};
+        QTest::newRow("rule over a part without its reading")
+            << "" << 2 << QList<qint64>{1, 3000, 3100, 5001};
+    }
+
+    void partsKeepWhatOneReadKeeps()
+    {
+        QFETCH(QString, condition);
+        QFETCH(int, skip);
+        QFETCH(QList<qint64>, bounds);
+        std::vector<ReadingValues> records = randomRecords(5000, 47);
+        // Records 3000 to 3099 hold no TPS.
+        for (std::size_t i = 2999; i < 3099; ++i) {
+            records[i][Tps].reset();
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("parts.log"));
+        writeLog(path, records);
+        const Veltrane::RecordFilter filter(
+            condition.isEmpty() ? std::nullopt : std::optional(*FindCondition::parse(condition)),
+            skip < 0 ? std::nullopt : std::optional(TransientRule{Tps, 0.5, skip}));
+        const auto always = [](int) { return true; };
+        const Veltrane::Result<Veltrane::KeptRecords> whole = Veltrane::keepRecords(
+            {path, 1, std::numeric_limits<qint64>::max(), {}, Veltrane::EveryReading}, filter,
+            always);
+        QVERIFY2(whole, qPrintable(whole.error()));
+        std::vector<Veltrane::ScanStart> parts;
+        for (qsizetype i = 0; i + 1 < bounds.size(); ++i) {
+            parts.push_back({path, bounds[i], bounds[i + 1], {}, Veltrane::EveryReading});
+        }
+        const Veltrane::Result<Veltrane::KeptRecords> inParts =
+            Veltrane::keepRecordsInParts(parts, filter, always);
+        QVERIFY2(inParts, qPrintable(inParts.error()));
+        QCOMPARE(inParts->recordsRead(), qint64(records.size()));
+        QCOMPARE(inParts->records(), whole->records());
+        QVERIFY(whole->size() < records.size() && whole->size() > 100);
+        for (int reading = 0; reading < ReadingCount; ++reading) {
+            const std::vector<float> &a = inParts->readings(reading);
+            const std::vector<float> &b = whole->readings(reading);
+            QVERIFY(std::equal(a.begin(), a.end(), b.begin(), b.end(), [](float x, float y) {
+                return x == y || (std::isnan(x) && std::isnan(y));
+            }));
+        }
+    }
+
     // Every cell against a plain count, read from a log on disk as the Drive window reads it.
     void cellsAgainstAPlainCount_data()
     {
