@@ -24,7 +24,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -327,22 +327,24 @@ private Q_SLOTS:
             const int maf = 5 + record % 7;
             counts[rpm < 2000 ? 0 : 1][maf < 8 ? 0 : 1] += 1;
         }
-        QTableWidget &table = view.table();
-        QCOMPARE(table.rowCount(), 2);
-        QCOMPARE(table.columnCount(), 2);
+        QTableView &table = view.table();
+        const QAbstractItemModel &cells = *table.model();
+        QCOMPARE(cells.rowCount(), 2);
+        QCOMPARE(cells.columnCount(), 2);
         for (int x = 0; x < 2; ++x) {
             for (int y = 0; y < 2; ++y) {
                 // The highest Y on top.
-                QCOMPARE(table.item(1 - y, x)->text(), QString::number(counts[x][y]));
+                QCOMPARE(cells.index(1 - y, x).data().toString(), QString::number(counts[x][y]));
             }
         }
+        QCOMPARE(cells.headerData(0, Qt::Vertical).toString(), QStringLiteral("8–11"));
         // Record 1: RPM 810, MAF 6, the lower left cell.
         QCOMPARE(view.outlinedCell(), std::optional(std::pair(0, 1)));
         QCOMPARE(view.cellCondition(1, 0),
                  QStringLiteral("RPM >= 2000 and RPM <= 5000 and MAF >= 5 and MAF < 8"));
         // A click on the cell of RPM 2000 to 5000 and MAF 8 to 11 goes to its first record after
         // the one shown; F3 to the next.
-        const QRect cell = table.visualItemRect(table.item(0, 1));
+        const QRect cell = table.visualRect(cells.index(0, 1));
         QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, cell.center());
         Veltrane::LogPlayer &player = rig.window.player();
         const auto inCell = [](qint64 record) {

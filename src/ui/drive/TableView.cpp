@@ -7,6 +7,7 @@
 #include "ui/drive/ColourScale.h"
 #include "ui/drive/RecordFilterBar.h"
 
+#include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -18,11 +19,10 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -165,6 +165,72 @@ private:
 
 } // namespace
 
+// The cells of a fold as the table shows them: the highest Y on top, each cell in its colour.
+// Served as the view asks, so that a new fold costs no more than the cells in sight.
+class FoldTableModel final : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setFold(const ReadingFold *fold, CellValue value, int fewest)
+    {
+        beginResetModel();
+        m_fold = fold;
+        m_shades.reset();
+        if (fold != nullptr) {
+            m_shades.emplace(*fold, value, fewest);
+        }
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() || m_fold == nullptr ? 0 : m_fold->plan().yEdges.cellCount();
+    }
+
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() || m_fold == nullptr ? 0 : m_fold->plan().xEdges.cellCount();
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (m_fold == nullptr || !index.isValid()) {
+            return {};
+        }
+        const int x = index.column();
+        const int y = rowCount() - 1 - index.row();
+        switch (role) {
+        case Qt::DisplayRole:
+            return cellText((*m_shades)(x, y).value);
+        case Qt::BackgroundRole:
+            return QBrush((*m_shades)(x, y).background);
+        case Qt::ForegroundRole:
+            return QBrush((*m_shades)(x, y).foreground);
+        case Qt::TextAlignmentRole:
+            return int(Qt::AlignCenter);
+        case Qt::ToolTipRole:
+            return TableView::tr("%1 records").arg(QLocale().toString(m_fold->cell(x, y).records));
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (m_fold == nullptr || role != Qt::DisplayRole) {
+            return {};
+        }
+        const FoldPlan &plan = m_fold->plan();
+        return orientation == Qt::Horizontal
+                   ? cellRange(plan.xEdges.edges(), section)
+                   : cellRange(plan.yEdges.edges(), rowCount() - 1 - section);
+    }
+
+private:
+    const ReadingFold *m_fold = nullptr;
+    std::optional<CellShades> m_shades;
+};
+
 TableView::TableView(const RecordFilterBar &records, QWidget *parent)
     : QWidget(parent), m_records(records)
 {
@@ -186,9 +252,11 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
     m_fewest->setRange(1, 1000000);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("tableStatus"));
-    m_table = new QTableWidget(this);
+    m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("foldTable"));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_model = new FoldTableModel(m_table);
+    m_table->setModel(m_model);
     m_table->setItemDelegate(new OutlineDelegate(*this, m_table));
 
     const QSettings settings;
@@ -253,11 +321,11 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
         saveChoices();
         showCells();
     });
-    connect(m_table, &QTableWidget::cellClicked, this, [this](int row, int column) {
+    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (m_result) {
             // Rows from the highest Y down, as a tuner's table reads.
-            Q_EMIT conditionChosen(
-                cellCondition(column, m_result->plan().yEdges.cellCount() - 1 - row));
+            Q_EMIT conditionChosen(cellCondition(
+                index.column(), m_result->plan().yEdges.cellCount() - 1 - index.row()));
         }
     });
     auto *copy = new QAction(tr("Copy the table"), this);
@@ -359,6 +427,24 @@ void TableView::saveEdges() const
     settings.setValue(settingsKey("logs"), logs);
 }
 
+const ValueRange &TableView::rangeOf(const KeptRecords &kept, int reading)
+{
+    // Found once for the records kept, not at every change of an edge.
+    if (m_ranges.empty()) {
+        m_ranges.resize(LogRecord::ReadingCount);
+    }
+    std::optional<ValueRange> &range = m_ranges[std::size_t(reading)];
+    if (!range) {
+        range.emplace();
+        for (const float value : kept.readings(reading)) {
+            if (!std::isnan(value)) {
+                range->take(value);
+            }
+        }
+    }
+    return *range;
+}
+
 void TableView::foldIfStale()
 {
     if (m_folded != m_records.kept() || !m_folded) {
@@ -369,6 +455,9 @@ void TableView::foldIfStale()
 void TableView::fold()
 {
     const std::shared_ptr<const KeptRecords> kept = m_records.kept();
+    if (kept != m_folded) {
+        m_ranges.clear();
+    }
     m_folded = kept;
     if (!kept) {
         m_result.reset();
@@ -385,12 +474,7 @@ void TableView::fold()
         const QString typed = edgesOf(reading);
         Result<CellEdges> edges = Failure{};
         if (typed.isEmpty()) {
-            ValueRange range;
-            for (const float value : kept->readings(reading)) {
-                if (!std::isnan(value)) {
-                    range.take(value);
-                }
-            }
+            const ValueRange &range = rangeOf(*kept, reading);
             edges =
                 range.empty()
                     ? Result<CellEdges>(Failure{
@@ -423,45 +507,17 @@ void TableView::fold()
 
 void TableView::showCells()
 {
-    // Filled whole, then drawn once.
-    m_table->setUpdatesEnabled(false);
-    const auto drawn = qScopeGuard([this] { m_table->setUpdatesEnabled(true); });
-    m_table->clear();
     if (!m_result) {
-        m_table->setRowCount(0);
-        m_table->setColumnCount(0);
+        m_model->setFold(nullptr, CellValue::Mean, 1);
         m_outlined.reset();
         return;
     }
-    const FoldPlan &plan = m_result->plan();
-    const int columns = plan.xEdges.cellCount();
-    const int rows = plan.yEdges.cellCount();
-    m_table->setColumnCount(columns);
-    m_table->setRowCount(rows);
-    for (int x = 0; x < columns; ++x) {
-        m_table->setHorizontalHeaderItem(x,
-                                         new QTableWidgetItem(cellRange(plan.xEdges.edges(), x)));
-    }
-    const CellShades shades(*m_result, CellValue(m_value->currentIndex()), m_fewest->value());
-    for (int y = 0; y < rows; ++y) {
-        const int row = rows - 1 - y;
-        m_table->setVerticalHeaderItem(row,
-                                       new QTableWidgetItem(cellRange(plan.yEdges.edges(), y)));
-        for (int x = 0; x < columns; ++x) {
-            const ShownCell shown = shades(x, y);
-            auto *item = new QTableWidgetItem(cellText(shown.value));
-            item->setTextAlignment(Qt::AlignCenter);
-            item->setToolTip(
-                tr("%1 records").arg(QLocale().toString(m_result->cell(x, y).records)));
-            item->setBackground(shown.background);
-            item->setForeground(shown.foreground);
-            m_table->setItem(row, x, item);
-        }
-    }
+    m_model->setFold(&*m_result, CellValue(m_value->currentIndex()), m_fewest->value());
     // As wide as the widest heading, measured once rather than for every cell.
+    const FoldPlan &plan = m_result->plan();
     const QFontMetrics metrics(m_table->horizontalHeader()->font());
     int widest = metrics.horizontalAdvance(QStringLiteral("000000"));
-    for (int x = 0; x < columns; ++x) {
+    for (int x = 0; x < plan.xEdges.cellCount(); ++x) {
         widest = std::max(widest, metrics.horizontalAdvance(cellRange(plan.xEdges.edges(), x)));
     }
     m_table->horizontalHeader()->setDefaultSectionSize(widest + 16);

@@ -14,10 +14,11 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
-class QTableWidget;
+class QTableView;
 
 namespace Veltrane {
 
+class FoldTableModel;
 class RecordFilterBar;
 
 // The Drive window's Table: the records kept folded onto X by Y cells, each showing the count of
@@ -45,7 +46,7 @@ public:
     void setShownReadings(const ReadingValues &readings);
 
     const std::optional<ReadingFold> &result() const { return m_result; }
-    QTableWidget &table() const { return *m_table; }
+    QTableView &table() const { return *m_table; }
     // The cell outlined, columns and rows as the table shows them; none when the record shown
     // lies in none.
     std::optional<std::pair<int, int>> outlinedCell() const { return m_outlined; }
@@ -71,6 +72,8 @@ private:
     void saveChoices() const;
     void saveEdges() const;
     QString edgesOf(int reading) const;
+    // The lowest and highest value of reading among the records kept.
+    const ValueRange &rangeOf(const KeptRecords &kept, int reading);
 
     const RecordFilterBar &m_records;
     QComboBox *m_x = nullptr;
@@ -81,9 +84,11 @@ private:
     QComboBox *m_value = nullptr;
     QSpinBox *m_fewest = nullptr;
     QLabel *m_status = nullptr;
-    QTableWidget *m_table = nullptr;
+    QTableView *m_table = nullptr;
+    FoldTableModel *m_model = nullptr;
     std::optional<ReadingFold> m_result;
     std::shared_ptr<const KeptRecords> m_folded;
+    std::vector<std::optional<ValueRange>> m_ranges;
     QString m_condition;
     ReadingValues m_shownReadings;
     std::optional<std::pair<int, int>> m_outlined;
