@@ -628,12 +628,104 @@ def drive_window(player, folder):
     player.wait_for_exit()
 
 
+def click_node(window, node, button="1"):
+    """Clicks the middle of an accessible node of the X window window."""
+    extents = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    subprocess.run(["xdotool", "mousemove", "--window", window,
+                    str(extents.x + extents.width // 2), str(extents.y + extents.height // 2),
+                    "click", button], check=True)
+
+
+def sample_records(path):
+    """The records of a log as lists of their fourteen lines."""
+    with open(path, encoding="utf-8") as log:
+        lines = log.read().split("\n")
+    return [lines[i:i + 14] for i in range(0, len(lines) - 13, 14)]
+
+
+def drive_table(player, folder):
+    """On the Drive window's Table page the user picks RPM by TPS with edges of their own and
+    the mean of A/F; a click on the fullest cell shows its first record after the one shown, and
+    F3 walks on to the next record of that cell."""
+    path = player.arguments[0]
+    records = sample_records(path)
+    dates = [record[0] for record in records]
+    player.wait_for_record_date(dates[0])
+    player.keys("ctrl+d")
+    title = "Drive \u2014 drive.log"
+    drive = wait_for("the Drive window", lambda: find(player.app, "frame", title))
+    window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                             "^%s$" % title], check=True, capture_output=True,
+                            text=True).stdout.split()[0]
+    click_node(window, wait_for("the Table page's tab", lambda: find(drive, "page tab", "Table")))
+    wait_for("the records kept", lambda: find(drive, "label", "3,000 of 3,000 records kept"))
+
+    def choose(combo_name, typed):
+        # A combo box is named by its choice: the Table's X, Y and Z are the first three shown.
+        shown = [node for node in find_all(drive, "combo box")
+                 if node.getState().contains(pyatspi.STATE_SHOWING)]
+        combo = shown[["X", "Y", "Z"].index(combo_name)]
+        click_node(window, combo)
+        time.sleep(0.3)
+        subprocess.run(["xdotool", "type", "--delay", "50", typed], check=True)
+        subprocess.run(["xdotool", "key", "Return"], check=True)
+        wait_for("%s to be %s" % (combo_name, typed), lambda: combo.name == typed or None)
+
+    def type_into(text_name, typed):
+        edit = wait_for("the %s text" % text_name, lambda: find(drive, "text", text_name))
+        click_node(window, edit)
+        subprocess.run(["xdotool", "key", "ctrl+a", "type", typed], check=True)
+        subprocess.run(["xdotool", "key", "Return"], check=True)
+
+    choose("X", "RPM")
+    type_into("X edges", "1000:4000:1000")
+    choose("Y", "TPS")
+    type_into("Y edges", "0:5:1")
+    choose("Z", "A/F")
+    x_edges, y_edges = [1000, 2000, 3000, 4000], [0, 1, 2, 3, 4, 5]
+
+    def cell_of(record):
+        rpm, tps = float(record[2]), float(record[3])
+        for x in range(len(x_edges) - 1):
+            last_x = x == len(x_edges) - 2
+            if x_edges[x] <= rpm and (rpm < x_edges[x + 1] or (last_x and rpm == x_edges[-1])):
+                for y in range(len(y_edges) - 1):
+                    last_y = y == len(y_edges) - 2
+                    if y_edges[y] <= tps and (tps < y_edges[y + 1]
+                                              or (last_y and tps == y_edges[-1])):
+                        return x, y
+        return None
+
+    cells = [cell_of(record) for record in records]
+    fullest = max(set(cell for cell in cells if cell), key=cells.count)
+    table = wait_for("the folded table", lambda: find(drive, "table"))
+    rows = len(y_edges) - 1
+    wait_for("the table's cells",
+             lambda: table.queryTable().nRows == rows and table.queryTable().nColumns == 3 or None)
+    # The highest TPS on top.
+    cell = table.queryTable().getAccessibleAt(rows - 1 - fullest[1], fullest[0])
+    mean = sum(float(records[i][13]) for i in range(len(records)) if cells[i] == fullest) \
+        / cells.count(fullest)
+    assert abs(float(cell.name) - mean) < 0.05 * abs(mean), (cell.name, mean)
+    click_node(window, cell)
+    first = next(i for i in range(1, len(records)) if cells[i] == fullest)
+    player.wait_for_record_date(dates[first])
+    # F3 in the player's window walks the cell's records.
+    main = player.x_window()
+    subprocess.run(["xdotool", "windowfocus", "--sync", main, "key", "F3"], check=True)
+    following = next(i for i in range(first + 1, len(records)) if cells[i] == fullest)
+    player.wait_for_record_date(dates[following])
+    player.keys("ctrl+q")
+    player.wait_for_exit()
+
+
 SCENARIOS = {"window_and_exit": window_and_exit, "transport": transport, "files": files,
              "log_argument_keys": log_argument_keys, "wayland": wayland,
              "destroyed_from_outside": destroyed_from_outside,
              "changed_underneath": changed_underneath, "jumps": jumps, "follow": follow,
              "find_and_mark": find_and_mark, "import_dropped_csv": import_dropped_csv,
-             "follow_from_nothing": follow_from_nothing, "drive_window": drive_window}
+             "follow_from_nothing": follow_from_nothing, "drive_window": drive_window,
+             "drive_table": drive_table}
 STARTED_WITH_A_LOG = {"log_argument_keys", "wayland", "destroyed_from_outside"}
 
 
@@ -641,7 +733,7 @@ def main():
     scenario, program, folder = sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3])
     with tempfile.TemporaryDirectory() as scratch:
         arguments = [LOG_ARGUMENT] if scenario in STARTED_WITH_A_LOG else []
-        if scenario in ("jumps", "drive_window"):
+        if scenario in ("jumps", "drive_window", "drive_table"):
             arguments = [os.path.join(folder, "drive.log")]
         if scenario == "follow":
             # The first two records of the sample; the writer appends the next eight.

@@ -14,6 +14,9 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# The program's settings go to the scenario's own folder: each starts from the defaults, and the
+# user's own settings are never touched.
+export XDG_CONFIG_HOME=$work/config
 
 # Waits up to ten seconds for a display server to answer test's check, or shows its log and ends.
 wait_for_server() {
