@@ -975,6 +975,30 @@ void driveTable(int records, int rounds)
                 double(filter.kept()->heapBytes()) / double(filter.kept()->size()),
                 static_cast<long long>(filter.kept()->size()));
 
+    // The read alone, on this thread and one more, or on this one.
+    const qint64 middle = qint64(records) / 2;
+    for (const auto &[what, parts] :
+         {std::pair(
+              "  the read alone, in two halves at once",
+              std::vector<ScanStart>{
+                  ScanStart{log, 1, middle, {}, EveryReading},
+                  ScanStart{log, middle, std::numeric_limits<qint64>::max(), {}, EveryReading}}),
+          std::pair("  the read alone, in one piece",
+                    std::vector<ScanStart>{ScanStart{
+                        log, 1, std::numeric_limits<qint64>::max(), {}, EveryReading}})}) {
+        std::vector<double> reads;
+        for (int round = 0; round < rounds; ++round) {
+            QElapsedTimer time;
+            time.start();
+            const Result<KeptRecords> read = keepRecordsInParts(
+                parts, RecordFilter({}, {}), [](int) { return true; }, records);
+            reads.push_back(double(time.nsecsElapsed()) / 1e6);
+            if (!read) {
+                qFatal("%s", qPrintable(read.error()));
+            }
+        }
+        std::printf("%-58s %9.1f ms (%.2f times wc -l)\n", what, median(reads), median(reads) / wc);
+    }
     const KeptRecords &kept = *filter.kept();
     FoldPlan plan;
     plan.xEdges = *CellEdges::read(QStringLiteral("0:8000:250"));
@@ -986,6 +1010,11 @@ void driveTable(int records, int rounds)
     const QStringList edges{QStringLiteral("500:7000:500"), QStringLiteral("0:8000:250")};
     printPercentiles("Table: refold and show after the X edges change", timeEach(40, [&](int i) {
                          table.setPlan(1, edges.at(i % 2), 3, QString(), 12);
+                         table.table().viewport()->repaint();
+                     }));
+    printPercentiles("  of which folding again and showing, the settings aside",
+                     timeEach(40, [&](int) {
+                         table.fold();
                          table.table().viewport()->repaint();
                      }));
     ScatterView &scatter = drive.scatterView();

@@ -196,6 +196,15 @@ void KeptRecords::add(qint64 record, const ReadingValues &readings)
     }
 }
 
+void KeptRecords::reserve(qint64 records)
+{
+    const auto room = std::size_t(std::max<qint64>(0, records));
+    m_records.reserve(room);
+    for (std::vector<float> &values : m_readings) {
+        values.reserve(room);
+    }
+}
+
 std::optional<std::size_t> KeptRecords::indexOf(qint64 record) const
 {
     const auto found = std::lower_bound(m_records.begin(), m_records.end(), record);
@@ -289,11 +298,18 @@ Result<> keepPart(const ScanStart &start, KeptPart &part, const Progress &progre
 } // namespace
 
 Result<KeptRecords> keepRecordsInParts(const std::vector<ScanStart> &parts,
-                                       const RecordFilter &filter, const Progress &progress)
+                                       const RecordFilter &filter, const Progress &progress,
+                                       qint64 expectedRecords)
 {
     std::vector<KeptPart> kept(parts.size(), KeptPart{{}, {}, filter, false});
     if (kept.empty()) {
         return KeptRecords{};
+    }
+    // The first part makes room for all, so that the others are appended without a copy of it.
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const qint64 known = std::max<qint64>(0, expectedRecords - parts[i].firstRecord + 1);
+        kept[i].kept.reserve(i == 0 ? known
+                                    : std::min(parts[i].endRecord - parts[i].firstRecord, known));
     }
     kept.front().settled = true;
     std::vector<Result<>> results(parts.size());

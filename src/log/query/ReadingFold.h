@@ -128,6 +128,8 @@ public:
     void skip() { ++m_read; }
     // Takes in the records of the span that follows.
     void append(const KeptRecords &after);
+    // Makes room for records, so that a long read does not copy what it kept as it grows.
+    void reserve(qint64 records);
 
     std::size_t size() const { return m_records.size(); }
     const std::vector<qint64> &records() const { return m_records; }
@@ -153,9 +155,11 @@ Result<KeptRecords> keepRecords(const ScanStart &start, RecordFilter filter,
                                 const Progress &progress);
 // The same for parts, spans of one log that follow one another, each read at once on a thread of
 // its own (the first on the calling thread, which alone is told the progress): the records kept
-// are those one read of them all would keep, the transient rule's included.
+// are those one read of them all would keep, the transient rule's included. expectedRecords, the
+// records the log is known to hold, makes room for them before they are read.
 Result<KeptRecords> keepRecordsInParts(const std::vector<ScanStart> &parts,
-                                       const RecordFilter &filter, const Progress &progress);
+                                       const RecordFilter &filter, const Progress &progress,
+                                       qint64 expectedRecords = 0);
 
 // What a cell holds of the records that fell in it: how many, and of the Z reading (of those
 // whose Z is a number) how many, the sum and sum of squares, the lowest and the highest.

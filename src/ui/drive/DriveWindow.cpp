@@ -681,7 +681,7 @@ void DriveWindow::onPageChanged(int page)
     }
 }
 
-Result<std::vector<ScanStart>> DriveWindow::spanStart(RecordFilterBar::Span span) const
+Result<RecordFilterBar::SpanParts> DriveWindow::spanStart(RecordFilterBar::Span span) const
 {
     std::optional<std::pair<qint64, qint64>> records;
     if (span == RecordFilterBar::Span::Selected) {
@@ -705,13 +705,13 @@ Result<std::vector<ScanStart>> DriveWindow::spanStart(RecordFilterBar::Span span
         const qint64 middle = first + known / 2;
         halves = {{first, middle}, {middle, end}};
     }
-    std::vector<ScanStart> parts;
+    RecordFilterBar::SpanParts parts{{}, m_summary.recordCount()};
     for (const auto &[from, to] : halves) {
         const std::optional<ScanStart> start = m_player.scanStart(from, to);
         if (!start) {
             return Failure{tr("No log is open.")};
         }
-        parts.push_back(*start);
+        parts.parts.push_back(*start);
     }
     return parts;
 }

@@ -110,7 +110,7 @@ private:
     void restoreSettings();
     SummaryBuilder::StartAt startAt() const;
     void onPageChanged(int page);
-    Result<std::vector<ScanStart>> spanStart(RecordFilterBar::Span span) const;
+    Result<RecordFilterBar::SpanParts> spanStart(RecordFilterBar::Span span) const;
     // Seconds into the drive of each of records; none for a log without times.
     std::vector<float> secondsOf(const std::vector<qint64> &records) const;
     QString suggestedPath(const QString &ending) const;

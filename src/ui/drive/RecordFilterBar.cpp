@@ -107,9 +107,8 @@ void RecordFilterBar::apply()
         transient =
             TransientRule{m_transientReading->currentIndex(), m_change->value(), m_skip->value()};
     }
-    const Result<std::vector<ScanStart>> start =
-        m_spanStart ? m_spanStart(Span(m_span->currentIndex()))
-                    : Result<std::vector<ScanStart>>(Failure{tr("No log is open.")});
+    const Result<SpanParts> start = m_spanStart ? m_spanStart(Span(m_span->currentIndex()))
+                                                : Result<SpanParts>(Failure{tr("No log is open.")});
     if (!start) {
         m_status->setText(start.error());
         return;
@@ -125,7 +124,8 @@ void RecordFilterBar::apply()
     connect(m_reading.get(), &BackgroundTask::finished, this, &RecordFilterBar::showKept);
     m_reading->start([start = *start, filter = RecordFilter(condition, transient),
                       into](const Progress &progress) -> Result<qint64> {
-        Result<KeptRecords> kept = keepRecordsInParts(start, filter, progress);
+        Result<KeptRecords> kept =
+            keepRecordsInParts(start.parts, filter, progress, start.expectedRecords);
         if (!kept) {
             return kept.failure();
         }

@@ -28,9 +28,14 @@ class RecordFilterBar final : public QWidget {
     Q_OBJECT
 public:
     enum class Span { WholeLog, Selected, BetweenMarks };
-    // Where the reads of span's records start, one a part read at once; why not, when there is
-    // no such span.
-    using SpanStart = std::function<Result<std::vector<ScanStart>>(Span)>;
+    // Where the reads of a span's records start, one a part read at once, and how many records
+    // the log is known to hold.
+    struct SpanParts {
+        std::vector<ScanStart> parts;
+        qint64 expectedRecords = 0;
+    };
+    // The parts of span; why not, when there is no such span.
+    using SpanStart = std::function<Result<SpanParts>(Span)>;
 
     explicit RecordFilterBar(SpanStart spanStart, QWidget *parent = nullptr);
     ~RecordFilterBar() override;

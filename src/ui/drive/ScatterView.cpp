@@ -137,7 +137,7 @@ ScatterView::ScatterView(const RecordFilterBar &records, TimesOf timesOf, QWidge
 
     for (QComboBox *box : {m_x, m_y, m_colour}) {
         connect(box, &QComboBox::currentIndexChanged, this, [this] {
-            saveSettings();
+            m_saveSoon.start();
             redraw();
         });
     }
@@ -148,9 +148,18 @@ ScatterView::ScatterView(const RecordFilterBar &records, TimesOf timesOf, QWidge
         }
     });
     m_plot->setToolTipSource([this](QPointF place) { return describe(place); });
+    // The choices are written once a burst of changes is over, not at each.
+    m_saveSoon.setSingleShot(true);
+    m_saveSoon.setInterval(1000);
+    connect(&m_saveSoon, &QTimer::timeout, this, &ScatterView::saveSettings);
 }
 
-ScatterView::~ScatterView() = default;
+ScatterView::~ScatterView()
+{
+    if (m_saveSoon.isActive()) {
+        saveSettings();
+    }
+}
 
 int ScatterView::xChoice() const
 {
@@ -175,7 +184,7 @@ void ScatterView::setAxes(int x, int y, int colour)
     m_x->setCurrentIndex(x + 1);
     m_y->setCurrentIndex(y + 1);
     m_colour->setCurrentIndex(colour + 1);
-    saveSettings();
+    m_saveSoon.start();
     redraw();
 }
 

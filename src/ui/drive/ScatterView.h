@@ -6,6 +6,7 @@
 #include "log/query/ReadingFold.h"
 #include "ui/drive/ScatterChart.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -100,6 +101,7 @@ private:
     std::pair<int, int> m_pointsOf{0, 0};
     qint64 m_shownRecord = 0;
     ReadingValues m_shownReadings;
+    QTimer m_saveSoon;
 };
 
 } // namespace Veltrane

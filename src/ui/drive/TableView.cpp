@@ -33,6 +33,7 @@ namespace {
 
 // The logs whose edges are remembered, the latest first.
 constexpr int RememberedLogs = 50;
+constexpr int SaveDelayMs = 1000;
 
 QString settingsKey(const char *name)
 {
@@ -258,6 +259,11 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
     m_model = new FoldTableModel(m_table);
     m_table->setModel(m_model);
     m_table->setItemDelegate(new OutlineDelegate(*this, m_table));
+    // The settings are written once a burst of changes is over, not at each, which would cost
+    // more than the fold.
+    m_saveSoon.setSingleShot(true);
+    m_saveSoon.setInterval(SaveDelayMs);
+    connect(&m_saveSoon, &QTimer::timeout, this, &TableView::saveSettings);
 
     const QSettings settings;
     const auto choose = [&settings](QComboBox *box, const char *key, int otherwise) {
@@ -298,12 +304,12 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
     for (QComboBox *box : {m_x, m_y}) {
         connect(box, &QComboBox::currentIndexChanged, this, [this] {
             showEdges();
-            saveChoices();
+            m_saveSoon.start();
             fold();
         });
     }
     connect(m_z, &QComboBox::currentIndexChanged, this, [this] {
-        saveChoices();
+        m_saveSoon.start();
         fold();
     });
     for (const auto &[edit, reading] : {std::pair(m_xEdges, m_x), std::pair(m_yEdges, m_y)}) {
@@ -314,11 +320,11 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
         });
     }
     connect(m_value, &QComboBox::currentIndexChanged, this, [this] {
-        saveChoices();
+        m_saveSoon.start();
         showCells();
     });
     connect(m_fewest, &QSpinBox::valueChanged, this, [this] {
-        saveChoices();
+        m_saveSoon.start();
         showCells();
     });
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
@@ -336,10 +342,26 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
     addAction(copy);
 }
 
-TableView::~TableView() = default;
+TableView::~TableView()
+{
+    if (m_saveSoon.isActive()) {
+        saveSettings();
+    }
+}
+
+void TableView::saveSettings() const
+{
+    saveChoices();
+    saveEdges();
+}
 
 void TableView::setLog(const QString &path)
 {
+    // What was chosen for the log before is its own.
+    if (m_saveSoon.isActive()) {
+        m_saveSoon.stop();
+        saveSettings();
+    }
     m_logPath = path;
     const QSettings settings;
     const QVariantMap ofLogs = settings.value(settingsKey("edgesOfLogs")).toMap();
@@ -362,7 +384,7 @@ void TableView::setPlan(int x, const QString &xEdges, int y, const QString &yEdg
     m_yEdges->setText(yEdges);
     takeEdges(m_xEdges, m_x);
     takeEdges(m_yEdges, m_y);
-    saveChoices();
+    m_saveSoon.start();
     fold();
 }
 
@@ -393,7 +415,7 @@ bool TableView::takeEdges(QLineEdit *edit, QComboBox *reading)
         }
     }
     m_edges.insert(readingName(reading->currentIndex()), typed);
-    saveEdges();
+    m_saveSoon.start();
     return true;
 }
 

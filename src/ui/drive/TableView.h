@@ -6,6 +6,7 @@
 #include "log/query/ReadingFold.h"
 
 #include <QMap>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -71,6 +72,7 @@ private:
     void showEdges();
     void saveChoices() const;
     void saveEdges() const;
+    void saveSettings() const;
     QString edgesOf(int reading) const;
     // The lowest and highest value of reading among the records kept.
     const ValueRange &rangeOf(const KeptRecords &kept, int reading);
@@ -95,6 +97,7 @@ private:
     QString m_logPath;
     // The edges typed for each reading (by name) for this log.
     QMap<QString, QString> m_edges;
+    QTimer m_saveSoon;
 };
 
 } // namespace Veltrane
