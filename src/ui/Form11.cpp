@@ -255,6 +255,7 @@ Form11::Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *paren
     }
 
     connect(&m_player, &LogPlayer::captionChanged, this, &Form11::onCaptionChanged);
+    connect(&m_player, &LogPlayer::logOpening, this, &Form11::emptyGauges);
     connect(&m_player, &LogPlayer::logOpened, this,
             [this](const QString &path) { m_marks.load(path, dateLinesOfLog()); });
     connect(&m_player, &LogPlayer::text1Changed, m_Text1, &QLineEdit::setText);
@@ -944,6 +945,16 @@ void Form11::onCaptionChanged(int index, const QString &caption)
                            px(kValueLabelTop), size.width(), size.height());
     }
     refreshGauges();
+}
+
+void Form11::emptyGauges()
+{
+    // A reading the new log does not have must not show the old log's value under its "-".
+    static const QMetaProperty gaugeValue = BarGauge::staticMetaObject.userProperty();
+    for (std::size_t i = 0; i < m_gauges.size(); ++i) {
+        m_readings[i].reset();
+        gaugeValue.write(m_gauges[i], m_gauges[i]->minimum());
+    }
 }
 
 void Form11::refreshGauges()

@@ -106,6 +106,8 @@ public Q_SLOTS:
     // Another logger's log (a CSV, TSV, .msl or .mlg): the Import dialog, then a Save As dialog
     // for the log to write (beside the source by default), and the log written is opened.
     void importLog(const QString &source);
+    // Empties every gauge, for a log opened anew.
+    void emptyGauges();
     // Sets every gauge again from the thirteen value labels; a caption that does not convert
     // leaves only its own gauge as it was.
     void refreshGauges();

@@ -289,7 +289,8 @@ private Q_SLOTS:
     void gaugesFollowTheirLabels_data()
     {
         QTest::addColumn<QString>("caption");
-        QTest::addColumn<int>("value"); // 42, the earlier value, when the caption does not convert
+        // 42, the record before's value, when the caption does not convert.
+        QTest::addColumn<int>("value");
         QTest::newRow("whole") << "12" << 12;
         QTest::newRow("fraction below half") << "12.4" << 12;
         QTest::newRow("half rounds to even, down") << "12.5" << 12;
@@ -319,16 +320,35 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         QFETCH(int, value);
         Rig rig;
-        rig.load(writeLog("before.log", record(QStringList(ReadingCount, "42"))));
         QStringList readings(ReadingCount, "7");
         readings[0] = caption;
-        rig.load(writeLog("after.log", record(readings)));
+        rig.load(writeLog("steps.log", record(QStringList(ReadingCount, "42")) + record(readings)));
+        rig.window.player().readNext();
         QCOMPARE(rig.window.gaugeFor(FirstValueLabel)->value(), value);
         // The text stays visible as it is.
         QCOMPARE(rig.window.Label1(FirstValueLabel)->text(), caption);
         for (int index = FirstValueLabel + 1; index <= LastValueLabel; ++index) {
             QCOMPARE(rig.window.gaugeFor(index)->value(), 7);
         }
+    }
+
+    // A gauge never shows a reading of another log: opening one, or Reload, empties every gauge
+    // before its first record shows, so that a reading the log does not have shows as empty.
+    void openingALogEmptiesTheGauges()
+    {
+        Rig rig;
+        rig.load(writeLog("full.log", record(QStringList(ReadingCount, "42"))));
+        QStringList readings(ReadingCount, "-");
+        readings[1] = QStringLiteral("7");
+        const QString sparse = writeLog("sparse.log", record(readings));
+        rig.load(sparse);
+        for (int index = FirstValueLabel; index <= LastValueLabel; ++index) {
+            QCOMPARE(rig.window.gaugeFor(index)->value(), index == FirstValueLabel + 1 ? 7 : 0);
+        }
+        rig.window.gaugeFor(FirstValueLabel)->setValue(30);
+        rig.window.player().reload();
+        QCOMPARE(rig.window.gaugeFor(FirstValueLabel)->value(), 0);
+        QCOMPARE(rig.window.gaugeFor(FirstValueLabel + 1)->value(), 7);
     }
 
     void anyCaptionChangeRefreshesEveryGauge()

@@ -313,6 +313,7 @@ void LogPlayer::OpenLogFileNow(const QString &Filename)
     if (!openOnFreeChannel(Filename)) {
         return;
     }
+    Q_EMIT logOpening(Filename);
     m_CurrentLine.clear();
     m_missingLines = 0;
     m_LinePos = LogRecord::LineCount;

@@ -201,6 +201,9 @@ Q_SIGNALS:
     // The background count of the log in use has reached its end.
     void logCounted();
     // A log was opened (or opened again) and became the log in use.
+    // A log was opened, and its first record is about to show: what was shown of the log before
+    // goes.
+    void logOpening(const QString &path);
     void logOpened(const QString &path);
 
 private:
