@@ -20,7 +20,7 @@ declare -A allowed=(
     [log/player]="base log/file log/index log/query"
     [dialogs]="base"
     [snapshot]="base"
-    [ui/drive]="base log/file log/index log/query log/player"
+    [ui/drive]="base log/file log/index log/query log/formats log/player"
     [ui]="base log/file log/index log/query log/formats log/player ui/drive dialogs snapshot"
     [app]="base log/file log/index log/query log/formats log/player ui/drive dialogs snapshot ui"
 )

@@ -13,48 +13,9 @@ namespace {
 
 constexpr int ReadingCount = LogRecord::ReadingCount;
 
-// Channel names as loggers write them, lower case with only letters and digits, most likely
-// first, for each reading in channel order.
-const std::array<std::initializer_list<const char *>, ReadingCount> &readingNames()
-{
-    static const std::array<std::initializer_list<const char *>, ReadingCount> names = {{
-        {"speed", "vehiclespeed", "speedobd", "vss", "vspd", "speedkmh", "roadspeed"},
-        {"rpm", "enginerpm", "enginespeed", "revs", "rpmobd"},
-        {"tps", "throttle", "throttleposition", "throttlepositionmanifold", "throttleopeningangle",
-         "tpsv", "tpsvoltage", "throttlevoltage"},
-        {"maf", "massairflow", "massairflowrate", "mafv", "mafvoltage", "massairflowsensorvoltage",
-         "mafsensor", "airflow"},
-        {"o2l", "o2", "o2left", "o2s1", "o2sensor1", "o2b1s1", "o2bank1", "ego", "ego1",
-         "fronto2sensor1", "o2voltage", "o2bank1sensor1voltage", "o2sensor1voltage"},
-        {"o2r", "o2right", "o2s2", "o2sensor2", "o2b2s1", "o2bank2", "ego2", "fronto2sensor2",
-         "o2bank2sensor1voltage", "o2sensor2voltage"},
-        {"inj", "pw", "pw1", "injpw", "injectorpw", "injectorpulsewidth", "pulsewidth",
-         "fuelinjectorpulsewidth", "injectorduty"},
-        {"timing", "advance", "ignitiontiming", "ignitiontotaltiming", "ignitionadvance",
-         "timingadvance", "sparkadvance", "spkadv", "ign"},
-        {"iacv", "iac", "iacduty", "iacvduty", "idleair", "idleaircontrol", "idleairvalve",
-         "iscduty", "isc"},
-        {"water", "watertemp", "coolant", "coolanttemp", "coolanttemperature",
-         "enginecoolanttemperature", "clt", "ect"},
-        {"fuel", "fueltemp", "fueltemperature", "fuelt"},
-        {"battery", "batt", "battv", "batteryvoltage", "batteryv", "vbatt", "voltage",
-         "voltagecontrolmodule", "controlmodulevoltage"},
-        {"af", "afr", "airfuelratio", "afratio", "lambda", "lambda1", "afr1", "afsensor1",
-         "widebandafr", "wbo2"},
-    }};
-    return names;
-}
-
 constexpr std::initializer_list<const char *> TimeNames = {
     "time", "devicetime", "timestamp",   "seconds", "sec",     "secs",
     "secl", "elapsed",    "elapsedtime", "logtime", "gpstime", "t"};
-
-// The unit each reading is in, where the gauges tell it and a conversion can reach it.
-constexpr std::array<ImportUnit, ReadingCount> ReadingUnits = {
-    ImportUnit::Kmh,         ImportUnit::Unknown, ImportUnit::Unknown, ImportUnit::Unknown,
-    ImportUnit::Unknown,     ImportUnit::Unknown, ImportUnit::Unknown, ImportUnit::Unknown,
-    ImportUnit::Unknown,     ImportUnit::Celsius, ImportUnit::Celsius, ImportUnit::Unknown,
-    ImportUnit::AirFuelRatio};
 
 QString bare(const QString &name)
 {
@@ -120,112 +81,22 @@ int readingOfName(const QString &name)
 
 } // namespace
 
-ImportUnit importUnitOf(const QString &unit, const QString &name)
-{
-    QString text = unit.trimmed().toLower();
-    text.remove(u'°');
-    text.remove(QLatin1String("deg"));
-    text.remove(u' ');
-    static const std::initializer_list<std::pair<const char *, ImportUnit>> Units = {
-        {"f", ImportUnit::Fahrenheit},
-        {"fahrenheit", ImportUnit::Fahrenheit},
-        {"c", ImportUnit::Celsius},
-        {"celsius", ImportUnit::Celsius},
-        {"mph", ImportUnit::Mph},
-        {"km/h", ImportUnit::Kmh},
-        {"kmh", ImportUnit::Kmh},
-        {"kph", ImportUnit::Kmh},
-        {"lambda", ImportUnit::Lambda},
-        {"λ", ImportUnit::Lambda},
-        {"afr", ImportUnit::AirFuelRatio},
-        {"a/f", ImportUnit::AirFuelRatio},
-        {"psi", ImportUnit::Psi},
-        {"kpa", ImportUnit::KPa},
-        {"s", ImportUnit::Seconds},
-        {"sec", ImportUnit::Seconds},
-        {"secs", ImportUnit::Seconds},
-        {"seconds", ImportUnit::Seconds},
-        {"ms", ImportUnit::Milliseconds},
-        {"msec", ImportUnit::Milliseconds},
-        {"millis", ImportUnit::Milliseconds},
-        {"milliseconds", ImportUnit::Milliseconds}};
-    for (const auto &[spelling, value] : Units) {
-        if (text == QString::fromUtf8(spelling)) {
-            return value;
-        }
-    }
-    if (text.isEmpty() && bare(name).contains(QLatin1String("lambda"))) {
-        return ImportUnit::Lambda;
-    }
-    return ImportUnit::Unknown;
-}
-
-double UnitConversion::apply(double value) const
-{
-    switch (kind) {
-    case Kind::None:
-        return value;
-    case Kind::FahrenheitToCelsius:
-        return (value - 32.0) * 5.0 / 9.0;
-    case Kind::MphToKmh:
-        return value * 1.609344;
-    case Kind::LambdaToAirFuel:
-        return value * 14.7;
-    case Kind::PsiToKPa:
-        return value * 6.894757;
-    }
-    return value;
-}
-
-QString UnitConversion::text() const
-{
-    switch (kind) {
-    case Kind::None:
-        return {};
-    case Kind::FahrenheitToCelsius:
-        return QStringLiteral("°F to °C");
-    case Kind::MphToKmh:
-        return QStringLiteral("mph to km/h");
-    case Kind::LambdaToAirFuel:
-        return QStringLiteral("lambda to A/F (×14.7)");
-    case Kind::PsiToKPa:
-        return QStringLiteral("psi to kPa");
-    }
-    return {};
-}
-
-UnitConversion UnitConversion::between(ImportUnit from, ImportUnit to)
-{
-    if (from == ImportUnit::Fahrenheit && to == ImportUnit::Celsius) {
-        return {Kind::FahrenheitToCelsius};
-    }
-    if (from == ImportUnit::Mph && to == ImportUnit::Kmh) {
-        return {Kind::MphToKmh};
-    }
-    if (from == ImportUnit::Lambda && to == ImportUnit::AirFuelRatio) {
-        return {Kind::LambdaToAirFuel};
-    }
-    if (from == ImportUnit::Psi && to == ImportUnit::KPa) {
-        return {Kind::PsiToKPa};
-    }
-    return {};
-}
-
 ImportMap ImportMap::recognise(const ImportSource &source)
 {
     ImportMap map;
     map.m_form = formOf(source);
     const Columns &columns = source.columns();
     map.m_columns.fill(NoColumn);
-    std::vector<bool> taken(columns.size(), false);
-    for (int r = 0; r < ReadingCount; ++r) {
-        for (const char *name : readingNames().at(std::size_t(r))) {
-            const int c = findColumn(columns, {name});
-            if (c != NoColumn && !taken[std::size_t(c)]) {
-                taken[std::size_t(c)] = true;
-                map.setColumn(r, c, columns);
-                break;
-            }
+    // Each column goes to the reading its name matches best; each reading takes the column that
+    // matches it best, the first of equals.
+    std::array<int, ReadingCount> best{};
+    best.fill(0);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const std::optional<ReadingTable::NameMatch> match =
+            ReadingTable::matchName(columns[c].name);
+        if (match && match->score > best.at(std::size_t(match->reading))) {
+            best.at(std::size_t(match->reading)) = match->score;
+            map.setColumn(match->reading, int(c), columns);
         }
     }
     map.m_timeColumn = findColumn(columns, TimeNames);
@@ -244,15 +115,23 @@ void ImportMap::setColumn(int reading, int column, const Columns &columns)
         column >= 0 && column < int(columns.size()) ? &columns[std::size_t(column)] : nullptr;
     setColumnInUnit(reading, source != nullptr ? column : NoColumn,
                     source != nullptr ? importUnitOf(source->unit, source->name)
-                                      : ImportUnit::Unknown);
+                                      : ImportUnit::Unknown,
+                    source != nullptr ? source->name : QString());
 }
 
-void ImportMap::setColumnInUnit(int reading, int column, ImportUnit unit)
+void ImportMap::setColumnInUnit(int reading, int column, ImportUnit unit, const QString &name)
 {
+    const ImportUnit wanted = ReadingTable::readings().at(std::size_t(reading)).unit;
+    // An air/fuel column that names no unit is a ratio ("AFR", 14.7), unless it is this
+    // player's own "A/F", written ten times over.
+    if (unit == ImportUnit::Unknown && wanted == ImportUnit::AirFuelTenths && column != NoColumn) {
+        unit = bare(name) == QLatin1String("af") ? ImportUnit::AirFuelTenths
+                                                 : ImportUnit::AirFuelRatio;
+    }
     m_columns.at(std::size_t(reading)) = column;
+    m_units.at(std::size_t(reading)) = column == NoColumn ? ImportUnit::Unknown : unit;
     m_conversions.at(std::size_t(reading)) =
-        column == NoColumn ? UnitConversion{}
-                           : UnitConversion::between(unit, ReadingUnits.at(std::size_t(reading)));
+        column == NoColumn ? UnitConversion{} : UnitConversion::between(unit, wanted);
 }
 
 Result<> ImportMap::readMapFile(const QString &path, const Columns &columns)
@@ -343,7 +222,8 @@ Result<> ImportMap::readMapText(const QString &text, const Columns &columns)
         if (!unitText.isEmpty() && importUnitOf(unitText) == ImportUnit::Unknown) {
             return at(tr("\"%1\" is no unit this player converts from").arg(unitText));
         }
-        setColumnInUnit(r, column, column == NoColumn ? ImportUnit::Unknown : unitOf(column));
+        setColumnInUnit(r, column, column == NoColumn ? ImportUnit::Unknown : unitOf(column),
+                        column == NoColumn ? QString() : columns[std::size_t(column)].name);
     }
     return {};
 }
@@ -352,9 +232,14 @@ QStringList ImportMap::conversionNotes() const
 {
     QStringList notes;
     for (int r = 0; r < ReadingCount; ++r) {
-        if (const QString text = conversion(r).text(); !text.isEmpty()) {
-            notes.append(QStringLiteral("%1: %2").arg(
-                QLatin1String(LogRecord::ReadingNames.at(std::size_t(r))), text));
+        const QLatin1String name(LogRecord::ReadingNames.at(std::size_t(r)));
+        const ImportUnit wanted = ReadingTable::readings().at(std::size_t(r)).unit;
+        if (!conversion(r).isNone()) {
+            notes.append(QStringLiteral("%1: %2").arg(name, conversion(r).text));
+        } else if (column(r) != NoColumn && unitFound(r) != ImportUnit::Unknown &&
+                   unitFound(r) != wanted) {
+            notes.append(tr("%1: %2 written as given (read in %3)")
+                             .arg(name, unitText(unitFound(r)), unitText(wanted)));
         }
     }
     return notes;

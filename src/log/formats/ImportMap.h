@@ -5,6 +5,7 @@
 #include "base/Result.h"
 #include "log/file/LogRecord.h"
 #include "log/formats/ImportSource.h"
+#include "log/formats/ReadingTable.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,36 +17,6 @@
 #include <vector>
 
 namespace Veltrane {
-
-// The units a column of another logger may be in, as far as bringing it in needs to know.
-enum class ImportUnit {
-    Unknown,
-    Celsius,
-    Fahrenheit,
-    Kmh,
-    Mph,
-    Lambda,
-    AirFuelRatio,
-    Psi,
-    KPa,
-    Seconds,
-    Milliseconds
-};
-
-// A column's unit from its unit text ("°F", "mph", "lambda", ...), or failing that its name.
-ImportUnit importUnitOf(const QString &unit, const QString &name = {});
-
-// The change of unit a column needs to become a reading: none, or one of four.
-struct UnitConversion {
-    enum class Kind { None, FahrenheitToCelsius, MphToKmh, LambdaToAirFuel, PsiToKPa };
-    Kind kind = Kind::None;
-
-    double apply(double value) const;
-    // "°F to °C"; empty for none.
-    QString text() const;
-    // What turns a column in unit from into a reading in unit to.
-    static UnitConversion between(ImportUnit from, ImportUnit to);
-};
 
 // Which column of a source becomes which reading, and the time column: recognised from the
 // header's channel names and units, changed by a map file or one reading at a time.
@@ -80,17 +51,21 @@ public:
     }
     // Makes column (NoColumn for none) the one reading is taken from, in its unit.
     void setColumn(int reading, int column, const Columns &columns);
-    // "Speed: mph to km/h", one a conversion applied.
+    // The unit the column of reading was found in; Unknown where it says none.
+    ImportUnit unitFound(int reading) const { return m_units.at(std::size_t(reading)); }
+    // "Speed: mph to km/h", one a conversion applied, and "TPS: % written as given (read in
+    // V)", one a column in a unit with no defined relation to its reading's.
     QStringList conversionNotes() const;
     // The readings the source has no column for.
     QStringList missingReadings() const;
 
 private:
-    void setColumnInUnit(int reading, int column, ImportUnit unit);
+    void setColumnInUnit(int reading, int column, ImportUnit unit, const QString &name);
 
     QString m_form;
     std::array<int, LogRecord::ReadingCount> m_columns{};
     std::array<UnitConversion, LogRecord::ReadingCount> m_conversions{};
+    std::array<ImportUnit, LogRecord::ReadingCount> m_units{};
     int m_timeColumn = NoColumn;
     ImportUnit m_timeUnit = ImportUnit::Seconds;
     std::optional<QDateTime> m_start;

@@ -360,7 +360,7 @@ Result<LogImport::Plan> LogImport::inspect(const QString &sourcePath, const QStr
                           << (column == ImportMap::NoColumn
                                   ? QStringLiteral("no column")
                                   : (*source)->columns().at(std::size_t(column)).name)
-                          << plan.map.conversion(r).text();
+                          << plan.map.conversion(r).text;
     }
     plan.source = std::move(*source);
     return plan;
@@ -437,7 +437,7 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progres
                     if (!cell.isEmpty()) {
                         ++notNumbers;
                     }
-                } else if (conversion.kind == UnitConversion::Kind::None) {
+                } else if (conversion.isNone()) {
                     // As written, with a decimal point.
                     value = number;
                 } else if (const std::optional<double> converted =

@@ -3,6 +3,7 @@
 #include "ui/drive/StripChart.h"
 
 #include "log/file/LogRecord.h"
+#include "log/formats/ReadingTable.h"
 #include "log/index/LogTimeline.h"
 
 #include <QCoreApplication>
@@ -115,9 +116,7 @@ ChartLayout::ChartLayout(QSize size, int strips)
 QString readingUnit(int reading)
 {
     // As the sample logs write them and the gauges' scales read them.
-    static const std::array<const char *, LogRecord::ReadingCount> units = {
-        "km/h", "rpm", "V", "V", "V", "V", "ms", "°", "%", "°C", "°C", "V", "A/F × 10"};
-    return QString::fromUtf8(units[std::size_t(reading)]);
+    return ReadingTable::unitOf(reading);
 }
 
 QColor readingColour(int reading)

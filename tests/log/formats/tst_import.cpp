@@ -6,6 +6,7 @@
 #include "SampleLogs.h"
 #include "log/file/LogRecord.h"
 #include "log/formats/LogImport.h"
+#include "log/formats/ReadingTable.h"
 #include "support/Fixtures.h"
 
 #include <QLoggingCategory>
@@ -72,6 +73,94 @@ private Q_SLOTS:
         tzset();
     }
 
+    // Channel names as loggers write them, and the reading each is: its words against every
+    // reading's names, the longest run of words winning; a channel that aims at a reading is
+    // none.
+    void namesFindTheirReading_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reading"); // empty: none
+        const auto row = [](const char *name, const char *reading) {
+            QTest::newRow(name) << QString::fromUtf8(name) << QString::fromUtf8(reading);
+        };
+        row("PLX Engine Speed", "RPM");
+        row("Engine Speed", "RPM");
+        row("engine/rpm", "RPM");
+        row("engineRPM", "RPM");
+        row("engine/throttle", "TPS");
+        row("engine/coolant", "Water");
+        row("Vehicle Speed", "Speed");
+        row("VBatt", "Battery");
+        row("Battery V", "Battery");
+        row("CLT", "Water");
+        row("Coolant", "Water");
+        row("Timing: ignition", "Timing");
+        row("Advance", "Timing");
+        row("Advance _Current", "Timing");
+        row("O2 Sensor 2", "O2(R)");
+        row("Wideband Lambda", "A/F");
+        row("AFR", "A/F");
+        row("AFR Target", "");
+        row("Lambda error", "");
+        row("MAP", "");
+        row("Latitude", "");
+    }
+
+    void namesFindTheirReading()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reading);
+        const std::optional<Veltrane::ReadingTable::NameMatch> match =
+            Veltrane::ReadingTable::matchName(name);
+        QCOMPARE(
+            match ? QLatin1String(Veltrane::LogRecord::ReadingNames.at(std::size_t(match->reading)))
+                  : QLatin1String(),
+            reading);
+    }
+
+    // Units as loggers write them, and what a value in each becomes in its reading's unit.
+    void unitsConvertToTheReadings_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<int>("reading");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("converted"); // NaN: written as given
+        constexpr double AsGiven = std::numeric_limits<double>::quiet_NaN();
+        constexpr int Water = 9;
+        constexpr int AirFuel = 12;
+        QTest::newRow("°F") << "°F" << Water << 212.0 << 100.0;
+        QTest::newRow("K") << "K" << Water << 373.15 << 100.0;
+        QTest::newRow("°C, as it is") << "°C" << Water << 90.0 << 90.0;
+        QTest::newRow("mph") << "mph" << 0 << 10.0 << 16.09344;
+        QTest::newRow("m/s") << "m/s" << 0 << 10.0 << 36.0;
+        QTest::newRow("λ") << "λ" << AirFuel << 1.0 << 147.0;
+        QTest::newRow("lambda") << "Lambda" << AirFuel << 0.9 << 132.3;
+        QTest::newRow("AFR") << "AFR" << AirFuel << 14.7 << 147.0;
+        QTest::newRow("µs") << "µs" << 6 << 2500.0 << 2.5;
+        QTest::newRow("s") << "s" << 6 << 0.0025 << 2.5;
+        QTest::newRow("per cent for volts: no relation") << "%" << 2 << 40.0 << AsGiven;
+        QTest::newRow("volts for per cent: no relation") << "V" << 8 << 2.0 << AsGiven;
+        QTest::newRow("degrees") << "deg" << 7 << 15.0 << 15.0;
+    }
+
+    void unitsConvertToTheReadings()
+    {
+        QFETCH(QString, unit);
+        QFETCH(int, reading);
+        QFETCH(double, value);
+        QFETCH(double, converted);
+        const Veltrane::ImportUnit from = Veltrane::importUnitOf(unit);
+        QVERIFY(from != Veltrane::ImportUnit::Unknown);
+        const Veltrane::UnitConversion conversion = Veltrane::UnitConversion::between(
+            from, Veltrane::ReadingTable::readings().at(std::size_t(reading)).unit);
+        if (std::isnan(converted)) {
+            QVERIFY(conversion.isNone());
+            QVERIFY(from != Veltrane::ReadingTable::readings().at(std::size_t(reading)).unit);
+            return;
+        }
+        QVERIFY(std::abs(conversion.apply(value) - converted) < 1e-9);
+    }
+
     void importsEachForm_data()
     {
         QTest::addColumn<QString>("name");
@@ -87,11 +176,11 @@ private Q_SLOTS:
                           "0.000,850,0,0.45,85.0,14.1,14.7\r\n"
                           "0.225,900,5,0.50,85.1,14.0,14.6\r\n")
             << ""
-            << "a CSV of channels with a time column" << QStringList()
+            << "a CSV of channels with a time column" << QStringList{"A/F: A/F to A/F × 10"}
             << record("2026/11/14 08:00:00.000", {"0", "850", "0.45", "-", "-", "-", "-", "-", "-",
-                                                  "85.0", "-", "14.1", "14.7"}) +
+                                                  "85.0", "-", "14.1", "147.0"}) +
                    record("2026/11/14 08:00:00.225", {"5", "900", "0.50", "-", "-", "-", "-", "-",
-                                                      "-", "85.1", "-", "14.0", "14.6"});
+                                                      "-", "85.1", "-", "14.0", "146.0"});
         QTest::newRow("quoted commas in a comma-separated CSV group thousands")
             << "grouped.csv"
             << QByteArray("Time,RPM,Speed,Water\n"
@@ -120,11 +209,12 @@ private Q_SLOTS:
                           "0.100\t0\t860\t35.0\t0.0\t14.6\t185.2\t14.1\t2.12\t15.5\n")
             << ""
             << "a tuning suite's tab-separated log with a units row (.msl)"
-            << QStringList{"Water: °F to °C"}
+            << QStringList{"TPS: % written as given (read in V)", "Water: °F to °C",
+                           "A/F: A/F to A/F × 10"}
             << record("2026/11/14 08:12:03.000", {"-", "850", "0.0", "-", "-", "-", "2.10", "15.0",
-                                                  "-", "85.0", "-", "14.1", "14.7"}) +
+                                                  "-", "85.0", "-", "14.1", "147.0"}) +
                    record("2026/11/14 08:12:03.100", {"-", "860", "0.0", "-", "-", "-", "2.12",
-                                                      "15.5", "-", "85.1", "-", "14.1", "14.6"});
+                                                      "15.5", "-", "85.1", "-", "14.1", "146.0"});
         QTest::newRow("an OBD app's CSV: device times, mph, °F, \"-\" for no value")
             << "obd.csv"
             << QByteArray("GPS Time, Device Time, Longitude, Latitude,Speed (OBD)(mph),"
@@ -148,12 +238,14 @@ private Q_SLOTS:
                           "0,800,0,0.0,1.25,190,15.0,14.70,14.10,2.50\n"
                           "250,850,10,5.5,1.30,190,16.5,14.60,14.05,2.55\n")
             << ""
-            << "a Subaru ECU logger's CSV" << QStringList{"Speed: mph to km/h", "Water: °F to °C"}
+            << "a Subaru ECU logger's CSV"
+            << QStringList{"Speed: mph to km/h", "TPS: % written as given (read in V)",
+                           "Water: °F to °C", "A/F: A/F to A/F × 10"}
             << record("2026/11/14 08:00:00.000", {"0.0", "800", "0.0", "1.25", "-", "-", "2.50",
-                                                  "15.0", "-", "87.8", "-", "14.10", "14.70"}) +
+                                                  "15.0", "-", "87.8", "-", "14.10", "147.00"}) +
                    record("2026/11/14 08:00:00.250",
                           {"16.1", "850", "5.5", "1.30", "-", "-", "2.55", "16.5", "-", "87.8", "-",
-                           "14.05", "14.60"});
+                           "14.05", "146.00"});
         QTest::newRow("semicolons, decimal commas, a BOM, quotes, sparse cells, lambda")
             << "comma.csv"
             << QByteArray("\xEF\xBB\xBF\"Time\";\"RPM\";\"Lambda\";Battery;Speed\n"
@@ -162,20 +254,20 @@ private Q_SLOTS:
                           "\n"
                           "0,500;900;1,02;\"14,0\";\n")
             << ""
-            << "a CSV of channels with a time column" << QStringList{"A/F: lambda to A/F (×14.7)"}
+            << "a CSV of channels with a time column" << QStringList{"A/F: λ to A/F × 10 (× 147)"}
             << record("2026/11/14 08:00:00.000",
-                      {"0", "850", "-", "-", "-", "-", "-", "-", "-", "-", "-", "14.1", "14.70"}) +
+                      {"0", "850", "-", "-", "-", "-", "-", "-", "-", "-", "-", "14.1", "147.00"}) +
                    record("2026/11/14 08:00:00.250", {"5", "850", "-", "-", "-", "-", "-", "-", "-",
-                                                      "-", "-", "14.1", "14.41"}) +
+                                                      "-", "-", "14.1", "144.06"}) +
                    record("2026/11/14 08:00:00.500", {"5", "900", "-", "-", "-", "-", "-", "-", "-",
-                                                      "-", "-", "14.0", "14.99"});
+                                                      "-", "-", "14.0", "149.94"});
         QTest::newRow("a wideband controller's two columns")
             << "wideband.csv" << QByteArray("Time,AFR\n0.0,14.7\n0.1,12.9\n") << ""
-            << "a CSV of channels with a time column" << QStringList()
+            << "a CSV of channels with a time column" << QStringList{"A/F: A/F to A/F × 10"}
             << record("2026/11/14 08:00:00.000",
-                      {"-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "14.7"}) +
+                      {"-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "147.0"}) +
                    record("2026/11/14 08:00:00.100",
-                          {"-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "12.9"});
+                          {"-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "129.0"});
         QTest::newRow("names no map knows, given by a map file")
             << "odd.csv" << QByteArray("Stamp,Motor,Temp\n0.0,800,68\n0.5,810,70\n")
             << "# made for odd.csv\nTime = Stamp\nRPM = Motor\nWater = Temp ; F\n"
@@ -187,14 +279,14 @@ private Q_SLOTS:
                           {"-", "810", "-", "-", "-", "-", "-", "-", "-", "21.1", "-", "-", "-"});
         const QByteArray fromMlg =
             record("2026/11/14 08:12:03.000", {"0.0", "1041", "0.48", "-", "-", "-", "-", "15.9",
-                                               "-", "24.0", "-", "14.13", "14.55"}) +
+                                               "-", "24.0", "-", "14.13", "145.53"}) +
             record("2026/11/14 08:12:03.225", {"0.0", "1063", "0.47", "-", "-", "-", "-", "16.0",
-                                               "-", "24.1", "-", "14.08", "14.41"});
+                                               "-", "24.1", "-", "14.08", "144.06"});
         for (const int version : {1, 2}) {
             QTest::addRow("the binary log, version %d", version)
                 << "ecu.mlg" << Veltrane::SampleLogs::mlg(2, version) << ""
                 << "the binary log of open-source ECU firmware (.mlg)"
-                << QStringList{"A/F: lambda to A/F (×14.7)"} << fromMlg;
+                << QStringList{"A/F: λ to A/F × 10 (× 147)"} << fromMlg;
         }
     }
 
