@@ -4,6 +4,7 @@
 
 #include "app/StandardErrorMessages.h"
 #include "log/formats/LogImport.h"
+#include "ui/ImportedMarks.h"
 
 #include <QFileInfo>
 
@@ -36,6 +37,9 @@ int runCommandLineImport(const CommandLineRequest &request)
     for (const QString &note : plan->map.conversionNotes()) {
         std::fprintf(stderr, "%s: converted %s\n", ProgramName, qPrintable(note));
     }
+    for (const QString &note : plan->map.asGivenNotes() + plan->source->notes()) {
+        std::fprintf(stderr, "%s: %s\n", ProgramName, qPrintable(note));
+    }
     if (const QStringList missing = plan->map.missingReadings(); !missing.isEmpty()) {
         std::fprintf(stderr, "%s: no column for %s; written as \"-\"\n", ProgramName,
                      qPrintable(missing.join(QStringLiteral(", "))));
@@ -46,6 +50,14 @@ int runCommandLineImport(const CommandLineRequest &request)
     }();
     if (!written) {
         return complain(QStringLiteral("%1: %2").arg(request.importSource, written.error()));
+    }
+    if (!plan->markers.empty()) {
+        if (const Result<> kept = keepImportedMarkers(target, plan->markers); !kept) {
+            return complain(QStringLiteral("%1: the markers were not kept as marks: %2")
+                                .arg(target, kept.error()));
+        }
+        std::fprintf(stderr, "%s: %zu markers kept as marks beside the log\n", ProgramName,
+                     plan->markers.size());
     }
     if (plan->cellsWithoutNumber > 0) {
         std::fprintf(stderr, "%s: %lld cells held no number; each kept the value before it\n",

@@ -19,6 +19,7 @@
 #include "ui/Fonts.h"
 #include "ui/GoToDialog.h"
 #include "ui/ImportDialog.h"
+#include "ui/ImportedMarks.h"
 #include "ui/KeysDialog.h"
 #include "ui/MarksDialog.h"
 #include "ui/NumberConversion.h"
@@ -822,6 +823,8 @@ void Form11::importLog(const QString &source)
     if (!target) {
         return;
     }
+    // The markers the worker found, taken once it has ended.
+    auto markers = std::make_shared<std::vector<LogImport::Plan::Marker>>();
     runInBackground(
         tr("Bringing in %1").arg(QFileInfo(source).fileName()),
         [source, target = *target](const QString &reason) {
@@ -829,15 +832,25 @@ void Form11::importLog(const QString &source)
         },
         // The worker opens the source again on its own thread and brings it in with the map
         // the dialog settled.
-        [source, map = plan->map, target = *target](const Progress &progress) -> Result<qint64> {
+        [source, map = plan->map, target = *target,
+         markers](const Progress &progress) -> Result<qint64> {
             Result<LogImport::Plan> own = LogImport::inspect(source);
             if (!own) {
                 return own.failure();
             }
             own->map = map;
-            return LogImport::write(*own, target, progress);
+            Result<qint64> written = LogImport::write(*own, target, progress);
+            *markers = std::move(own->markers);
+            return written;
         },
-        [this, target = *target](qint64) { m_player.openChosenLog(target); });
+        [this, target = *target, markers](qint64) {
+            // Read once the worker has ended. The log is opened with its markers as marks.
+            if (const Result<> kept = keepImportedMarkers(target, *markers); !kept) {
+                m_messages.showMessage(tr("The markers of \"%1\" were not kept as marks.\n%2")
+                                           .arg(target, kept.error()));
+            }
+            m_player.openChosenLog(target);
+        });
 }
 
 void Form11::runInBackground(const QString &label,

@@ -76,9 +76,13 @@ QString ImportDialog::conversionsText() const
 void ImportDialog::showConversions()
 {
     const QStringList notes = m_plan.map.conversionNotes();
-    m_conversions->setText(notes.isEmpty()
-                               ? tr("No unit is converted.")
-                               : tr("Converted: %1.").arg(notes.join(QStringLiteral("; "))));
+    QString text = notes.isEmpty() ? tr("No unit is converted.")
+                                   : tr("Converted: %1.").arg(notes.join(QStringLiteral("; ")));
+    const QStringList asGiven = m_plan.map.asGivenNotes() + m_plan.source->notes();
+    if (!asGiven.isEmpty()) {
+        text += QLatin1Char(' ') + asGiven.join(QStringLiteral("; ")) + QLatin1Char('.');
+    }
+    m_conversions->setText(text);
 }
 
 } // namespace Veltrane

@@ -94,7 +94,9 @@ ImportMap ImportMap::recognise(const ImportSource &source)
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const std::optional<ReadingTable::NameMatch> match =
             ReadingTable::matchName(columns[c].name);
-        if (match && match->score > best.at(std::size_t(match->reading))) {
+        if (match && match->score > best.at(std::size_t(match->reading)) &&
+            sameQuantity(importUnitOf(columns[c].unit, columns[c].name),
+                         ReadingTable::readings().at(std::size_t(match->reading)).unit)) {
             best.at(std::size_t(match->reading)) = match->score;
             map.setColumn(match->reading, int(c), columns);
         }
@@ -232,14 +234,24 @@ QStringList ImportMap::conversionNotes() const
 {
     QStringList notes;
     for (int r = 0; r < ReadingCount; ++r) {
-        const QLatin1String name(LogRecord::ReadingNames.at(std::size_t(r)));
-        const ImportUnit wanted = ReadingTable::readings().at(std::size_t(r)).unit;
         if (!conversion(r).isNone()) {
-            notes.append(QStringLiteral("%1: %2").arg(name, conversion(r).text));
-        } else if (column(r) != NoColumn && unitFound(r) != ImportUnit::Unknown &&
-                   unitFound(r) != wanted) {
+            notes.append(QStringLiteral("%1: %2").arg(
+                QLatin1String(LogRecord::ReadingNames.at(std::size_t(r))), conversion(r).text));
+        }
+    }
+    return notes;
+}
+
+QStringList ImportMap::asGivenNotes() const
+{
+    QStringList notes;
+    for (int r = 0; r < ReadingCount; ++r) {
+        const ImportUnit wanted = ReadingTable::readings().at(std::size_t(r)).unit;
+        if (conversion(r).isNone() && column(r) != NoColumn &&
+            unitFound(r) != ImportUnit::Unknown && unitFound(r) != wanted) {
             notes.append(tr("%1: %2 written as given (read in %3)")
-                             .arg(name, unitText(unitFound(r)), unitText(wanted)));
+                             .arg(QLatin1String(LogRecord::ReadingNames.at(std::size_t(r))),
+                                  unitText(unitFound(r)), unitText(wanted)));
         }
     }
     return notes;

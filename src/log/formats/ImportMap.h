@@ -53,9 +53,11 @@ public:
     void setColumn(int reading, int column, const Columns &columns);
     // The unit the column of reading was found in; Unknown where it says none.
     ImportUnit unitFound(int reading) const { return m_units.at(std::size_t(reading)); }
-    // "Speed: mph to km/h", one a conversion applied, and "TPS: % written as given (read in
-    // V)", one a column in a unit with no defined relation to its reading's.
+    // "Speed: mph to km/h", one a conversion applied.
     QStringList conversionNotes() const;
+    // "TPS: % written as given (read in V)", one a column in a unit with no defined relation
+    // to its reading's.
+    QStringList asGivenNotes() const;
     // The readings the source has no column for.
     QStringList missingReadings() const;
 

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -46,6 +47,16 @@ public:
     char separator() const { return m_separator; }
     // Whether a units row stood under the header.
     bool hasUnitsRow() const { return m_hasUnitsRow; }
+    // What the source holds that is not brought in, one a line: "field 69 is of type 16, which
+    // this player does not read: skipped".
+    const QStringList &notes() const { return m_notes; }
+    // The markers set while logging, each before the row it stands before (0 the first); found
+    // as the rows are read.
+    struct Marker {
+        qint64 beforeRow = 0;
+        QString text;
+    };
+    const std::vector<Marker> &markers() const { return m_markers; }
 
     // The next row's cells, one a column (missing ones empty); false at the end. The views hold
     // until the next call. A row that cannot be read gives the line (or byte) and the reason.
@@ -66,6 +77,8 @@ protected:
     std::optional<QDateTime> m_start;
     char m_separator = 0;
     bool m_hasUnitsRow = false;
+    QStringList m_notes;
+    std::vector<Marker> m_markers;
 };
 
 // Reads delimited text held in memory (the whole of a file): the separator, a preamble

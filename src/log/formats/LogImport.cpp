@@ -403,6 +403,9 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progres
     const int timeColumn = plan.map.timeColumn();
     qint64 rows = 0;
     int percentSaid = -1;
+    std::vector<LogImport::Plan::Marker> markers;
+    std::size_t markersTaken = 0;
+    QString lastDateLine;
     while (true) {
         const Result<bool> row = source.next(cells);
         if (!row) {
@@ -424,7 +427,16 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progres
                     .arg(columns[std::size_t(timeColumn)].name, QString::fromUtf8(timeCell)),
                 FailureKind::Malformed};
         }
+        const qsizetype dateLineStart = out.size();
         appendDateTime(out, *time);
+        // The markers read before this row stand before it: they mark its record.
+        for (; markersTaken < source.markers().size() &&
+               source.markers()[markersTaken].beforeRow <= rows;
+             ++markersTaken) {
+            markers.push_back({rows + 1, QString::fromLatin1(out.mid(dateLineStart)),
+                               source.markers()[markersTaken].text});
+        }
+        lastDateLine = QString::fromLatin1(out.mid(dateLineStart));
         out.append(LineEnd);
         for (int r = 0; r < LogRecord::ReadingCount; ++r) {
             const int c = plan.map.column(r);
@@ -494,6 +506,11 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progres
         progress(100);
     }
     plan.cellsWithoutNumber = notNumbers;
+    // Markers after the last row mark the last record.
+    for (; markersTaken < source.markers().size(); ++markersTaken) {
+        markers.push_back({rows, lastDateLine, source.markers()[markersTaken].text});
+    }
+    plan.markers = std::move(markers);
     return rows;
 }
 

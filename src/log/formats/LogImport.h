@@ -34,6 +34,15 @@ public:
         // After a write: the cells of mapped columns that held something other than a number
         // (text, "2,50" where a comma separates cells), each of which kept the value before it.
         qint64 cellsWithoutNumber = 0;
+        // After a write: the markers the source holds, each on the record it stood before (the
+        // last record for one after every row), with that record's date/time line, for the
+        // marks beside the log written.
+        struct Marker {
+            qint64 record = 0;
+            QString dateLine;
+            QString note;
+        };
+        std::vector<Marker> markers;
 
         // When the first record was logged: the map's start, the source's own, or its
         // modification time.

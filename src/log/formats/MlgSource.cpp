@@ -20,6 +20,7 @@ namespace {
 // - then a descriptor a field: its type (u8), name (34 bytes), unit (10 bytes), display style
 //   (u8), scale (f32), transform (f32) and digits (s8), and in version 2 a category (34 bytes);
 //   a value is (raw + transform) * scale;
+//   a field of another type (version 2 has some) is stepped over by the record's length;
 // - then blocks from where the data starts: a type (u8: 0 a record, 1 a marker), a counter (u8)
 //   and a timestamp (u16, in 10 µs, wrapping); a record block holds the fields and a checksum
 //   (u8, the sum of the field bytes), a marker block a 50-byte text.
@@ -73,6 +74,8 @@ public:
         m_position = m_dataStart;
         m_elapsed10us = 0;
         m_lastStamp.reset();
+        m_rowsRead = 0;
+        m_markers.clear();
     }
 
 private:
@@ -82,6 +85,7 @@ private:
     qsizetype m_dataStart = 0;
     qsizetype m_position = 0;
     qsizetype m_rowByte = 0;
+    qint64 m_rowsRead = 0;
     // A time column made from the blocks' timestamps, when no field holds the time.
     bool m_timeFromBlocks = false;
     quint64 m_elapsed10us = 0;
@@ -120,36 +124,76 @@ Result<> MlgSource::readHeader()
         return Failure{tr("its %1 field descriptions are cut short").arg(fieldCount),
                        FailureKind::Malformed};
     }
-    qsizetype offset = 0;
+    // The descriptors first, then where each field lies: a field of a type this player does not
+    // read is stepped over when the record's length says how long it is.
+    struct Descriptor {
+        Field field;
+        QString name;
+        QString unit;
+        qsizetype size = 0;
+    };
+    std::vector<Descriptor> descriptors;
+    std::vector<qsizetype> unknown;
+    qsizetype known = 0;
     at = headerSize;
     for (qsizetype i = 0; i < fieldCount; ++i, at += descriptorSize) {
         const char *descriptor = data + at;
-        Field field;
-        field.type = static_cast<quint8>(descriptor[0]);
-        const QString name = fixedText(descriptor + 1, 34);
-        if (sizeOf(field.type) == 0) {
-            return Failure{tr("field %1 (%2) is of type %3, which this player does not read")
-                               .arg(i + 1)
-                               .arg(name)
-                               .arg(field.type),
-                           FailureKind::Malformed};
+        Descriptor read;
+        read.field.type = static_cast<quint8>(descriptor[0]);
+        read.name = fixedText(descriptor + 1, 34);
+        read.unit = fixedText(descriptor + 35, 10);
+        read.size = sizeOf(read.field.type);
+        if (read.size == 0) {
+            unknown.push_back(i);
+        } else {
+            known += read.size;
+            read.field.scale = std::bit_cast<float>(quint32(bigEndian(descriptor + 46, 4)));
+            read.field.transform = std::bit_cast<float>(quint32(bigEndian(descriptor + 50, 4)));
+            read.field.digits = std::clamp(int(static_cast<qint8>(descriptor[54])), 0, 9);
+            if (!std::isfinite(read.field.scale) || !std::isfinite(read.field.transform)) {
+                return Failure{tr("field %1 (%2) has no finite scale").arg(i + 1).arg(read.name),
+                               FailureKind::Malformed};
+            }
         }
-        field.offset = offset;
-        offset += sizeOf(field.type);
-        field.scale = std::bit_cast<float>(quint32(bigEndian(descriptor + 46, 4)));
-        field.transform = std::bit_cast<float>(quint32(bigEndian(descriptor + 50, 4)));
-        field.digits = std::clamp(int(static_cast<qint8>(descriptor[54])), 0, 9);
-        if (!std::isfinite(field.scale) || !std::isfinite(field.transform)) {
-            return Failure{tr("field %1 (%2) has no finite scale").arg(i + 1).arg(name),
-                           FailureKind::Malformed};
-        }
-        m_fields.push_back(field);
-        m_columns.push_back({name, fixedText(descriptor + 35, 10)});
+        descriptors.push_back(read);
     }
-    if (offset != m_recordLength) {
+    const qsizetype left = m_recordLength - known;
+    const auto named = [&descriptors](qsizetype i) {
+        const Descriptor &d = descriptors[std::size_t(i)];
+        return tr("field %1 (%2) is of type %3").arg(i + 1).arg(d.name).arg(d.field.type);
+    };
+    if (left < 0 || (unknown.empty() && left != 0)) {
         return Failure{
-            tr("its fields take %1 bytes, but its records %2").arg(offset).arg(m_recordLength),
+            tr("its fields take %1 bytes, but its records %2").arg(known).arg(m_recordLength),
             FailureKind::Malformed};
+    }
+    if (unknown.size() > 1 && left != 0) {
+        QStringList which;
+        for (const qsizetype i : unknown) {
+            which << named(i);
+        }
+        return Failure{tr("%1, which this player does not read, and its records' length does "
+                          "not tell how long each is")
+                           .arg(which.join(QStringLiteral("; "))),
+                       FailureKind::Malformed};
+    }
+    if (!unknown.empty()) {
+        // One unknown field takes what the others leave; several take nothing.
+        descriptors[std::size_t(unknown.front())].size = unknown.size() == 1 ? left : 0;
+        for (const qsizetype i : unknown) {
+            m_notes << tr("%1, which this player does not read: skipped").arg(named(i));
+        }
+    }
+    qsizetype offset = 0;
+    for (std::size_t i = 0; i < descriptors.size(); ++i) {
+        Descriptor &d = descriptors[i];
+        d.field.offset = offset;
+        offset += d.size;
+        if (sizeOf(d.field.type) == 0) {
+            continue;
+        }
+        m_fields.push_back(d.field);
+        m_columns.push_back({d.name, d.unit});
     }
     if (m_dataStart < at) {
         return Failure{tr("its data begins at byte %1, inside its header, which ends at byte %2")
@@ -187,6 +231,11 @@ Result<bool> MlgSource::next(std::vector<QByteArrayView> &cells)
         const auto type = static_cast<quint8>(data[m_position]);
         const auto stamp = quint16(bigEndian(data + m_position + 2, 2));
         if (type == 1) {
+            // A marker's text; one cut short by the end of the file is none.
+            if (m_bytes.size() - m_position >= RecordBlockHead + MarkerText) {
+                m_markers.push_back(
+                    {m_rowsRead, fixedText(data + m_position + RecordBlockHead, MarkerText)});
+            }
             m_position = std::min(m_bytes.size(), m_position + RecordBlockHead + MarkerText);
             continue;
         }
@@ -206,6 +255,7 @@ Result<bool> MlgSource::next(std::vector<QByteArrayView> &cells)
         }
         m_lastStamp = stamp;
         m_rowByte = m_position;
+        ++m_rowsRead;
         const char *record = data + m_position + RecordBlockHead;
         m_position += RecordBlockHead + m_recordLength + 1;
         cells.resize(m_columns.size());

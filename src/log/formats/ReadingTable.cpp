@@ -12,9 +12,12 @@ namespace {
 
 // Words that make a channel one that aims at a reading, or corrects it, rather than the reading
 // itself: "AFR Target", "Lambda error", "Timing correction".
+// So do words that make it another quantity of the same thing: "Fuel Pressure" and "FuelLoad"
+// are not the fuel's temperature.
 constexpr std::initializer_list<const char *> NotTheReading = {
-    "target", "desired",    "commanded", "cmd",   "error",  "err",   "limit",
-    "trim",   "correction", "corr",      "table", "offset", "count", "setpoint"};
+    "target", "desired",    "commanded", "cmd",   "error",       "err",   "limit",
+    "trim",   "correction", "corr",      "table", "offset",      "count", "setpoint",
+    "load",   "pressure",   "level",     "flow",  "consumption", "used",  "rate"};
 
 // A channel name's words, lower case: split at anything not a letter or digit, and where case
 // turns ("VBatt" is v, batt; "engineRPM" is engine, rpm), never between a letter and a digit
@@ -273,6 +276,27 @@ std::optional<NameMatch> matchName(const QString &name)
 }
 
 } // namespace ReadingTable
+
+bool sameQuantity(ImportUnit a, ImportUnit b)
+{
+    // A sensor's position is logged in volts or in per cent of its travel alike.
+    static const std::initializer_list<std::initializer_list<ImportUnit>> Quantities = {
+        {ImportUnit::Celsius, ImportUnit::Fahrenheit, ImportUnit::Kelvin},
+        {ImportUnit::Kmh, ImportUnit::Mph, ImportUnit::MetresPerSecond},
+        {ImportUnit::Lambda, ImportUnit::AirFuelRatio, ImportUnit::AirFuelTenths},
+        {ImportUnit::Psi, ImportUnit::KPa, ImportUnit::Bar},
+        {ImportUnit::Volts, ImportUnit::Percent},
+        {ImportUnit::Rpm},
+        {ImportUnit::Degrees},
+        {ImportUnit::Seconds, ImportUnit::Milliseconds, ImportUnit::Microseconds}};
+    if (a == ImportUnit::Unknown || b == ImportUnit::Unknown || a == b) {
+        return true;
+    }
+    return std::any_of(Quantities.begin(), Quantities.end(), [&](const auto &units) {
+        return std::find(units.begin(), units.end(), a) != units.end() &&
+               std::find(units.begin(), units.end(), b) != units.end();
+    });
+}
 
 UnitConversion UnitConversion::between(ImportUnit from, ImportUnit to)
 {

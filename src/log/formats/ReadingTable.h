@@ -70,6 +70,10 @@ std::optional<NameMatch> matchName(const QString &name);
 
 } // namespace ReadingTable
 
+// Whether two units measure the same quantity (either unknown counts as the same): a column in
+// kPa is no temperature, whatever its name.
+bool sameQuantity(ImportUnit a, ImportUnit b);
+
 // The change of unit a column needs to become a reading: value × scale + offset.
 struct UnitConversion {
     double scale = 1;

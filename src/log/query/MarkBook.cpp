@@ -311,6 +311,14 @@ Result<> MarkBook::restore(const Mark &mark)
     return kept;
 }
 
+Result<> MarkBook::replaceAll(std::vector<Mark> marks)
+{
+    return change([&](std::vector<Mark> &held) {
+        held = std::move(marks);
+        return true;
+    });
+}
+
 Result<> MarkBook::remove(qint64 record)
 {
     if (find(record) == nullptr) {

@@ -72,6 +72,9 @@ public:
     // Puts back a mark as it was (its date/time line and note), as an undone delete does.
     Result<> restore(const Mark &mark);
     Result<> remove(qint64 record);
+    // Makes marks (in record order, one a record) the only marks of the log, as an import does
+    // for the markers of the log it wrote.
+    Result<> replaceAll(std::vector<Mark> marks);
 
     // The marks the user selected in the Marks dialog; exactly two of them give a span, the
     // records from the first to the second.

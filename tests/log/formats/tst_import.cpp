@@ -103,6 +103,9 @@ private Q_SLOTS:
         row("AFR Target", "");
         row("Lambda error", "");
         row("MAP", "");
+        row("FuelLoad", "");
+        row("Fuel Pressure", "");
+        row("Fuel Temp", "Fuel");
         row("Latitude", "");
     }
 
@@ -209,8 +212,8 @@ private Q_SLOTS:
                           "0.100\t0\t860\t35.0\t0.0\t14.6\t185.2\t14.1\t2.12\t15.5\n")
             << ""
             << "a tuning suite's tab-separated log with a units row (.msl)"
-            << QStringList{"TPS: % written as given (read in V)", "Water: °F to °C",
-                           "A/F: A/F to A/F × 10"}
+            << QStringList{"Water: °F to °C", "A/F: A/F to A/F × 10",
+                           "TPS: % written as given (read in V)"}
             << record("2026/11/14 08:12:03.000", {"-", "850", "0.0", "-", "-", "-", "2.10", "15.0",
                                                   "-", "85.0", "-", "14.1", "147.0"}) +
                    record("2026/11/14 08:12:03.100", {"-", "860", "0.0", "-", "-", "-", "2.12",
@@ -239,8 +242,8 @@ private Q_SLOTS:
                           "250,850,10,5.5,1.30,190,16.5,14.60,14.05,2.55\n")
             << ""
             << "a Subaru ECU logger's CSV"
-            << QStringList{"Speed: mph to km/h", "TPS: % written as given (read in V)",
-                           "Water: °F to °C", "A/F: A/F to A/F × 10"}
+            << QStringList{"Speed: mph to km/h", "Water: °F to °C", "A/F: A/F to A/F × 10",
+                           "TPS: % written as given (read in V)"}
             << record("2026/11/14 08:00:00.000", {"0.0", "800", "0.0", "1.25", "-", "-", "2.50",
                                                   "15.0", "-", "87.8", "-", "14.10", "147.00"}) +
                    record("2026/11/14 08:00:00.250",
@@ -309,13 +312,79 @@ private Q_SLOTS:
         Veltrane::Result<LogImport::Plan> plan = LogImport::inspect(path, mapPath);
         QVERIFY2(plan, qPrintable(plan.error()));
         QCOMPARE(plan->map.form(), form);
-        QCOMPARE(plan->map.conversionNotes(), conversions);
+        // The conversions, then the columns written as given.
+        QCOMPARE(plan->map.conversionNotes() + plan->map.asGivenNotes(), conversions);
         const QString target = LogImport::defaultTarget(path);
         QCOMPARE(QFileInfo(target).fileName(), QFileInfo(name).completeBaseName() + ".log");
         const Veltrane::Result<qint64> written = LogImport::write(*plan, target);
         QVERIFY2(written, qPrintable(written.error()));
         QCOMPARE(readFileBytes(target), expected);
         QCOMPARE(*written, qint64(expected.count("\r\n") / LineCount));
+    }
+
+    // Logs other loggers wrote, as found: each imports with the readings a tuner expects of it,
+    // its markers as marks-to-be, and says what it did not bring in; one without records is
+    // refused with a clear message.
+    void realLogsComeInRight_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("readings"); // those with a column
+        QTest::addColumn<qint64>("records");       // 0: refused
+        QTest::addColumn<int>("markers");
+        QTest::addColumn<QString>("note");
+        const QStringList firmware{"Speed", "RPM",   "TPS",     "INJ", "Timing",
+                                   "IACV",  "Water", "Battery", "A/F"};
+        QTest::newRow("v1, short") << "mlgconv_short.mlg" << firmware << qint64(66) << 0 << "";
+        QTest::newRow("v1, with markers")
+            << "mlgconv_markers.mlg" << firmware << qint64(43) << 9 << "";
+        QTest::newRow("v2, with a field of another type")
+            << "mlgconv_v2.mlg" << firmware << qint64(5019) << 0
+            << "field 69 () is of type 16, which this player does not read: skipped";
+        QTest::newRow("v1, no record") << "mlgconv_blank.mlg" << firmware << qint64(0) << 0 << "";
+        QTest::newRow("a tuning suite's .msl")
+            << "megasquirt1_ms_test.msl"
+            << QStringList{"RPM", "TPS", "O2(L)", "INJ", "Timing", "Water", "Battery"} << qint64(-1)
+            << 0 << "";
+    }
+
+    void realLogsComeInRight()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, readings);
+        QFETCH(qint64, records);
+        QFETCH(int, markers);
+        QFETCH(QString, note);
+        const QString path = fixture(QStringLiteral("realworld/%1").arg(name).toUtf8().constData());
+        Veltrane::Result<LogImport::Plan> plan = LogImport::inspect(path);
+        QVERIFY2(plan, qPrintable(plan.error()));
+        QStringList mapped;
+        for (int r = 0; r < Veltrane::LogRecord::ReadingCount; ++r) {
+            if (plan->map.column(r) != Veltrane::ImportMap::NoColumn) {
+                mapped << QLatin1String(Veltrane::LogRecord::ReadingNames.at(std::size_t(r)));
+            }
+        }
+        QCOMPARE(mapped, readings);
+        QCOMPARE(plan->source->notes(), note.isEmpty() ? QStringList() : QStringList{note});
+        const QString target = m_dir.filePath(name + QStringLiteral(".log"));
+        const Veltrane::Result<qint64> written = LogImport::write(*plan, target);
+        if (records == 0) {
+            QVERIFY(!written);
+            QCOMPARE(written.error(),
+                     QStringLiteral("It holds no row of readings under its header."));
+            QVERIFY(!QFileInfo::exists(target));
+            return;
+        }
+        QVERIFY2(written, qPrintable(written.error()));
+        if (records > 0) {
+            QCOMPARE(*written, records);
+        }
+        // A log of whole records, which the player reads.
+        QCOMPARE(readFileBytes(target).count("\r\n"), *written * LineCount);
+        QCOMPARE(int(plan->markers.size()), markers);
+        for (const auto &marker : plan->markers) {
+            QVERIFY(marker.record >= 1 && marker.record <= *written);
+            QVERIFY(marker.note.startsWith(QLatin1String("MARK ")));
+        }
     }
 
     // A reading's column changed by hand takes that column's unit with it.
