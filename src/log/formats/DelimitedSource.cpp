@@ -101,6 +101,9 @@ private:
     Result<bool> readRow(std::vector<QByteArrayView> &fields);
     // The separator that splits the most of the first lines the most often.
     char guessSeparator() const;
+    // Whether fields, the row just read, is the header: mostly names, with rows of mostly
+    // numbers under it. Reads on to see, and comes back.
+    bool looksLikeHeader(const std::vector<QByteArrayView> &fields);
 
     QByteArrayView m_text;
     qsizetype m_position = 0;
@@ -154,6 +157,14 @@ Result<bool> DelimitedSource::readRow(std::vector<QByteArrayView> &fields)
     qsizetype i = m_position;
     const qint64 rowLine = m_line;
     while (true) {
+        // ", " between cells: a quoted cell may follow the blank.
+        qsizetype quoteAt = i;
+        while (quoteAt < size && data[quoteAt] == ' ' && m_separator != ' ') {
+            ++quoteAt;
+        }
+        if (quoteAt < size && data[quoteAt] == '"') {
+            i = quoteAt;
+        }
         if (i < size && data[i] == '"') {
             // A quoted field: up to the quote that no second quote follows.
             const qsizetype start = ++i;
@@ -214,17 +225,59 @@ Result<bool> DelimitedSource::readRow(std::vector<QByteArrayView> &fields)
     return true;
 }
 
+bool DelimitedSource::looksLikeHeader(const std::vector<QByteArrayView> &fields)
+{
+    // Two names or more, and mostly names: "Time,AFR" is a header, "0.5,14.7" is not.
+    const auto named = std::count_if(fields.begin(), fields.end(), [](QByteArrayView field) {
+        return !field.isEmpty() && !isNumberText(field);
+    });
+    const auto numbers = std::count_if(fields.begin(), fields.end(), isNumberText);
+    if (named < 2 || named <= numbers) {
+        return false;
+    }
+    // And under it, past a units row as wide as it, a row of readings: mostly cells that are
+    // not words ("1500", "-", a date and time). A preamble line that looks like names
+    // ("Started, 14-Nov-2026") is followed by more preamble, or by the header, which is wider.
+    const auto isWord = [](QByteArrayView cell) {
+        const bool letter = std::any_of(cell.begin(), cell.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        });
+        const bool digit =
+            std::any_of(cell.begin(), cell.end(), [](char c) { return c >= '0' && c <= '9'; });
+        return letter && !digit;
+    };
+    const qsizetype at = m_position;
+    const qint64 line = m_line;
+    std::vector<QByteArrayView> row;
+    bool fits = true; // a header with no row under it is still one
+    for (int look = 0; look < 2; ++look) {
+        const Result<bool> read = readRow(row);
+        if (!read || !*read) {
+            break;
+        }
+        const auto filled = std::count_if(row.begin(), row.end(),
+                                          [](QByteArrayView cell) { return !cell.isEmpty(); });
+        const auto words = std::count_if(row.begin(), row.end(), isWord);
+        if (std::any_of(row.begin(), row.end(), isNumberText)) {
+            fits = words * 2 < filled;
+            break;
+        }
+        // No number: a units row only if as wide as the header.
+        if (look > 0 || row.size() != fields.size()) {
+            fits = false;
+            break;
+        }
+    }
+    m_position = at;
+    m_line = line;
+    m_unquoted.clear();
+    return fits;
+}
+
 Result<> DelimitedSource::readHeader()
 {
     if (m_text.startsWith("\xEF\xBB\xBF")) {
         m_position = 3;
-    }
-    if (m_text.startsWith("\xFF\xFE") || m_text.startsWith("\xFE\xFF")) {
-        return Failure{
-            tr("it is text in UTF-16%1, which this program does not read yet; save it "
-               "as UTF-8 (in a text editor, or with iconv -f UTF-16 -t UTF-8)")
-                .arg(m_text.startsWith("\xFF\xFE") ? QStringLiteral("LE") : QStringLiteral("BE")),
-            FailureKind::Malformed};
     }
     if (m_text.sliced(0, std::min<qsizetype>(m_text.size(), 65536)).contains('\0')) {
         return Failure{tr("it is not text: it holds bytes of value 0"), FailureKind::Malformed};
@@ -241,8 +294,7 @@ Result<> DelimitedSource::readHeader()
         if (!*row) {
             break;
         }
-        if (std::count_if(fields.begin(), fields.end(),
-                          [](QByteArrayView field) { return !field.isEmpty(); }) >= 2) {
+        if (looksLikeHeader(fields)) {
             for (const QByteArrayView field : fields) {
                 m_columns.push_back(columnOfHeader(QString::fromUtf8(field)));
             }

@@ -2,9 +2,42 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/formats/ImportSource.h"
 
+#include <QStringDecoder>
+
+#include <array>
+
 #include "base/RegularFile.h"
 
 namespace Veltrane {
+
+namespace {
+
+bool isUtf8(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8);
+    // The first megabyte tells: a logger writes one encoding throughout. (A text with bytes
+    // of value 0 is not text at all, which the reader says; not this.)
+    const QString decoded =
+        utf8.decode(QByteArrayView(bytes).sliced(0, std::min<qsizetype>(bytes.size(), 1 << 20)));
+    return !utf8.hasError();
+}
+
+QString fromWindows1252(const QByteArray &bytes)
+{
+    // Latin-1 but for 0x80 to 0x9F, where Windows-1252 puts €, quotes and dashes.
+    static constexpr std::array<char16_t, 32> High = {
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    QString text(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        text[i] = byte >= 0x80 && byte < 0xA0 ? QChar(High[byte - 0x80]) : QChar(char16_t(byte));
+    }
+    return text;
+}
+
+} // namespace
 
 Result<std::unique_ptr<ImportSource>> ImportSource::open(const QString &path)
 {
@@ -16,6 +49,19 @@ Result<std::unique_ptr<ImportSource>> ImportSource::open(const QString &path)
     }
     if (bytes->isEmpty()) {
         return Failure{tr("It is empty."), FailureKind::Malformed};
+    }
+    // Text in UTF-16 (with its byte order mark) or in Windows-1252 is read as the UTF-8 it
+    // stands for: only the header's names and units are not plain ASCII.
+    if (bytes->startsWith("\xFF\xFE") || bytes->startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes->startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
+                                                           : QStringConverter::Utf16BE);
+        const QString text = utf16(QByteArrayView(*bytes).sliced(2));
+        if (utf16.hasError()) {
+            return Failure{tr("it begins as UTF-16 text, but is not"), FailureKind::Malformed};
+        }
+        *bytes = text.toUtf8();
+    } else if (!bytes->startsWith(QByteArrayView("MLVLG\0", 6)) && !isUtf8(*bytes)) {
+        *bytes = fromWindows1252(*bytes).toUtf8();
     }
     const QByteArrayView view(*bytes);
     Result<std::unique_ptr<ImportSource>> source =

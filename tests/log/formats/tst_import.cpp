@@ -271,6 +271,33 @@ private Q_SLOTS:
                       {"-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "147.0"}) +
                    record("2026/11/14 08:00:00.100",
                           {"-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "129.0"});
+        // A phone app's export: UTF-16LE with its byte order mark, two lines of preamble (the
+        // second of two fields, as a header would be), ", " between cells, a quoted cell.
+        const QString phone = QStringLiteral(
+            "Phone Logger 2.1\r\nStarted, 14-Nov-2026\r\n"
+            "Time, Engine RPM (rpm), Throttle (%), Coolant (\u00B0F), \"Note\"\r\n"
+            "0.0, 800, 5.1, 176.0, \"idle, warm\"\r\n0.5, 850, 7.0, 177.8, \"\"\r\n");
+        QByteArray utf16("\xFF\xFE");
+        for (const QChar c : phone) {
+            utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        }
+        QTest::newRow("UTF-16 with preamble and \", \" between cells")
+            << "phone.csv" << utf16 << ""
+            << "a CSV of channels with a time column"
+            << QStringList{"Water: °F to °C", "TPS: % written as given (read in V)"}
+            << record("2026/11/14 08:00:00.000",
+                      {"-", "800", "5.1", "-", "-", "-", "-", "-", "-", "80.0", "-", "-", "-"}) +
+                   record("2026/11/14 08:00:00.500",
+                          {"-", "850", "7.0", "-", "-", "-", "-", "-", "-", "81.0", "-", "-", "-"});
+        // Windows-1252: the degree sign is one byte.
+        QTest::newRow("Windows-1252")
+            << "legacy.csv"
+            << QByteArray("Time;RPM;Water (\xB0"
+                          "F)\n0,0;900;212,0\n")
+            << ""
+            << "a CSV of channels with a time column" << QStringList{"Water: °F to °C"}
+            << record("2026/11/14 08:00:00.000",
+                      {"-", "900", "-", "-", "-", "-", "-", "-", "-", "100.0", "-", "-", "-"});
         QTest::newRow("names no map knows, given by a map file")
             << "odd.csv" << QByteArray("Stamp,Motor,Temp\n0.0,800,68\n0.5,810,70\n")
             << "# made for odd.csv\nTime = Stamp\nRPM = Motor\nWater = Temp ; F\n"
@@ -419,13 +446,6 @@ private Q_SLOTS:
                                << "It is empty\\." << Veltrane::FailureKind::Malformed;
         QTest::newRow("binary") << "binary.csv" << QByteArray("Time,RPM,Speed\n\0\0\0", 18) << ""
                                 << "it is not text" << Veltrane::FailureKind::Malformed;
-        QTest::newRow("UTF-16 with its byte order mark")
-            << "utf16.csv"
-            << QByteArray("\xFF\xFE"
-                          "T\0i\0m\0e\0,\0R\0P\0M\0\n\0",
-                          20)
-            << ""
-            << "it is text in UTF-16LE" << Veltrane::FailureKind::Malformed;
         QTest::newRow("no header")
             << "words.csv" << QByteArray("hello\nworld\n") << ""
             << "no header row of channel names" << Veltrane::FailureKind::Malformed;
