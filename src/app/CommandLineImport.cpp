@@ -59,6 +59,12 @@ int runCommandLineImport(const CommandLineRequest &request)
         std::fprintf(stderr, "%s: %zu markers kept as marks beside the log\n", ProgramName,
                      plan->markers.size());
     }
+    if (!plan->heldReadings.isEmpty()) {
+        std::fprintf(stderr,
+                     "%s: %s held the last value over rows without one, for %.3g s at most\n",
+                     ProgramName, qPrintable(plan->heldReadings.join(QStringLiteral(", "))),
+                     double(plan->map.holdMs()) / 1000.0);
+    }
     if (plan->cellsWithoutNumber > 0) {
         std::fprintf(stderr, "%s: %lld cells held no number; each kept the value before it\n",
                      ProgramName, static_cast<long long>(plan->cellsWithoutNumber));

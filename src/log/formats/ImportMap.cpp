@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace Veltrane {
@@ -168,6 +169,15 @@ Result<> ImportMap::readMapText(const QString &text, const Columns &columns)
         }
         const QString reading = line.left(equals).trimmed();
         const QString right = line.mid(equals + 1);
+        if (reading.compare(QLatin1String("Hold"), Qt::CaseInsensitive) == 0) {
+            bool read = false;
+            const double seconds = right.trimmed().toDouble(&read);
+            if (!read || !(seconds >= 0) || seconds > 86400) {
+                return at(tr("\"%1\" is not a number of seconds, 0 to 86400").arg(right.trimmed()));
+            }
+            m_holdMs = qint64(std::llround(seconds * 1000));
+            continue;
+        }
         if (reading.compare(QLatin1String("Start"), Qt::CaseInsensitive) == 0) {
             const QDateTime start = QDateTime::fromString(
                 right.trimmed(), right.contains(u'.') ? QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz")

@@ -32,8 +32,9 @@ public:
     // A map file is a few lines; one larger than this is not one.
     static constexpr qint64 MaxMapBytes = 1024 * 1024;
     // Reads a map file over this map: lines "Reading = Column" with an optional "; unit", where
-    // Reading is one of the thirteen readings, "Time", or "Start" (with a date and time as the
-    // log writes it, "2026/11/14 08:12:03"); '#' starts a comment. "-" as the column: none.
+    // Reading is one of the thirteen readings, "Time", "Start" (with a date and time as the log
+    // writes it, "2026/11/14 08:12:03") or "Hold" (with the seconds a column's last value stands
+    // for rows without one); '#' starts a comment. "-" as the column: none.
     Result<> readMapFile(const QString &path, const Columns &columns);
     Result<> readMapText(const QString &text, const Columns &columns);
 
@@ -45,6 +46,9 @@ public:
     // told by their form).
     ImportUnit timeUnit() const { return m_timeUnit; }
     const std::optional<QDateTime> &start() const { return m_start; }
+    // How long a column's last value stands for the rows that give it none, in milliseconds.
+    static constexpr qint64 DefaultHoldMs = 1000;
+    qint64 holdMs() const { return m_holdMs; }
     const UnitConversion &conversion(int reading) const
     {
         return m_conversions.at(std::size_t(reading));
@@ -71,6 +75,7 @@ private:
     int m_timeColumn = NoColumn;
     ImportUnit m_timeUnit = ImportUnit::Seconds;
     std::optional<QDateTime> m_start;
+    qint64 m_holdMs = DefaultHoldMs;
 };
 
 } // namespace Veltrane

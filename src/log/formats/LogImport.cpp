@@ -405,6 +405,9 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progres
     int percentSaid = -1;
     std::vector<LogImport::Plan::Marker> markers;
     std::size_t markersTaken = 0;
+    // When each reading last had a number, and which held one over a row without.
+    std::array<qint64, LogRecord::ReadingCount> setAt{};
+    std::array<bool, LogRecord::ReadingCount> held{};
     QString lastDateLine;
     while (true) {
         const Result<bool> row = source.next(cells);
@@ -444,10 +447,22 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progres
             if (c != ImportMap::NoColumn) {
                 const QByteArrayView cell = cells[std::size_t(c)];
                 const UnitConversion &conversion = plan.map.conversion(r);
-                if (!numberText(cell, separator, number)) {
-                    // No number keeps the last value.
+                const bool hasNumber = numberText(cell, separator, number);
+                if (hasNumber) {
+                    setAt[std::size_t(r)] = *time;
+                }
+                if (!hasNumber) {
+                    // No number holds the last value, for a while: channels logged at a lower
+                    // rate than the rows fill every record, a channel that stopped does not.
                     if (!cell.isEmpty()) {
                         ++notNumbers;
+                    }
+                    if (!value.empty()) {
+                        if (*time - setAt[std::size_t(r)] > plan.map.holdMs()) {
+                            value.clear();
+                        } else {
+                            held[std::size_t(r)] = true;
+                        }
                     }
                 } else if (conversion.isNone()) {
                     // As written, with a decimal point.
@@ -511,6 +526,12 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progres
         markers.push_back({rows, lastDateLine, source.markers()[markersTaken].text});
     }
     plan.markers = std::move(markers);
+    plan.heldReadings.clear();
+    for (int r = 0; r < LogRecord::ReadingCount; ++r) {
+        if (held[std::size_t(r)]) {
+            plan.heldReadings << QLatin1String(LogRecord::ReadingNames.at(std::size_t(r)));
+        }
+    }
     return rows;
 }
 

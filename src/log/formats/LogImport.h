@@ -19,8 +19,9 @@ namespace Veltrane {
 // Another logger's log brought in as a log of this player's own: a record a row, line 1 the row's
 // time after the log's start ("2026/11/14 08:12:03.225"), then the thirteen readings as the
 // source writes them (a decimal comma as a point), converted where the map says so. A cell the
-// row leaves empty takes the last value of its column; a reading the source has no value for is
-// written "-", which is no number, so its gauge stays as it is.
+// row leaves empty takes the last value of its column for as long as the map holds values (a
+// second unless it says otherwise), then "-"; a reading the source has no value for is written
+// "-".
 class LogImport final {
     Q_DECLARE_TR_FUNCTIONS(Veltrane::LogImport)
 public:
@@ -43,6 +44,8 @@ public:
             QString note;
         };
         std::vector<Marker> markers;
+        // After a write: the readings whose column held its last value over a row without one.
+        QStringList heldReadings;
 
         // When the first record was logged: the map's start, the source's own, or its
         // modification time.

@@ -414,6 +414,44 @@ private Q_SLOTS:
         }
     }
 
+    // Channels logged at a lower rate than the rows: a blank cell holds the column's last value
+    // for a second (or as long as the map says), then is "-"; the plan says which were held.
+    void sparseChannelsHoldTheirLastValue_data()
+    {
+        QTest::addColumn<QString>("map");
+        QTest::addColumn<QStringList>("water");
+        QTest::newRow("a second") << "" << QStringList{"80", "80", "80", "-", "81"};
+        QTest::newRow("a quarter of a second")
+            << "Hold = 0.25" << QStringList{"80", "-", "-", "-", "81"};
+        QTest::newRow("not at all") << "Hold = 0" << QStringList{"80", "-", "-", "-", "81"};
+    }
+
+    void sparseChannelsHoldTheirLastValue()
+    {
+        QFETCH(QString, map);
+        QFETCH(QStringList, water);
+        const QString path = source(QStringLiteral("sparse.csv"),
+                                    "Time,RPM,Water\n0.0,800,80\n0.5,810,\n1.0,820,\n1.5,830,\n"
+                                    "2.0,840,81\n");
+        QString mapPath;
+        if (!map.isEmpty()) {
+            mapPath = m_dir.filePath(QStringLiteral("hold.map"));
+            QVERIFY(writeFile(mapPath, map.toUtf8()));
+        }
+        Veltrane::Result<LogImport::Plan> plan = LogImport::inspect(path, mapPath);
+        QVERIFY2(plan, qPrintable(plan.error()));
+        const QString target = m_dir.filePath(QStringLiteral("sparse.log"));
+        QFile::remove(target);
+        QVERIFY(LogImport::write(*plan, target));
+        const QList<QByteArray> lines = readFileBytes(target).split('\n');
+        for (int record = 0; record < water.size(); ++record) {
+            QCOMPARE(QString::fromLatin1(lines.at(record * LineCount + 10).trimmed()),
+                     water.at(record));
+        }
+        QCOMPARE(plan->heldReadings,
+                 water.at(1) == QLatin1String("80") ? QStringList{"Water"} : QStringList());
+    }
+
     // A reading's column changed by hand takes that column's unit with it.
     void aChangedColumnBringsItsUnit()
     {
