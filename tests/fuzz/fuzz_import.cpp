@@ -22,10 +22,21 @@ void check(bool condition, const char *what)
 
 } // namespace
 
+// The opener reads the bytes as a file holds them (its encoding to be found), or as a view.
+template <typename Opened> Opened openBytes(Opened (*open)(QByteArray), QByteArrayView bytes)
+{
+    return open(bytes.toByteArray());
+}
+
+template <typename Opened> Opened openBytes(Opened (*open)(QByteArrayView), QByteArrayView bytes)
+{
+    return open(bytes);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    auto source = FUZZ_OPEN(bytes);
+    auto source = openBytes(&FUZZ_OPEN, bytes);
     if (!source) {
         check(!source.error().isEmpty(), "a refusal without a reason");
         return 0;

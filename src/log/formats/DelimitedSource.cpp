@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -101,6 +102,11 @@ private:
     Result<bool> readRow(std::vector<QByteArrayView> &fields);
     // The separator that splits the most of the first lines the most often.
     char guessSeparator() const;
+    // Reads a header of channel blocks ("Channel : RPM" lines) where the text starts with one,
+    // and stands at the first row; false, having read nothing, for any other text.
+    bool readChannelBlocks();
+    // The seconds a clock of time into the log stands for, as text.
+    QByteArrayView secondsOfClock(QByteArrayView clock);
     // Whether fields, the row just read, is the header: mostly names, with rows of mostly
     // numbers under it. Reads on to see, and comes back.
     bool looksLikeHeader(const std::vector<QByteArrayView> &fields);
@@ -114,6 +120,9 @@ private:
     // Quoted fields that held a doubled quote, unescaped; a deque, so that views hold.
     std::deque<std::string> m_unquoted;
     std::vector<QByteArrayView> m_fields;
+    // The rows' first cell is a clock of time into the log, given as seconds.
+    bool m_elapsedClock = false;
+    std::array<char, 32> m_timeText{};
 };
 
 char DelimitedSource::guessSeparator() const
@@ -225,6 +234,103 @@ Result<bool> DelimitedSource::readRow(std::vector<QByteArrayView> &fields)
     return true;
 }
 
+QByteArrayView DelimitedSource::secondsOfClock(QByteArrayView clock)
+{
+    // "hh:mm:ss.zzz" (or "mm:ss.zzz"): whole fields before the last, seconds in the last.
+    double seconds = 0;
+    for (const QByteArray &part : QByteArray(clock.data(), clock.size()).split(':')) {
+        bool read = false;
+        const double value = part.toDouble(&read);
+        if (!read) {
+            return clock; // not a clock: the time column says why
+        }
+        seconds = seconds * 60 + value;
+    }
+    const auto written = std::to_chars(m_timeText.data(), m_timeText.data() + m_timeText.size(),
+                                       seconds, std::chars_format::fixed, 3);
+    return written.ec == std::errc()
+               ? QByteArrayView(m_timeText.data(), written.ptr - m_timeText.data())
+               : clock;
+}
+
+bool DelimitedSource::readChannelBlocks()
+{
+    // An ECU's export that names its channels in blocks of "Key : value" lines ("Channel :
+    // RPM", "ID : 384", "Type : EngineSpeed") before rows of raw numbers, instead of a header.
+    static const QRegularExpression keyLine(
+        QStringLiteral(R"(^\s*([A-Za-z][A-Za-z ]*?)\s*:\s*(.*?)\s*$)"));
+    const qsizetype begin = m_position;
+    qsizetype at = m_position;
+    qint64 line = m_line;
+    QStringList channels;
+    std::optional<QDateTime> logged;
+    while (at < m_text.size()) {
+        qsizetype end = m_text.indexOf('\n', at);
+        if (end < 0) {
+            end = m_text.size();
+        }
+        const QString text = QString::fromUtf8(m_text.sliced(at, end - at)).trimmed();
+        if (!text.isEmpty() &&
+            (text.front().isDigit() || text.front() == u'-' || text.front() == u'.')) {
+            break; // the first row of readings
+        }
+        if (const QRegularExpressionMatch match = keyLine.match(text); match.hasMatch()) {
+            const QString key = match.captured(1);
+            if (key.compare(QLatin1String("Channel"), Qt::CaseInsensitive) == 0) {
+                channels << match.captured(2);
+            } else if (key.compare(QLatin1String("Log"), Qt::CaseInsensitive) == 0 && !logged) {
+                for (const QString &form :
+                     {QStringLiteral("yyyy/MM/dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
+                      QStringLiteral("dd/MM/yyyy HH:mm:ss")}) {
+                    if (const QDateTime when = QDateTime::fromString(match.captured(2), form);
+                        when.isValid()) {
+                        logged = when;
+                        break;
+                    }
+                }
+            }
+        } else if (channels.isEmpty() && !text.isEmpty() && !text.startsWith(u'%')) {
+            return false; // neither a key line nor a tag: not this form
+        }
+        at = end + 1;
+        ++line;
+        if (channels.isEmpty() && line - m_line > PreambleLinesAtMost) {
+            return false;
+        }
+    }
+    if (channels.size() < 2) {
+        m_position = begin;
+        return false;
+    }
+    m_separator = ',';
+    m_position = std::min(at, m_text.size());
+    m_line = line;
+    // The rows give a time first when they hold one cell more than there are channels.
+    std::vector<QByteArrayView> first;
+    const qsizetype rowsStart = m_position;
+    const qint64 rowsLine = m_line;
+    if (const Result<bool> row = readRow(first);
+        row && *row && first.size() == std::size_t(channels.size()) + 1) {
+        // A time into the log, "00:01:02.500", not a time of day: read as seconds.
+        m_columns.push_back({QStringLiteral("Time"), QStringLiteral("s")});
+        m_elapsedClock = true;
+    }
+    m_position = rowsStart;
+    m_line = rowsLine;
+    m_unquoted.clear();
+    for (const QString &channel : std::as_const(channels)) {
+        m_columns.push_back(columnOfHeader(channel));
+    }
+    m_start = logged;
+    m_hasChannelBlocks = true;
+    m_firstRow = m_position;
+    m_firstRowLine = m_line;
+    m_notes << tr("its %1 channels are named in blocks and give no scale for their raw numbers, "
+                  "which are written as given")
+                   .arg(channels.size());
+    return true;
+}
+
 bool DelimitedSource::looksLikeHeader(const std::vector<QByteArrayView> &fields)
 {
     // Two names or more, and mostly names: "Time,AFR" is a header, "0.5,14.7" is not.
@@ -281,6 +387,9 @@ Result<> DelimitedSource::readHeader()
     }
     if (m_text.sliced(0, std::min<qsizetype>(m_text.size(), 65536)).contains('\0')) {
         return Failure{tr("it is not text: it holds bytes of value 0"), FailureKind::Malformed};
+    }
+    if (readChannelBlocks()) {
+        return {};
     }
     m_separator = guessSeparator();
     // Up to 40 preamble lines (a logger's name, the capture date, comments) before the header:
@@ -355,6 +464,9 @@ Result<bool> DelimitedSource::next(std::vector<QByteArrayView> &cells)
     cells.assign(m_columns.size(), QByteArrayView());
     const std::size_t count = std::min(cells.size(), m_fields.size());
     std::copy_n(m_fields.begin(), count, cells.begin());
+    if (m_elapsedClock && !cells.empty()) {
+        cells.front() = secondsOfClock(cells.front());
+    }
     return true;
 }
 

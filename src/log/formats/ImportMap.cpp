@@ -54,6 +54,9 @@ QString formOf(const ImportSource &source)
     if (source.kind() == ImportSource::Kind::Mlg) {
         return ImportMap::tr("the binary log of open-source ECU firmware (.mlg)");
     }
+    if (source.hasChannelBlocks()) {
+        return ImportMap::tr("an ECU's CSV export with its channels named in blocks");
+    }
     if (source.hasUnitsRow() && source.separator() == '\t') {
         return ImportMap::tr("a tuning suite's tab-separated log with a units row (.msl)");
     }

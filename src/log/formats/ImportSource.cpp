@@ -47,28 +47,33 @@ Result<std::unique_ptr<ImportSource>> ImportSource::open(const QString &path)
     if (!bytes) {
         return bytes.failure();
     }
-    if (bytes->isEmpty()) {
+    return fromBytes(std::move(*bytes));
+}
+
+Result<std::unique_ptr<ImportSource>> ImportSource::fromBytes(QByteArray bytes)
+{
+    if (bytes.isEmpty()) {
         return Failure{tr("It is empty."), FailureKind::Malformed};
     }
     // Text in UTF-16 (with its byte order mark) or in Windows-1252 is read as the UTF-8 it
     // stands for: only the header's names and units are not plain ASCII.
-    if (bytes->startsWith("\xFF\xFE") || bytes->startsWith("\xFE\xFF")) {
-        QStringDecoder utf16(bytes->startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
-                                                           : QStringConverter::Utf16BE);
-        const QString text = utf16(QByteArrayView(*bytes).sliced(2));
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
+                                                          : QStringConverter::Utf16BE);
+        const QString text = utf16(QByteArrayView(bytes).sliced(2));
         if (utf16.hasError()) {
             return Failure{tr("it begins as UTF-16 text, but is not"), FailureKind::Malformed};
         }
-        *bytes = text.toUtf8();
-    } else if (!bytes->startsWith(QByteArrayView("MLVLG\0", 6)) && !isUtf8(*bytes)) {
-        *bytes = fromWindows1252(*bytes).toUtf8();
+        bytes = text.toUtf8();
+    } else if (!bytes.startsWith(QByteArrayView("MLVLG\0", 6)) && !isUtf8(bytes)) {
+        bytes = fromWindows1252(bytes).toUtf8();
     }
-    const QByteArrayView view(*bytes);
+    const QByteArrayView view(bytes);
     Result<std::unique_ptr<ImportSource>> source =
         view.startsWith(QByteArrayView("MLVLG\0", 6)) ? openMlg(view) : openDelimitedText(view);
     if (source) {
         // Moved, not copied: the views the source holds stay valid.
-        (*source)->m_bytes = std::move(*bytes);
+        (*source)->m_bytes = std::move(bytes);
     }
     return source;
 }

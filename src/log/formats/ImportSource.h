@@ -38,6 +38,8 @@ public:
     // Opens path and reads its header; a file that is neither form, or whose header cannot be
     // read, gives the reason.
     static Result<std::unique_ptr<ImportSource>> open(const QString &path);
+    // The same for the bytes of a file: text in UTF-8, UTF-16 or Windows-1252, or a binary log.
+    static Result<std::unique_ptr<ImportSource>> fromBytes(QByteArray bytes);
 
     Kind kind() const { return m_kind; }
     const std::vector<ImportColumn> &columns() const { return m_columns; }
@@ -47,6 +49,8 @@ public:
     char separator() const { return m_separator; }
     // Whether a units row stood under the header.
     bool hasUnitsRow() const { return m_hasUnitsRow; }
+    // Whether the channels were named in blocks of "Channel : name" lines, not in a header.
+    bool hasChannelBlocks() const { return m_hasChannelBlocks; }
     // What the source holds that is not brought in, one a line: "field 69 is of type 16, which
     // this player does not read: skipped".
     const QStringList &notes() const { return m_notes; }
@@ -77,6 +81,7 @@ protected:
     std::optional<QDateTime> m_start;
     char m_separator = 0;
     bool m_hasUnitsRow = false;
+    bool m_hasChannelBlocks = false;
     QStringList m_notes;
     std::vector<Marker> m_markers;
 };

@@ -298,6 +298,22 @@ private Q_SLOTS:
             << "a CSV of channels with a time column" << QStringList{"Water: °F to °C"}
             << record("2026/11/14 08:00:00.000",
                       {"-", "900", "-", "-", "-", "-", "-", "-", "-", "100.0", "-", "-", "-"});
+        // An ECU's export: channels named in blocks, rows of raw numbers under a clock of
+        // time into the log.
+        QTest::newRow("channel blocks")
+            << "blocks.csv"
+            << QByteArray("%DataLog%\r\nDataLogVersion : 1.1\r\nLog : 2026/11/14 08:12:03\r\n"
+                          "Channel : RPM\r\nID : 384\r\nType : EngineSpeed\r\n"
+                          "DisplayMaxMin : 20000,0\r\n"
+                          "Channel : Coolant Temperature\r\nID : 448\r\nType : AbsTemperature\r\n"
+                          "Channel : Throttle Position\r\nID : 416\r\nType : Percentage\r\n"
+                          "00:00:00.000,850,3531,12\r\n00:00:01.020,860,3532,15\r\n")
+            << ""
+            << "an ECU's CSV export with its channels named in blocks" << QStringList()
+            << record("2026/11/14 08:12:03.000",
+                      {"-", "850", "12", "-", "-", "-", "-", "-", "-", "3531", "-", "-", "-"}) +
+                   record("2026/11/14 08:12:04.020",
+                          {"-", "860", "15", "-", "-", "-", "-", "-", "-", "3532", "-", "-", "-"});
         QTest::newRow("names no map knows, given by a map file")
             << "odd.csv" << QByteArray("Stamp,Motor,Temp\n0.0,800,68\n0.5,810,70\n")
             << "# made for odd.csv\nTime = Stamp\nRPM = Motor\nWater = Temp ; F\n"
@@ -339,6 +355,8 @@ private Q_SLOTS:
         Veltrane::Result<LogImport::Plan> plan = LogImport::inspect(path, mapPath);
         QVERIFY2(plan, qPrintable(plan.error()));
         QCOMPARE(plan->map.form(), form);
+        // Only a source of channel blocks has something to say it did not bring in.
+        QCOMPARE(!plan->source->notes().isEmpty(), plan->source->hasChannelBlocks());
         // The conversions, then the columns written as given.
         QCOMPARE(plan->map.conversionNotes() + plan->map.asGivenNotes(), conversions);
         const QString target = LogImport::defaultTarget(path);
