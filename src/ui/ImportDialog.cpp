@@ -51,9 +51,7 @@ ImportDialog::ImportDialog(LogImport::Plan &plan, QWidget *parent) : QDialog(par
     m_conversions->setObjectName(QStringLiteral("conversions"));
     m_conversions->setWordWrap(true);
     layout->addWidget(m_conversions);
-    const QString startFrom = plan.map.start()       ? tr("from the map")
-                              : plan.source->start() ? tr("as the log says")
-                                                     : tr("when the file was last written");
+    const QString startFrom = LogImport::startBaseText(plan.startBase());
     auto *start = new QLabel(
         tr("The first record is logged at %1 (%2).")
             .arg(plan.start().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), startFrom),

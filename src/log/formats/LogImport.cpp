@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/formats/LogImport.h"
 
+#include <QRegularExpression>
+
 #include "base/TargetFile.h"
 #include "log/file/FileLook.h"
 #include "log/file/Logging.h"
@@ -315,15 +317,72 @@ private:
 
 } // namespace
 
-QDateTime LogImport::Plan::start() const
+namespace {
+
+// "run_2026-11-14_08-12-03.csv", "20261114-081203.msl", "log 2026.11.14 08.12.csv": the date and
+// time a logger put in the file's name; none for a name without both.
+std::optional<QDateTime> dateTimeInName(const QString &path)
+{
+    static const QRegularExpression stamp(QStringLiteral(
+        R"((?:^|\D)(\d{4})[-_.]?(\d{2})[-_.]?(\d{2})[ T_-]+(\d{2})[-_.:h]?(\d{2})(?:[-_.:m]?(\d{2}))?(?:\D|$))"));
+    const QRegularExpressionMatch match = stamp.match(QFileInfo(path).completeBaseName());
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
+                     match.captured(3).toInt());
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(),
+                     match.captured(6).isEmpty() ? 0 : match.captured(6).toInt());
+    if (!date.isValid() || !time.isValid() || date.year() < 1980) {
+        return std::nullopt;
+    }
+    return QDateTime(date, time);
+}
+
+} // namespace
+
+LogImport::StartBase LogImport::Plan::startBase() const
 {
     if (map.start()) {
-        return *map.start();
+        return StartBase::Map;
     }
     if (source && source->start()) {
+        return StartBase::Source;
+    }
+    if (dateTimeInName(sourcePath)) {
+        return StartBase::Name;
+    }
+    return StartBase::Modified;
+}
+
+QDateTime LogImport::Plan::start() const
+{
+    switch (startBase()) {
+    case StartBase::Map:
+        return *map.start();
+    case StartBase::Source:
         return *source->start();
+    case StartBase::Name:
+        return *dateTimeInName(sourcePath);
+    case StartBase::Modified:
+        break;
     }
     return modified;
+}
+
+QString LogImport::startBaseText(StartBase base)
+{
+    switch (base) {
+    case StartBase::Map:
+        return tr("from the map");
+    case StartBase::Source:
+        return tr("as the log says");
+    case StartBase::Name:
+        return tr("as the file's name says");
+    case StartBase::Modified:
+        break;
+    }
+    return tr("when the file was last written, as it says no time of its own");
 }
 
 bool LogImport::isForeignLog(const QString &path)

@@ -25,6 +25,12 @@ namespace Veltrane {
 class LogImport final {
     Q_DECLARE_TR_FUNCTIONS(Veltrane::LogImport)
 public:
+    // Where the time of the first record comes from: a map file, the log itself (a capture date
+    // in its header), the file's name, or, failing those, when the file was last written.
+    enum class StartBase { Map, Source, Name, Modified };
+    // "as the log says", for a summary.
+    static QString startBaseText(StartBase base);
+
     // What is to be brought in: the source, read up to its first row, and the map.
     struct Plan {
         QString sourcePath;
@@ -47,9 +53,10 @@ public:
         // After a write: the readings whose column held its last value over a row without one.
         QStringList heldReadings;
 
-        // When the first record was logged: the map's start, the source's own, or its
-        // modification time.
+        // When the first record was logged: the map's start, the source's own, a date and time
+        // in the source's name, or its modification time.
         QDateTime start() const;
+        StartBase startBase() const;
     };
 
     // The files that are brought in rather than opened: ".csv", ".tsv", ".msl" and ".mlg".

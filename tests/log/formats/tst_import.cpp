@@ -432,6 +432,45 @@ private Q_SLOTS:
         }
     }
 
+    // A log whose times count from its start is dated by the best base there is, which the
+    // plan names: the log's own header, then a date and time in its name, then when it was last
+    // written.
+    void startComesFromTheBestBase_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<LogImport::StartBase>("base");
+        const QByteArray plain("Time,RPM\n0,800\n");
+        QTest::newRow("the header")
+            << "run_2026-11-14_10-00-00.csv"
+            << QByteArray("Capture Date: Sat Nov 14 09:30:00 UTC 2026\n") + plain
+            << "2026/11/14 09:30:00" << LogImport::StartBase::Source;
+        QTest::newRow("the name, with dashes")
+            << "run_2026-11-14_10-20-30.csv" << plain << "2026/11/14 10:20:30"
+            << LogImport::StartBase::Name;
+        QTest::newRow("the name, in one piece")
+            << "20261114-102030.csv" << plain << "2026/11/14 10:20:30"
+            << LogImport::StartBase::Name;
+        QTest::newRow("a name with a date only")
+            << "run_2026-11-14.csv" << plain << "2026/11/14 08:00:00"
+            << LogImport::StartBase::Modified;
+        QTest::newRow("a name with no date")
+            << "run.csv" << plain << "2026/11/14 08:00:00" << LogImport::StartBase::Modified;
+    }
+
+    void startComesFromTheBestBase()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, start);
+        QFETCH(LogImport::StartBase, base);
+        const Veltrane::Result<LogImport::Plan> plan = LogImport::inspect(source(name, bytes));
+        QVERIFY2(plan, qPrintable(plan.error()));
+        QCOMPARE(plan->startBase(), base);
+        QCOMPARE(plan->start().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), start);
+    }
+
     // Channels logged at a lower rate than the rows: a blank cell holds the column's last value
     // for a second (or as long as the map says), then is "-"; the plan says which were held.
     void sparseChannelsHoldTheirLastValue_data()
