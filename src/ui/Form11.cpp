@@ -813,7 +813,10 @@ void Form11::importLog(const QString &source)
         m_messages.showMessage(plan.error());
         return;
     }
-    ImportDialog dialog(*plan, this);
+    ImportDialog dialog(*plan, this, [this](const QString &suggested) {
+        return askSaveAs(tr("Save the map"), tr("Map files (*.map)"), suggested,
+                         QStringLiteral("map"));
+    });
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }

@@ -2,22 +2,29 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/ImportDialog.h"
 
+#include "base/TargetFile.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace Veltrane {
 
-ImportDialog::ImportDialog(LogImport::Plan &plan, QWidget *parent) : QDialog(parent), m_plan(plan)
+ImportDialog::ImportDialog(LogImport::Plan &plan, QWidget *parent, AskMapPath askMapPath)
+    : QDialog(parent), m_plan(plan), m_askMapPath(std::move(askMapPath))
 {
     setObjectName(QStringLiteral("ImportDialog"));
     setWindowTitle(tr("Import"));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QLabel(tr("\"%1\" reads as %2. Choose the column each reading is taken "
-                               "from; a reading without one is written \"-\".")
+                               "from and the unit that column is in; a reading without one is "
+                               "written \"-\".")
                                 .arg(QFileInfo(plan.sourcePath).fileName(), plan.map.form()),
                             this);
     form->setObjectName(QStringLiteral("form"));
@@ -25,10 +32,16 @@ ImportDialog::ImportDialog(LogImport::Plan &plan, QWidget *parent) : QDialog(par
     layout->addWidget(form);
 
     const std::vector<ImportColumn> &columns = plan.source->columns();
-    auto *readings = new QFormLayout;
+    auto *readings = new QGridLayout;
+    readings->addWidget(new QLabel(tr("Reading"), this), 0, 0);
+    readings->addWidget(new QLabel(tr("Column"), this), 0, 1);
+    readings->addWidget(new QLabel(tr("Its unit"), this), 0, 2);
+    readings->addWidget(new QLabel(tr("Written as"), this), 0, 3);
     for (int r = 0; r < LogRecord::ReadingCount; ++r) {
+        const QString name = QLatin1String(LogRecord::ReadingNames.at(std::size_t(r)));
         auto *box = new QComboBox(this);
         box->setObjectName(QStringLiteral("column%1").arg(r));
+        box->setAccessibleName(tr("%1 from").arg(name));
         box->addItem(tr("(none)"), ImportMap::NoColumn);
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const ImportColumn &column = columns[c];
@@ -38,12 +51,29 @@ ImportDialog::ImportDialog(LogImport::Plan &plan, QWidget *parent) : QDialog(par
                          int(c));
         }
         box->setCurrentIndex(box->findData(plan.map.column(r)));
+        auto *unit = new QComboBox(this);
+        unit->setObjectName(QStringLiteral("unit%1").arg(r));
+        unit->setAccessibleName(tr("%1's column in").arg(name));
+        auto *conversion = new QLabel(this);
+        conversion->setObjectName(QStringLiteral("conversion%1").arg(r));
+        m_columnBoxes.at(std::size_t(r)) = box;
+        m_unitBoxes.at(std::size_t(r)) = unit;
+        m_conversionLabels.at(std::size_t(r)) = conversion;
+        fillUnits(r);
         connect(box, &QComboBox::currentIndexChanged, this, [this, r, box] {
             m_plan.map.setColumn(r, box->currentData().toInt(), m_plan.source->columns());
+            fillUnits(r);
             showConversions();
         });
-        m_columnBoxes.at(std::size_t(r)) = box;
-        readings->addRow(QLatin1String(LogRecord::ReadingNames.at(std::size_t(r))), box);
+        connect(unit, &QComboBox::activated, this, [this, r, unit] {
+            m_plan.map.setUnit(r, ImportUnit(unit->currentData().toInt()),
+                               m_plan.source->columns());
+            showConversions();
+        });
+        readings->addWidget(new QLabel(name, this), r + 1, 0);
+        readings->addWidget(box, r + 1, 1);
+        readings->addWidget(unit, r + 1, 2);
+        readings->addWidget(conversion, r + 1, 3);
     }
     layout->addLayout(readings);
 
@@ -57,13 +87,61 @@ ImportDialog::ImportDialog(LogImport::Plan &plan, QWidget *parent) : QDialog(par
             .arg(plan.start().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), startFrom),
         this);
     start->setObjectName(QStringLiteral("start"));
+    start->setWordWrap(true);
     layout->addWidget(start);
+    m_previewNote = new QLabel(this);
+    m_previewNote->setObjectName(QStringLiteral("previewNote"));
+    layout->addWidget(m_previewNote);
+    m_preview = new QTableWidget(this);
+    m_preview->setObjectName(QStringLiteral("preview"));
+    m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_preview->setMinimumHeight(140);
+    layout->addWidget(m_preview, 1);
     showConversions();
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    if (m_askMapPath) {
+        QPushButton *save = buttons->addButton(tr("Save as map…"), QDialogButtonBox::ActionRole);
+        save->setObjectName(QStringLiteral("saveMap"));
+        connect(save, &QPushButton::clicked, this, [this] {
+            const QFileInfo source(m_plan.sourcePath);
+            const std::optional<QString> path = m_askMapPath(
+                source.dir().filePath(source.completeBaseName() + QStringLiteral(".map")));
+            if (!path) {
+                return;
+            }
+            if (const Result<> saved = saveMap(*path); !saved) {
+                m_previewNote->setText(tr("The map was not saved: %1").arg(saved.error()));
+            } else {
+                m_previewNote->setText(tr("Saved the map to %1.").arg(*path));
+            }
+        });
+    }
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+}
+
+void ImportDialog::fillUnits(int reading)
+{
+    QComboBox *const unit = unitBox(reading);
+    const QSignalBlocker quiet(unit);
+    unit->clear();
+    const int column = m_plan.map.column(reading);
+    unit->setEnabled(column != ImportMap::NoColumn);
+    if (column == ImportMap::NoColumn) {
+        return;
+    }
+    // The unit the column says it is in first, then the others of the reading's quantity.
+    const ImportUnit found = m_plan.map.unitFound(reading);
+    unit->addItem(found == ImportUnit::Unknown ? tr("as it is") : unitText(found), int(found));
+    for (const ImportUnit other :
+         unitsOfQuantity(ReadingTable::readings().at(std::size_t(reading)).unit)) {
+        if (other != found) {
+            unit->addItem(unitText(other), int(other));
+        }
+    }
+    unit->setCurrentIndex(0);
 }
 
 QString ImportDialog::conversionsText() const
@@ -81,6 +159,59 @@ void ImportDialog::showConversions()
         text += QLatin1Char(' ') + asGiven.join(QStringLiteral("; ")) + QLatin1Char('.');
     }
     m_conversions->setText(text);
+    for (int r = 0; r < LogRecord::ReadingCount; ++r) {
+        const UnitConversion &conversion = m_plan.map.conversion(r);
+        const ImportUnit wanted = ReadingTable::readings().at(std::size_t(r)).unit;
+        const ImportUnit found = m_plan.map.unitFound(r);
+        conversionLabel(r)->setText(m_plan.map.column(r) == ImportMap::NoColumn
+                                        ? QStringLiteral("-")
+                                    : !conversion.isNone() ? conversion.text
+                                    : found != ImportUnit::Unknown && found != wanted
+                                        ? tr("as given (read in %1)").arg(unitText(wanted))
+                                        : ReadingTable::unitOf(r));
+    }
+    showPreview();
+}
+
+void ImportDialog::showPreview()
+{
+    const Result<QByteArray> records = LogImport::preview(m_plan, PreviewRecords);
+    m_preview->clear();
+    if (!records) {
+        m_preview->setRowCount(0);
+        m_preview->setColumnCount(0);
+        m_previewNote->setText(tr("No preview: %1").arg(records.error()));
+        return;
+    }
+    m_previewNote->setText(tr("The first records of the log:"));
+    const QStringList lines = QString::fromUtf8(*records).split(QStringLiteral("\r\n"));
+    const int shown = int(lines.size()) / LogRecord::LineCount;
+    m_preview->setRowCount(LogRecord::ReadingCount);
+    m_preview->setColumnCount(shown);
+    for (int r = 0; r < LogRecord::ReadingCount; ++r) {
+        m_preview->setVerticalHeaderItem(
+            r, new QTableWidgetItem(QLatin1String(LogRecord::ReadingNames.at(std::size_t(r)))));
+    }
+    for (int record = 0; record < shown; ++record) {
+        const qsizetype first = qsizetype(record) * LogRecord::LineCount;
+        m_preview->setHorizontalHeaderItem(record,
+                                           new QTableWidgetItem(lines.at(first).section(u' ', 1)));
+        for (int r = 0; r < LogRecord::ReadingCount; ++r) {
+            m_preview->setItem(r, record, new QTableWidgetItem(lines.at(first + 1 + r)));
+        }
+    }
+}
+
+Result<> ImportDialog::saveMap(const QString &path) const
+{
+    Result<std::unique_ptr<TargetFile>> target = TargetFile::open(path, TargetNaming::ByUser);
+    if (!target) {
+        return target.failure();
+    }
+    if (!(*target)->write(m_plan.map.mapText(m_plan.source->columns()).toUtf8())) {
+        return Failure{(*target)->errorString()};
+    }
+    return (*target)->commit();
 }
 
 } // namespace Veltrane

@@ -13,9 +13,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -179,6 +181,43 @@ private Q_SLOTS:
 
     // A CSV dropped on the window, or chosen in the Open dialog, opens the Import dialog; once it
     // is accepted and the log named, the log is written and its first record shown.
+    // The Import dialog shows the mapping before anything is written: each reading's column,
+    // the unit found and what it is written as, each changeable, and a preview of the first
+    // records; Save as map writes a map file that brings the log in the same way.
+    void theImportDialogShowsTheMappingFirst()
+    {
+        QTemporaryDir folder;
+        const QString csv = folder.filePath(QStringLiteral("pull.csv"));
+        QVERIFY(writeFile(csv, "Time,RPM,Speed (mph),Coolant\n0.0,3000,50,80\n0.5,3100,51,81\n"));
+        Veltrane::Result<Veltrane::LogImport::Plan> plan = Veltrane::LogImport::inspect(csv);
+        QVERIFY(plan);
+        const QString map = folder.filePath(QStringLiteral("pull.map"));
+        Veltrane::ImportDialog dialog(*plan, nullptr, [&map](const QString &) { return map; });
+        QCOMPARE(dialog.conversionLabel(0)->text(), QStringLiteral("mph to km/h"));
+        QCOMPARE(dialog.conversionLabel(9)->text(), QStringLiteral("°C"));
+        QCOMPARE(dialog.conversionLabel(2)->text(), QStringLiteral("-"));
+        // The preview: the first records as the log will hold them.
+        QTableWidget &preview = dialog.preview();
+        QCOMPARE(preview.columnCount(), 2);
+        QCOMPARE(preview.item(0, 0)->text(), QStringLiteral("80.5"));
+        QCOMPARE(preview.item(9, 1)->text(), QStringLiteral("81"));
+        // Coolant taken as °F: converted, in the preview too.
+        QComboBox *water = dialog.unitBox(9);
+        const int fahrenheit = water->findText(QStringLiteral("°F"));
+        QVERIFY(fahrenheit > 0);
+        water->setCurrentIndex(fahrenheit);
+        Q_EMIT water->activated(fahrenheit);
+        QCOMPARE(dialog.conversionLabel(9)->text(), QStringLiteral("°F to °C"));
+        QCOMPARE(preview.item(9, 0)->text(), QStringLiteral("26.7"));
+        // Saved as a map, it brings the log in the same way.
+        auto *save = dialog.findChild<QPushButton *>(QStringLiteral("saveMap"));
+        QVERIFY(save != nullptr);
+        save->click();
+        Veltrane::Result<Veltrane::LogImport::Plan> again = Veltrane::LogImport::inspect(csv, map);
+        QVERIFY2(again, qPrintable(again.error()));
+        QCOMPARE(again->map.conversionNotes(), plan->map.conversionNotes());
+    }
+
     void aDroppedOrChosenCsvIsBroughtIn_data()
     {
         QTest::addColumn<bool>("dropped");

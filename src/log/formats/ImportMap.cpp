@@ -3,6 +3,7 @@
 #include "log/formats/ImportMap.h"
 
 #include "base/RegularFile.h"
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -83,6 +84,24 @@ int readingOfName(const QString &name)
     return -1;
 }
 
+// A line of a map file without its comment: from a '#' that starts the line or stands alone
+// after a blank (" # a note"); a column's name may hold one ("A/F Sensor #1").
+QString withoutComment(const QString &line)
+{
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line.at(i) != u'#') {
+            continue;
+        }
+        const bool starts = line.left(i).trimmed().isEmpty();
+        const bool alone =
+            i > 0 && line.at(i - 1).isSpace() && (i + 1 == line.size() || line.at(i + 1).isSpace());
+        if (starts || alone) {
+            return line.left(i);
+        }
+    }
+    return line;
+}
+
 } // namespace
 
 ImportMap ImportMap::recognise(const ImportSource &source)
@@ -125,6 +144,51 @@ void ImportMap::setColumn(int reading, int column, const Columns &columns)
                     source != nullptr ? source->name : QString());
 }
 
+void ImportMap::setUnit(int reading, ImportUnit unit, const Columns &columns)
+{
+    const int c = column(reading);
+    if (c == NoColumn) {
+        return;
+    }
+    const ImportColumn &source = columns.at(std::size_t(c));
+    setColumnInUnit(reading, c,
+                    unit == ImportUnit::Unknown ? importUnitOf(source.unit, source.name) : unit,
+                    source.name);
+}
+
+QString ImportMap::mapText(const Columns &columns) const
+{
+    const auto columnText = [&columns](int c) {
+        if (c == NoColumn) {
+            return QStringLiteral("-");
+        }
+        const ImportColumn &column = columns.at(std::size_t(c));
+        return column.unit.isEmpty() ? column.name
+                                     : QStringLiteral("%1 (%2)").arg(column.name, column.unit);
+    };
+    QStringList lines{tr("# A map of %1, for veltrane-log-player --import --map").arg(m_form)};
+    lines << QStringLiteral("Time = %1%2")
+                 .arg(columnText(m_timeColumn),
+                      m_timeColumn != NoColumn && m_timeUnit == ImportUnit::Milliseconds
+                          ? QStringLiteral(" ; ms")
+                          : QString());
+    for (int r = 0; r < ReadingCount; ++r) {
+        const ImportUnit unit = unitFound(r);
+        lines << QStringLiteral("%1 = %2%3")
+                     .arg(QLatin1String(LogRecord::ReadingNames.at(std::size_t(r))),
+                          columnText(column(r)),
+                          column(r) != NoColumn && unit != ImportUnit::Unknown
+                              ? QStringLiteral(" ; ") + unitText(unit)
+                              : QString());
+    }
+    if (m_start) {
+        lines << QStringLiteral("Start = %1")
+                     .arg(m_start->toString(QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz")));
+    }
+    lines << QStringLiteral("Hold = %1").arg(QLocale::c().toString(double(m_holdMs) / 1000.0));
+    return lines.join(u'\n') + u'\n';
+}
+
 void ImportMap::setColumnInUnit(int reading, int column, ImportUnit unit, const QString &name)
 {
     const ImportUnit wanted = ReadingTable::readings().at(std::size_t(reading)).unit;
@@ -159,7 +223,7 @@ Result<> ImportMap::readMapText(const QString &text, const Columns &columns)
 {
     const QStringList lines = text.split(u'\n');
     for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines.at(i).section(u'#', 0, 0).trimmed();
+        const QString line = withoutComment(lines.at(i)).trimmed();
         if (line.isEmpty()) {
             continue;
         }

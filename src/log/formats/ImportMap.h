@@ -34,7 +34,8 @@ public:
     // Reads a map file over this map: lines "Reading = Column" with an optional "; unit", where
     // Reading is one of the thirteen readings, "Time", "Start" (with a date and time as the log
     // writes it, "2026/11/14 08:12:03") or "Hold" (with the seconds a column's last value stands
-    // for rows without one); '#' starts a comment. "-" as the column: none.
+    // for rows without one); '#' starts a comment at the start of a line or alone after a blank.
+    // "-" as the column: none.
     Result<> readMapFile(const QString &path, const Columns &columns);
     Result<> readMapText(const QString &text, const Columns &columns);
 
@@ -55,6 +56,10 @@ public:
     }
     // Makes column (NoColumn for none) the one reading is taken from, in its unit.
     void setColumn(int reading, int column, const Columns &columns);
+    // Takes reading's column as being in unit, whatever it says (Unknown: as it says).
+    void setUnit(int reading, ImportUnit unit, const Columns &columns);
+    // The map as a map file says it, which readMapText() reads back to the same map.
+    QString mapText(const Columns &columns) const;
     // The unit the column of reading was found in; Unknown where it says none.
     ImportUnit unitFound(int reading) const { return m_units.at(std::size_t(reading)); }
     // "Speed: mph to km/h", one a conversion applied.

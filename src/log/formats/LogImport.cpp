@@ -443,13 +443,49 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progres
                           "map file."),
                        FailureKind::Malformed};
     }
-    ImportSource &source = *plan.source;
-    source.rewind();
     auto targetFile = TargetFile::open(target, naming);
     if (!targetFile) {
         return targetFile.failure();
     }
     TargetFile &file = **targetFile;
+    const Result<qint64> records = convert(
+        plan, [&file](const QByteArray &out) { return file.write(out); },
+        [&file] { return file.errorString(); }, progress, std::numeric_limits<qint64>::max());
+    if (!records) {
+        file.cancel();
+        return records;
+    }
+    if (const Result<> committed = file.commit(); !committed) {
+        return committed.failure();
+    }
+    if (progress) {
+        progress(100);
+    }
+    return records;
+}
+
+Result<QByteArray> LogImport::preview(Plan &plan, qint64 records)
+{
+    QByteArray written;
+    const Result<qint64> converted = convert(
+        plan,
+        [&written](const QByteArray &out) {
+            written += out;
+            return true;
+        },
+        [] { return QString(); }, {}, records);
+    if (!converted) {
+        return converted.failure();
+    }
+    return written;
+}
+
+Result<qint64> LogImport::convert(Plan &plan, const std::function<bool(const QByteArray &)> &flush,
+                                  const std::function<QString()> &flushError,
+                                  const Progress &progress, qint64 mostRecords)
+{
+    ImportSource &source = *plan.source;
+    source.rewind();
     const std::vector<ImportColumn> &columns = source.columns();
     std::array<std::string, LogRecord::ReadingCount> last;
     const char separator = source.separator();
@@ -471,17 +507,15 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progres
     while (true) {
         const Result<bool> row = source.next(cells);
         if (!row) {
-            file.cancel();
             return row.failure();
         }
-        if (!*row) {
+        if (!*row || rows >= mostRecords) {
             break;
         }
         const QByteArrayView timeCell =
             timeColumn == ImportMap::NoColumn ? QByteArrayView() : cells[std::size_t(timeColumn)];
         const Result<qint64> time = clock.timeOf(timeCell, rows);
         if (!time) {
-            file.cancel();
             return Failure{
                 tr("%1, column %2 (%3): \"%4\" is not a time")
                     .arg(source.rowPlace())
@@ -548,36 +582,24 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progres
         }
         ++rows;
         if (out.size() >= WriteAtBytes) {
-            if (!file.write(out)) {
-                const QString reason = file.errorString();
-                file.cancel();
-                return Failure{reason, FailureKind::NotWritten};
+            if (!flush(out)) {
+                return Failure{flushError(), FailureKind::NotWritten};
             }
             out.clear();
             const int percent = source.percentRead();
             if (progress && percent != percentSaid) {
                 percentSaid = percent;
                 if (!progress(percent)) {
-                    file.cancel();
                     return Failure{tr("Cancelled."), FailureKind::Cancelled};
                 }
             }
         }
     }
     if (rows == 0) {
-        file.cancel();
         return Failure{tr("It holds no row of readings under its header."), FailureKind::Malformed};
     }
-    if (!file.write(out)) {
-        const QString reason = file.errorString();
-        file.cancel();
-        return Failure{reason, FailureKind::NotWritten};
-    }
-    if (const Result<> committed = file.commit(); !committed) {
-        return committed.failure();
-    }
-    if (progress) {
-        progress(100);
+    if (!flush(out)) {
+        return Failure{flushError(), FailureKind::NotWritten};
     }
     plan.cellsWithoutNumber = notNumbers;
     // Markers after the last row mark the last record.

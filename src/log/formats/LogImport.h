@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 
 namespace Veltrane {
@@ -70,6 +72,15 @@ public:
     // records written. A target named ByProgram (the default target) is never a link followed.
     static Result<qint64> write(Plan &plan, const QString &target, const Progress &progress = {},
                                 TargetNaming naming = TargetNaming::ByUser);
+    // The first records the plan would write, as the log would hold them, for a preview.
+    static Result<QByteArray> preview(Plan &plan, qint64 records);
+
+private:
+    // Brings the source's rows in, at most mostRecords of them, handing the log's text to
+    // flush in pieces; flushError says why flush failed.
+    static Result<qint64> convert(Plan &plan, const std::function<bool(const QByteArray &)> &flush,
+                                  const std::function<QString()> &flushError,
+                                  const Progress &progress, qint64 mostRecords);
 };
 
 } // namespace Veltrane

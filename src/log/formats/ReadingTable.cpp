@@ -277,25 +277,43 @@ std::optional<NameMatch> matchName(const QString &name)
 
 } // namespace ReadingTable
 
-bool sameQuantity(ImportUnit a, ImportUnit b)
+namespace {
+
+// The units of one quantity each. A sensor's position is logged in volts or in per cent of its
+// travel alike.
+const std::initializer_list<std::initializer_list<ImportUnit>> &quantities()
 {
-    // A sensor's position is logged in volts or in per cent of its travel alike.
-    static const std::initializer_list<std::initializer_list<ImportUnit>> Quantities = {
+    static const std::initializer_list<std::initializer_list<ImportUnit>> list = {
         {ImportUnit::Celsius, ImportUnit::Fahrenheit, ImportUnit::Kelvin},
         {ImportUnit::Kmh, ImportUnit::Mph, ImportUnit::MetresPerSecond},
-        {ImportUnit::Lambda, ImportUnit::AirFuelRatio, ImportUnit::AirFuelTenths},
-        {ImportUnit::Psi, ImportUnit::KPa, ImportUnit::Bar},
+        {ImportUnit::AirFuelTenths, ImportUnit::AirFuelRatio, ImportUnit::Lambda},
+        {ImportUnit::KPa, ImportUnit::Psi, ImportUnit::Bar},
         {ImportUnit::Volts, ImportUnit::Percent},
         {ImportUnit::Rpm},
         {ImportUnit::Degrees},
-        {ImportUnit::Seconds, ImportUnit::Milliseconds, ImportUnit::Microseconds}};
+        {ImportUnit::Milliseconds, ImportUnit::Seconds, ImportUnit::Microseconds}};
+    return list;
+}
+
+} // namespace
+
+std::vector<ImportUnit> unitsOfQuantity(ImportUnit unit)
+{
+    for (const auto &units : quantities()) {
+        if (std::find(units.begin(), units.end(), unit) != units.end()) {
+            return std::vector<ImportUnit>(units);
+        }
+    }
+    return {unit};
+}
+
+bool sameQuantity(ImportUnit a, ImportUnit b)
+{
     if (a == ImportUnit::Unknown || b == ImportUnit::Unknown || a == b) {
         return true;
     }
-    return std::any_of(Quantities.begin(), Quantities.end(), [&](const auto &units) {
-        return std::find(units.begin(), units.end(), a) != units.end() &&
-               std::find(units.begin(), units.end(), b) != units.end();
-    });
+    const std::vector<ImportUnit> units = unitsOfQuantity(a);
+    return std::find(units.begin(), units.end(), b) != units.end();
 }
 
 UnitConversion UnitConversion::between(ImportUnit from, ImportUnit to)

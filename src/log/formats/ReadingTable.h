@@ -10,6 +10,7 @@
 #include <array>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 namespace Veltrane {
 
@@ -73,6 +74,8 @@ std::optional<NameMatch> matchName(const QString &name);
 // Whether two units measure the same quantity (either unknown counts as the same): a column in
 // kPa is no temperature, whatever its name.
 bool sameQuantity(ImportUnit a, ImportUnit b);
+// The units of unit's quantity, the one the readings are written in first: °C, °F, K.
+std::vector<ImportUnit> unitsOfQuantity(ImportUnit unit);
 
 // The change of unit a column needs to become a reading: value × scale + offset.
 struct UnitConversion {

@@ -509,6 +509,57 @@ private Q_SLOTS:
                  water.at(1) == QLatin1String("80") ? QStringList{"Water"} : QStringList());
     }
 
+    // A map saved from the dialog reads back to the same map, and brings the log in to the same
+    // bytes; the same import run twice writes the same bytes.
+    void aSavedMapReadsBackTheSame_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("units in names, a unit changed")
+            << "subaru.csv"
+            << QByteArray("Time (msec),Engine Speed (rpm),Vehicle Speed (mph),A/F Sensor #1 (AFR),"
+                          "Coolant Temperature (F)\n0,800,0,14.70,190\n250,850,10,14.60,190\n");
+        QTest::newRow("the binary log") << "ecu.mlg" << Veltrane::SampleLogs::mlg(30, 2);
+    }
+
+    void aSavedMapReadsBackTheSame()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const QString path = source(name, bytes);
+        Veltrane::Result<LogImport::Plan> plan = LogImport::inspect(path);
+        QVERIFY(plan);
+        const Veltrane::ImportMap::Columns &columns = plan->source->columns();
+        // Water taken as in kelvin, whatever its column says.
+        plan->map.setUnit(9, Veltrane::ImportUnit::Kelvin, columns);
+        const QString mapPath = m_dir.filePath(QStringLiteral("saved.map"));
+        QVERIFY(writeFile(mapPath, plan->map.mapText(columns).toUtf8()));
+        Veltrane::Result<LogImport::Plan> again = LogImport::inspect(path, mapPath);
+        QVERIFY2(again, qPrintable(again.error()));
+        for (int r = 0; r < Veltrane::LogRecord::ReadingCount; ++r) {
+            QCOMPARE(again->map.column(r), plan->map.column(r));
+            QCOMPARE(again->map.unitFound(r), plan->map.unitFound(r));
+        }
+        QCOMPARE(again->map.conversionNotes(), plan->map.conversionNotes());
+        QCOMPARE(again->map.timeColumn(), plan->map.timeColumn());
+        const QString first = m_dir.filePath(QStringLiteral("first.log"));
+        const QString second = m_dir.filePath(QStringLiteral("second.log"));
+        const QString third = m_dir.filePath(QStringLiteral("third.log"));
+        for (const QString &target : {first, second, third}) {
+            QFile::remove(target);
+        }
+        QVERIFY(LogImport::write(*plan, first));
+        QVERIFY(LogImport::write(*plan, second));
+        QVERIFY(LogImport::write(*again, third));
+        QCOMPARE(readFileBytes(second), readFileBytes(first));
+        QCOMPARE(readFileBytes(third), readFileBytes(first));
+        // The preview is the log's first records.
+        const Veltrane::Result<QByteArray> preview = LogImport::preview(*plan, 2);
+        QVERIFY(preview);
+        QVERIFY(readFileBytes(first).startsWith(*preview));
+        QCOMPARE(preview->count("\r\n"), 2 * LineCount);
+    }
+
     // A reading's column changed by hand takes that column's unit with it.
     void aChangedColumnBringsItsUnit()
     {
