@@ -121,6 +121,21 @@ private Q_SLOTS:
             reading);
     }
 
+    // The manual's table of readings names the units the code writes them in.
+    void theManualsTableIsTheCodes()
+    {
+        QFile manual(fixturesFolder() + QStringLiteral("/../../docs/manual.md"));
+        QVERIFY(manual.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(manual.readAll());
+        for (int r = 0; r < Veltrane::LogRecord::ReadingCount; ++r) {
+            const QString row =
+                QStringLiteral("\n| %1 | %2 |")
+                    .arg(QLatin1String(Veltrane::LogRecord::ReadingNames.at(std::size_t(r))),
+                         Veltrane::ReadingTable::unitOf(r));
+            QVERIFY2(text.contains(row), qPrintable(row));
+        }
+    }
+
     // Units as loggers write them, and what a value in each becomes in its reading's unit.
     void unitsConvertToTheReadings_data()
     {
