@@ -72,6 +72,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -621,36 +622,65 @@ void exportSpeed(int rounds)
 void importSpeed(int rounds)
 {
     QTemporaryDir folder;
-    const QString csv = folder.filePath(QStringLiteral("obd-app.csv"));
+    QByteArray text;
     {
         const QByteArray sample = Veltrane::SampleLogs::obdAppCsv(1000);
         const int records = int(100e6 / (double(sample.size()) / 1000.0));
-        QFile file(csv);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(Veltrane::SampleLogs::obdAppCsv(records)) < 0) {
-            qFatal("cannot write %s", qPrintable(csv));
+        text = Veltrane::SampleLogs::obdAppCsv(records);
+    }
+    // The same rows with most cells of two rows in three left blank, as channels logged at a
+    // lower rate leave them; and the same text in UTF-16 with its byte order mark.
+    QByteArray sparse;
+    {
+        const QList<QByteArray> lines = text.split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i == 0 || i % 3 == 0 || lines[i].isEmpty()) {
+                sparse += lines[i];
+            } else {
+                const QList<QByteArray> cells = lines[i].split(',');
+                for (qsizetype c = 0; c < cells.size(); ++c) {
+                    sparse += (c < 3 ? cells[c] : QByteArray()) + (c + 1 < cells.size() ? "," : "");
+                }
+            }
+            sparse += '\n';
         }
     }
-    wcLinesMs(csv); // into the page cache
-    const QString target = folder.filePath(QStringLiteral("obd-app.log"));
-    std::vector<double> rates;
-    for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer time;
-        time.start();
-        auto plan = Veltrane::LogImport::inspect(csv);
-        if (!plan) {
-            qFatal("cannot import: %s", qPrintable(plan.error()));
+    QStringEncoder utf16(QStringConverter::Utf16LE);
+    QByteArray wide = QByteArray("\xFF\xFE") + QByteArray(utf16(QString::fromUtf8(text)));
+    for (const auto &[name, bytes, what] :
+         {std::tuple("obd-app.csv", &text, "import of a 100 MB OBD app CSV"),
+          std::tuple("sparse.csv", &sparse, "  the same, two rows in three mostly blank (held)"),
+          std::tuple("wide.csv", &wide, "  the same text in UTF-16 (200 MB)")}) {
+        const QString csv = folder.filePath(QLatin1String(name));
+        {
+            QFile file(csv);
+            if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) < 0) {
+                qFatal("cannot write %s", qPrintable(csv));
+            }
         }
-        const auto written = Veltrane::LogImport::write(*plan, target);
-        const double seconds = double(time.nsecsElapsed()) / 1e9;
-        if (!written) {
-            qFatal("import failed: %s", qPrintable(written.error()));
+        wcLinesMs(csv); // into the page cache
+        const QString target = folder.filePath(QStringLiteral("imported.log"));
+        std::vector<double> rates;
+        for (int round = 0; round < rounds; ++round) {
+            QFile::remove(target);
+            QElapsedTimer time;
+            time.start();
+            auto plan = Veltrane::LogImport::inspect(csv);
+            if (!plan) {
+                qFatal("cannot import: %s", qPrintable(plan.error()));
+            }
+            const auto written = Veltrane::LogImport::write(*plan, target);
+            const double seconds = double(time.nsecsElapsed()) / 1e9;
+            if (!written) {
+                qFatal("import of %s failed: %s", name, qPrintable(written.error()));
+            }
+            rates.push_back(double(QFileInfo(csv).size()) / 1e6 / seconds);
         }
-        rates.push_back(double(QFileInfo(csv).size()) / 1e6 / seconds);
+        std::sort(rates.begin(), rates.end());
+        std::printf("%-58s %9.0f MB/s of input (median of %d)\n", what, rates[rates.size() / 2],
+                    rounds);
+        QFile::remove(csv);
     }
-    std::sort(rates.begin(), rates.end());
-    std::printf("%-58s %9.0f MB/s of input (median of %d)\n", "import of a 100 MB OBD app CSV",
-                rates[rates.size() / 2], rounds);
 }
 
 // A program run to its end: its wall-clock time and its peak resident memory.

@@ -34,9 +34,10 @@ int runCommandLineImport(const CommandLineRequest &request)
     }
     std::fprintf(stderr, "%s: %s is %s\n", ProgramName, qPrintable(request.importSource),
                  qPrintable(plan->map.form()));
-    std::fprintf(stderr, "%s: its first record was logged at %s (%s)\n", ProgramName,
-                 qPrintable(plan->start().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))),
-                 qPrintable(LogImport::startBaseText(plan->startBase())));
+    if (const Result<LogImport::FirstTime> first = LogImport::firstTime(*plan); first) {
+        std::fprintf(stderr, "%s: its first record was logged at %s (%s)\n", ProgramName,
+                     qPrintable(first->dateLine), qPrintable(first->from));
+    }
     for (const QString &note : plan->map.conversionNotes()) {
         std::fprintf(stderr, "%s: converted %s\n", ProgramName, qPrintable(note));
     }

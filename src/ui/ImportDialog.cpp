@@ -81,10 +81,10 @@ ImportDialog::ImportDialog(LogImport::Plan &plan, QWidget *parent, AskMapPath as
     m_conversions->setObjectName(QStringLiteral("conversions"));
     m_conversions->setWordWrap(true);
     layout->addWidget(m_conversions);
-    const QString startFrom = LogImport::startBaseText(plan.startBase());
+    const Result<LogImport::FirstTime> first = LogImport::firstTime(plan);
     auto *start = new QLabel(
-        tr("The first record is logged at %1 (%2).")
-            .arg(plan.start().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), startFrom),
+        first ? tr("The first record is logged at %1 (%2).").arg(first->dateLine, first->from)
+              : QString(),
         this);
     start->setObjectName(QStringLiteral("start"));
     start->setWordWrap(true);

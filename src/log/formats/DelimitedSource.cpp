@@ -31,6 +31,14 @@ bool isNumberText(QByteArrayView cell)
     return digit;
 }
 
+// A number, or a date or a time ("14-Nov-2026 08:12:03"): what a row of readings holds and a
+// units row does not. A unit may hold a digit ("O2", "1/min"), not two.
+bool isDatum(QByteArrayView cell)
+{
+    return isNumberText(cell) || std::count_if(cell.begin(), cell.end(),
+                                               [](char c) { return c >= '0' && c <= '9'; }) >= 2;
+}
+
 QByteArrayView trimmed(QByteArrayView cell)
 {
     while (!cell.isEmpty() && (cell.front() == ' ' || cell.front() == '\t')) {
@@ -364,11 +372,13 @@ bool DelimitedSource::looksLikeHeader(const std::vector<QByteArrayView> &fields)
         const auto filled = std::count_if(row.begin(), row.end(),
                                           [](QByteArrayView cell) { return !cell.isEmpty(); });
         const auto words = std::count_if(row.begin(), row.end(), isWord);
-        if (std::any_of(row.begin(), row.end(), isNumberText)) {
-            fits = words * 2 < filled;
+        const bool digits = std::any_of(row.begin(), row.end(), isDatum);
+        // A row with a datum or no word at all ("-", blanks) is a row of readings.
+        if (digits || words == 0) {
+            fits = words * 2 < std::max<qsizetype>(filled, 1);
             break;
         }
-        // No number: a units row only if as wide as the header.
+        // Words alone: a units row only if right under the header and as wide as it.
         if (look > 0 || row.size() != fields.size()) {
             fits = false;
             break;
@@ -407,7 +417,7 @@ Result<> DelimitedSource::readHeader()
             for (const QByteArrayView field : fields) {
                 m_columns.push_back(columnOfHeader(QString::fromUtf8(field)));
             }
-            // A units row stands under the header when it holds no number at all.
+            // A units row stands under the header when it holds no number, date or time.
             const qsizetype afterHeader = m_position;
             const qint64 afterHeaderLine = m_line;
             std::vector<QByteArrayView> units;
@@ -417,7 +427,7 @@ Result<> DelimitedSource::readHeader()
             }
             const bool anyText = std::any_of(units.begin(), units.end(),
                                              [](QByteArrayView u) { return !u.isEmpty(); });
-            const bool anyNumber = std::any_of(units.begin(), units.end(), isNumberText);
+            const bool anyNumber = std::any_of(units.begin(), units.end(), isDatum);
             if (*unitsRow && anyText && !anyNumber) {
                 m_hasUnitsRow = true;
                 for (std::size_t c = 0; c < units.size() && c < m_columns.size(); ++c) {

@@ -142,6 +142,7 @@ void ImportMap::setColumn(int reading, int column, const Columns &columns)
                     source != nullptr ? importUnitOf(source->unit, source->name)
                                       : ImportUnit::Unknown,
                     source != nullptr ? source->name : QString());
+    m_unitTexts.at(std::size_t(reading)) = source != nullptr ? source->unit : QString();
 }
 
 void ImportMap::setUnit(int reading, ImportUnit unit, const Columns &columns)
@@ -154,6 +155,8 @@ void ImportMap::setUnit(int reading, ImportUnit unit, const Columns &columns)
     setColumnInUnit(reading, c,
                     unit == ImportUnit::Unknown ? importUnitOf(source.unit, source.name) : unit,
                     source.name);
+    m_unitTexts.at(std::size_t(reading)) =
+        unit == ImportUnit::Unknown ? source.unit : unitText(unit);
 }
 
 QString ImportMap::mapText(const Columns &columns) const
@@ -303,6 +306,9 @@ Result<> ImportMap::readMapText(const QString &text, const Columns &columns)
         }
         setColumnInUnit(r, column, column == NoColumn ? ImportUnit::Unknown : unitOf(column),
                         column == NoColumn ? QString() : columns[std::size_t(column)].name);
+        m_unitTexts.at(std::size_t(r)) = column == NoColumn    ? QString()
+                                         : !unitText.isEmpty() ? unitText
+                                                               : columns[std::size_t(column)].unit;
     }
     return {};
 }
@@ -324,11 +330,17 @@ QStringList ImportMap::asGivenNotes() const
     QStringList notes;
     for (int r = 0; r < ReadingCount; ++r) {
         const ImportUnit wanted = ReadingTable::readings().at(std::size_t(r)).unit;
-        if (conversion(r).isNone() && column(r) != NoColumn &&
-            unitFound(r) != ImportUnit::Unknown && unitFound(r) != wanted) {
+        if (!conversion(r).isNone() || column(r) == NoColumn) {
+            continue;
+        }
+        // A unit known to differ, or one this player does not know at all ("g/s").
+        const QString found = unitFound(r) != ImportUnit::Unknown
+                                  ? (unitFound(r) != wanted ? unitText(unitFound(r)) : QString())
+                                  : m_unitTexts.at(std::size_t(r)).trimmed();
+        if (!found.isEmpty()) {
             notes.append(tr("%1: %2 written as given (read in %3)")
-                             .arg(QLatin1String(LogRecord::ReadingNames.at(std::size_t(r))),
-                                  unitText(unitFound(r)), unitText(wanted)));
+                             .arg(QLatin1String(LogRecord::ReadingNames.at(std::size_t(r))), found,
+                                  unitText(wanted)));
         }
     }
     return notes;

@@ -77,6 +77,8 @@ private:
     std::array<int, LogRecord::ReadingCount> m_columns{};
     std::array<UnitConversion, LogRecord::ReadingCount> m_conversions{};
     std::array<ImportUnit, LogRecord::ReadingCount> m_units{};
+    // The unit each reading's column says it is in, as it says it.
+    std::array<QString, LogRecord::ReadingCount> m_unitTexts{};
     int m_timeColumn = NoColumn;
     ImportUnit m_timeUnit = ImportUnit::Seconds;
     std::optional<QDateTime> m_start;

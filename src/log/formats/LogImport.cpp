@@ -480,6 +480,19 @@ Result<QByteArray> LogImport::preview(Plan &plan, qint64 records)
     return written;
 }
 
+Result<LogImport::FirstTime> LogImport::firstTime(Plan &plan)
+{
+    const Result<QByteArray> first = preview(plan, 1);
+    if (!first) {
+        return first.failure();
+    }
+    const QString line = QString::fromLatin1(first->left(first->indexOf('\r')));
+    // A time column of whole dates and times dates the rows itself.
+    const bool fromStart =
+        line.startsWith(plan.start().toString(QStringLiteral("yyyy/MM/dd HH:mm")));
+    return FirstTime{line, fromStart ? startBaseText(plan.startBase()) : tr("as its rows say")};
+}
+
 Result<qint64> LogImport::convert(Plan &plan, const std::function<bool(const QByteArray &)> &flush,
                                   const std::function<QString()> &flushError,
                                   const Progress &progress, qint64 mostRecords)

@@ -74,6 +74,13 @@ public:
                                 TargetNaming naming = TargetNaming::ByUser);
     // The first records the plan would write, as the log would hold them, for a preview.
     static Result<QByteArray> preview(Plan &plan, qint64 records);
+    // When the first record was logged, as its line 1 will say, and where that comes from: the
+    // plan's start (startBaseText()), or the rows' own dates and times.
+    struct FirstTime {
+        QString dateLine;
+        QString from;
+    };
+    static Result<FirstTime> firstTime(Plan &plan);
 
 private:
     // Brings the source's rows in, at most mostRecords of them, handing the log's text to

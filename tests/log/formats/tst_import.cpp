@@ -329,6 +329,17 @@ private Q_SLOTS:
                       {"-", "850", "12", "-", "-", "-", "-", "-", "-", "3531", "-", "-", "-"}) +
                    record("2026/11/14 08:12:04.020",
                           {"-", "860", "15", "-", "-", "-", "-", "-", "-", "3532", "-", "-", "-"});
+        // The first row under the header holds no number, only a time and "-".
+        QTest::newRow("a first row without a number")
+            << "late.csv"
+            << QByteArray("Device Time,Engine RPM(rpm)\n14-Nov-2026 08:12:03.000,-\n"
+                          "14-Nov-2026 08:12:03.225,900\n")
+            << ""
+            << "an OBD phone app's CSV" << QStringList()
+            << record("2026/11/14 08:12:03.000",
+                      {"-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-"}) +
+                   record("2026/11/14 08:12:03.225",
+                          {"-", "900", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-"});
         QTest::newRow("names no map knows, given by a map file")
             << "odd.csv" << QByteArray("Stamp,Motor,Temp\n0.0,800,68\n0.5,810,70\n")
             << "# made for odd.csv\nTime = Stamp\nRPM = Motor\nWater = Temp ; F\n"
