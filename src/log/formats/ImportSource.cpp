@@ -14,12 +14,15 @@ namespace {
 
 bool isUtf8(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringConverter::Utf8);
-    // The first megabyte tells: a logger writes one encoding throughout. (A text with bytes
-    // of value 0 is not text at all, which the reader says; not this.)
-    const QString decoded =
-        utf8.decode(QByteArrayView(bytes).sliced(0, std::min<qsizetype>(bytes.size(), 1 << 20)));
-    return !utf8.hasError();
+    // The first megabyte tells: a logger writes one encoding throughout. It is cut before a
+    // character that starts past it, not inside one. (A text with bytes of value 0 is not text
+    // at all, which the reader says; not this.)
+    qsizetype cut = std::min<qsizetype>(bytes.size(), 1 << 20);
+    while (cut > 0 && cut < bytes.size() &&
+           (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return QByteArrayView(bytes).first(cut).isValidUtf8();
 }
 
 QString fromWindows1252(const QByteArray &bytes)
