@@ -583,6 +583,46 @@ private Q_SLOTS:
 
     // --import brings a log in with no display at all; a source it cannot read, or a log already
     // there under the default name, writes nothing.
+    // Other loggers' real logs, as a user brings them in: each imports with its markers as
+    // marks, and the log written opens in the player (a snapshot of its last record).
+    void realLogsImportAndOpen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("marks");
+        QTest::newRow("v1 with markers") << "mlgconv_markers.mlg" << 9;
+        QTest::newRow("v2 with a field of another type") << "mlgconv_v2.mlg" << 0;
+        QTest::newRow("a tuning suite's .msl") << "megasquirt1_ms_test.msl" << 0;
+    }
+
+    void realLogsImportAndOpen()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, marks);
+        QTemporaryDir folder;
+        const QString source = folder.filePath(name);
+        QVERIFY(QFile::copy(fixture(QStringLiteral("realworld/%1").arg(name).toUtf8().constData()),
+                            source));
+        const QString program =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-log-player");
+        const ProgramRun imported =
+            runProgram(program, QStringList{"--import", source}, folder.path());
+        QVERIFY(imported.finished);
+        QCOMPARE(imported.exitCode, 0);
+        const QString log = folder.filePath(QFileInfo(name).completeBaseName() + ".log");
+        QFile kept(log + QStringLiteral(".marks"));
+        QCOMPARE(kept.exists(), marks > 0);
+        if (marks > 0) {
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll().count('\n'), marks + 1);
+        }
+        const ProgramRun opened =
+            runProgram(program, QStringList{"--snapshot", "end", folder.filePath("last.png"), log},
+                       folder.path());
+        QVERIFY(opened.finished);
+        QVERIFY2(opened.exitCode == 0, qPrintable(opened.standardError));
+        QVERIFY(QFileInfo(folder.filePath("last.png")).size() > 0);
+    }
+
     void importsWithoutADisplay_data()
     {
         QTest::addColumn<QByteArray>("source");
