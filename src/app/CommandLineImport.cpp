@@ -38,6 +38,9 @@ int runCommandLineImport(const CommandLineRequest &request)
         std::fprintf(stderr, "%s: its first record was logged at %s (%s)\n", ProgramName,
                      qPrintable(first->dateLine), qPrintable(first->from));
     }
+    std::fprintf(
+        stderr, "%s: took %s\n", ProgramName,
+        qPrintable(plan->map.columnNotes(plan->source->columns()).join(QStringLiteral(", "))));
     for (const QString &note : plan->map.conversionNotes()) {
         std::fprintf(stderr, "%s: converted %s\n", ProgramName, qPrintable(note));
     }

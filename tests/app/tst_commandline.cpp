@@ -639,6 +639,7 @@ private Q_SLOTS:
             << "^veltrane-log-player: [^\n]*pull.csv is a CSV of channels with a time column\n"
                "veltrane-log-player: its first record was logged at 2026/11/14 09:00:00.000 "
                "\\(from the map\\)\n"
+               "veltrane-log-player: took Speed from \"Speed\", RPM from \"RPM\"\n"
                "veltrane-log-player: converted Speed: mph to km/h\n"
                "veltrane-log-player: no column for [^\n]*\n$";
         QTest::newRow("under another name")

@@ -346,6 +346,19 @@ QStringList ImportMap::asGivenNotes() const
     return notes;
 }
 
+QStringList ImportMap::columnNotes(const Columns &columns) const
+{
+    QStringList notes;
+    for (int r = 0; r < ReadingCount; ++r) {
+        if (column(r) != NoColumn) {
+            notes << tr("%1 from \"%2\"")
+                         .arg(QLatin1String(LogRecord::ReadingNames.at(std::size_t(r))),
+                              columns.at(std::size_t(column(r))).name);
+        }
+    }
+    return notes;
+}
+
 QStringList ImportMap::missingReadings() const
 {
     QStringList missing;

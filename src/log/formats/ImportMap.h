@@ -69,6 +69,8 @@ public:
     QStringList asGivenNotes() const;
     // The readings the source has no column for.
     QStringList missingReadings() const;
+    // "RPM from \"Engine Speed\"", one a reading that has a column.
+    QStringList columnNotes(const Columns &columns) const;
 
 private:
     void setColumnInUnit(int reading, int column, ImportUnit unit, const QString &name);

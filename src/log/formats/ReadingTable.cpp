@@ -96,6 +96,8 @@ ImportUnit importUnitOf(const QString &unit, const QString &name)
         {"%", ImportUnit::Percent},
         {"pct", ImportUnit::Percent},
         {"percent", ImportUnit::Percent},
+        {"dutycycle", ImportUnit::Percent},
+        {"duty", ImportUnit::Percent},
         {"rpm", ImportUnit::Rpm},
         {"1/min", ImportUnit::Rpm},
         {"r/min", ImportUnit::Rpm},
