@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -95,7 +96,9 @@ ImportDialog::ImportDialog(LogImport::Plan &plan, QWidget *parent, AskMapPath as
     m_preview = new QTableWidget(this);
     m_preview->setObjectName(QStringLiteral("preview"));
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_preview->setMinimumHeight(140);
+    m_preview->setMinimumHeight(160);
+    // Rows as tall as their text, so that more of the thirteen show.
+    m_preview->verticalHeader()->setDefaultSectionSize(m_preview->fontMetrics().height() + 6);
     layout->addWidget(m_preview, 1);
     showConversions();
 
