@@ -121,10 +121,18 @@ private Q_SLOTS:
             reading);
     }
 
-    // The manual's table of readings names the units the code writes them in.
-    void theManualsTableIsTheCodes()
+    // The README's and the manual's tables of readings name the units the code writes them in.
+    void theTablesOfReadingsAreTheCodes_data()
     {
-        QFile manual(fixturesFolder() + QStringLiteral("/../../docs/manual.md"));
+        QTest::addColumn<QString>("document");
+        QTest::newRow("README") << "README.md";
+        QTest::newRow("manual") << "docs/manual.md";
+    }
+
+    void theTablesOfReadingsAreTheCodes()
+    {
+        QFETCH(QString, document);
+        QFile manual(fixturesFolder() + QStringLiteral("/../../") + document);
         QVERIFY(manual.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(manual.readAll());
         for (int r = 0; r < Veltrane::LogRecord::ReadingCount; ++r) {
