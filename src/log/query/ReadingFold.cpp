@@ -233,6 +233,20 @@ void KeptRecords::append(const KeptRecords &after)
     }
 }
 
+namespace {
+
+Failure tooManyKept()
+{
+    return Failure{QCoreApplication::translate(
+                       "Veltrane::ReadingFold",
+                       "More than %1 records would be kept, more than memory holds well: select "
+                       "a span in the strips, or give a condition that keeps fewer.")
+                       .arg(QLocale().toString(KeptRecords::MostRecords)),
+                   FailureKind::Malformed};
+}
+
+} // namespace
+
 Result<KeptRecords> keepRecords(const ScanStart &start, RecordFilter filter,
                                 const Progress &progress)
 {
@@ -244,10 +258,13 @@ Result<KeptRecords> keepRecords(const ScanStart &start, RecordFilter filter,
         } else {
             kept.skip();
         }
-        return true;
+        return qint64(kept.size()) <= KeptRecords::MostRecords;
     };
     if (const Result<> read = RecordScan::readAll(start, progress, visit); !read) {
         return read.failure();
+    }
+    if (qint64(kept.size()) > KeptRecords::MostRecords) {
+        return tooManyKept();
     }
     return kept;
 }
@@ -264,10 +281,13 @@ struct KeptPart {
     KeptRecords kept;
     RecordFilter filter;
     bool settled = false;
+    // More undecided records than a part may hold, or more kept than any read keeps.
+    bool overflowed = false;
 };
 
 // Reads part's records; the first part of a span is settled from its start.
-Result<> keepPart(const ScanStart &start, KeptPart &part, const Progress &progress)
+Result<> keepPart(const ScanStart &start, KeptPart &part, const Progress &progress,
+                  qint64 undecidedAtMost)
 {
     const std::optional<TransientRule> rule = part.filter.transientRule();
     part.settled = part.settled || !rule.has_value();
@@ -281,7 +301,12 @@ Result<> keepPart(const ScanStart &start, KeptPart &part, const Progress &progre
             } else {
                 part.kept.skip();
             }
-            return true;
+            part.overflowed = qint64(part.kept.size()) > KeptRecords::MostRecords;
+            return !part.overflowed;
+        }
+        if (qint64(part.undecided.size()) >= undecidedAtMost) {
+            part.overflowed = true;
+            return false;
         }
         part.undecided.emplace_back(record, readings);
         if (sinceReading) {
@@ -299,7 +324,7 @@ Result<> keepPart(const ScanStart &start, KeptPart &part, const Progress &progre
 
 Result<KeptRecords> keepRecordsInParts(const std::vector<ScanStart> &parts,
                                        const RecordFilter &filter, const Progress &progress,
-                                       qint64 expectedRecords)
+                                       qint64 expectedRecords, qint64 undecidedAtMost)
 {
     std::vector<KeptPart> kept(parts.size(), KeptPart{{}, {}, filter, false});
     if (kept.empty()) {
@@ -318,15 +343,19 @@ Result<KeptRecords> keepRecordsInParts(const std::vector<ScanStart> &parts,
     const Progress others = [&stop](int) { return !stop.load(std::memory_order_relaxed); };
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < parts.size(); ++i) {
-        threads.emplace_back([&, i] { results[i] = keepPart(parts[i], kept[i], others); });
+        threads.emplace_back(
+            [&, i] { results[i] = keepPart(parts[i], kept[i], others, undecidedAtMost); });
     }
-    results[0] = keepPart(parts[0], kept[0], [&](int percent) {
-        const bool goOn = progress(percent);
-        if (!goOn) {
-            stop.store(true, std::memory_order_relaxed);
-        }
-        return goOn;
-    });
+    results[0] = keepPart(
+        parts[0], kept[0],
+        [&](int percent) {
+            const bool goOn = !progress || progress(percent);
+            if (!goOn) {
+                stop.store(true, std::memory_order_relaxed);
+            }
+            return goOn;
+        },
+        undecidedAtMost);
     for (std::thread &thread : threads) {
         thread.join();
     }
@@ -334,6 +363,17 @@ Result<KeptRecords> keepRecordsInParts(const std::vector<ScanStart> &parts,
         if (!result) {
             return result.failure();
         }
+    }
+    if (kept.front().overflowed) {
+        return tooManyKept();
+    }
+    // A part whose rule's reading stayed away too long: the span read again in one piece, from
+    // its first part's start to its last part's end.
+    if (std::any_of(kept.begin(), kept.end(),
+                    [](const KeptPart &part) { return part.overflowed; })) {
+        ScanStart whole = parts.front();
+        whole.endRecord = parts.back().endRecord;
+        return keepRecords(whole, filter, progress);
     }
     // Each part's first records are decided by the rule as the part before left it; after them
     // the part's own rule stands as that one would.
@@ -351,6 +391,9 @@ Result<KeptRecords> keepRecordsInParts(const std::vector<ScanStart> &parts,
         if (kept[i].settled) {
             going = std::move(kept[i].filter);
         }
+    }
+    if (qint64(all.size()) > KeptRecords::MostRecords) {
+        return tooManyKept();
     }
     return all;
 }

@@ -131,6 +131,9 @@ public:
     // Makes room for records, so that a long read does not copy what it kept as it grows.
     void reserve(qint64 records);
 
+    // The most records kept, about 1.2 GB of memory: more is refused with a reason.
+    static constexpr qint64 MostRecords = 20000000;
+
     std::size_t size() const { return m_records.size(); }
     const std::vector<qint64> &records() const { return m_records; }
     const std::vector<float> &readings(int reading) const
@@ -157,9 +160,13 @@ Result<KeptRecords> keepRecords(const ScanStart &start, RecordFilter filter,
 // its own (the first on the calling thread, which alone is told the progress): the records kept
 // are those one read of them all would keep, the transient rule's included. expectedRecords, the
 // records the log is known to hold, makes room for them before they are read.
+// A part holds at most undecidedAtMost records whole; one that would hold more (its rule's
+// reading long absent) has the span read again in one piece.
+inline constexpr qint64 UndecidedAtMost = 250000;
 Result<KeptRecords> keepRecordsInParts(const std::vector<ScanStart> &parts,
                                        const RecordFilter &filter, const Progress &progress,
-                                       qint64 expectedRecords = 0);
+                                       qint64 expectedRecords = 0,
+                                       qint64 undecidedAtMost = UndecidedAtMost);
 
 // What a cell holds of the records that fell in it: how many, and of the Z reading (of those
 // whose Z is a number) how many, the sum and sum of squares, the lowest and the highest.

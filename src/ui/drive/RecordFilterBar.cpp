@@ -134,6 +134,18 @@ void RecordFilterBar::apply()
     });
 }
 
+void RecordFilterBar::markStale()
+{
+    m_stale = true;
+    m_reading.reset();
+    m_readInto.reset();
+    if (m_kept) {
+        m_kept.reset();
+        m_status->clear();
+        Q_EMIT keptChanged();
+    }
+}
+
 void RecordFilterBar::applyIfStale()
 {
     if (m_stale) {

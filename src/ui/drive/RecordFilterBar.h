@@ -45,8 +45,8 @@ public:
     void apply();
     // Reads them when the log changed since they were read.
     void applyIfStale();
-    // The log changed: the records kept are of the one before.
-    void markStale() { m_stale = true; }
+    // The log changed: the records kept are of the one before, and go; a read of them stops.
+    void markStale();
     // Waits for the read, for the tests.
     void finishReading();
     // The records last kept; none before a read ends.

@@ -281,14 +281,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("condition");
         QTest::addColumn<int>("skip");
         QTest::addColumn<QList<qint64>>("bounds");
-        QTest::newRow("no rule, two parts") << "A/F > 130" << -1 << QList<qint64>{1, 2500, 5001};
-        QTest::newRow("rule, two parts") << "" << 5 << QList<qint64>{1, 2500, 5001};
+        QTest::addColumn<qint64>("undecidedAtMost");
+        const qint64 Enough = Veltrane::UndecidedAtMost;
+        QTest::newRow("no rule, two parts")
+            << "A/F > 130" << -1 << QList<qint64>{1, 2500, 5001} << Enough;
+        QTest::newRow("rule, two parts") << "" << 5 << QList<qint64>{1, 2500, 5001} << Enough;
         QTest::newRow("rule, four parts")
-            << "RPM > 1000" << 3 << QList<qint64>{1, 7, 2000, 2013, 5001};
+            << "RPM > 1000" << 3 << QList<qint64>{1, 7, 2000, 2013, 5001} << Enough;
         QTest::newRow("rule skipping more than a part")
-            << "" << 40 << QList<qint64>{1, 1500, 1520, 5001};
+            << "" << 40 << QList<qint64>{1, 1500, 1520, 5001} << Enough;
         QTest::newRow("rule over a part without its reading")
-            << "" << 2 << QList<qint64>{1, 3000, 3100, 5001};
+            << "" << 2 << QList<qint64>{1, 3000, 3100, 5001} << Enough;
+        QTest::newRow("a part that would hold too much whole: read again in one piece")
+            << "" << 40 << QList<qint64>{1, 1500, 1520, 5001} << qint64(5);
     }
 
     void partsKeepWhatOneReadKeeps()
@@ -296,6 +301,7 @@ private Q_SLOTS:
         QFETCH(QString, condition);
         QFETCH(int, skip);
         QFETCH(QList<qint64>, bounds);
+        QFETCH(qint64, undecidedAtMost);
         std::vector<ReadingValues> records = randomRecords(5000, 47);
         // Records 3000 to 3099 hold no TPS.
         for (std::size_t i = 2999; i < 3099; ++i) {
@@ -317,7 +323,7 @@ private Q_SLOTS:
             parts.push_back({path, bounds[i], bounds[i + 1], {}, Veltrane::EveryReading});
         }
         const Veltrane::Result<Veltrane::KeptRecords> inParts =
-            Veltrane::keepRecordsInParts(parts, filter, always);
+            Veltrane::keepRecordsInParts(parts, filter, always, 0, undecidedAtMost);
         QVERIFY2(inParts, qPrintable(inParts.error()));
         QCOMPARE(inParts->recordsRead(), qint64(records.size()));
         QCOMPARE(inParts->records(), whole->records());
