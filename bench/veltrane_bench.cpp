@@ -144,6 +144,48 @@ void printPercentiles(const char *what, std::vector<qint64> samples)
                 at(0.5), at(0.99), at(1.0), samples.size());
 }
 
+// A 10 ms timer on the GUI thread that notes how late each of its ticks comes, for the work on
+// a worker not to hold the window up; onTick runs at each tick after the note.
+class TickLateness {
+public:
+    explicit TickLateness(std::function<void()> onTick = {})
+    {
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_ticker, &QTimer::timeout, &m_ticker, [this, onTick] {
+            m_lateness.push_back(std::max<qint64>(0, m_sinceTick.nsecsElapsed() - 10000000));
+            m_sinceTick.restart();
+            if (onTick) {
+                onTick();
+            }
+        });
+    }
+    void start()
+    {
+        m_sinceTick.start();
+        m_ticker.start(10);
+    }
+    void stop() { m_ticker.stop(); }
+    std::vector<qint64> &lateness() { return m_lateness; }
+
+private:
+    QTimer m_ticker;
+    QElapsedTimer m_sinceTick;
+    std::vector<qint64> m_lateness;
+};
+
+// "  GUI timer lateness meanwhile   0.20 ms median, 6.50 ms at most".
+void printLateness(std::vector<qint64> lateness)
+{
+    if (lateness.empty()) {
+        std::printf("%-58s no ticks\n", "  GUI timer lateness meanwhile");
+        return;
+    }
+    std::sort(lateness.begin(), lateness.end());
+    std::printf("%-58s %9.2f ms median, %.2f ms at most\n", "  GUI timer lateness meanwhile",
+                microseconds(lateness[lateness.size() / 2]) / 1000,
+                microseconds(lateness.back()) / 1000);
+}
+
 template <typename Step> std::vector<qint64> timeEach(int count, Step step)
 {
     std::vector<qint64> samples;
@@ -806,37 +848,27 @@ void driveChart(int records, int rounds)
     std::printf("%-58s %9.1f MB\n", "log", double(QFileInfo(log).size()) / 1e6);
     const double wc = wcLinesMs(log);
     std::vector<double> builds;
-    std::vector<qint64> lateness;
+    TickLateness ticks;
     DriveSummary summary;
     for (int round = 0; round < rounds; ++round) {
         SummaryBuilder builder(summary);
         QEventLoop loop;
         QObject::connect(&builder, &SummaryBuilder::finished, &loop, &QEventLoop::quit);
-        QElapsedTimer sinceTick;
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
-            lateness.push_back(std::max<qint64>(0, sinceTick.nsecsElapsed() - 10000000));
-            sinceTick.restart();
-        });
         QElapsedTimer time;
         time.start();
-        sinceTick.start();
-        ticker.start(10);
+        ticks.start();
         builder.rebuild([&log](qint64 first) {
             return std::optional<ScanStart>(
                 ScanStart{log, first, std::numeric_limits<qint64>::max(), {}, EveryReading});
         });
         loop.exec();
+        ticks.stop();
         builds.push_back(double(time.nsecsElapsed()) / 1e6);
     }
     std::printf("%-58s %9.1f ms (wc -l %.1f ms: %.2f times)\n",
                 "summary of every reading, built on the worker", median(builds), wc,
                 median(builds) / wc);
-    std::sort(lateness.begin(), lateness.end());
-    std::printf("%-58s %9.2f ms median, %.2f ms at most\n", "  GUI timer lateness meanwhile",
-                microseconds(lateness[lateness.size() / 2]) / 1000,
-                microseconds(lateness.back()) / 1000);
+    printLateness(ticks.lateness());
     std::printf("%-58s %9.3f bytes a record (%lld records)\n", "  summary memory, 13 readings",
                 double(summary.heapBytes()) / double(summary.recordCount()),
                 static_cast<long long>(summary.recordCount()));
@@ -971,35 +1003,25 @@ void driveTable(int records, int rounds)
         drive.pages().setCurrentIndex(page);
         filter.finishReading();
         std::vector<double> times;
-        std::vector<qint64> lateness;
+        TickLateness ticks;
         for (int round = 0; round < rounds; ++round) {
             QEventLoop loop;
             // Queued, so that the page has drawn before the loop ends.
             const QMetaObject::Connection done =
                 QObject::connect(&filter, &RecordFilterBar::keptChanged, &loop, &QEventLoop::quit,
                                  Qt::QueuedConnection);
-            QElapsedTimer sinceTick;
-            QTimer ticker;
-            ticker.setTimerType(Qt::PreciseTimer);
-            QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
-                lateness.push_back(std::max<qint64>(0, sinceTick.nsecsElapsed() - 10000000));
-                sinceTick.restart();
-            });
             QElapsedTimer time;
             time.start();
-            sinceTick.start();
-            ticker.start(10);
+            ticks.start();
             filter.apply();
             loop.exec();
+            ticks.stop();
             QObject::disconnect(done);
             times.push_back(double(time.nsecsElapsed()) / 1e6);
         }
         std::printf("%-58s %9.1f ms (wc -l %.1f ms: %.2f times)\n", what, median(times), wc,
                     median(times) / wc);
-        std::sort(lateness.begin(), lateness.end());
-        std::printf("%-58s %9.2f ms median, %.2f ms at most\n", "  GUI timer lateness meanwhile",
-                    microseconds(lateness[lateness.size() / 2]) / 1000,
-                    microseconds(lateness.back()) / 1000);
+        printLateness(ticks.lateness());
     }
     std::printf("%-58s %9.1f bytes a record (%lld records)\n", "records kept in memory",
                 double(filter.kept()->heapBytes()) / double(filter.kept()->size()),
@@ -1064,19 +1086,12 @@ void tenMillion()
     const QString log = longLog(folder, int(Records), 100);
     Bench bench;
     Veltrane::LogPlayer &player = bench.window.player();
-    std::vector<qint64> lateness;
     std::vector<qint64> steps;
     const std::size_t entries = std::size_t((Records + Veltrane::RecordIndex::RecordsPerEntry - 1) /
                                             Veltrane::RecordIndex::RecordsPerEntry);
     bool indexed = false;
-    QElapsedTimer sinceTick;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
-        lateness.push_back(std::max<qint64>(0, sinceTick.nsecsElapsed() - 10000000));
-        sinceTick.restart();
-        if (lateness.size() % 5 == 0) {
+    TickLateness ticks([&] {
+        if (ticks.lateness().size() % 5 == 0) {
             QElapsedTimer step;
             step.start();
             player.readNext();
@@ -1087,15 +1102,14 @@ void tenMillion()
     QElapsedTimer indexing;
     indexing.start();
     bench.load(log);
-    sinceTick.start();
-    ticker.start();
+    ticks.start();
     while (!indexed && indexing.elapsed() < 300000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    ticker.stop();
+    ticks.stop();
     std::printf("%-58s %9.1f ms\n", "indexing 10,000,000 records with the window open",
                 double(indexing.nsecsElapsed()) / 1e6);
-    printPercentiles("  lateness of a 10 ms GUI timer meanwhile", lateness);
+    printPercentiles("  lateness of a 10 ms GUI timer meanwhile", ticks.lateness());
     printPercentiles("  Read next meanwhile", steps);
     std::printf("%-58s %9.1f MB\n", "resident memory after indexing 10,000,000 records",
                 residentMegabytes());
@@ -1298,14 +1312,7 @@ void followBig(int records, int seconds)
             shown = record;
         }
     });
-    std::vector<qint64> lateness;
-    QElapsedTimer sinceTick;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
-        lateness.push_back(std::max<qint64>(0, sinceTick.nsecsElapsed() - 10000000));
-        sinceTick.restart();
-    });
+    TickLateness ticks;
     QTimer write;
     int next = 0;
     QObject::connect(&write, &QTimer::timeout, &write, [&] {
@@ -1314,21 +1321,20 @@ void followBig(int records, int seconds)
         writtenAt.push_back(clock.nsecsElapsed());
     });
     const qint64 cpuBefore = processCpuNanoseconds();
-    sinceTick.start();
-    ticker.start(10);
+    ticks.start();
     write.start(225);
     QEventLoop following;
     QTimer::singleShot(seconds * 1000, &following, &QEventLoop::quit);
     following.exec();
     write.stop();
-    ticker.stop();
+    ticks.stop();
     const double cpu = double(processCpuNanoseconds() - cpuBefore) /
                        double(std::max<qint64>(1, clock.nsecsElapsed())) * 100.0;
     std::printf("following a %d-record log grown every 225 ms for %d s\n", records, seconds);
     printPercentiles("  from a record written to it shown", latency);
     std::printf("%-58s %9zu of %zu\n", "  records shown as they came", latency.size(),
                 writtenAt.size());
-    printPercentiles("  lateness of a 10 ms GUI timer meanwhile", lateness);
+    printPercentiles("  lateness of a 10 ms GUI timer meanwhile", ticks.lateness());
     std::printf("%-58s %9.1f %% of a core\n", "  CPU used meanwhile", cpu);
 
     writer.write(recordAt(next++ % 2900));
