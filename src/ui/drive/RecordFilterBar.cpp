@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/drive/RecordFilterBar.h"
 
+#include "ui/drive/ReadingControls.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -44,11 +46,8 @@ RecordFilterBar::RecordFilterBar(SpanStart spanStart, QWidget *parent)
     m_skip->setObjectName(QStringLiteral("transientSkip"));
     m_skip->setRange(0, 100000);
     m_skip->setValue(10);
-    m_transientReading = new QComboBox(this);
-    m_transientReading->setObjectName(QStringLiteral("transientReading"));
-    for (const char *reading : LogRecord::ReadingNames) {
-        m_transientReading->addItem(QLatin1String(reading));
-    }
+    m_transientReading =
+        readingBox(QStringLiteral("transientReading"), tr("Leave out after changes of"), this);
     m_transientReading->setCurrentIndex(2);
     m_change = new QDoubleSpinBox(this);
     m_change->setObjectName(QStringLiteral("transientChange"));
@@ -221,11 +220,8 @@ void RecordFilterBar::restoreSettings()
     m_where->setText(settings.value(settingsKey("where")).toString());
     const QSignalBlocker quiet(m_transient);
     m_transient->setChecked(settings.value(settingsKey("transient"), false).toBool());
-    const int reading =
-        m_transientReading->findText(settings.value(settingsKey("transientReading")).toString());
-    if (reading >= 0) {
-        m_transientReading->setCurrentIndex(reading);
-    }
+    chooseByName(*m_transientReading, settings.value(settingsKey("transientReading")).toString(),
+                 m_transientReading->currentIndex());
     m_change->setValue(settings.value(settingsKey("transientChange"), 0.5).toDouble());
     m_skip->setValue(settings.value(settingsKey("transientSkip"), 10).toInt());
 }

@@ -3,18 +3,17 @@
 #include "ui/drive/ScatterView.h"
 
 #include "ui/drive/ChartFile.h"
+#include "ui/drive/ReadingControls.h"
 #include "ui/drive/RecordFilterBar.h"
 #include "ui/drive/StripChart.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSettings>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -29,24 +28,6 @@ constexpr double ToolTipReach = 12;
 QString settingsKey(const char *name)
 {
     return QStringLiteral("drive/scatter/") + QLatin1String(name);
-}
-
-// Time first, then the readings; for the colour, none first.
-QComboBox *axisBox(const QString &name, const QString &first, QWidget *parent)
-{
-    auto *box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->addItem(first);
-    for (const char *reading : LogRecord::ReadingNames) {
-        box->addItem(QLatin1String(reading));
-    }
-    return box;
-}
-
-void chooseByName(QComboBox *box, const QString &name, int otherwise)
-{
-    const int found = name.isEmpty() ? -1 : box->findText(name);
-    box->setCurrentIndex(found >= 0 ? found : otherwise);
 }
 
 } // namespace
@@ -90,34 +71,21 @@ void ScatterPlot::mousePressEvent(QMouseEvent *event)
 
 bool ScatterPlot::event(QEvent *event)
 {
-    if (event->type() == QEvent::ToolTip && m_toolTip) {
-        const auto *help = static_cast<QHelpEvent *>(event);
-        const QString text = m_toolTip(help->pos());
-        if (text.isEmpty()) {
-            QToolTip::hideText();
-        } else {
-            QToolTip::showText(help->globalPos(), text, this);
-        }
-        return true;
-    }
-    return QWidget::event(event);
+    return answerToolTip(*this, event, m_toolTip) || QWidget::event(event);
 }
 
 ScatterView::ScatterView(const RecordFilterBar &records, TimesOf timesOf, QWidget *parent)
     : QWidget(parent), m_records(records), m_timesOf(std::move(timesOf))
 {
     setObjectName(QStringLiteral("scatterView"));
-    m_x = axisBox(QStringLiteral("scatterX"), tr("Time"), this);
-    m_y = axisBox(QStringLiteral("scatterY"), tr("Time"), this);
-    m_colour = axisBox(QStringLiteral("scatterColour"), tr("None"), this);
-    for (const auto &[box, name] :
-         {std::pair(m_x, tr("X")), std::pair(m_y, tr("Y")), std::pair(m_colour, tr("Colour"))}) {
-        box->setAccessibleName(name);
-    }
+    // Time first, then the readings; for the colour, none first.
+    m_x = readingBox(QStringLiteral("scatterX"), tr("X"), this, tr("Time"));
+    m_y = readingBox(QStringLiteral("scatterY"), tr("Y"), this, tr("Time"));
+    m_colour = readingBox(QStringLiteral("scatterColour"), tr("Colour"), this, tr("None"));
     const QSettings settings;
-    chooseByName(m_x, settings.value(settingsKey("x")).toString(), 1 + 1);
-    chooseByName(m_y, settings.value(settingsKey("y")).toString(), 1 + 3);
-    chooseByName(m_colour, settings.value(settingsKey("colour")).toString(), 1 + 12);
+    chooseByName(*m_x, settings.value(settingsKey("x")).toString(), 1 + 1);
+    chooseByName(*m_y, settings.value(settingsKey("y")).toString(), 1 + 3);
+    chooseByName(*m_colour, settings.value(settingsKey("colour")).toString(), 1 + 12);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("scatterStatus"));
     m_plot = new ScatterPlot(this);

@@ -2,13 +2,13 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/drive/StripsWidget.h"
 
+#include "ui/drive/ReadingControls.h"
+
 #include "log/index/LogTimeline.h"
 
-#include <QHelpEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -341,17 +341,9 @@ QString StripsWidget::tooltipAt(QPoint position)
 
 bool StripsWidget::event(QEvent *event)
 {
-    if (event->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(event);
-        const QString text = tooltipAt(help->pos());
-        if (text.isEmpty()) {
-            QToolTip::hideText();
-        } else {
-            QToolTip::showText(help->globalPos(), text, this);
-        }
-        return true;
-    }
-    return QWidget::event(event);
+    return answerToolTip(*this, event,
+                         [this](QPointF place) { return tooltipAt(place.toPoint()); }) ||
+           QWidget::event(event);
 }
 
 } // namespace Veltrane

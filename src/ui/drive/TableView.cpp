@@ -5,6 +5,7 @@
 #include "base/TargetFile.h"
 #include "ui/drive/ChartFile.h"
 #include "ui/drive/ColourScale.h"
+#include "ui/drive/ReadingControls.h"
 #include "ui/drive/RecordFilterBar.h"
 
 #include <QAbstractTableModel>
@@ -43,17 +44,6 @@ QString settingsKey(const char *name)
 QString readingName(int reading)
 {
     return QLatin1String(LogRecord::ReadingNames[std::size_t(reading)]);
-}
-
-QComboBox *readingBox(const QString &name, const QString &accessible, QWidget *parent)
-{
-    auto *box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->setAccessibleName(accessible);
-    for (const char *reading : LogRecord::ReadingNames) {
-        box->addItem(QLatin1String(reading));
-    }
-    return box;
 }
 
 QString edgeText(double edge)
@@ -266,13 +256,9 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
     connect(&m_saveSoon, &QTimer::timeout, this, &TableView::saveSettings);
 
     const QSettings settings;
-    const auto choose = [&settings](QComboBox *box, const char *key, int otherwise) {
-        const int found = box->findText(settings.value(settingsKey(key)).toString());
-        box->setCurrentIndex(found >= 0 ? found : otherwise);
-    };
-    choose(m_x, "x", 1);
-    choose(m_y, "y", 3);
-    choose(m_z, "z", 12);
+    chooseByName(*m_x, settings.value(settingsKey("x")).toString(), 1);
+    chooseByName(*m_y, settings.value(settingsKey("y")).toString(), 3);
+    chooseByName(*m_z, settings.value(settingsKey("z")).toString(), 12);
     m_value->setCurrentIndex(std::clamp(settings.value(settingsKey("value"), 0).toInt(), 0, 4));
     m_fewest->setValue(settings.value(settingsKey("fewest"), 5).toInt());
     m_edges = textMap(settings.value(settingsKey("edges")));
