@@ -42,8 +42,17 @@ ScatterPlot::ScatterPlot(QWidget *parent) : QWidget(parent)
 
 void ScatterPlot::setPicture(ScatterPicture picture)
 {
+    picture.shown = m_picture.shown;
     m_picture = std::move(picture);
     update();
+}
+
+void ScatterPlot::setShown(std::optional<QPointF> shown)
+{
+    if (shown != m_picture.shown) {
+        m_picture.shown = shown;
+        update();
+    }
 }
 
 void ScatterPlot::paintEvent(QPaintEvent *)
@@ -237,27 +246,36 @@ void ScatterView::setShownRecord(qint64 record, const ReadingValues &readings)
 
 void ScatterView::placeShown()
 {
-    ScatterPicture picture = m_plot->picture();
+    // Each record shown lands here during playback: a hidden page waits for its showing.
+    if (!isVisible()) {
+        return;
+    }
     const auto valueOf = [this](int choice) -> std::optional<double> {
         if (choice != Time) {
             return m_shownReadings[std::size_t(choice)];
         }
-        if (m_shownRecord < 1 || !m_timesOf) {
+        if (m_shownRecord < 1) {
             return std::nullopt;
         }
-        const std::vector<float> times = m_timesOf({m_shownRecord});
+        // The times of the records kept are at hand; only a record left out asks the log.
+        if (const std::optional<std::size_t> kept = m_kept && m_times.size() == m_kept->size()
+                                                        ? m_kept->indexOf(m_shownRecord)
+                                                        : std::nullopt) {
+            return m_times[*kept];
+        }
+        const std::vector<float> times =
+            m_timesOf ? m_timesOf({m_shownRecord}) : std::vector<float>();
         return times.empty() ? std::nullopt : std::optional<double>(times.front());
     };
     const std::optional<double> x = valueOf(xChoice());
     const std::optional<double> y = valueOf(yChoice());
-    std::optional<QPointF> shown;
-    if (m_shownRecord >= 1 && x && y) {
-        shown = QPointF(*x, *y);
-    }
-    if (shown != picture.shown) {
-        picture.shown = shown;
-        m_plot->setPicture(std::move(picture));
-    }
+    m_plot->setShown(m_shownRecord >= 1 && x && y ? std::optional(QPointF(*x, *y)) : std::nullopt);
+}
+
+void ScatterView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    placeShown();
 }
 
 std::optional<qint64> ScatterView::recordAt(QPointF place) const

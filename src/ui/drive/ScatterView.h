@@ -24,7 +24,10 @@ class ScatterPlot final : public QWidget {
     Q_OBJECT
 public:
     explicit ScatterPlot(QWidget *parent = nullptr);
+    // The picture to paint; the record shown stays where setShown() put it.
     void setPicture(ScatterPicture picture);
+    // Where the record the player shows lies, in values; none when off the scatter.
+    void setShown(std::optional<QPointF> shown);
     const ScatterPicture &picture() const { return m_picture; }
     // What the tooltip says at a place.
     void setToolTipSource(std::function<QString(QPointF)> source) { m_toolTip = std::move(source); }
@@ -76,6 +79,9 @@ public:
 
 Q_SIGNALS:
     void recordChosen(qint64 record);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     int xChoice() const;

@@ -499,7 +499,6 @@ void TableView::fold()
         }
         *into = *edges;
     }
-    m_condition = m_records.condition();
     m_result.emplace(*kept, std::move(plan));
     for (const auto &[edit, edges] : {std::pair(m_xEdges, &m_result->plan().xEdges),
                                       std::pair(m_yEdges, &m_result->plan().yEdges)}) {
@@ -572,8 +571,9 @@ QString TableView::cellCondition(int xCell, int yCell) const
     };
     QString condition = side(plan.x, plan.xEdges, xCell) + QStringLiteral(" and ") +
                         side(plan.y, plan.yEdges, yCell);
-    if (!m_condition.isEmpty()) {
-        condition += QStringLiteral(" and (%1)").arg(m_condition);
+    // The condition the records folded were kept by.
+    if (const QString kept = m_records.condition(); !kept.isEmpty()) {
+        condition += QStringLiteral(" and (%1)").arg(kept);
     }
     return condition;
 }

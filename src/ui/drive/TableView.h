@@ -91,7 +91,6 @@ private:
     std::optional<ReadingFold> m_result;
     std::shared_ptr<const KeptRecords> m_folded;
     std::vector<std::optional<ValueRange>> m_ranges;
-    QString m_condition;
     ReadingValues m_shownReadings;
     std::optional<std::pair<int, int>> m_outlined;
     QString m_logPath;
