@@ -173,7 +173,7 @@ std::optional<double> CellStatistics::spread() const
 
 RecordFilter::RecordFilter(std::optional<FindCondition> condition,
                            std::optional<TransientRule> transient)
-    : m_condition(std::move(condition)), m_rule(transient)
+    : m_condition(std::move(condition))
 {
     if (transient) {
         m_transient.emplace(*transient);
@@ -247,28 +247,6 @@ Failure tooManyKept()
 
 } // namespace
 
-Result<KeptRecords> keepRecords(const ScanStart &start, RecordFilter filter,
-                                const Progress &progress)
-{
-    KeptRecords kept;
-    const RecordScan::VisitOf visit = [&](const RecordScan &, qint64 record,
-                                          const ReadingValues &readings) {
-        if (filter.keep(readings)) {
-            kept.add(record, readings);
-        } else {
-            kept.skip();
-        }
-        return qint64(kept.size()) <= KeptRecords::MostRecords;
-    };
-    if (const Result<> read = RecordScan::readAll(start, progress, visit); !read) {
-        return read.failure();
-    }
-    if (qint64(kept.size()) > KeptRecords::MostRecords) {
-        return tooManyKept();
-    }
-    return kept;
-}
-
 namespace {
 
 // A part read apart from the one before it. Until its transient rule has seen the reading and
@@ -321,6 +299,20 @@ Result<> keepPart(const ScanStart &start, KeptPart &part, const Progress &progre
 }
 
 } // namespace
+
+Result<KeptRecords> keepRecords(const ScanStart &start, RecordFilter filter,
+                                const Progress &progress)
+{
+    // One part, which starts where the span does and so is settled from its first record.
+    KeptPart part{{}, {}, std::move(filter), true, false};
+    if (const Result<> read = keepPart(start, part, progress, 0); !read) {
+        return read.failure();
+    }
+    if (part.overflowed) {
+        return tooManyKept();
+    }
+    return std::move(part.kept);
+}
 
 Result<KeptRecords> keepRecordsInParts(const std::vector<ScanStart> &parts,
                                        const RecordFilter &filter, const Progress &progress,

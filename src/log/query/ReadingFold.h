@@ -96,6 +96,7 @@ public:
     explicit TransientFilter(TransientRule rule) : m_rule(rule) {}
     // Whether the next record is kept.
     bool keep(const ReadingValues &readings);
+    const TransientRule &rule() const { return m_rule; }
 
 private:
     TransientRule m_rule;
@@ -110,11 +111,13 @@ class RecordFilter final {
 public:
     RecordFilter(std::optional<FindCondition> condition, std::optional<TransientRule> transient);
     bool keep(const ReadingValues &readings);
-    const std::optional<TransientRule> &transientRule() const { return m_rule; }
+    std::optional<TransientRule> transientRule() const
+    {
+        return m_transient ? std::optional(m_transient->rule()) : std::nullopt;
+    }
 
 private:
     std::optional<FindCondition> m_condition;
-    std::optional<TransientRule> m_rule;
     std::optional<TransientFilter> m_transient;
 };
 
