@@ -58,6 +58,7 @@ Result<std::unique_ptr<ImportSource>> ImportSource::fromBytes(QByteArray bytes)
     if (bytes.isEmpty()) {
         return Failure{tr("It is empty."), FailureKind::Malformed};
     }
+    const bool binary = bytes.startsWith(QByteArrayView("MLVLG\0", 6));
     // Text in UTF-16 (with its byte order mark) or in Windows-1252 is read as the UTF-8 it
     // stands for: only the header's names and units are not plain ASCII.
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
@@ -68,12 +69,11 @@ Result<std::unique_ptr<ImportSource>> ImportSource::fromBytes(QByteArray bytes)
             return Failure{tr("it begins as UTF-16 text, but is not"), FailureKind::Malformed};
         }
         bytes = text.toUtf8();
-    } else if (!bytes.startsWith(QByteArrayView("MLVLG\0", 6)) && !isUtf8(bytes)) {
+    } else if (!binary && !isUtf8(bytes)) {
         bytes = fromWindows1252(bytes).toUtf8();
     }
     const QByteArrayView view(bytes);
-    Result<std::unique_ptr<ImportSource>> source =
-        view.startsWith(QByteArrayView("MLVLG\0", 6)) ? openMlg(view) : openDelimitedText(view);
+    Result<std::unique_ptr<ImportSource>> source = binary ? openMlg(view) : openDelimitedText(view);
     if (source) {
         // Moved, not copied: the views the source holds stay valid.
         (*source)->m_bytes = std::move(bytes);

@@ -132,6 +132,14 @@ void appendDateTime(QByteArray &out, qint64 wallMs)
     appendTwoDigits(out, ms % 100);
 }
 
+// Line 1 of the record logged at wallMs, for a mark of it.
+QString dateLineOf(qint64 wallMs)
+{
+    QByteArray line;
+    appendDateTime(line, wallMs);
+    return QString::fromLatin1(line);
+}
+
 qint64 wallMsOf(const QDateTime &time)
 {
     return time.toMSecsSinceEpoch() + qint64(time.offsetFromUtc()) * 1000;
@@ -516,7 +524,7 @@ Result<qint64> LogImport::convert(Plan &plan, const std::function<bool(const QBy
     // When each reading last had a number, and which held one over a row without.
     std::array<qint64, LogRecord::ReadingCount> setAt{};
     std::array<bool, LogRecord::ReadingCount> held{};
-    QString lastDateLine;
+    qint64 lastTime = 0;
     while (true) {
         const Result<bool> row = source.next(cells);
         if (!row) {
@@ -536,16 +544,14 @@ Result<qint64> LogImport::convert(Plan &plan, const std::function<bool(const QBy
                     .arg(columns[std::size_t(timeColumn)].name, QString::fromUtf8(timeCell)),
                 FailureKind::Malformed};
         }
-        const qsizetype dateLineStart = out.size();
         appendDateTime(out, *time);
         // The markers read before this row stand before it: they mark its record.
         for (; markersTaken < source.markers().size() &&
                source.markers()[markersTaken].beforeRow <= rows;
              ++markersTaken) {
-            markers.push_back({rows + 1, QString::fromLatin1(out.mid(dateLineStart)),
-                               source.markers()[markersTaken].text});
+            markers.push_back({rows + 1, dateLineOf(*time), source.markers()[markersTaken].text});
         }
-        lastDateLine = QString::fromLatin1(out.mid(dateLineStart));
+        lastTime = *time;
         out.append(LineEnd);
         for (int r = 0; r < LogRecord::ReadingCount; ++r) {
             const int c = plan.map.column(r);
@@ -617,7 +623,7 @@ Result<qint64> LogImport::convert(Plan &plan, const std::function<bool(const QBy
     plan.cellsWithoutNumber = notNumbers;
     // Markers after the last row mark the last record.
     for (; markersTaken < source.markers().size(); ++markersTaken) {
-        markers.push_back({rows, lastDateLine, source.markers()[markersTaken].text});
+        markers.push_back({rows, dateLineOf(lastTime), source.markers()[markersTaken].text});
     }
     plan.markers = std::move(markers);
     plan.heldReadings.clear();
