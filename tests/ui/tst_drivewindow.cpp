@@ -4,6 +4,7 @@
 // player's log; a click or a drag on a strip moves the player, playback moves the cursor, Shift+
 // drag selects the span the tools take, and the tools are reached from its menus, its keys and the
 // player's right-click menu.
+#include "log/query/MarkBook.h"
 #include "support/TimedLogs.h"
 #include "support/WindowRig.h"
 #include "ui/GoToDialog.h"
@@ -24,6 +25,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -377,6 +379,112 @@ private Q_SLOTS:
         rig.load(m_log);
         QCOMPARE(view.findChild<QLineEdit *>(QStringLiteral("xEdges"))->text(),
                  QStringLiteral("800 2000 5000"));
+        QSettings().remove(QStringLiteral("drive"));
+    }
+
+    // The Table and the Scatter take the records of the span chosen, and say how many they kept;
+    // a span that is not there is said so, and nothing is read.
+    void theRecordsComeFromTheSpanChosen_data()
+    {
+        QTest::addColumn<int>("span");
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<QString>("status");
+        using Span = Veltrane::RecordFilterBar::Span;
+        QTest::newRow("the whole log") << int(Span::WholeLog) << true << "400 of 400 records kept";
+        QTest::newRow("selected in the strips")
+            << int(Span::Selected) << true << "100 of 100 records kept";
+        QTest::newRow("between two marks")
+            << int(Span::BetweenMarks) << true << "100 of 100 records kept";
+        QTest::newRow("none selected")
+            << int(Span::Selected) << false
+            << "No span is selected in the strips: Shift+drag across them.";
+        QTest::newRow("no two marks")
+            << int(Span::BetweenMarks) << false << "No two marks are chosen: choose them in Marks.";
+    }
+
+    void theRecordsComeFromTheSpanChosen()
+    {
+        QFETCH(int, span);
+        QFETCH(bool, chosen);
+        QFETCH(QString, status);
+        WindowRig rig;
+        DriveWindow &drive = shownDriveWindow(rig, m_log);
+        if (chosen) {
+            drive.strips().setSelection(std::pair(qint64(101), qint64(200)));
+            Veltrane::MarkBook &marks = rig.window.marks();
+            QVERIFY(marks.toggle(151, QStringLiteral("a")));
+            QVERIFY(marks.toggle(250, QStringLiteral("b")));
+            marks.setSelected({151, 250});
+        }
+        drive.pages().setCurrentIndex(1);
+        Veltrane::RecordFilterBar &records = drive.recordFilter();
+        records.finishReading();
+        records.setSpan(Veltrane::RecordFilterBar::Span(span));
+        records.apply();
+        records.finishReading();
+        QCOMPARE(records.findChild<QLabel *>(QStringLiteral("keptStatus"))->text(), status);
+        if (chosen) {
+            const qint64 first = span == int(Veltrane::RecordFilterBar::Span::WholeLog)   ? 1
+                                 : span == int(Veltrane::RecordFilterBar::Span::Selected) ? 101
+                                                                                          : 151;
+            QCOMPARE(records.kept()->records().front(), first);
+            QCOMPARE(drive.tableView().result()->recordsKept(), qint64(records.kept()->size()));
+        }
+        for (const Veltrane::Mark &mark : std::vector(rig.window.marks().marks())) {
+            QVERIFY(rig.window.marks().remove(mark.record));
+        }
+        QSettings().remove(QStringLiteral("drive"));
+    }
+
+    // Another log opened while neither page shows: the records kept of this one go at once,
+    // and that one's are read when a page shows again.
+    void anotherLogDropsTheRecordsKept()
+    {
+        WindowRig rig;
+        DriveWindow &drive = shownDriveWindow(rig, m_log);
+        drive.pages().setCurrentIndex(2);
+        Veltrane::RecordFilterBar &records = drive.recordFilter();
+        records.finishReading();
+        QCOMPARE(records.kept()->size(), std::size_t(Records));
+        drive.pages().setCurrentIndex(0);
+        const QString shorter = m_dir.filePath(QStringLiteral("shorter.log"));
+        QFile file(shorter);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(TimedLog().records(100, 8 * 3600000, 225,
+                                      [](int, int line) { return QByteArray::number(line); }));
+        file.close();
+        rig.load(shorter);
+        QVERIFY(!records.kept());
+        drive.pages().setCurrentIndex(2);
+        records.finishReading();
+        QCOMPARE(records.kept()->size(), std::size_t(100));
+        QSettings().remove(QStringLiteral("drive"));
+    }
+
+    // Cells with fewer records than asked are greyed; the others are coloured by value.
+    void fewRecordsGreyACell()
+    {
+        WindowRig rig;
+        DriveWindow &drive = shownDriveWindow(rig, m_log);
+        drive.pages().setCurrentIndex(1);
+        drive.recordFilter().finishReading();
+        Veltrane::TableView &view = drive.tableView();
+        view.setPlan(1, QStringLiteral("800 2000 5000"), 3, QStringLiteral("5:11:3"), 12);
+        const QAbstractItemModel &cells = *view.table().model();
+        const auto background = [&cells](int row, int column) {
+            return cells.index(row, column).data(Qt::BackgroundRole).value<QBrush>().color();
+        };
+        const QColor grey(225, 225, 225);
+        // Every cell holds more than 50 records (see theTableFoldsTheDrive).
+        auto *fewest = view.findChild<QSpinBox *>(QStringLiteral("fewest"));
+        fewest->setValue(50);
+        QVERIFY(background(0, 0) != grey);
+        fewest->setValue(1000);
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < 2; ++column) {
+                QCOMPARE(background(row, column), grey);
+            }
+        }
         QSettings().remove(QStringLiteral("drive"));
     }
 

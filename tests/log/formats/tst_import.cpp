@@ -594,6 +594,19 @@ private Q_SLOTS:
         QCOMPARE(preview->count("\r\n"), 2 * LineCount);
     }
 
+    // A column in a unit of another quantity takes no reading by its name: fuel in kPa is no
+    // fuel temperature; one in a unit of the same quantity does.
+    void aColumnOfAnotherQuantityTakesNoReading()
+    {
+        const QString path = source(QStringLiteral("quantities.csv"),
+                                    "Time,Fuel (kPa),Coolant (K),RPM\n0,300,353.15,800\n");
+        const Veltrane::Result<LogImport::Plan> plan = LogImport::inspect(path);
+        QVERIFY(plan);
+        QCOMPARE(plan->map.column(10), Veltrane::ImportMap::NoColumn);
+        QCOMPARE(plan->map.column(9), 2);
+        QCOMPARE(plan->map.conversionNotes(), QStringList{QStringLiteral("Water: K to °C")});
+    }
+
     // A reading's column changed by hand takes that column's unit with it.
     void aChangedColumnBringsItsUnit()
     {
