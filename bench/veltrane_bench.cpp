@@ -123,6 +123,18 @@ struct Bench {
         dialogs.path = log;
         window.player().loadFile();
     }
+
+    // The Drive window on log, at 1600 x 900, its summary built and drawn.
+    Veltrane::DriveWindow &driveWindowOn(const QString &log)
+    {
+        load(log);
+        window.showDriveWindow();
+        Veltrane::DriveWindow &drive = *window.driveWindow();
+        drive.resize(1600, 900);
+        drive.finishSummary();
+        QCoreApplication::processEvents();
+        return drive;
+    }
 };
 
 double microseconds(qint64 nanoseconds)
@@ -916,12 +928,7 @@ void driveChart(int records, int rounds)
     // Scrubbing in the Drive window over the log: from a mouse move to the record shown.
     {
         Bench bench;
-        bench.load(log);
-        bench.window.showDriveWindow();
-        DriveWindow &drive = *bench.window.driveWindow();
-        drive.resize(1600, 900);
-        drive.finishSummary();
-        QCoreApplication::processEvents();
+        DriveWindow &drive = bench.driveWindowOn(log);
         StripsWidget &strips = drive.strips();
         QTest::mousePress(&strips, Qt::LeftButton, {}, QPoint(100, strips.height() / 3));
         int x = 100;
@@ -991,12 +998,7 @@ void driveTable(int records, int rounds)
     std::printf("%-58s %9.1f MB\n", "log", double(QFileInfo(log).size()) / 1e6);
     const double wc = wcLinesMs(log);
     Bench bench;
-    bench.load(log);
-    bench.window.showDriveWindow();
-    DriveWindow &drive = *bench.window.driveWindow();
-    drive.resize(1600, 900);
-    drive.finishSummary();
-    QCoreApplication::processEvents();
+    DriveWindow &drive = bench.driveWindowOn(log);
     RecordFilterBar &filter = drive.recordFilter();
     for (const auto &[page, what] : {std::pair(1, "Table: records read and kept, folded, shown"),
                                      std::pair(2, "Scatter: records read and kept, drawn")}) {
