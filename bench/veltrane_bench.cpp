@@ -51,6 +51,7 @@
 #include "log/index/LogTimeline.h"
 #include "log/player/MessageSink.h"
 #include "log/player/PlayPace.h"
+#include "log/player/RecordFinder.h"
 #include "log/query/FindCondition.h"
 #include "log/query/MarkBook.h"
 #include "log/query/SummaryBuilder.h"
@@ -466,7 +467,7 @@ void lookBeforeStep(const QString &drive, int rounds)
 // Bytes a record that the record index and the logged times of the log open hold.
 double indexBytesPerRecord(Veltrane::LogPlayer &player, qint64 records)
 {
-    const Veltrane::LogTimeline *const timeline = player.timeline();
+    const Veltrane::LogTimeline *const timeline = player.shownLog().timeline();
     const std::size_t times = timeline != nullptr ? timeline->heapBytes() : 0;
     return double(Veltrane::LogPlayerTestAccess::recordIndex(player).heapBytes() + times) /
            double(records);
@@ -576,7 +577,7 @@ void findStatisticsMarks(int rounds)
     Bench bench;
     Veltrane::LogPlayer &player = bench.window.player();
     bench.load(log);
-    player.waitForCounting();
+    player.shownLog().waitForCounting();
 
     // This machine's speed wanders by a third from minute to minute, so each round takes its
     // own reference right before it, and the medians of the ratios are given.
@@ -589,7 +590,8 @@ void findStatisticsMarks(int rounds)
         wcTimes.push_back(wcMs);
         QElapsedTimer find;
         find.start();
-        const Veltrane::SearchResult found = player.findRecord(*condition, true);
+        const Veltrane::SearchResult found =
+            Veltrane::RecordFinder(player).findRecord(*condition, true);
         findRatios.push_back(double(find.nsecsElapsed()) / 1e6 / wcMs);
         if (found.record != 1000001) {
             qFatal("Find found record %lld", found.record);
@@ -615,7 +617,7 @@ void findStatisticsMarks(int rounds)
     for (qint64 record = 1; record <= 1000000; record += 100) {
         records.push_back(record);
     }
-    const std::vector<std::optional<QString>> lines = player.recordDateLines(records);
+    const std::vector<std::optional<QString>> lines = player.shownLog().recordDateLines(records);
     QByteArray content = Veltrane::MarkBook::formatLine().toUtf8() + '\n';
     for (std::size_t i = 0; i < records.size(); ++i) {
         content += QByteArray::number(records[i]) + '\t' + lines[i].value_or(QString()).toUtf8() +
@@ -632,7 +634,7 @@ void findStatisticsMarks(int rounds)
         QElapsedTimer load;
         load.start();
         marks.load(log, [&player](const std::vector<qint64> &wanted) {
-            return player.recordDateLines(wanted);
+            return player.shownLog().recordDateLines(wanted);
         });
         loads.push_back(load.nsecsElapsed());
         if (marks.marks().size() != records.size() || marks.marks().back().changed) {
@@ -1160,7 +1162,7 @@ void paces(const QString &drive, int seconds)
     player.setPace(Veltrane::PlayPace::Factors.size() - 1);
     player.setLoggedTiming(true);
     player.reload();
-    const Veltrane::LogTimeline *const timeline = player.timeline();
+    const Veltrane::LogTimeline *const timeline = player.shownLog().timeline();
     const double spanMs = timeline != nullptr ? double(timeline->lengthMs()) / 8.0 : 0.0;
     const int messagesBefore = bench.messages.count;
     QElapsedTimer played;

@@ -126,7 +126,8 @@ int runCommandLineSnapshot(int &argc, char *argv[], const CommandLineRequest &re
         if (found.first->record != player.shownRecord()) {
             player.jumpTo(found.first->record);
         }
-        if (const Result<> allowed = player.checkSaveTarget(request.snapshotTarget); !allowed) {
+        if (const Result<> allowed = player.shownLog().checkSaveTarget(request.snapshotTarget);
+            !allowed) {
             return complain(allowed.error());
         }
         const Result<const char *> format = Module3::PictureFormatOfName(request.snapshotTarget);

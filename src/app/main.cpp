@@ -110,7 +110,7 @@ int main(int argc, char *argv[])
             const auto condition = Veltrane::FindCondition::parse(request.find);
             // F3 goes on with the command line's search.
             window.rememberFind(request.find);
-            const Veltrane::SearchResult found = window.player().findFirstRecord(*condition);
+            const Veltrane::SearchResult found = window.finder().findFirstRecord(*condition);
             if (found.end == Veltrane::SearchResult::End::Found) {
                 window.player().jumpTo(found.record);
             } else if (found.end == Veltrane::SearchResult::End::NoneHolds &&

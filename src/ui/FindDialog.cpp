@@ -3,6 +3,7 @@
 #include "ui/FindDialog.h"
 
 #include "log/player/LogPlayer.h"
+#include "log/player/RecordFinder.h"
 #include "log/query/FindCondition.h"
 
 #include <QDialogButtonBox>
@@ -13,8 +14,9 @@
 
 namespace Veltrane {
 
-FindDialog::FindDialog(LogPlayer &player, const QString &lastCondition, QWidget *parent)
-    : QDialog(parent), m_player(player)
+FindDialog::FindDialog(LogPlayer &player, RecordFinder &finder, const QString &lastCondition,
+                       QWidget *parent)
+    : QDialog(parent), m_player(player), m_finder(finder)
 {
     setObjectName(QStringLiteral("FindDialog"));
     setWindowTitle(tr("Find"));
@@ -62,7 +64,7 @@ bool FindDialog::find(bool forward)
     }
     Q_EMIT searched(m_line->text());
     const qint64 from = m_player.shownRecord();
-    switch (m_player.findNext(*condition, forward)) {
+    switch (m_finder.findNext(*condition, forward)) {
     case SearchResult::End::Found:
         break;
     case SearchResult::End::NoneHolds:

@@ -10,6 +10,7 @@ class QLineEdit;
 namespace Veltrane {
 
 class LogPlayer;
+class RecordFinder;
 
 // Find: one line for a condition on the readings ("RPM > 6000 and TPS < 2"), Find next and Find
 // previous. What the line cannot be read as, or that no record holds for it, is said under it,
@@ -17,7 +18,8 @@ class LogPlayer;
 class FindDialog final : public QDialog {
     Q_OBJECT
 public:
-    FindDialog(LogPlayer &player, const QString &lastCondition, QWidget *parent = nullptr);
+    FindDialog(LogPlayer &player, RecordFinder &finder, const QString &lastCondition,
+               QWidget *parent = nullptr);
     Q_DISABLE_COPY_MOVE(FindDialog)
 
     // Searches with the line's condition; false, with the reason under the line, without a hit.
@@ -31,6 +33,7 @@ Q_SIGNALS:
 
 private:
     LogPlayer &m_player;
+    RecordFinder &m_finder;
     QLineEdit *m_line = nullptr;
     QLabel *m_feedback = nullptr;
 };

@@ -546,7 +546,7 @@ void Form11::showFind()
 {
     auto *dialog = findChild<FindDialog *>(QString(), Qt::FindDirectChildrenOnly);
     if (dialog == nullptr) {
-        dialog = new FindDialog(m_player, m_lastFind, this);
+        dialog = new FindDialog(m_player, m_finder, m_lastFind, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(dialog, &FindDialog::searched, this,
                 [this](const QString &condition) { rememberFind(condition); });
@@ -566,7 +566,7 @@ void Form11::findAgain(bool forward)
     // No message box is added to the window's: a search without a hit beeps, and says so
     // where the user looks.
     const qint64 from = m_player.shownRecord();
-    if (m_player.findNext(*condition, forward) == SearchResult::End::NoneHolds) {
+    if (m_finder.findNext(*condition, forward) == SearchResult::End::NoneHolds) {
         QApplication::beep();
         sayAtTheDateLine(FindDialog::noneHoldsText(forward, from));
     }
@@ -586,7 +586,7 @@ void Form11::sayAtTheDateLine(const QString &text, int ms)
 
 QString Form11::dateLineTooltip()
 {
-    const QString where = m_player.whereShownRecordLies();
+    const QString where = m_player.shownLog().whereShownRecordLies();
     const qint64 shown = m_player.shownRecord();
     if (where.isEmpty() || shown < 1) {
         return where;
@@ -606,7 +606,7 @@ void Form11::toggleMark()
         QApplication::beep();
         return;
     }
-    const QString dateLine = m_player.recordDateLines({shown}).front().value_or(
+    const QString dateLine = m_player.shownLog().recordDateLines({shown}).front().value_or(
         m_player.caption(LogRecord::DateTimeLabel));
     const Result<> kept = m_marks.toggle(shown, dateLine);
     sayAtTheDateLine(m_marks.find(shown) != nullptr ? tr("Marked record %L1").arg(shown)
@@ -682,7 +682,9 @@ void Form11::showStatistics()
 
 MarkBook::DateLinesOf Form11::dateLinesOfLog()
 {
-    return [this](const std::vector<qint64> &records) { return m_player.recordDateLines(records); };
+    return [this](const std::vector<qint64> &records) {
+        return m_player.shownLog().recordDateLines(records);
+    };
 }
 
 void Form11::showExport()
@@ -723,7 +725,7 @@ void Form11::exportSpan(SpanExport::Span span, SpanExport::Form form)
         exportLabel(), exportFailure(*target),
         // The records exported are those of the file shown, not of one that took its name since.
         [log, span, form, target = *target,
-         shown = m_player.shownLogFile()](const Progress &progress) {
+         shown = m_player.shownLog().file()](const Progress &progress) {
             return SpanExport::write(log, span, form, target, progress, shown);
         },
         [this, target = *target](qint64 records) {
@@ -786,7 +788,8 @@ std::optional<QString> Form11::askSaveAs(const QString &title, const QString &na
         return std::nullopt;
     }
     // Writing over the log would lose it.
-    if (const Result<> allowed = m_player.checkSaveTarget(answer->selectedFiles.constFirst());
+    if (const Result<> allowed =
+            m_player.shownLog().checkSaveTarget(answer->selectedFiles.constFirst());
         !allowed) {
         m_messages.showMessage(allowed.error());
         return std::nullopt;
@@ -993,7 +996,8 @@ void Form11::snapshot()
         return;
     }
     // Saving over the log would lose it, and the player would read the picture as records.
-    if (const Result<> allowed = m_player.checkSaveTarget(arguments.FileName); !allowed) {
+    if (const Result<> allowed = m_player.shownLog().checkSaveTarget(arguments.FileName);
+        !allowed) {
         m_messages.showMessage(allowed.error());
         return;
     }

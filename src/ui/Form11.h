@@ -6,6 +6,7 @@
 #include "log/file/LogRecord.h"
 #include "log/formats/SpanExport.h"
 #include "log/player/LogPlayer.h"
+#include "log/player/RecordFinder.h"
 #include "log/query/MarkBook.h"
 #include "ui/LabelSizeCache.h"
 #include "ui/OpenLogDialog.h"
@@ -55,6 +56,7 @@ public:
     void OpenLogFileNow(const QString &Filename);
 
     LogPlayer &player() { return m_player; }
+    RecordFinder &finder() { return m_finder; }
     MarkBook &marks() { return m_marks; }
     // The member index (14 to 27) of the Label1 array.
     QLabel *Label1(int index) const;
@@ -177,6 +179,8 @@ private:
     MessageSink &m_messages;
     FileDialogBackend &m_dialogs;
     LogPlayer m_player;
+    // Find and Find next, from the Find dialog, F3 and the command line.
+    RecordFinder m_finder{m_player};
     MarkBook m_marks;
     // The condition last searched with in the Find dialog.
     QString m_lastFind;

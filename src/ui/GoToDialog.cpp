@@ -70,7 +70,7 @@ void GoToDialog::growToShowAll()
 void GoToDialog::showWhere()
 {
     QString error;
-    const LogTimeline *const records = m_player.timelineSoFar(&error);
+    const LogTimeline *const records = m_player.shownLog().timelineSoFar(&error);
     m_ok->setEnabled(records != nullptr);
     if (records == nullptr) {
         m_where->setText(error.isEmpty() ? tr("No log is open.") : error);
@@ -86,7 +86,7 @@ void GoToDialog::showWhere()
 
 bool GoToDialog::readLine()
 {
-    const Result<GoToPlace> place = m_player.findPlace(m_line->text());
+    const Result<GoToPlace> place = m_player.shownLog().findPlace(m_line->text());
     if (!place) {
         m_feedback->setText(place.error());
         return false;
@@ -108,7 +108,7 @@ void GoToDialog::accept()
         growToShowAll();
         return; // said under the line; the dialog stays open
     }
-    if (m_counting && (!m_player.waitForCounting() || !readLine() || m_counting)) {
+    if (m_counting && (!m_player.shownLog().waitForCounting() || !readLine() || m_counting)) {
         return; // the wait was cancelled: the dialog stays open
     }
     QDialog::accept();

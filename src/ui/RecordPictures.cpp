@@ -35,7 +35,7 @@ Result<qint64> RecordPictures::write(Form11 &window, SpanExport::Span span, cons
         return Failure{tr("No log is open.")};
     }
     QString error;
-    const LogTimeline *const timeline = player.timeline(&error);
+    const LogTimeline *const timeline = player.shownLog().timeline(&error);
     if (timeline == nullptr) {
         return Failure{error};
     }
@@ -59,7 +59,7 @@ Result<qint64> RecordPictures::write(Form11 &window, SpanExport::Span span, cons
                 return Failure{tr("The log has no record %L1 any more.").arg(record)};
             }
             const QString path = target.filePath(fileName(player.LogPath(), record, format));
-            if (const Result<> allowed = player.checkSaveTarget(path); !allowed) {
+            if (const Result<> allowed = player.shownLog().checkSaveTarget(path); !allowed) {
                 return allowed.failure();
             }
             const bool existed = QFileInfo::exists(path);

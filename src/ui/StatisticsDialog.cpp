@@ -110,7 +110,7 @@ std::unique_ptr<StatisticsPass> StatisticsDialog::passOver(qint64 first, std::op
     qint64 last = 0;
     if (end) {
         last = *end - 1;
-    } else if (const LogTimeline *timeline = m_player.timelineSoFar();
+    } else if (const LogTimeline *timeline = m_player.shownLog().timelineSoFar();
                timeline != nullptr && timeline->complete()) {
         last = timeline->recordCount();
     }
@@ -125,7 +125,7 @@ std::unique_ptr<StatisticsPass> StatisticsDialog::passOver(qint64 first, std::op
         // The last piece reads on to the end: records the logger wrote since are counted too.
         const qint64 to =
             piece + 1 < count ? first + records * (piece + 1) / count : end.value_or(noEnd);
-        std::optional<ScanStart> start = m_player.scanStart(from, to);
+        std::optional<ScanStart> start = m_player.shownLog().scanStart(from, to);
         if (!start) {
             return nullptr;
         }

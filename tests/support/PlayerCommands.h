@@ -3,6 +3,7 @@
 #pragma once
 
 #include "log/player/LogPlayer.h"
+#include "log/player/RecordFinder.h"
 #include "log/query/FindCondition.h"
 
 #include <QHash>
@@ -43,7 +44,7 @@ inline const Veltrane::FindCondition &testFindCondition()
 inline void runPlayerCommand(Veltrane::LogPlayer &player, const QString &name)
 {
     if (name == u"find" || name == u"find back") {
-        player.findNext(testFindCondition(), name == u"find");
+        Veltrane::RecordFinder(player).findNext(testFindCondition(), name == u"find");
     } else if (name == u"end") {
         player.jumpToLastRecord();
     } else if (name.startsWith(u"by ")) {

@@ -461,7 +461,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&rig.window));
         rig.load(path);
         // The totals read "counting…" until the background count is through.
-        QTRY_VERIFY(rig.window.player().timelineSoFar()->complete());
+        QTRY_VERIFY(rig.window.player().shownLog().timelineSoFar()->complete());
         rig.window.player().play();
 
         const auto goTo = [&rig](const QString &text) {

@@ -2,22 +2,15 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/player/LogPlayer.h"
 
-#include "base/BackgroundTask.h"
-#include "base/ProgressWait.h"
 #include "log/file/LineReader.h"
 #include "log/file/Logging.h"
 #include "log/file/PrefixCheck.h"
 #include "log/file/RecordIndex.h"
-#include "log/file/SaveTarget.h"
-#include "log/index/GoToTarget.h"
 #include "log/player/LogFileChooser.h"
 #include "log/player/MessageSink.h"
-#include "log/query/FindCondition.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QScopedValueRollback>
-#include <QSignalBlocker>
 
 #include <limits>
 
@@ -69,19 +62,6 @@ LogPlayer::LogPlayer(MessageSink &messages, QObject *parent) : QObject(parent), 
 }
 
 LogPlayer::~LogPlayer() = default;
-
-bool LogPlayer::waitWithProgress(const QString &what,
-                                 const std::function<std::optional<int>()> &poll)
-{
-    // The window answers its events while a command waits; playback's ticks and a followed log's
-    // writes are held meanwhile, so that no step runs inside the command that waits. Playback
-    // goes on after it as it would have.
-    const QSignalBlocker play(m_PlayLogTimer);
-    const QSignalBlocker reverse(m_FastReverseTimer);
-    const QSignalBlocker written(m_follower);
-    constexpr int PollMs = 10;
-    return m_progressWait->wait(what, PollMs, m_quietWaitMs, poll);
-}
 
 const QString &LogPlayer::caption(int index) const
 {
@@ -162,17 +142,14 @@ bool LogPlayer::attachConfirmedIndex(LineReader &reader)
         reader.lastLook().size >= last->offset) {
         PrefixCheck check;
         check.check(reader.handle(), last->offset, last->hashBefore);
-        if (m_progressWait != nullptr) {
-            const bool waited =
-                waitWithProgress(tr("Checking %1").arg(QFileInfo(reader.fileName()).fileName()),
-                                 [&check]() -> std::optional<int> {
-                                     return check.pending()
-                                                ? std::optional(std::min(check.percent(), 99))
-                                                : std::nullopt;
-                                 });
-            if (!waited) {
-                return false; // cancelled: nothing moves
-            }
+        const bool waited = m_shownLog.waitWithProgress(
+            tr("Checking %1").arg(QFileInfo(reader.fileName()).fileName()),
+            [&check]() -> std::optional<int> {
+                return check.pending() ? std::optional(std::min(check.percent(), 99))
+                                       : std::nullopt;
+            });
+        if (!waited) {
+            return false; // cancelled: nothing moves
         }
         if (check.finish()) {
             index->confirmUnchanged(reader.lastLook());
@@ -476,49 +453,6 @@ qint64 LogPlayer::shownRecord() const
     return m_LinePos / LogRecord::LineCount;
 }
 
-std::vector<std::optional<QString>> LogPlayer::recordDateLines(const std::vector<qint64> &records)
-{
-    std::vector<std::optional<QString>> lines(records.size());
-    if (noLogChosen() || !logOpen()) {
-        return lines;
-    }
-    auto opened = LineReader::open(m_LogPath);
-    if (!opened) {
-        return lines;
-    }
-    LineReader &reader = **opened;
-    if (RecordIndex *const index = m_indexing.index()) {
-        reader.attachIndex(*index);
-    }
-    // Compared, not shown: what it reads needs no hashing.
-    reader.stopHashing();
-    // One reader passes forward from record to record, seeking through the index between them.
-    qint64 linesPassed = 0;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (records[i] < 1 ||
-            records[i] > std::numeric_limits<qint64>::max() / LogRecord::LineCount) {
-            continue;
-        }
-        const qint64 line = (records[i] - 1) * LogRecord::LineCount;
-        if (i > 0 && records[i] == records[i - 1]) {
-            lines[i] = lines[i - 1];
-            continue;
-        }
-        if (line < linesPassed) {
-            continue;
-        }
-        const qint64 skipped = reader.skipLines(line - linesPassed);
-        linesPassed += skipped;
-        QString text;
-        if (linesPassed != line || !reader.readLine(text)) {
-            break;
-        }
-        ++linesPassed;
-        lines[i] = std::move(text);
-    }
-    return lines;
-}
-
 std::unique_ptr<LineReader> LogPlayer::readerAtLine(qint64 line, qint64 &skipped)
 {
     auto opened = LineReader::open(m_LogPath);
@@ -551,7 +485,7 @@ void LogPlayer::jump(qint64 record, bool forward)
     const qint64 target = std::max<qint64>(record, 1);
     const qint64 wanted =
         std::min(target, std::numeric_limits<qint64>::max() / LogRecord::LineCount) - 1;
-    if (!waitForIndex(wanted * LogRecord::LineCount)) {
+    if (!m_shownLog.waitForIndex(wanted * LogRecord::LineCount)) {
         return; // cancelled: the record shown stays
     }
     qint64 skipped = 0;
@@ -584,150 +518,17 @@ void LogPlayer::jump(qint64 record, bool forward)
     readRecordIntoCaptions(lastLine);
 }
 
-const LogTimeline *LogPlayer::timeline(QString *error)
-{
-    if (noLogChosen()) {
-        return nullptr;
-    }
-    return m_indexing.timeline(m_LogPath, error);
-}
-
-const LogTimeline *LogPlayer::timelineSoFar(QString *error)
-{
-    if (noLogChosen()) {
-        return nullptr;
-    }
-    return m_indexing.timelineSoFar(m_LogPath, error);
-}
-
-QString LogPlayer::whereShownRecordLies()
-{
-    const qint64 record = shownRecord();
-    const LogTimeline *const records = record > 0 ? timelineSoFar() : nullptr;
-    if (records == nullptr) {
-        return {};
-    }
-    QString where = tr("Record %L1 of %2").arg(record).arg(records->recordCountText(record));
-    if (records->holds(record)) {
-        where =
-            tr("%1 \u00b7 %2 into the drive").arg(where, formatDuration(records->driveMs(record)));
-    }
-    return where + u'\n' + playSettings();
-}
-
-Result<GoToPlace> LogPlayer::findPlace(const QString &place)
-{
-    const Result<GoToTarget> target = GoToTarget::parse(place);
-    if (!target) {
-        return target.failure();
-    }
-    QString error;
-    const LogTimeline *const records = timelineSoFar(&error);
-    if (records == nullptr) {
-        return Failure{error.isEmpty() ? tr("No log is open.") : error};
-    }
-    return target->resolve(*records);
-}
-
-SearchResult LogPlayer::findRecord(const FindCondition &condition, bool forward)
-{
-    if (noLogChosen() || !logOpen()) {
-        return {};
-    }
-    const qint64 shown = shownRecord();
-    return forward ? scanRecords(condition, shown + 1, std::numeric_limits<qint64>::max(), true)
-                   : scanRecords(condition, 1, shown, false);
-}
-
-SearchResult LogPlayer::findFirstRecord(const FindCondition &condition)
-{
-    if (noLogChosen() || !logOpen()) {
-        return {};
-    }
-    return scanRecords(condition, 1, std::numeric_limits<qint64>::max(), true);
-}
-
-std::optional<ScanStart> LogPlayer::scanStart(qint64 firstRecord, qint64 endRecord,
-                                              quint32 wanted) const
-{
-    if (noLogChosen() || !logOpen()) {
-        return std::nullopt;
-    }
-    ScanStart start{m_LogPath, firstRecord, endRecord, std::nullopt, wanted};
-    // An entry is handed on only while the index holds the file exactly as it is now: a log
-    // written since may have moved what lies before it.
-    if (const RecordIndex *const index = m_indexing.index();
-        index != nullptr &&
-        index->match(m_LogPath, lookAtPath(m_LogPath).identity) == RecordIndex::Match::Same) {
-        const qint64 first = std::clamp<qint64>(
-            firstRecord, 1, std::numeric_limits<qint64>::max() / LogRecord::LineCount);
-        start.near = index->entryAtOrBefore((first - 1) * LogRecord::LineCount);
-    }
-    return start;
-}
-
-SearchResult LogPlayer::scanRecords(const FindCondition &condition, qint64 from, qint64 before,
-                                    bool first)
-{
-    if (m_searching) {
-        return {SearchResult::End::Stopped};
-    }
-    const QScopedValueRollback searching(m_searching, true);
-    const std::optional<ScanStart> start = scanStart(from, before, condition.readingsUsed());
-    if (!start) {
-        return {SearchResult::End::Stopped};
-    }
-    // Read on a worker with a reader of its own; the outcome is read here only after the worker
-    // is joined.
-    auto outcome = std::make_shared<RecordSearch::Outcome>();
-    BackgroundTask task;
-    task.start([start = *start, condition, first, outcome](const Progress &progress) {
-        *outcome = RecordSearch::run(start, condition, first, progress);
-        return Result<qint64>(outcome->result.record);
-    });
-    if (m_progressWait != nullptr) {
-        const bool waited =
-            waitWithProgress(tr("Searching %1").arg(QFileInfo(m_LogPath).fileName()),
-                             [&task]() -> std::optional<int> {
-                                 if (task.ended()) {
-                                     return std::nullopt;
-                                 }
-                                 return std::min(task.percent(), 99);
-                             });
-        if (!waited) {
-            task.cancel();
-            task.waitForResult();
-            return {SearchResult::End::Stopped};
-        }
-    }
-    task.waitForResult();
-    if (!outcome->error.isEmpty()) {
-        reportFailure(outcome->notOpened ? notOpenedMessage(m_LogPath, outcome->error)
-                                         : notReadMessage(m_LogPath, outcome->error));
-    }
-    return outcome->result;
-}
-
-SearchResult::End LogPlayer::findNext(const FindCondition &condition, bool forward)
-{
-    const SearchResult found = findRecord(condition, forward);
-    if (found.end == SearchResult::End::Found) {
-        jumpTo(found.record);
-    }
-    return found.end;
-}
-
 void LogPlayer::goTo(const QString &place)
 {
     if (noLogChosen() || !logOpen()) {
         return;
     }
-    Result<GoToPlace> found = findPlace(place);
+    Result<GoToPlace> found = m_shownLog.findPlace(place);
     if (found && found->counting) {
-        if (!waitForCounting()) {
+        if (!m_shownLog.waitForCounting()) {
             return; // cancelled: the record shown stays
         }
-        found = findPlace(place);
+        found = m_shownLog.findPlace(place);
     }
     if (!found) {
         stopPlayback();
@@ -738,44 +539,6 @@ void LogPlayer::goTo(const QString &place)
     if (found->record != shownRecord()) {
         jumpTo(found->record);
     }
-}
-
-bool LogPlayer::waitForIndex(qint64 line)
-{
-    const auto covered = [this, line] { return m_indexing.lineCovered(line); };
-    if (m_progressWait == nullptr || covered()) {
-        return true; // with nothing to show a wait in, the jump reads on itself
-    }
-    // A log written since the index last matched it, as one a logger is still writing, gets
-    // nothing from the worker's entries: reading on at once is quicker than waiting.
-    if (!m_indexing.workerHelps(m_LogPath)) {
-        return true;
-    }
-    return waitForWorker(covered);
-}
-
-bool LogPlayer::waitForCounting()
-{
-    if (m_progressWait == nullptr) {
-        m_indexing.finish(); // with nothing to show a wait in, waited for quietly
-        return true;
-    }
-    if (m_indexing.counted()) {
-        return true;
-    }
-    return waitForWorker([this] { return m_indexing.counted(); });
-}
-
-bool LogPlayer::waitForWorker(const std::function<bool()> &done)
-{
-    const QFileInfo log(m_LogPath);
-    const qint64 size = log.size();
-    return waitWithProgress(tr("Indexing %1").arg(log.fileName()), [&]() -> std::optional<int> {
-        if (done()) {
-            return std::nullopt;
-        }
-        return m_indexing.percentIndexed(size);
-    });
 }
 
 void LogPlayer::jumpTo(qint64 record)
@@ -1005,7 +768,7 @@ int LogPlayer::nextPlayWait()
     std::optional<qint64> step;
     if (m_pace.loggedTiming()) {
         const qint64 shown = shownRecord();
-        const LogTimeline *const records = shown > 0 ? timelineSoFar() : nullptr;
+        const LogTimeline *const records = shown > 0 ? m_shownLog.timelineSoFar() : nullptr;
         if (records != nullptr && records->holds(shown + 1)) {
             step = records->driveMs(shown + 1) - records->driveMs(shown);
         }
@@ -1193,18 +956,6 @@ void LogPlayer::shutDown()
     stopPlayback();
     m_channels.close(m_LogFileNum);
     m_indexing.clear();
-}
-
-std::optional<FileIdentity> LogPlayer::shownLogFile() const
-{
-    const FileLook look = m_channels.look(m_LogFileNum);
-    return look.found() ? std::optional(look.identity) : std::nullopt;
-}
-
-Result<> LogPlayer::checkSaveTarget(const QString &target) const
-{
-    return noLogChosen() ? Result<>{}
-                         : SaveTarget::check(target, m_LogPath, m_channels.look(m_LogFileNum));
 }
 
 void LogPlayer::setRecordIndexEnabled(bool enabled)

@@ -4,14 +4,12 @@
 
 #include "log/file/LogRecord.h"
 #include "log/file/RecordIndex.h"
-#include "log/index/GoToTarget.h"
 #include "log/index/LogIndexing.h"
 #include "log/index/LogTimeline.h"
 #include "log/player/LogFollower.h"
 #include "log/player/PlayPace.h"
+#include "log/player/ShownLog.h"
 #include "log/player/TextChannels.h"
-#include "log/query/RecordScan.h"
-#include "log/query/RecordSearch.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -83,23 +81,9 @@ public:
 
     // The record shown: 0 while none is (no log, or an empty one).
     qint64 shownRecord() const;
-    // The date/time lines of records of the log in use (in ascending order) as the log is now,
-    // read in one pass; none past its end, or when it cannot be read (not reported: the caller
-    // says what it means).
-    std::vector<std::optional<QString>> recordDateLines(const std::vector<qint64> &records);
-    // The records of the log in use and when each was logged, read again if the log was written
-    // since; null with no log, or when it cannot be read (error says why).
-    // Waits for the background count to end when it has not.
-    const LogTimeline *timeline(QString *error = nullptr);
-    // The same without waiting: while the log is still being counted, its start (see
-    // LogTimeline::complete()).
-    const LogTimeline *timelineSoFar(QString *error = nullptr);
-    // Waits for the background count to end, showing that it waits after a moment; false when
-    // the user cancelled the wait.
-    bool waitForCounting();
-    // "Record 1,234 of 96,000 · 0:04:37 into the drive", for the record shown, and how Play
-    // goes; empty with no record shown.
-    QString whereShownRecordLies();
+    // What others read of the log shown, without moving it.
+    ShownLog &shownLog() { return m_shownLog; }
+    const ShownLog &shownLog() const { return m_shownLog; }
 
     // Play's pace and timing; they last until changed, whatever log is open.
     const PlayPace &pace() const { return m_pace; }
@@ -116,24 +100,6 @@ public:
     void setFollowing(bool on);
     // Waiting at the end of a followed log for the next whole record.
     bool waitingAtEnd() const { return m_follower.waiting() != LogFollower::Waiting::No; }
-    // The record a place names as Go to reads it ("5000", "50%", "end", "+1:30:00", "08:15"),
-    // with what to say of it; or why it names none.
-    Result<GoToPlace> findPlace(const QString &place);
-
-    // The record nearest after the one shown (or before it, back) whose readings condition holds
-    // for, read from the log as it now is, on a worker. A long search shows its progress after a
-    // moment and may be cancelled; it stops too when the log cannot be read (which is reported).
-    SearchResult findRecord(const FindCondition &condition, bool forward);
-    // The first record of the log that condition holds for.
-    SearchResult findFirstRecord(const FindCondition &condition);
-    // Jumps to what findRecord finds; with nothing found, nothing moves.
-    SearchResult::End findNext(const FindCondition &condition, bool forward = true);
-    // Where a scan of records firstRecord to before endRecord (or to the end of the log) of the
-    // log in use starts, with what the index knows of it, for a scan that opens its reader on
-    // the thread that reads it; none with no log.
-    std::optional<ScanStart> scanStart(qint64 firstRecord, qint64 endRecord,
-                                       quint32 wanted = RecordScan::AllReadings) const;
-
     // Who may take a file chosen in the Open dialog instead of its being opened as a log: the
     // window brings in another logger's log that way. The handler says whether it took the file;
     // without one every file is opened as a log.
@@ -141,12 +107,6 @@ public:
     {
         m_foreignLogHandler = std::move(handler);
     }
-
-    // Refuses a file to write when it is the log in use: by its path, or by another name for the
-    // same file (a hard or symbolic link). Every file the program writes is checked here first.
-    Result<> checkSaveTarget(const QString &target) const;
-    // The file the records shown are read from, as it is now; none without an open log.
-    std::optional<FileIdentity> shownLogFile() const;
 
 public Q_SLOTS:
     // Opens Filename on a free channel and shows its first record. The caller has closed the log
@@ -209,10 +169,10 @@ Q_SIGNALS:
 private:
     // Lets tests put the player in states that no command sequence reaches.
     friend struct LogPlayerTestAccess;
+    // Reads the log in use as the player stands, and waits with playback held.
+    friend class ShownLog;
 
     enum class Trigger { Click, Tick };
-    // Waits through the ProgressWait, which shows what, polling poll, with playback held.
-    bool waitWithProgress(const QString &what, const std::function<std::optional<int>()> &poll);
     // What follows the last line read.
     enum class Ahead { MoreLines, EndOfLog, Failed };
 
@@ -237,19 +197,11 @@ private:
     void leaveEnd() { m_follower.leaveEnd(); }
     void onLogWritten();
     void showNewestWholeRecord();
-    // Reads the records from the one after from (or from the start up to before, going back)
-    // and gives the first (or last) that condition holds for.
-    SearchResult scanRecords(const FindCondition &condition, qint64 from, qint64 before,
-                             bool first);
     // How long Play waits before the record after the one shown.
     int nextPlayWait();
     void followPace();
-    bool waitForIndex(qint64 line);
     // Opens the log chosen in the Open dialog, or hands another logger's log to be brought in.
     void openChosenOrForeignLog();
-    // Waits until done() holds: quietly for a moment, then through the ProgressWait; false when the
-    // user cancelled.
-    bool waitForWorker(const std::function<bool()> &done);
     std::unique_ptr<LineReader> readerAtLine(qint64 line, qint64 &skipped);
     bool skipMissingLines();
     // Whether more lines follow; a read failure met on the way is reported here, which closes
@@ -287,8 +239,6 @@ private:
     int m_quietWaitMs = 200;
     TextChannels m_channels;
     LogIndexing m_indexing;
-    // A search is running; one started from its progress dialog meanwhile stops at once.
-    bool m_searching = false;
     QTimer m_PlayLogTimer;
     QTimer m_FastReverseTimer;
     PlayPace m_pace;
@@ -312,6 +262,7 @@ private:
     QString m_text14 = QStringLiteral("Text14");
     QString m_text15 = QStringLiteral("Text15");
     std::array<QString, LogRecord::LineCount> m_captions;
+    ShownLog m_shownLog{*this};
 };
 
 } // namespace Veltrane

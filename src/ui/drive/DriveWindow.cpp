@@ -368,15 +368,14 @@ void DriveWindow::closeEvent(QCloseEvent *event)
 
 SummaryBuilder::StartAt DriveWindow::startAt() const
 {
-    LogPlayer *const player = &m_player;
-    return [player](qint64 first) {
-        return player->scanStart(first, std::numeric_limits<qint64>::max());
-    };
+    const ShownLog *const log = &m_player.shownLog();
+    return
+        [log](qint64 first) { return log->scanStart(first, std::numeric_limits<qint64>::max()); };
 }
 
 ChartSources DriveWindow::sources() const
 {
-    return {&m_summary, m_hasFine ? &m_fine : nullptr, m_player.timelineSoFar()};
+    return {&m_summary, m_hasFine ? &m_fine : nullptr, m_player.shownLog().timelineSoFar()};
 }
 
 void DriveWindow::onLogOpened(const QString &path)
@@ -427,8 +426,8 @@ void DriveWindow::findRecords()
     if (m_findCondition.isEmpty() || !condition) {
         return;
     }
-    std::optional<ScanStart> start =
-        m_player.scanStart(1, std::numeric_limits<qint64>::max(), condition->readingsUsed());
+    std::optional<ScanStart> start = m_player.shownLog().scanStart(
+        1, std::numeric_limits<qint64>::max(), condition->readingsUsed());
     if (!start) {
         return;
     }
@@ -567,7 +566,7 @@ void DriveWindow::readFiner(qint64 first, qint64 end)
     for (const int reading : m_strips->choice().readings) {
         wanted |= 1u << reading;
     }
-    std::optional<ScanStart> start = m_player.scanStart(from, to, wanted);
+    std::optional<ScanStart> start = m_player.shownLog().scanStart(from, to, wanted);
     if (!start) {
         return;
     }
@@ -707,7 +706,7 @@ Result<RecordFilterBar::SpanParts> DriveWindow::spanStart(RecordFilterBar::Span 
     }
     RecordFilterBar::SpanParts parts{{}, m_summary.recordCount()};
     for (const auto &[from, to] : halves) {
-        const std::optional<ScanStart> start = m_player.scanStart(from, to);
+        const std::optional<ScanStart> start = m_player.shownLog().scanStart(from, to);
         if (!start) {
             return Failure{tr("No log is open.")};
         }
@@ -718,7 +717,7 @@ Result<RecordFilterBar::SpanParts> DriveWindow::spanStart(RecordFilterBar::Span 
 
 std::vector<float> DriveWindow::secondsOf(const std::vector<qint64> &records) const
 {
-    const LogTimeline *const timeline = m_player.timelineSoFar();
+    const LogTimeline *const timeline = m_player.shownLog().timelineSoFar();
     if (timeline == nullptr || !timeline->form()) {
         return {};
     }

@@ -214,9 +214,9 @@ private Q_SLOTS:
         player.setProgressWait(&wait, 0);
         Veltrane::LogPlayerTestAccess::holdNextIndexer(player);
         rig.choose(m_long);
-        QVERIFY2(
-            player.whereShownRecordLies().startsWith(QStringLiteral("Record 1 of counting\u2026")),
-            qPrintable(player.whereShownRecordLies()));
+        QVERIFY2(player.shownLog().whereShownRecordLies().startsWith(
+                     QStringLiteral("Record 1 of counting\u2026")),
+                 qPrintable(player.shownLog().whereShownRecordLies()));
         if (goTo) {
             player.goTo(QStringLiteral("end"));
         } else {
@@ -229,8 +229,8 @@ private Q_SLOTS:
         QCOMPARE(player.shownRecord(), cancel ? qint64(1) : qint64(LongRecords));
         QCOMPARE(player.LinePos(), cancel ? qint64(LineCount) : qint64(LongRecords) * LineCount);
         if (!cancel) {
-            QVERIFY(player.timelineSoFar()->complete());
-            QVERIFY(player.whereShownRecordLies().startsWith(
+            QVERIFY(player.shownLog().timelineSoFar()->complete());
+            QVERIFY(player.shownLog().whereShownRecordLies().startsWith(
                 QStringLiteral("Record %L1 of %L1 \u00b7").arg(LongRecords)));
         }
     }
@@ -252,7 +252,7 @@ private Q_SLOTS:
             20000);
         player.jumpToLastRecord();
         QCOMPARE(player.shownRecord(), qint64(LongRecords));
-        QCOMPARE(player.whereShownRecordLies(),
+        QCOMPARE(player.shownLog().whereShownRecordLies(),
                  QStringLiteral("Record %L1 of %L1 \u00b7 %2 into the drive\n"
                                 "Play \u00d71, one record every 225 ms")
                      .arg(LongRecords)

@@ -4,6 +4,7 @@
 // and the last record, against a plain scan of the readings the test wrote itself.
 #include "log/file/ReadingValue.h"
 #include "log/player/LogPlayer.h"
+#include "log/player/RecordFinder.h"
 #include "log/query/FindCondition.h"
 #include "support/Fixtures.h"
 #include "support/PlayerRig.h"
@@ -144,7 +145,8 @@ private Q_SLOTS:
         rig.player.jumpTo(from);
         QCOMPARE(rig.player.shownRecord(), qint64(from));
         rig.messages.take();
-        const bool found = rig.player.findNext(*parsed, forward) == SearchResult::End::Found;
+        const bool found = Veltrane::RecordFinder(rig.player).findNext(*parsed, forward) ==
+                           SearchResult::End::Found;
         QCOMPARE(found, expected.has_value());
         QCOMPARE(rig.player.shownRecord(), expected.value_or(from)); // nothing moves without a hit
         QCOMPARE(rig.messages.take(), QStringList());
@@ -164,7 +166,7 @@ private Q_SLOTS:
             return std::optional(QStringLiteral("2026/11/14 08:00:%1.000").arg(record + 10));
         };
         const std::vector<std::optional<QString>> lines =
-            rig.player.recordDateLines({0, 1, 2, 2, 17, Records, Records + 1});
+            rig.player.shownLog().recordDateLines({0, 1, 2, 2, 17, Records, Records + 1});
         const std::vector<std::optional<QString>> wanted = {
             std::nullopt, line(1), line(2), line(2), line(17), line(Records), std::nullopt};
         QCOMPARE(lines, wanted);
@@ -212,7 +214,8 @@ private Q_SLOTS:
         rig.player.setProgressWait(&wait, 0);
         rig.messages.take();
         const auto condition = FindCondition::parse(QStringLiteral("Speed = 9"));
-        const SearchResult::End end = rig.player.findNext(*condition, forward);
+        const SearchResult::End end =
+            Veltrane::RecordFinder(rig.player).findNext(*condition, forward);
 
         // The jump to what was found may wait for the indexer too, on a busy machine.
         QVERIFY(!wait.allShown.isEmpty());

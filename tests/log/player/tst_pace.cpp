@@ -36,7 +36,7 @@ struct Rig : PlayerRig {
     void load(const QString &path)
     {
         choose(path);
-        player.waitForCounting();
+        player.shownLog().waitForCounting();
     }
 };
 

@@ -107,7 +107,7 @@ private Q_SLOTS:
         for (int piece = 0; piece < pieces; ++piece) {
             const qint64 to = piece + 1 < pieces ? 1 + all * (piece + 1) / pieces
                                                  : std::numeric_limits<qint64>::max();
-            const auto start = rig.player.scanStart(1 + all * piece / pieces, to);
+            const auto start = rig.player.shownLog().scanStart(1 + all * piece / pieces, to);
             QVERIFY(start.has_value());
             scans.push_back(*start);
         }
@@ -147,7 +147,8 @@ private Q_SLOTS:
         rig.choose(path);
         std::vector<Veltrane::ScanStart> scans;
         for (int piece = 0; piece < 4; ++piece) {
-            scans.push_back(*rig.player.scanStart(1 + 5000 * piece, 1 + 5000 * (piece + 1)));
+            scans.push_back(
+                *rig.player.shownLog().scanStart(1 + 5000 * piece, 1 + 5000 * (piece + 1)));
         }
         auto pass = std::make_unique<StatisticsPass>(std::move(scans), true);
         pass->step(0);
