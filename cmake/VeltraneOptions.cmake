@@ -24,8 +24,14 @@ else()
     endif()
     if(VELTRANE_FUZZ)
         # Coverage for the fuzzer in every library it reaches.
+        set(ignorelist ${PROJECT_SOURCE_DIR}/tests/fuzz/coverage-ignorelist.txt)
+        if(CMAKE_GENERATOR MATCHES "Ninja")
+            # Named from the build folder, where Ninja runs every compile: a path that names the
+            # clone would make ccache miss every object another clone compiled.
+            file(RELATIVE_PATH ignorelist ${CMAKE_BINARY_DIR} ${ignorelist})
+        endif()
         target_compile_options(veltrane_warnings INTERFACE -fsanitize=fuzzer-no-link
-            -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/tests/fuzz/coverage-ignorelist.txt)
+            -fsanitize-coverage-ignorelist=${ignorelist})
     endif()
     if(VELTRANE_CLAZY)
         # clazy as clang's plugin, on the sources of src/ only (the targets that take the strict
