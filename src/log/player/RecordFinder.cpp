@@ -54,7 +54,7 @@ SearchResult RecordFinder::scanRecords(const FindCondition &condition, qint64 fr
         return {SearchResult::End::Stopped};
     }
     const QScopedValueRollback searching(m_searching, true);
-    const ShownLog &log = m_player.shownLog();
+    ShownLog &log = m_player.shownLog();
     const std::optional<ScanStart> start = log.scanStart(from, before, condition.readingsUsed());
     if (!start) {
         return {SearchResult::End::Stopped};

@@ -18,8 +18,7 @@
 
 namespace Veltrane {
 
-std::vector<std::optional<QString>>
-ShownLog::recordDateLines(const std::vector<qint64> &records) const
+std::vector<std::optional<QString>> ShownLog::recordDateLines(const std::vector<qint64> &records)
 {
     std::vector<std::optional<QString>> lines(records.size());
     if (m_player.noLogChosen() || !m_player.logOpen()) {
@@ -62,7 +61,7 @@ ShownLog::recordDateLines(const std::vector<qint64> &records) const
     return lines;
 }
 
-const LogTimeline *ShownLog::timeline(QString *error) const
+const LogTimeline *ShownLog::timeline(QString *error)
 {
     if (m_player.noLogChosen()) {
         return nullptr;
@@ -70,7 +69,7 @@ const LogTimeline *ShownLog::timeline(QString *error) const
     return m_player.m_indexing.timeline(m_player.m_LogPath, error);
 }
 
-const LogTimeline *ShownLog::timelineSoFar(QString *error) const
+const LogTimeline *ShownLog::timelineSoFar(QString *error)
 {
     if (m_player.noLogChosen()) {
         return nullptr;
@@ -78,7 +77,7 @@ const LogTimeline *ShownLog::timelineSoFar(QString *error) const
     return m_player.m_indexing.timelineSoFar(m_player.m_LogPath, error);
 }
 
-QString ShownLog::whereShownRecordLies() const
+QString ShownLog::whereShownRecordLies()
 {
     const qint64 record = m_player.shownRecord();
     const LogTimeline *const records = record > 0 ? timelineSoFar() : nullptr;
@@ -94,7 +93,7 @@ QString ShownLog::whereShownRecordLies() const
     return where + u'\n' + m_player.playSettings();
 }
 
-Result<GoToPlace> ShownLog::findPlace(const QString &place) const
+Result<GoToPlace> ShownLog::findPlace(const QString &place)
 {
     const Result<GoToTarget> target = GoToTarget::parse(place);
     if (!target) {
@@ -128,7 +127,7 @@ std::optional<ScanStart> ShownLog::scanStart(qint64 firstRecord, qint64 endRecor
     return start;
 }
 
-bool ShownLog::waitForIndex(qint64 line) const
+bool ShownLog::waitForIndex(qint64 line)
 {
     LogIndexing &indexing = m_player.m_indexing;
     const auto covered = [&indexing, line] { return indexing.lineCovered(line); };
@@ -143,7 +142,7 @@ bool ShownLog::waitForIndex(qint64 line) const
     return waitForWorker(covered);
 }
 
-bool ShownLog::waitForCounting() const
+bool ShownLog::waitForCounting()
 {
     LogIndexing &indexing = m_player.m_indexing;
     if (m_player.m_progressWait == nullptr) {
@@ -156,7 +155,7 @@ bool ShownLog::waitForCounting() const
     return waitForWorker([&indexing] { return indexing.counted(); });
 }
 
-bool ShownLog::waitForWorker(const std::function<bool()> &done) const
+bool ShownLog::waitForWorker(const std::function<bool()> &done)
 {
     const QFileInfo log(m_player.m_LogPath);
     const qint64 size = log.size();
@@ -171,7 +170,7 @@ bool ShownLog::waitForWorker(const std::function<bool()> &done) const
 }
 
 bool ShownLog::waitWithProgress(const QString &what,
-                                const std::function<std::optional<int>()> &poll) const
+                                const std::function<std::optional<int>()> &poll)
 {
     if (m_player.m_progressWait == nullptr) {
         return true;
@@ -186,7 +185,7 @@ bool ShownLog::waitWithProgress(const QString &what,
     return m_player.m_progressWait->wait(what, PollMs, m_player.m_quietWaitMs, poll);
 }
 
-void ShownLog::reportUnreadable(const QString &reason, bool notOpened) const
+void ShownLog::reportUnreadable(const QString &reason, bool notOpened)
 {
     const QString &path = m_player.m_LogPath;
     m_player.reportFailure(notOpened ? m_player.notOpenedMessage(path, reason)

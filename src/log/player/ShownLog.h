@@ -31,26 +31,26 @@ public:
     // The date/time lines of records of the log in use (in ascending order) as the log is now,
     // read in one pass; none past its end, or when it cannot be read (not reported: the caller
     // says what it means).
-    std::vector<std::optional<QString>> recordDateLines(const std::vector<qint64> &records) const;
+    std::vector<std::optional<QString>> recordDateLines(const std::vector<qint64> &records);
     // The records of the log in use and when each was logged, read again if the log was written
     // since; null with no log, or when it cannot be read (error says why).
     // Waits for the background count to end when it has not.
-    const LogTimeline *timeline(QString *error = nullptr) const;
+    const LogTimeline *timeline(QString *error = nullptr);
     // The same without waiting: while the log is still being counted, its start (see
     // LogTimeline::complete()).
-    const LogTimeline *timelineSoFar(QString *error = nullptr) const;
+    const LogTimeline *timelineSoFar(QString *error = nullptr);
     // "Record 1,234 of 96,000 · 0:04:37 into the drive", for the record shown, and how Play
     // goes; empty with no record shown.
-    QString whereShownRecordLies() const;
+    QString whereShownRecordLies();
     // Waits for the background count to end, showing that it waits after a moment; false when
     // the user cancelled the wait.
-    bool waitForCounting() const;
+    bool waitForCounting();
     // Waits until the index reaches line of the log, or reading on to it is quicker; false when
     // the user cancelled the wait.
-    bool waitForIndex(qint64 line) const;
+    bool waitForIndex(qint64 line);
     // The record a place names as Go to reads it ("5000", "50%", "end", "+1:30:00", "08:15"),
     // with what to say of it; or why it names none.
-    Result<GoToPlace> findPlace(const QString &place) const;
+    Result<GoToPlace> findPlace(const QString &place);
     // Where a scan of records firstRecord to before endRecord (or to the end of the log) of the
     // log in use starts, with what the index knows of it, for a scan that opens its reader on
     // the thread that reads it; none with no log.
@@ -64,14 +64,13 @@ public:
     // Waits through the window's progress dialog, which shows what, polling poll (nullopt when
     // done, else a percentage), with playback held; false when the user cancelled. Without a
     // dialog it returns true at once, and the caller waits for its worker itself.
-    bool waitWithProgress(const QString &what,
-                          const std::function<std::optional<int>()> &poll) const;
+    bool waitWithProgress(const QString &what, const std::function<std::optional<int>()> &poll);
     // A worker found the log in use cannot be read (or opened): playback stops, the log closes
     // and the user is told why, as when a step finds it.
-    void reportUnreadable(const QString &reason, bool notOpened) const;
+    void reportUnreadable(const QString &reason, bool notOpened);
 
 private:
-    bool waitForWorker(const std::function<bool()> &done) const;
+    bool waitForWorker(const std::function<bool()> &done);
 
     LogPlayer &m_player;
 };
