@@ -19,12 +19,10 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace Veltrane {
 
 class ProgressWait;
-class FindCondition;
 class LogWatch;
 class LineReader;
 class LogFileChooser;

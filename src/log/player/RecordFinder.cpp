@@ -15,14 +15,9 @@
 
 namespace Veltrane {
 
-bool RecordFinder::logInUse() const
-{
-    return m_player.text1() != LogPlayer::noLogSentinel() && m_player.logOpen();
-}
-
 SearchResult RecordFinder::findRecord(const FindCondition &condition, bool forward)
 {
-    if (!logInUse()) {
+    if (!m_player.shownLog().inUse()) {
         return {};
     }
     const qint64 shown = m_player.shownRecord();
@@ -32,7 +27,7 @@ SearchResult RecordFinder::findRecord(const FindCondition &condition, bool forwa
 
 SearchResult RecordFinder::findFirstRecord(const FindCondition &condition)
 {
-    if (!logInUse()) {
+    if (!m_player.shownLog().inUse()) {
         return {};
     }
     return scanRecords(condition, 1, std::numeric_limits<qint64>::max(), true);

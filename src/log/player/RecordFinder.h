@@ -32,7 +32,6 @@ private:
     // and gives the first (or last) that condition holds for.
     SearchResult scanRecords(const FindCondition &condition, qint64 from, qint64 before,
                              bool first);
-    bool logInUse() const;
 
     LogPlayer &m_player;
     // A search is running; one started from its progress dialog meanwhile stops at once.

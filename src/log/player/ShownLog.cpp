@@ -18,10 +18,15 @@
 
 namespace Veltrane {
 
+bool ShownLog::inUse() const
+{
+    return !m_player.noLogChosen() && m_player.logOpen();
+}
+
 std::vector<std::optional<QString>> ShownLog::recordDateLines(const std::vector<qint64> &records)
 {
     std::vector<std::optional<QString>> lines(records.size());
-    if (m_player.noLogChosen() || !m_player.logOpen()) {
+    if (!inUse()) {
         return lines;
     }
     auto opened = LineReader::open(m_player.m_LogPath);
@@ -110,7 +115,7 @@ Result<GoToPlace> ShownLog::findPlace(const QString &place)
 std::optional<ScanStart> ShownLog::scanStart(qint64 firstRecord, qint64 endRecord,
                                              quint32 wanted) const
 {
-    if (m_player.noLogChosen() || !m_player.logOpen()) {
+    if (!inUse()) {
         return std::nullopt;
     }
     const QString &path = m_player.m_LogPath;

@@ -28,6 +28,9 @@ public:
     explicit ShownLog(LogPlayer &player) : m_player(player) {}
     Q_DISABLE_COPY_MOVE(ShownLog)
 
+    // A log was chosen and is open: what every read below needs.
+    bool inUse() const;
+
     // The date/time lines of records of the log in use (in ascending order) as the log is now,
     // read in one pass; none past its end, or when it cannot be read (not reported: the caller
     // says what it means).

@@ -214,15 +214,32 @@ private Q_SLOTS:
         rig.player.setProgressWait(&wait, 0);
         rig.messages.take();
         const auto condition = FindCondition::parse(QStringLiteral("Speed = 9"));
-        const SearchResult::End end =
-            Veltrane::RecordFinder(rig.player).findNext(*condition, forward);
+        Veltrane::RecordFinder finder(rig.player);
+        // While the search waits, the window answers its events: playback's ticks are held, and
+        // a search started meanwhile (F3 pressed again) stops at once instead of nesting.
+        bool playbackHeld = false;
+        bool searchedAgain = false;
+        std::optional<SearchResult::End> nested;
+        wait.beforeFirstPoll = [&] {
+            if (std::exchange(searchedAgain, true)) {
+                return;
+            }
+            playbackHeld = rig.player.PlayLogTimer().signalsBlocked() &&
+                           rig.player.FastReverseTimer().signalsBlocked();
+            nested = finder.findNext(*condition, forward);
+        };
+        const SearchResult::End end = finder.findNext(*condition, forward);
+        const bool cancelled = cancelAfterPolls >= 0;
+        if (!cancelled) { // a wait cancelled before its first poll never asks the window
+            QVERIFY(playbackHeld);
+            QCOMPARE(nested, std::optional(SearchResult::End::Stopped));
+        }
 
         // The jump to what was found may wait for the indexer too, on a busy machine.
         QVERIFY(!wait.allShown.isEmpty());
         QCOMPARE(wait.allShown.front(), QStringLiteral("Searching long-find.log"));
         QCOMPARE(wait.allShown.count(QStringLiteral("Searching long-find.log")), 1);
         QVERIFY(!wait.percentWrong);
-        const bool cancelled = cancelAfterPolls >= 0;
         QCOMPARE(end, cancelled ? SearchResult::End::Stopped : SearchResult::End::Found);
         QCOMPARE(rig.player.shownRecord(), cancelled ? from : LongRecords + 1 - from);
         QCOMPARE(rig.messages.take(), QStringList());
