@@ -14,6 +14,8 @@
 #include <QTest>
 
 #include <limits>
+#include <optional>
+#include <utility>
 
 using Veltrane::FindCondition;
 using Veltrane::LogPlayer;
