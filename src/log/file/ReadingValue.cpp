@@ -3,6 +3,7 @@
 #include "log/file/ReadingValue.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <limits>
 #include <string_view>
@@ -115,6 +116,26 @@ void readReadingLines(const QByteArrayView *lines, quint32 wanted, ReadingValues
             readings[i].reset();
         }
     }
+}
+
+std::optional<double> readingValue(QStringView line)
+{
+    // A caption is short: narrowed on the stack, with what is not ASCII made a byte no number
+    // holds, rather than encoded into a new array for each of a record's thirteen lines.
+    constexpr qsizetype ShortLine = 128;
+    if (line.size() > ShortLine) {
+        return readingValue(QByteArrayView(line.toUtf8()));
+    }
+    std::array<char, ShortLine> narrow{};
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char16_t unit = line[i].unicode();
+        narrow[std::size_t(i)] = unit < 0x80 ? char(unit) : '\x7f';
+    }
+    double value = 0;
+    if (readReadingValue(QByteArrayView(narrow.data(), line.size()), value)) {
+        return value;
+    }
+    return std::nullopt;
 }
 
 bool readReadingValue(QByteArrayView line, double &value)

@@ -5,6 +5,7 @@
 #include "log/file/LogRecord.h"
 
 #include <QByteArrayView>
+#include <QStringView>
 
 #include <array>
 #include <optional>
@@ -18,6 +19,8 @@ using ReadingValues = std::array<std::optional<double>, LogRecord::ReadingCount>
 // around it, an optional sign, digits with an optional "." fraction and an optional exponent,
 // always "." whatever the locale. Anything else holds no number.
 std::optional<double> readingValue(QByteArrayView line);
+// The same for a line read as text: a number is plain ASCII, so no decoding is needed.
+std::optional<double> readingValue(QStringView line);
 // The same for a loop over millions of lines: true, with value set, where the line holds a
 // number. It returns no std::optional, whose return through registers stalls such a loop.
 bool readReadingValue(QByteArrayView line, double &value);

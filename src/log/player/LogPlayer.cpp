@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMetaMethod>
 
 #include <limits>
 
@@ -232,6 +233,7 @@ bool LogPlayer::logUnchanged()
 bool LogPlayer::readRecordIntoCaptions(QString &lastLine)
 {
     m_missingLines = 0;
+    m_missingReadings = 0;
     for (const int index : LogRecord::LabelOrder) {
         switch (lookAhead()) {
         case Ahead::Failed:
@@ -244,11 +246,35 @@ bool LogPlayer::readRecordIntoCaptions(QString &lastLine)
             break;
         case Ahead::EndOfLog:
             ++m_missingLines; // the missing lines of a short record repeat the last line read
+            if (index != LogRecord::DateTimeLabel) {
+                m_missingReadings |= 1u << (index - LogRecord::FirstValueLabel);
+            }
             break;
         }
         setCaption(index, lastLine);
     }
+    // A step with no one listening reads no numbers: the window's gauges read their captions.
+    if (isSignalConnected(QMetaMethod::fromSignal(&LogPlayer::recordShown))) {
+        Q_EMIT recordShown(shownValues());
+    }
     return true;
+}
+
+ShownRecord LogPlayer::shownValues() const
+{
+    ShownRecord shown;
+    shown.record = shownRecord();
+    shown.logVersion = m_logVersion;
+    if (shown.record == 0) {
+        return shown;
+    }
+    for (int i = 0; i < LogRecord::ReadingCount; ++i) {
+        if ((m_missingReadings & (1u << i)) == 0) {
+            shown.readings[std::size_t(i)] =
+                readingValue(QStringView(caption(LogRecord::FirstValueLabel + i)));
+        }
+    }
+    return shown;
 }
 
 bool LogPlayer::skipMissingLines()
@@ -290,9 +316,11 @@ void LogPlayer::OpenLogFileNow(const QString &Filename)
     if (!openOnFreeChannel(Filename)) {
         return;
     }
+    ++m_logVersion;
     Q_EMIT logOpening(Filename);
     m_CurrentLine.clear();
     m_missingLines = 0;
+    m_missingReadings = 0;
     m_LinePos = LogRecord::LineCount;
     m_firstRecordShown = false;
     // Followed, a log shows whole records only, its first one too: one the logger is still

@@ -9,6 +9,7 @@
 #include "log/player/LogFollower.h"
 #include "log/player/PlayPace.h"
 #include "log/player/ShownLog.h"
+#include "log/player/ShownRecord.h"
 #include "log/player/TextChannels.h"
 
 #include <QElapsedTimer>
@@ -79,6 +80,8 @@ public:
 
     // The record shown: 0 while none is (no log, or an empty one).
     qint64 shownRecord() const;
+    // The record shown and its readings as numbers, as recordShown last said them.
+    ShownRecord shownValues() const;
     // What others read of the log shown, without moving it.
     ShownLog &shownLog() { return m_shownLog; }
     const ShownLog &shownLog() const { return m_shownLog; }
@@ -156,9 +159,11 @@ Q_SIGNALS:
     void text1Changed(const QString &text);
     void text14Changed(const QString &text);
     void text15Changed(const QString &text);
+    // A record was shown whole: once a record, after its fourteen captions were written. Its
+    // readings are read only while something listens.
+    void recordShown(const Veltrane::ShownRecord &shown);
     // The background count of the log in use has reached its end.
     void logCounted();
-    // A log was opened (or opened again) and became the log in use.
     // A log was opened, and its first record is about to show: what was shown of the log before
     // goes.
     void logOpening(const QString &path);
@@ -255,6 +260,10 @@ private:
     qint64 m_missingLines = 0;
     // False while the log opened was empty and no record of it has been shown yet.
     bool m_firstRecordShown = true;
+    // The readings the record shown lacks because the log ended inside it, a bit each.
+    quint32 m_missingReadings = 0;
+    // Grows with each log opened, so that values read from an earlier one are told apart.
+    quint64 m_logVersion = 0;
 
     QString m_text1 = noLogSentinel();
     QString m_text14 = QStringLiteral("Text14");

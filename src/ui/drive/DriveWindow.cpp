@@ -119,12 +119,7 @@ DriveWindow::DriveWindow(LogPlayer &player, MarkBook &marks, MessageSink &messag
         m_strips->setNote(tr("The log cannot be read: %1").arg(reason));
     });
     connect(&m_player, &LogPlayer::logOpened, this, &DriveWindow::onLogOpened);
-    connect(&m_player, &LogPlayer::captionChanged, this, [this](int index, const QString &) {
-        // The value labels are written last: the record is whole on screen.
-        if (index == LogRecord::LastValueLabel) {
-            onRecordShown();
-        }
-    });
+    connect(&m_player, &LogPlayer::recordShown, this, &DriveWindow::onRecordShown);
     connect(&m_marks, &MarkBook::marksChanged, this, &DriveWindow::refreshMarks);
     m_followCheck.setInterval(FollowCheckMs);
     connect(&m_followCheck, &QTimer::timeout, this, &DriveWindow::lookAtTheLog);
@@ -132,7 +127,7 @@ DriveWindow::DriveWindow(LogPlayer &player, MarkBook &marks, MessageSink &messag
 
     if (m_player.logOpen()) {
         onLogOpened(m_player.LogPath());
-        onRecordShown();
+        onRecordShown(m_player.shownValues());
     } else {
         m_strips->setNote(tr("No log is open: open one with Ctrl+O."));
     }
@@ -496,14 +491,10 @@ void DriveWindow::onSummaryGrew()
     }
 }
 
-void DriveWindow::onRecordShown()
+void DriveWindow::onRecordShown(const ShownRecord &shown)
 {
-    const qint64 record = m_player.shownRecord();
-    ReadingValues readings{};
-    for (int i = 0; i < LogRecord::ReadingCount; ++i) {
-        readings[std::size_t(i)] =
-            readingValue(m_player.caption(LogRecord::FirstValueLabel + i).toUtf8());
-    }
+    const qint64 record = shown.record;
+    const ReadingValues &readings = shown.readings;
     m_strips->setCursor(record > 0 ? std::optional(record) : std::nullopt, readings);
     m_tableView->setShownReadings(readings);
     m_scatterView->setShownRecord(record, readings);

@@ -23,6 +23,7 @@ class QTabWidget;
 namespace Veltrane {
 
 class LogPlayer;
+struct ShownRecord;
 class MarkBook;
 class MessageSink;
 class ScatterView;
@@ -98,7 +99,7 @@ private:
     void createMenus(const std::vector<ActionMenu> &menus);
     void createReadingList();
     void onLogOpened(const QString &path);
-    void onRecordShown();
+    void onRecordShown(const ShownRecord &shown);
     void onSummaryGrew();
     void refreshMarks();
     void readFiner(qint64 first, qint64 end);

@@ -181,6 +181,89 @@ private Q_SLOTS:
         QVERIFY(rig.messages.take().isEmpty());
     }
 
+    // Each record shown is said once, after its fourteen captions, with its readings as numbers:
+    // none for a line that is not a number or that a short last record lacks. Every way to a
+    // record says it, and a log opened again is a new version.
+    void recordShownCarriesTheReadingsAsNumbers()
+    {
+        QByteArray content;
+        for (int record = 1; record <= 3; ++record) {
+            content += "2026/12/15 08:00:0" + QByteArray::number(record) + "\r\n";
+            for (int reading = 1; reading <= Veltrane::LogRecord::ReadingCount; ++reading) {
+                const bool last = record == 3;
+                if (last && reading > 5) {
+                    break; // the last record ends inside its readings
+                }
+                content += record == 2 && reading == 4
+                               ? QByteArray(" n/a ")
+                               : " " + QByteArray::number(record * 100 + reading) + ".5 ";
+                content += "\r\n";
+            }
+        }
+        const QString path = m_dir.filePath(QStringLiteral("values.log"));
+        QVERIFY(writeFile(path, content));
+
+        Rig rig;
+        QList<QStringList> captionsAtSignal;
+        QObject::connect(&rig.player, &LogPlayer::recordShown, &rig.player,
+                         [&] { captionsAtSignal.append(rig.captions()); });
+        QSignalSpy shown(&rig.player, &LogPlayer::recordShown);
+        const auto take = [&shown] {
+            QList<Veltrane::ShownRecord> taken;
+            for (const QList<QVariant> &args : std::as_const(shown)) {
+                taken.append(args.at(0).value<Veltrane::ShownRecord>());
+            }
+            shown.clear();
+            return taken;
+        };
+        const auto reading = [](const Veltrane::ShownRecord &record, int channel) {
+            return record.readings.at(std::size_t(channel));
+        };
+
+        rig.choose(path);
+        QList<Veltrane::ShownRecord> taken = take();
+        QCOMPARE(taken.size(), 1);
+        QCOMPARE(captionsAtSignal.last(), rig.captions()); // all fourteen written by then
+        QCOMPARE(taken[0].record, 1);
+        QCOMPARE(reading(taken[0], 0), 101.5);
+        QCOMPARE(reading(taken[0], 12), 113.5);
+        const quint64 firstVersion = taken[0].logVersion;
+
+        rig.player.readNext();
+        taken = take();
+        QCOMPARE(taken.size(), 1);
+        QCOMPARE(taken[0].record, 2);
+        QCOMPARE(reading(taken[0], 2), 203.5);
+        QVERIFY(!reading(taken[0], 3).has_value()); // " n/a " is no number
+        QCOMPARE(taken[0].logVersion, firstVersion);
+
+        rig.player.readNext();
+        taken = take();
+        QCOMPARE(taken.size(), 1);
+        QCOMPARE(taken[0].record, 3);
+        QCOMPARE(reading(taken[0], 4), 305.5);
+        // The lines the short record lacks repeat its last line on screen, but hold no number.
+        QCOMPARE(rig.player.caption(FirstValueLabel + 5), " 305.5 ");
+        QVERIFY(!reading(taken[0], 5).has_value());
+        QVERIFY(!reading(taken[0], 12).has_value());
+        QCOMPARE(rig.player.shownValues().readings, taken[0].readings);
+        rig.messages.take();
+
+        rig.player.readPrevious();
+        rig.player.jumpTo(1);
+        taken = take();
+        QCOMPARE(taken.size(), 2);
+        QCOMPARE(taken[0].record, 2);
+        QCOMPARE(taken[1].record, 1);
+
+        rig.player.reload();
+        taken = take();
+        QCOMPARE(taken.size(), 1);
+        QCOMPARE(taken[0].record, 1);
+        QVERIFY(taken[0].logVersion > firstVersion);
+        QVERIFY(rig.messages.take().isEmpty());
+    }
+
     // A log still being written grows by records, by half a record or by half a line; each
     // forward step shows the next whole record the file holds by then, never a shifted one.
     void growingLogShowsWholeRecords_data()
