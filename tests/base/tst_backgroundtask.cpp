@@ -21,18 +21,34 @@ using Veltrane::Result;
 
 namespace {
 
+// What the work itself saw: whether it started, whether it is still running, and the step at
+// which it heard the cancel (0 while it has not).
+struct WorkTrace {
+    std::atomic<bool> started{false};
+    std::atomic<bool> running{false};
+    std::atomic<int> stoppedAt{0};
+};
+
 // Work that reports its progress until told to stop, or until it has reported steps times.
-BackgroundTask::Work countingWork(int steps, std::atomic<bool> *started = nullptr)
+BackgroundTask::Work countingWork(int steps, WorkTrace *trace = nullptr)
 {
-    return [steps, started](const Progress &progress) -> Result<qint64> {
-        if (started != nullptr) {
-            started->store(true);
+    return [steps, trace](const Progress &progress) -> Result<qint64> {
+        if (trace != nullptr) {
+            trace->running.store(true);
+            trace->started.store(true);
         }
         for (int step = 1; step <= steps; ++step) {
             if (!progress(step * 100 / steps)) {
+                if (trace != nullptr) {
+                    trace->stoppedAt.store(step);
+                    trace->running.store(false);
+                }
                 return Failure{QStringLiteral("cancelled"), FailureKind::Cancelled};
             }
             std::this_thread::yield();
+        }
+        if (trace != nullptr) {
+            trace->running.store(false);
         }
         return qint64(steps);
     };
@@ -73,9 +89,10 @@ private Q_SLOTS:
         QFETCH(bool, waited);
         BackgroundTask task;
         QSignalSpy finished(&task, &BackgroundTask::finished);
-        std::atomic<bool> started{false};
-        task.start(countingWork(std::numeric_limits<int>::max() / 100, &started));
-        QTRY_VERIFY(started.load());
+        WorkTrace trace;
+        constexpr int Steps = std::numeric_limits<int>::max() / 100;
+        task.start(countingWork(Steps, &trace));
+        QTRY_VERIFY(trace.started.load());
         task.cancel();
         if (waited) {
             QCOMPARE(task.waitForResult().failureKind(), FailureKind::Cancelled);
@@ -86,16 +103,23 @@ private Q_SLOTS:
             QCOMPARE(task.result()->failureKind(), FailureKind::Cancelled);
         }
         QVERIFY(task.cancelled());
+        // The work itself heard the cancel and stopped long before its end: a task that only
+        // said "cancelled" while the work ran on would fail here.
+        QVERIFY(!trace.running.load());
+        QVERIFY(trace.stoppedAt.load() > 0);
+        QVERIFY(trace.stoppedAt.load() < Steps);
     }
 
     // The window may close while an export runs: the task stops the work and waits for it.
     void destroyedWhileRunningStopsTheWork()
     {
-        std::atomic<bool> started{false};
+        WorkTrace trace;
         auto task = std::make_unique<BackgroundTask>();
-        task->start(countingWork(std::numeric_limits<int>::max() / 100, &started));
-        QTRY_VERIFY(started.load());
+        task->start(countingWork(std::numeric_limits<int>::max() / 100, &trace));
+        QTRY_VERIFY(trace.started.load());
         task.reset();
+        QVERIFY(!trace.running.load()); // stopped, and waited for
+        QVERIFY(trace.stoppedAt.load() > 0);
         QCoreApplication::processEvents(); // nothing of it is left to hear
     }
 };

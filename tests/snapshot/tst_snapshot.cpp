@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "snapshot/PictureBox.h"
 #include "support/Fixtures.h"
+#include "support/Unprivileged.h"
 #include "support/WindowRig.h"
 #include "ui/BarGauge.h"
 #include "ui/Fonts.h"
@@ -235,20 +236,19 @@ private Q_SLOTS:
 
     void failedSaveKeepsTheFileItWasToReplace()
     {
-#ifdef Q_OS_UNIX
-        if (::geteuid() == 0) {
-            QSKIP("root may write into any folder");
-        }
-#endif
         QTemporaryDir locked;
         const QString target = locked.filePath(QStringLiteral("kept.bmp"));
         QVERIFY(writeFile(target, "earlier picture"));
-        QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                 QFileDevice::ReadOther | QFileDevice::ExeOther);
         Rig rig;
-        rig.snapshotAs(target);
+        // The window is made here; only the save runs unprivileged.
+        VERIFY_UNPRIVILEGED([&] {
+            rig.snapshotAs(target);
+            return rig.messages.messages.size() == 1 ? 0 : 1;
+        });
         QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                  QFileDevice::ExeOwner);
-        QCOMPARE(rig.messages.messages.size(), 1);
         QFile kept(target);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), "earlier picture");

@@ -4,6 +4,7 @@
 #include "log/file/RecordIndex.h"
 #include "log/player/TextChannels.h"
 #include "support/Fixtures.h"
+#include "support/Unprivileged.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -265,15 +266,17 @@ private Q_SLOTS:
 #ifdef Q_OS_UNIX
     void reportsAFileItCannotRead()
     {
-        if (::geteuid() == 0) {
-            QSKIP("root reads every file");
-        }
+        QVERIFY(openToOthers(m_dir.path()));
         const QString path = write("a\n");
         QFile::setPermissions(path, QFileDevice::WriteOwner);
-        TextChannels channels;
-        const Veltrane::Result<> opened = channels.open(1, path);
-        QVERIFY(!opened);
-        QCOMPARE(opened.failureKind(), Veltrane::FailureKind::Unreadable);
+        VERIFY_UNPRIVILEGED([&] {
+            TextChannels channels;
+            const Veltrane::Result<> opened = channels.open(1, path);
+            if (opened) {
+                return 1;
+            }
+            return opened.failureKind() == Veltrane::FailureKind::Unreadable ? 0 : 2;
+        });
     }
 #endif
 };

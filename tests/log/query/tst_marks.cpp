@@ -4,6 +4,7 @@
 // whose record changed, a file that cannot be read whole, and a folder that cannot be written.
 #include "log/query/MarkBook.h"
 #include "support/Fixtures.h"
+#include "support/Unprivileged.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -268,21 +269,28 @@ private Q_SLOTS:
 
     void aReadOnlyFolderSendsMarksAside()
     {
-        if (::geteuid() == 0) {
-            QSKIP("root writes into a read-only folder; the folder-in-the-way case stands in");
-        }
-        const QString folder = m_dir.filePath(QStringLiteral("read-only"));
+        QTemporaryDir logs;
+        QTemporaryDir data; // writable by the unprivileged run, unlike the suite's data folder
+        QVERIFY(openToOthers(logs.path()) && openToOthers(data.path(), true));
+        const QString folder = logs.filePath(QStringLiteral("read-only"));
         QVERIFY(QDir().mkpath(folder));
         const QString log = folder + QStringLiteral("/drive.log");
         QVERIFY(writeFile(log, "the log\n"));
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-        const FakeLog records = tenRecords();
-        MarkBook book;
-        book.load(log, records.reader());
-        const bool kept = bool(book.toggle(1, records.dateLines.at(1)));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther));
+        const QByteArray dataHome = QFile::encodeName(data.path());
+        VERIFY_UNPRIVILEGED([&] {
+            qputenv("XDG_DATA_HOME", dataHome);
+            const FakeLog records = tenRecords();
+            MarkBook book;
+            book.load(log, records.reader());
+            if (!book.toggle(1, records.dateLines.at(1))) {
+                return 1;
+            }
+            return book.keptAside() ? 0 : 2;
+        });
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QVERIFY(kept);
-        QVERIFY(book.keptAside());
+        QVERIFY(!QFileInfo::exists(MarkBook::besidePath(log)));
     }
 
     // Marks that cannot be kept anywhere stay for the session, and the failure says where and
