@@ -20,10 +20,6 @@
 
 namespace Veltrane {
 
-namespace {
-
-} // namespace
-
 int runCommandLineTable(int &argc, char *argv[], const CommandLineRequest &request)
 {
     const auto complain = [&request](const QString &what) {

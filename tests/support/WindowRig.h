@@ -6,6 +6,7 @@
 #include "support/ScriptedDialogs.h"
 #include "ui/Form11.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -39,5 +40,13 @@ struct WindowRig {
         if (!QTest::qWaitForWindowExposed(&window)) {
             qFatal("the window did not show");
         }
+    }
+
+    // Shown and made the active window, as a user's click on it makes it: keys go to it.
+    [[nodiscard]] bool showActive()
+    {
+        show();
+        QApplication::setActiveWindow(&window);
+        return QTest::qWaitForWindowActive(&window);
     }
 };

@@ -98,9 +98,7 @@ private Q_SLOTS:
     {
         const QString log = freshLog();
         WindowRig rig;
-        rig.show();
-        QApplication::setActiveWindow(&rig.window);
-        QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+        QVERIFY(rig.showActive());
         rig.load(log);
         rig.window.player().jumpTo(3);
         const QString target = m_dir.filePath(QStringLiteral("short.log"));

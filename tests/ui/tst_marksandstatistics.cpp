@@ -55,9 +55,7 @@ QByteArray statisticsLog()
 
 void showActive(WindowRig &rig)
 {
-    rig.show();
-    QApplication::setActiveWindow(&rig.window);
-    if (!QTest::qWaitForWindowActive(&rig.window)) {
+    if (!rig.showActive()) {
         qFatal("the window did not become active");
     }
 }

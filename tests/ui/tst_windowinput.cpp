@@ -211,9 +211,7 @@ private Q_SLOTS:
         expected.window.player().shutDown();
 
         WindowRig rig;
-        rig.show();
-        QApplication::setActiveWindow(&rig.window);
-        QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+        QVERIFY(rig.showActive());
         bringToStart(rig);
         QWidget *const focused = rig.control(focus.toLatin1().constData());
         focused->setFocus();
@@ -259,9 +257,7 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("find.log"));
         QVERIFY(writeFile(path, content));
         WindowRig rig;
-        rig.show();
-        QApplication::setActiveWindow(&rig.window);
-        QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+        QVERIFY(rig.showActive());
         rig.load(path);
         LogPlayer &player = rig.window.player();
 
@@ -456,9 +452,7 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("timed.log"));
         QVERIFY(writeFile(path, content));
         WindowRig rig;
-        rig.show();
-        QApplication::setActiveWindow(&rig.window);
-        QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+        QVERIFY(rig.showActive());
         rig.load(path);
         // The totals read "counting…" until the background count is through.
         QTRY_VERIFY(rig.window.player().shownLog().timelineSoFar()->complete());

@@ -95,9 +95,7 @@ private Q_SLOTS:
     void ctrlDOpensItBesideThePlayerOnItsLog()
     {
         WindowRig rig;
-        rig.show();
-        QApplication::setActiveWindow(&rig.window);
-        QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+        QVERIFY(rig.showActive());
         rig.load(m_log);
         QTest::keyClick(&rig.window, Qt::Key_D, Qt::ControlModifier);
         DriveWindow *drive = rig.window.driveWindow();
