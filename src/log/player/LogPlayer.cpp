@@ -41,21 +41,29 @@ LogPlayer::LogPlayer(MessageSink &messages, QObject *parent) : QObject(parent), 
     connect(&m_PlayLogTimer, &QTimer::timeout, this, &LogPlayer::onPlayLogTimerTick);
     connect(&m_FastReverseTimer, &QTimer::timeout, this, &LogPlayer::onFastReverseTimerTick);
     // A log the worker finds not to be a log is refused as the player's own reader refuses it.
-    connect(&m_indexing, &LogIndexing::logCounted, this, &LogPlayer::logCounted);
+    connect(&m_log.indexing(), &LogIndexing::logCounted, this, &LogPlayer::logCounted);
     connect(&m_follower, &LogFollower::written, this, &LogPlayer::onLogWritten);
     // A followed log that grows is checked on a worker: a change found there is reported as a
     // step would report it.
-    connect(&m_channels, &TextChannels::changeFound, this, [this](int channel) {
+    connect(&m_log.channels(), &TextChannels::changeFound, this, [this](int channel) {
         if (channel == m_LogFileNum && logOpen()) {
             logUnchanged();
         }
     });
-    connect(&m_indexing, &LogIndexing::failed, this,
+    connect(&m_log.indexing(), &LogIndexing::failed, this,
             [this](const QString &path, const QString &reason) {
                 if (path == m_LogPath && logOpen()) {
                     reportFailure(notReadMessage(path, reason));
                 }
             });
+
+    m_log.holdWhileWaiting(m_PlayLogTimer);
+    m_log.holdWhileWaiting(m_FastReverseTimer);
+    m_log.holdWhileWaiting(m_follower);
+    m_log.setFailureReport([this](const QString &reason, bool notOpened) {
+        reportFailure(notOpened ? notOpenedMessage(m_LogPath, reason)
+                                : notReadMessage(m_LogPath, reason));
+    });
 
     m_captions.fill(QStringLiteral("0"));
     m_captions[LogRecord::DateTimeLabel - LogRecord::FirstValueLabel] =
@@ -107,13 +115,13 @@ void LogPlayer::reportFailure(const QString &message)
     qCInfo(lcLog) << "failure:" << message;
     // Timers first, so that no tick arrives while the message is open.
     stopPlayback();
-    m_channels.close(m_LogFileNum);
+    m_log.channels().close(m_LogFileNum);
     m_messages.showMessage(message);
 }
 
 bool LogPlayer::openOnFreeChannel(const QString &path)
 {
-    m_LogFileNum = m_channels.freeChannel();
+    m_LogFileNum = m_log.channels().freeChannel();
     auto opened = LineReader::open(path);
     if (!opened) {
         reportFailure(notOpenedMessage(path, opened.error()));
@@ -122,13 +130,13 @@ bool LogPlayer::openOnFreeChannel(const QString &path)
     if (!attachConfirmedIndex(**opened)) {
         return false;
     }
-    m_channels.adopt(m_LogFileNum, std::move(*opened));
+    m_log.channels().adopt(m_LogFileNum, std::move(*opened));
     return true;
 }
 
 bool LogPlayer::attachConfirmedIndex(LineReader &reader)
 {
-    RecordIndex *const index = m_indexing.index();
+    RecordIndex *const index = m_log.indexing().index();
     if (index == nullptr) {
         return true;
     }
@@ -162,10 +170,10 @@ bool LogPlayer::attachConfirmedIndex(LineReader &reader)
 
 LogPlayer::Ahead LogPlayer::lookAhead()
 {
-    if (!m_channels.atEnd(m_LogFileNum)) {
+    if (!m_log.channels().atEnd(m_LogFileNum)) {
         return Ahead::MoreLines;
     }
-    if (!m_channels.readFailed(m_LogFileNum)) {
+    if (!m_log.channels().readFailed(m_LogFileNum)) {
         return Ahead::EndOfLog;
     }
     reportReadFailure();
@@ -191,10 +199,10 @@ QString LogPlayer::shortenedMessage() const
 
 void LogPlayer::reportReadFailure()
 {
-    const QString path = m_channels.fileName(m_LogFileNum);
-    const QString reason = m_channels.readError(m_LogFileNum);
+    const QString path = m_log.channels().fileName(m_LogFileNum);
+    const QString reason = m_log.channels().readError(m_LogFileNum);
     QString message;
-    switch (m_channels.change(m_LogFileNum)) {
+    switch (m_log.channels().change(m_LogFileNum)) {
     case LogChange::None:
         message = notReadMessage(path, reason);
         break;
@@ -223,7 +231,7 @@ void LogPlayer::reportReadFailure()
 
 bool LogPlayer::logUnchanged()
 {
-    if (m_channels.checkFile(m_LogFileNum)) {
+    if (m_log.channels().checkFile(m_LogFileNum)) {
         return true;
     }
     reportReadFailure();
@@ -239,7 +247,7 @@ bool LogPlayer::readRecordIntoCaptions(QString &lastLine)
         case Ahead::Failed:
             return false;
         case Ahead::MoreLines:
-            if (!m_channels.readLine(m_LogFileNum, lastLine)) {
+            if (!m_log.channels().readLine(m_LogFileNum, lastLine)) {
                 reportReadFailure();
                 return false;
             }
@@ -290,8 +298,8 @@ bool LogPlayer::skipMissingLines()
     case Ahead::MoreLines:
         break;
     }
-    m_missingLines -= m_channels.skipLines(m_LogFileNum, m_missingLines);
-    if (m_channels.readFailed(m_LogFileNum)) {
+    m_missingLines -= m_log.channels().skipLines(m_LogFileNum, m_missingLines);
+    if (m_log.channels().readFailed(m_LogFileNum)) {
         reportReadFailure();
         return false;
     }
@@ -303,7 +311,7 @@ void LogPlayer::OpenLogFileNow(const QString &Filename)
     qCDebug(lcLog) << "opening" << Filename;
     const LogFollower::Waiting waitedHow = m_follower.waiting();
     leaveEnd();
-    m_indexing.stop();
+    m_log.indexing().stop();
     m_awaitedLog.clear();
     // Following means waiting: a log the logger has not made yet is opened once it appears.
     if (m_follower.following() && !QFileInfo::exists(Filename)) {
@@ -347,7 +355,7 @@ void LogPlayer::OpenLogFileNow(const QString &Filename)
         return;
     case Ahead::MoreLines:
         readRecordIntoCaptions(m_CurrentLine);
-        m_indexing.start(Filename);
+        m_log.indexing().start(Filename);
         Q_EMIT logOpened(Filename);
         return;
     }
@@ -426,7 +434,7 @@ void LogPlayer::stepBack(Trigger trigger)
     m_SkipCount = 0;
     m_CurrentLine.clear();
     m_missingLines = 0;
-    m_channels.close(m_LogFileNum);
+    m_log.channels().close(m_LogFileNum);
     if (!openOnFreeChannel(m_LogPath)) {
         return;
     }
@@ -434,12 +442,12 @@ void LogPlayer::stepBack(Trigger trigger)
     // Re-read the records before the one to show; the last line re-read stays in CurrentLine.
     const qint64 linesBefore = m_LinePos - 2 * LogRecord::LineCount;
     if (linesBefore > 0) {
-        qint64 reread = m_channels.skipLines(m_LogFileNum, linesBefore - 1);
+        qint64 reread = m_log.channels().skipLines(m_LogFileNum, linesBefore - 1);
         if (reread == linesBefore - 1 && lookAhead() == Ahead::MoreLines &&
-            m_channels.readLine(m_LogFileNum, m_CurrentLine)) {
+            m_log.channels().readLine(m_LogFileNum, m_CurrentLine)) {
             ++reread;
         }
-        if (m_channels.readFailed(m_LogFileNum)) {
+        if (m_log.channels().readFailed(m_LogFileNum)) {
             reportReadFailure();
             return;
         }
@@ -536,9 +544,9 @@ void LogPlayer::jump(qint64 record, bool forward)
         forward ? forwardStep(Trigger::Click) : stepBack(Trigger::Click);
         return;
     }
-    m_channels.close(m_LogFileNum);
-    m_LogFileNum = m_channels.freeChannel();
-    m_channels.adopt(m_LogFileNum, std::move(reader));
+    m_log.channels().close(m_LogFileNum);
+    m_LogFileNum = m_log.channels().freeChannel();
+    m_log.channels().adopt(m_LogFileNum, std::move(reader));
     m_LinePos = landing * LogRecord::LineCount;
     m_firstRecordShown = true;
     setText14(m_LinePos);
@@ -634,7 +642,7 @@ std::unique_ptr<LineReader> LogPlayer::readerFromChannel(qint64 line, qint64 &sk
 {
     // Started where the channel stands, so that only what was written since is read: the index
     // would have the whole log checked first.
-    const std::optional<RecordIndex::Entry> here = m_channels.here(m_LogFileNum);
+    const std::optional<RecordIndex::Entry> here = m_log.channels().here(m_LogFileNum);
     if (!here || here->line > line) {
         return readerAtLine(line, skipped);
     }
@@ -644,7 +652,7 @@ std::unique_ptr<LineReader> LogPlayer::readerFromChannel(qint64 line, qint64 &sk
         return nullptr;
     }
     std::unique_ptr<LineReader> reader = std::move(*opened);
-    if (!reader->lastLook().isSameFile(m_channels.look(m_LogFileNum).identity)) {
+    if (!reader->lastLook().isSameFile(m_log.channels().look(m_LogFileNum).identity)) {
         return readerAtLine(line, skipped); // another file took the name: the step says so
     }
     // Short-lived: a write while it reads is not worth hashing the whole log for here.
@@ -748,10 +756,10 @@ void LogPlayer::showNewestWholeRecord()
         // before the record shown is read again.
         const qint64 pass = (newest - shownRecord() - 1) * LogRecord::LineCount;
         if (pass > 0) {
-            const qint64 passed = m_channels.skipLines(m_LogFileNum, pass);
+            const qint64 passed = m_log.channels().skipLines(m_LogFileNum, pass);
             m_LinePos += passed;
-            if (passed < pass || m_channels.readFailed(m_LogFileNum)) {
-                if (m_channels.readFailed(m_LogFileNum)) {
+            if (passed < pass || m_log.channels().readFailed(m_LogFileNum)) {
+                if (m_log.channels().readFailed(m_LogFileNum)) {
                     reportReadFailure();
                 } else {
                     jumpTo(newest);
@@ -778,7 +786,7 @@ void LogPlayer::setFollowing(bool on)
     m_follower.setFollowing(on);
     // While the player follows, what was read of a log that grew is confirmed on a worker, so
     // that a long log's new records show at once; otherwise before each step, as always.
-    m_channels.checkGrownFilesInBackground(on);
+    m_log.channels().checkGrownFilesInBackground(on);
 }
 
 void LogPlayer::toggleFollowing()
@@ -954,7 +962,7 @@ void LogPlayer::openChosenLog(const QString &path)
     m_LogPath = path;
     setText1(m_LogPath);
     stopPlayback();
-    m_channels.close(m_LogFileNum);
+    m_log.channels().close(m_LogFileNum);
     OpenLogFileNow(m_LogPath);
 }
 
@@ -974,21 +982,21 @@ void LogPlayer::reload()
         return;
     }
     stopPlayback();
-    m_channels.close(m_LogFileNum);
+    m_log.channels().close(m_LogFileNum);
     OpenLogFileNow(m_LogPath);
 }
 
 void LogPlayer::shutDown()
 {
-    m_indexing.stop();
+    m_log.indexing().stop();
     stopPlayback();
-    m_channels.close(m_LogFileNum);
-    m_indexing.clear();
+    m_log.channels().close(m_LogFileNum);
+    m_log.indexing().clear();
 }
 
 void LogPlayer::setRecordIndexEnabled(bool enabled)
 {
-    m_indexing.setEnabled(enabled);
+    m_log.indexing().setEnabled(enabled);
 }
 
 } // namespace Veltrane

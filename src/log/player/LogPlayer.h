@@ -7,6 +7,7 @@
 #include "log/index/LogIndexing.h"
 #include "log/index/LogTimeline.h"
 #include "log/player/LogFollower.h"
+#include "log/player/LogInUse.h"
 #include "log/player/PlayPace.h"
 #include "log/player/ShownLog.h"
 #include "log/player/ShownRecord.h"
@@ -52,8 +53,7 @@ public:
     // progress and Cancel); without one it reads the log itself at once.
     void setProgressWait(ProgressWait *wait, int quietMs = 200)
     {
-        m_progressWait = wait;
-        m_quietWaitMs = quietMs;
+        m_log.setProgressWait(wait, quietMs);
     }
 
     int LogFileNum() const { return m_LogFileNum; }
@@ -73,7 +73,9 @@ public:
     const QTimer &PlayLogTimer() const { return m_PlayLogTimer; }
     const QTimer &FastReverseTimer() const { return m_FastReverseTimer; }
     // A log is open on LogFileNum: false before one is chosen and after a failure closed it.
-    bool logOpen() const { return m_channels.isOpen(m_LogFileNum); }
+    bool logOpen() const { return m_log.isOpen(); }
+    // A log was chosen: the path box names one rather than "C:\\".
+    bool logChosen() const { return !noLogChosen(); }
     // Without the index a step back reads every line before the record it shows; the result is
     // the same, only slower. For comparing the two.
     void setRecordIndexEnabled(bool enabled);
@@ -172,8 +174,6 @@ Q_SIGNALS:
 private:
     // Lets tests put the player in states that no command sequence reaches.
     friend struct LogPlayerTestAccess;
-    // Reads the log in use as the player stands, and waits with playback held.
-    friend class ShownLog;
 
     enum class Trigger { Click, Tick };
     // What follows the last line read.
@@ -235,13 +235,9 @@ private:
 
     MessageSink &m_messages;
     LogFileChooser *m_chooser = nullptr;
-    ProgressWait *m_progressWait = nullptr;
     LogFollower m_follower;
     // A followed log that did not exist yet when it was opened, waited for.
     QString m_awaitedLog;
-    int m_quietWaitMs = 200;
-    TextChannels m_channels;
-    LogIndexing m_indexing;
     QTimer m_PlayLogTimer;
     QTimer m_FastReverseTimer;
     PlayPace m_pace;
@@ -269,7 +265,9 @@ private:
     QString m_text14 = QStringLiteral("Text14");
     QString m_text15 = QStringLiteral("Text15");
     std::array<QString, LogRecord::LineCount> m_captions;
-    ShownLog m_shownLog{*this};
+    // After the names it reads.
+    LogInUse m_log{m_LogPath, m_LogFileNum};
+    ShownLog m_shownLog{*this, m_log};
 };
 
 } // namespace Veltrane

@@ -2,16 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/player/ShownLog.h"
 
-#include "base/ProgressWait.h"
 #include "log/file/LineReader.h"
 #include "log/file/LogRecord.h"
 #include "log/file/RecordIndex.h"
 #include "log/file/SaveTarget.h"
 #include "log/index/LogTimeline.h"
 #include "log/player/LogPlayer.h"
-
-#include <QFileInfo>
-#include <QSignalBlocker>
 
 #include <algorithm>
 #include <limits>
@@ -20,7 +16,7 @@ namespace Veltrane {
 
 bool ShownLog::inUse() const
 {
-    return !m_player.noLogChosen() && m_player.logOpen();
+    return m_player.logChosen() && m_log.isOpen();
 }
 
 std::vector<std::optional<QString>> ShownLog::recordDateLines(const std::vector<qint64> &records)
@@ -29,12 +25,12 @@ std::vector<std::optional<QString>> ShownLog::recordDateLines(const std::vector<
     if (!inUse()) {
         return lines;
     }
-    auto opened = LineReader::open(m_player.m_LogPath);
+    auto opened = LineReader::open(m_log.path());
     if (!opened) {
         return lines;
     }
     LineReader &reader = **opened;
-    if (RecordIndex *const index = m_player.m_indexing.index()) {
+    if (RecordIndex *const index = m_log.indexing().index()) {
         reader.attachIndex(*index);
     }
     // Compared, not shown: what it reads needs no hashing.
@@ -68,18 +64,18 @@ std::vector<std::optional<QString>> ShownLog::recordDateLines(const std::vector<
 
 const LogTimeline *ShownLog::timeline(QString *error)
 {
-    if (m_player.noLogChosen()) {
+    if (!m_player.logChosen()) {
         return nullptr;
     }
-    return m_player.m_indexing.timeline(m_player.m_LogPath, error);
+    return m_log.indexing().timeline(m_log.path(), error);
 }
 
 const LogTimeline *ShownLog::timelineSoFar(QString *error)
 {
-    if (m_player.noLogChosen()) {
+    if (!m_player.logChosen()) {
         return nullptr;
     }
-    return m_player.m_indexing.timelineSoFar(m_player.m_LogPath, error);
+    return m_log.indexing().timelineSoFar(m_log.path(), error);
 }
 
 QString ShownLog::whereShownRecordLies()
@@ -118,11 +114,11 @@ std::optional<ScanStart> ShownLog::scanStart(qint64 firstRecord, qint64 endRecor
     if (!inUse()) {
         return std::nullopt;
     }
-    const QString &path = m_player.m_LogPath;
+    const QString &path = m_log.path();
     ScanStart start{path, firstRecord, endRecord, std::nullopt, wanted};
     // An entry is handed on only while the index holds the file exactly as it is now: a log
     // written since may have moved what lies before it.
-    if (const RecordIndex *const index = m_player.m_indexing.index();
+    if (const RecordIndex *const index = m_log.indexing().index();
         index != nullptr &&
         index->match(path, lookAtPath(path).identity) == RecordIndex::Match::Same) {
         const qint64 first = std::clamp<qint64>(
@@ -134,81 +130,35 @@ std::optional<ScanStart> ShownLog::scanStart(qint64 firstRecord, qint64 endRecor
 
 bool ShownLog::waitForIndex(qint64 line)
 {
-    LogIndexing &indexing = m_player.m_indexing;
-    const auto covered = [&indexing, line] { return indexing.lineCovered(line); };
-    if (m_player.m_progressWait == nullptr || covered()) {
-        return true; // with nothing to show a wait in, the jump reads on itself
-    }
-    // A log written since the index last matched it, as one a logger is still writing, gets
-    // nothing from the worker's entries: reading on at once is quicker than waiting.
-    if (!indexing.workerHelps(m_player.m_LogPath)) {
-        return true;
-    }
-    return waitForWorker(covered);
+    return m_log.waitForIndex(line);
 }
 
 bool ShownLog::waitForCounting()
 {
-    LogIndexing &indexing = m_player.m_indexing;
-    if (m_player.m_progressWait == nullptr) {
-        indexing.finish(); // with nothing to show a wait in, waited for quietly
-        return true;
-    }
-    if (indexing.counted()) {
-        return true;
-    }
-    return waitForWorker([&indexing] { return indexing.counted(); });
-}
-
-bool ShownLog::waitForWorker(const std::function<bool()> &done)
-{
-    const QFileInfo log(m_player.m_LogPath);
-    const qint64 size = log.size();
-    const LogIndexing &indexing = m_player.m_indexing;
-    return waitWithProgress(LogPlayer::tr("Indexing %1").arg(log.fileName()),
-                            [&]() -> std::optional<int> {
-                                if (done()) {
-                                    return std::nullopt;
-                                }
-                                return indexing.percentIndexed(size);
-                            });
+    return m_log.waitForCounting();
 }
 
 bool ShownLog::waitWithProgress(const QString &what,
                                 const std::function<std::optional<int>()> &poll)
 {
-    if (m_player.m_progressWait == nullptr) {
-        return true;
-    }
-    // The window answers its events while a command waits; playback's ticks and a followed log's
-    // writes are held meanwhile, so that no step runs inside the command that waits. Playback
-    // goes on after it as it would have.
-    const QSignalBlocker play(m_player.m_PlayLogTimer);
-    const QSignalBlocker reverse(m_player.m_FastReverseTimer);
-    const QSignalBlocker written(m_player.m_follower);
-    constexpr int PollMs = 10;
-    return m_player.m_progressWait->wait(what, PollMs, m_player.m_quietWaitMs, poll);
+    return m_log.waitWithProgress(what, poll);
 }
 
 void ShownLog::reportUnreadable(const QString &reason, bool notOpened)
 {
-    const QString &path = m_player.m_LogPath;
-    m_player.reportFailure(notOpened ? m_player.notOpenedMessage(path, reason)
-                                     : m_player.notReadMessage(path, reason));
+    m_log.reportUnreadable(reason, notOpened);
 }
 
 std::optional<FileIdentity> ShownLog::file() const
 {
-    const FileLook look = m_player.m_channels.look(m_player.m_LogFileNum);
+    const FileLook look = m_log.look();
     return look.found() ? std::optional(look.identity) : std::nullopt;
 }
 
 Result<> ShownLog::checkSaveTarget(const QString &target) const
 {
-    return m_player.noLogChosen()
-               ? Result<>{}
-               : SaveTarget::check(target, m_player.m_LogPath,
-                                   m_player.m_channels.look(m_player.m_LogFileNum));
+    return !m_player.logChosen() ? Result<>{}
+                                 : SaveTarget::check(target, m_log.path(), m_log.look());
 }
 
 } // namespace Veltrane

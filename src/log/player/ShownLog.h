@@ -15,17 +15,18 @@
 
 namespace Veltrane {
 
+class LogInUse;
 class LogPlayer;
 class LogTimeline;
 
 // What the rest of the program reads of the log the player shows, without moving what it shows:
 // when its records were logged, their date lines, where a scan of it starts, the places Go to
 // names in it, the waits on its background count, and whether a file may be written over it.
-// The player owns one; it reads the player's state as it is at each call, so it never lags a
-// command.
+// The player owns one; it reads the log in use and the player's public state as they are at
+// each call, so it never lags a command.
 class ShownLog final {
 public:
-    explicit ShownLog(LogPlayer &player) : m_player(player) {}
+    ShownLog(const LogPlayer &player, LogInUse &log) : m_player(player), m_log(log) {}
     Q_DISABLE_COPY_MOVE(ShownLog)
 
     // A log was chosen and is open: what every read below needs.
@@ -73,9 +74,8 @@ public:
     void reportUnreadable(const QString &reason, bool notOpened);
 
 private:
-    bool waitForWorker(const std::function<bool()> &done);
-
-    LogPlayer &m_player;
+    const LogPlayer &m_player;
+    LogInUse &m_log;
 };
 
 } // namespace Veltrane
