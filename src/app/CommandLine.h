@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/Result.h"
-#include "log/query/ReadingFold.h"
+#include "log/query/CellEdges.h"
 
 #include <QString>
 #include <QStringList>

@@ -9,6 +9,7 @@
 #include "log/index/GoToTarget.h"
 #include "log/index/LogTimeline.h"
 #include "log/query/ChartTicks.h"
+#include "log/query/ReadingFold.h"
 #include "log/query/SummaryBuilder.h"
 
 #include <QCoreApplication>

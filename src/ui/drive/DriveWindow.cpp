@@ -9,6 +9,7 @@
 #include "log/query/FoundSpans.h"
 #include "log/query/MarkBook.h"
 #include "ui/drive/ChartFile.h"
+#include "ui/drive/DriveSettings.h"
 #include "ui/drive/RecordFilterBar.h"
 #include "ui/drive/ScatterView.h"
 #include "ui/drive/StripsWidget.h"
@@ -21,7 +22,6 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -37,11 +37,6 @@ constexpr qint64 SplitRecords = 100000;
 // A read from the log reaches this far either side of the span shown, so that a small pan or
 // zoom needs no new read.
 constexpr double FineMargin = 1.0;
-
-QString settingsKey(const char *name)
-{
-    return QStringLiteral("drive/") + QLatin1String(name);
-}
 
 int readingOfName(const QString &name)
 {
@@ -269,18 +264,18 @@ void DriveWindow::chooseReadings()
 
 void DriveWindow::restoreSettings()
 {
-    const QSettings settings;
+    const StripsSettings settings = StripsSettings::load();
     std::vector<int> order;
     std::vector<int> chosen = defaultReadings();
-    if (settings.contains(settingsKey("readings"))) {
+    if (settings.readings) {
         chosen.clear();
-        for (const QString &name : settings.value(settingsKey("readings")).toStringList()) {
+        for (const QString &name : *settings.readings) {
             if (const int reading = readingOfName(name); reading >= 0) {
                 chosen.push_back(reading);
             }
         }
     }
-    for (const QString &name : settings.value(settingsKey("order")).toStringList()) {
+    for (const QString &name : settings.order) {
         if (const int reading = readingOfName(name);
             reading >= 0 && std::find(order.begin(), order.end(), reading) == order.end()) {
             order.push_back(reading);
@@ -310,8 +305,8 @@ void DriveWindow::restoreSettings()
                                 ? Qt::Checked
                                 : Qt::Unchecked);
     }
-    m_timeOfDay->setChecked(settings.value(settingsKey("timeOfDay"), false).toBool());
-    if (!restoreGeometry(settings.value(settingsKey("geometry")).toByteArray())) {
+    m_timeOfDay->setChecked(settings.timeOfDay);
+    if (!restoreGeometry(settings.geometry)) {
         // Beside the player's window the first time, as far as the screen lets it: on a small
         // screen it overlaps the player rather than leave the screen.
         QSize size(1000, 640);
@@ -330,29 +325,28 @@ void DriveWindow::restoreSettings()
         }
         resize(size);
     }
-    restoreState(settings.value(settingsKey("state")).toByteArray());
+    restoreState(settings.state);
     chooseReadings();
 }
 
 void DriveWindow::saveSettings() const
 {
-    QSettings settings;
+    StripsSettings settings;
     QStringList chosen;
-    QStringList order;
     for (int row = 0; row < m_readingList->count(); ++row) {
         const QListWidgetItem *item = m_readingList->item(row);
         const QString name =
             QLatin1String(LogRecord::ReadingNames[std::size_t(item->data(Qt::UserRole).toInt())]);
-        order << name;
+        settings.order << name;
         if (item->checkState() == Qt::Checked) {
             chosen << name;
         }
     }
-    settings.setValue(settingsKey("readings"), chosen);
-    settings.setValue(settingsKey("order"), order);
-    settings.setValue(settingsKey("timeOfDay"), m_timeOfDay->isChecked());
-    settings.setValue(settingsKey("geometry"), saveGeometry());
-    settings.setValue(settingsKey("state"), saveState());
+    settings.readings = chosen;
+    settings.timeOfDay = m_timeOfDay->isChecked();
+    settings.geometry = saveGeometry();
+    settings.state = saveState();
+    settings.save();
 }
 
 void DriveWindow::closeEvent(QCloseEvent *event)

@@ -7,6 +7,7 @@
 #include "log/query/DriveSummary.h"
 #include "log/query/SpanReadings.h"
 #include "log/query/SummaryBuilder.h"
+#include "ui/drive/ActionMenu.h"
 #include "ui/drive/RecordFilterBar.h"
 #include "ui/drive/StripChart.h"
 
@@ -29,12 +30,6 @@ class MessageSink;
 class ScatterView;
 class StripsWidget;
 class TableView;
-
-// The commands of the player's window, grouped as its right-click menu shows them.
-struct ActionMenu {
-    QString title;
-    QList<QAction *> actions;
-};
 
 // The Drive window: the readings of the whole drive drawn over time in strips, in step with the
 // player of the window it belongs to. It follows the log the player opens and the record it

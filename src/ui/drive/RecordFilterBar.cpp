@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/drive/RecordFilterBar.h"
 
+#include "ui/drive/DriveSettings.h"
 #include "ui/drive/ReadingControls.h"
 
 #include <QCheckBox>
@@ -13,17 +14,11 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpinBox>
 
 namespace Veltrane {
 
 namespace {
-
-QString settingsKey(const char *name)
-{
-    return QStringLiteral("drive/records/") + QLatin1String(name);
-}
 
 } // namespace
 
@@ -203,27 +198,26 @@ void RecordFilterBar::setTransientRule(std::optional<TransientRule> rule)
 
 void RecordFilterBar::saveSettings() const
 {
-    QSettings settings;
-    settings.setValue(settingsKey("where"), m_where->text());
-    settings.setValue(settingsKey("transient"), m_transient->isChecked());
-    settings.setValue(
-        settingsKey("transientReading"),
-        QLatin1String(
-            LogRecord::ReadingNames[std::size_t(std::max(0, m_transientReading->currentIndex()))]));
-    settings.setValue(settingsKey("transientChange"), m_change->value());
-    settings.setValue(settingsKey("transientSkip"), m_skip->value());
+    RecordFilterSettings settings;
+    settings.where = m_where->text();
+    settings.transient = m_transient->isChecked();
+    settings.transientReading = QLatin1String(
+        LogRecord::ReadingNames[std::size_t(std::max(0, m_transientReading->currentIndex()))]);
+    settings.transientChange = m_change->value();
+    settings.transientSkip = m_skip->value();
+    settings.save();
 }
 
 void RecordFilterBar::restoreSettings()
 {
-    const QSettings settings;
-    m_where->setText(settings.value(settingsKey("where")).toString());
+    const RecordFilterSettings settings = RecordFilterSettings::load();
+    m_where->setText(settings.where);
     const QSignalBlocker quiet(m_transient);
-    m_transient->setChecked(settings.value(settingsKey("transient"), false).toBool());
-    chooseByName(*m_transientReading, settings.value(settingsKey("transientReading")).toString(),
+    m_transient->setChecked(settings.transient);
+    chooseByName(*m_transientReading, settings.transientReading,
                  m_transientReading->currentIndex());
-    m_change->setValue(settings.value(settingsKey("transientChange"), 0.5).toDouble());
-    m_skip->setValue(settings.value(settingsKey("transientSkip"), 10).toInt());
+    m_change->setValue(settings.transientChange);
+    m_skip->setValue(settings.transientSkip);
 }
 
 } // namespace Veltrane

@@ -3,7 +3,8 @@
 #pragma once
 
 #include "base/BackgroundTask.h"
-#include "log/query/ReadingFold.h"
+#include "log/query/KeptRecords.h"
+#include "log/query/RecordFilter.h"
 
 #include <QWidget>
 

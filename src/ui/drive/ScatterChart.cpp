@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/drive/ScatterChart.h"
 
+#include "log/query/DriveSummary.h"
 #include "ui/drive/ColourScale.h"
 
 #include <QCoreApplication>

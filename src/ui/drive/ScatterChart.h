@@ -3,7 +3,7 @@
 #pragma once
 
 #include "log/query/ChartTicks.h"
-#include "log/query/ReadingFold.h"
+#include "log/query/ScatterPoints.h"
 
 #include <QImage>
 #include <QPointF>

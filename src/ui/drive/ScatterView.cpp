@@ -3,6 +3,7 @@
 #include "ui/drive/ScatterView.h"
 
 #include "ui/drive/ChartFile.h"
+#include "ui/drive/DriveSettings.h"
 #include "ui/drive/ReadingControls.h"
 #include "ui/drive/RecordFilterBar.h"
 #include "ui/drive/StripChart.h"
@@ -13,7 +14,6 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSettings>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -24,11 +24,6 @@ namespace {
 
 // A tooltip names a point this near the mouse, in pixels.
 constexpr double ToolTipReach = 12;
-
-QString settingsKey(const char *name)
-{
-    return QStringLiteral("drive/scatter/") + QLatin1String(name);
-}
 
 } // namespace
 
@@ -91,10 +86,10 @@ ScatterView::ScatterView(const RecordFilterBar &records, TimesOf timesOf, QWidge
     m_x = readingBox(QStringLiteral("scatterX"), tr("X"), this, tr("Time"));
     m_y = readingBox(QStringLiteral("scatterY"), tr("Y"), this, tr("Time"));
     m_colour = readingBox(QStringLiteral("scatterColour"), tr("Colour"), this, tr("None"));
-    const QSettings settings;
-    chooseByName(*m_x, settings.value(settingsKey("x")).toString(), 1 + 1);
-    chooseByName(*m_y, settings.value(settingsKey("y")).toString(), 1 + 3);
-    chooseByName(*m_colour, settings.value(settingsKey("colour")).toString(), 1 + 12);
+    const ScatterSettings settings = ScatterSettings::load();
+    chooseByName(*m_x, settings.x, 1 + 1);
+    chooseByName(*m_y, settings.y, 1 + 3);
+    chooseByName(*m_colour, settings.colour, 1 + 12);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("scatterStatus"));
     m_plot = new ScatterPlot(this);
@@ -167,10 +162,7 @@ void ScatterView::setAxes(int x, int y, int colour)
 
 void ScatterView::saveSettings() const
 {
-    QSettings settings;
-    settings.setValue(settingsKey("x"), m_x->currentText());
-    settings.setValue(settingsKey("y"), m_y->currentText());
-    settings.setValue(settingsKey("colour"), m_colour->currentText());
+    ScatterSettings{m_x->currentText(), m_y->currentText(), m_colour->currentText()}.save();
 }
 
 std::span<const float> ScatterView::valuesOf(int choice)

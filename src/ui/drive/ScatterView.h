@@ -3,7 +3,8 @@
 #pragma once
 
 #include "base/Result.h"
-#include "log/query/ReadingFold.h"
+#include "log/query/KeptRecords.h"
+#include "log/query/ScatterPoints.h"
 #include "ui/drive/ScatterChart.h"
 
 #include <QTimer>

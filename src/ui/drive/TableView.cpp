@@ -5,6 +5,7 @@
 #include "base/TargetFile.h"
 #include "ui/drive/ChartFile.h"
 #include "ui/drive/ColourScale.h"
+#include "ui/drive/DriveSettings.h"
 #include "ui/drive/ReadingControls.h"
 #include "ui/drive/RecordFilterBar.h"
 
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
-#include <QSettings>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -32,14 +32,7 @@ namespace Veltrane {
 
 namespace {
 
-// The logs whose edges are remembered, the latest first.
-constexpr int RememberedLogs = 50;
 constexpr int SaveDelayMs = 1000;
-
-QString settingsKey(const char *name)
-{
-    return QStringLiteral("drive/table/") + QLatin1String(name);
-}
 
 QString readingName(int reading)
 {
@@ -55,25 +48,6 @@ QString cellRange(const std::vector<double> &edges, int cell)
 {
     return QStringLiteral("%1–%2").arg(edgeText(edges[std::size_t(cell)]),
                                        edgeText(edges[std::size_t(cell) + 1]));
-}
-
-QMap<QString, QString> textMap(const QVariant &value)
-{
-    QMap<QString, QString> texts;
-    const QVariantMap map = value.toMap();
-    for (auto it = map.begin(); it != map.end(); ++it) {
-        texts.insert(it.key(), it.value().toString());
-    }
-    return texts;
-}
-
-QVariantMap variantMap(const QMap<QString, QString> &texts)
-{
-    QVariantMap map;
-    for (auto it = texts.begin(); it != texts.end(); ++it) {
-        map.insert(it.key(), it.value());
-    }
-    return map;
 }
 
 // How each cell of a fold is shown: its value, its colour, whether it is greyed.
@@ -255,13 +229,13 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
     m_saveSoon.setInterval(SaveDelayMs);
     connect(&m_saveSoon, &QTimer::timeout, this, &TableView::saveSettings);
 
-    const QSettings settings;
-    chooseByName(*m_x, settings.value(settingsKey("x")).toString(), 1);
-    chooseByName(*m_y, settings.value(settingsKey("y")).toString(), 3);
-    chooseByName(*m_z, settings.value(settingsKey("z")).toString(), 12);
-    m_value->setCurrentIndex(std::clamp(settings.value(settingsKey("value"), 0).toInt(), 0, 4));
-    m_fewest->setValue(settings.value(settingsKey("fewest"), 5).toInt());
-    m_edges = textMap(settings.value(settingsKey("edges")));
+    const TableSettings settings = TableSettings::load();
+    chooseByName(*m_x, settings.x, 1);
+    chooseByName(*m_y, settings.y, 3);
+    chooseByName(*m_z, settings.z, 12);
+    m_value->setCurrentIndex(std::clamp(settings.value, 0, 4));
+    m_fewest->setValue(settings.fewest);
+    m_edges = TableSettings::loadEdges();
 
     auto *form = new QFormLayout;
     auto *axes = new QHBoxLayout;
@@ -349,10 +323,7 @@ void TableView::setLog(const QString &path)
         saveSettings();
     }
     m_logPath = path;
-    const QSettings settings;
-    const QVariantMap ofLogs = settings.value(settingsKey("edgesOfLogs")).toMap();
-    m_edges = ofLogs.contains(path) ? textMap(ofLogs.value(path))
-                                    : textMap(settings.value(settingsKey("edges")));
+    m_edges = TableSettings::loadEdges(path);
     showEdges();
 }
 
@@ -407,32 +378,18 @@ bool TableView::takeEdges(QLineEdit *edit, QComboBox *reading)
 
 void TableView::saveChoices() const
 {
-    QSettings settings;
-    settings.setValue(settingsKey("x"), m_x->currentText());
-    settings.setValue(settingsKey("y"), m_y->currentText());
-    settings.setValue(settingsKey("z"), m_z->currentText());
-    settings.setValue(settingsKey("value"), m_value->currentIndex());
-    settings.setValue(settingsKey("fewest"), m_fewest->value());
+    TableSettings settings;
+    settings.x = m_x->currentText();
+    settings.y = m_y->currentText();
+    settings.z = m_z->currentText();
+    settings.value = m_value->currentIndex();
+    settings.fewest = m_fewest->value();
+    settings.save();
 }
 
 void TableView::saveEdges() const
 {
-    QSettings settings;
-    // The last typed are what a log without edges of its own starts with.
-    settings.setValue(settingsKey("edges"), variantMap(m_edges));
-    if (m_logPath.isEmpty()) {
-        return;
-    }
-    QVariantMap ofLogs = settings.value(settingsKey("edgesOfLogs")).toMap();
-    QStringList logs = settings.value(settingsKey("logs")).toStringList();
-    ofLogs.insert(m_logPath, variantMap(m_edges));
-    logs.removeAll(m_logPath);
-    logs.prepend(m_logPath);
-    while (logs.size() > RememberedLogs) {
-        ofLogs.remove(logs.takeLast());
-    }
-    settings.setValue(settingsKey("edgesOfLogs"), ofLogs);
-    settings.setValue(settingsKey("logs"), logs);
+    TableSettings::saveEdges(m_edges, m_logPath);
 }
 
 const ValueRange &TableView::rangeOf(const KeptRecords &kept, int reading)

@@ -3,6 +3,7 @@
 // A drive folded onto a table of two readings: cell edges as typed, the transient rule, and the
 // cells against a plain count of random logs, with and without a condition and the rule.
 #include "log/query/ReadingFold.h"
+#include "log/query/ScatterPoints.h"
 #include "support/RandomLog.h"
 
 #include <QTemporaryDir>

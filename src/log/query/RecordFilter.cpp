@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "log/query/RecordFilter.h"
+
+#include <cmath>
+
+namespace Veltrane {
+
+bool TransientFilter::keep(const ReadingValues &readings)
+{
+    const std::optional<double> &now = readings[std::size_t(m_rule.reading)];
+    const bool sudden = now && m_before && std::abs(*now - *m_before) > m_rule.maxChange;
+    // A record without the reading keeps the last value to compare the next one with.
+    if (now) {
+        m_before = now;
+    }
+    if (sudden) {
+        m_skipping = m_rule.skipRecords;
+        return false;
+    }
+    if (m_skipping > 0) {
+        --m_skipping;
+        return false;
+    }
+    return true;
+}
+
+RecordFilter::RecordFilter(std::optional<FindCondition> condition,
+                           std::optional<TransientRule> transient)
+    : m_condition(std::move(condition))
+{
+    if (transient) {
+        m_transient.emplace(*transient);
+    }
+}
+
+bool RecordFilter::keep(const ReadingValues &readings)
+{
+    const bool steady = !m_transient || m_transient->keep(readings);
+    return steady && (!m_condition || m_condition->matches(readings));
+}
+
+} // namespace Veltrane
