@@ -4,10 +4,10 @@
 
 #include "base/LocalFileUrl.h"
 #include "log/file/LogRecord.h"
+#include "log/file/ReadingName.h"
 #include "log/index/GoToTarget.h"
 #include "log/player/PlayPace.h"
 #include "log/query/FindCondition.h"
-#include "log/query/ReadingFold.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -16,7 +16,9 @@
 #include <QUrl>
 
 #include <array>
+#include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace Veltrane {
 namespace {
@@ -85,26 +87,6 @@ QString helpText()
         .arg(QLatin1String(ProgramName));
 }
 
-// A reading by its name as the window shows it, in any case; -1 for none.
-int readingOfName(const QString &name)
-{
-    for (std::size_t i = 0; i < LogRecord::ReadingNames.size(); ++i) {
-        if (name.compare(QLatin1String(LogRecord::ReadingNames[i]), Qt::CaseInsensitive) == 0) {
-            return int(i);
-        }
-    }
-    return -1;
-}
-
-} // namespace
-
-Result<CellEdges> cellEdgesOf(const QString &text)
-{
-    return CellEdges::read(text);
-}
-
-namespace {
-
 QString readingNameList()
 {
     QStringList names;
@@ -114,9 +96,9 @@ QString readingNameList()
     return names.join(QStringLiteral(", "));
 }
 
-QString complaint(const QString &what)
+FailedRequest failed(const QString &what)
 {
-    return QStringLiteral("%1: %2 (see %1 --help)").arg(QLatin1String(ProgramName), what);
+    return {QStringLiteral("%1: %2 (see %1 --help)").arg(QLatin1String(ProgramName), what)};
 }
 
 // The log's absolute path; nothing for a file: URL of another host.
@@ -133,59 +115,433 @@ std::optional<QString> absoluteLogPath(const QString &argument, const QString &w
     return QDir::cleanPath(QDir(workingFolder).absoluteFilePath(path));
 }
 
+// The options, each known by the parser and named once.
+struct Options {
+    QCommandLineOption help{
+        QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")}};
+    QCommandLineOption version{QStringList{QStringLiteral("v"), QStringLiteral("version")}};
+    QCommandLineOption goTo{QStringLiteral("goto"), QString(), QStringLiteral("where")};
+    QCommandLineOption pace{QStringLiteral("pace"), QString(), QStringLiteral("factor")};
+    QCommandLineOption loggedTiming{QStringLiteral("logged-timing")};
+    QCommandLineOption play{QStringLiteral("play")};
+    QCommandLineOption follow{QStringLiteral("follow")};
+    QCommandLineOption find{QStringLiteral("find"), QString(), QStringLiteral("condition")};
+    QCommandLineOption exportCsv{QStringLiteral("export-csv"), QString(), QStringLiteral("file")};
+    QCommandLineOption exportLog{QStringLiteral("export-log"), QString(), QStringLiteral("file")};
+    QCommandLineOption from{QStringLiteral("from"), QString(), QStringLiteral("where")};
+    QCommandLineOption to{QStringLiteral("to"), QString(), QStringLiteral("where")};
+    QCommandLineOption snapshot{QStringLiteral("snapshot"), QString(), QStringLiteral("where")};
+    QCommandLineOption snapshots{QStringLiteral("snapshots"), QString(), QStringLiteral("folder")};
+    QCommandLineOption import{QStringLiteral("import"), QString(), QStringLiteral("source")};
+    QCommandLineOption map{QStringLiteral("map"), QString(), QStringLiteral("map")};
+    QCommandLineOption chart{QStringLiteral("chart"), QString(), QStringLiteral("file")};
+    QCommandLineOption readings{QStringLiteral("readings"), QString(), QStringLiteral("names")};
+    QCommandLineOption size{QStringLiteral("size"), QString(), QStringLiteral("size")};
+    QCommandLineOption table{QStringLiteral("table"), QString(), QStringLiteral("file")};
+    QCommandLineOption tableX{QStringLiteral("x"), QString(), QStringLiteral("name")};
+    QCommandLineOption tableY{QStringLiteral("y"), QString(), QStringLiteral("name")};
+    QCommandLineOption tableZ{QStringLiteral("z"), QString(), QStringLiteral("name")};
+    QCommandLineOption xEdges{QStringLiteral("x-edges"), QString(), QStringLiteral("edges")};
+    QCommandLineOption yEdges{QStringLiteral("y-edges"), QString(), QStringLiteral("edges")};
+    QCommandLineOption where{QStringLiteral("where"), QString(), QStringLiteral("condition")};
+
+    // Every option of the program's own (not help and version, which end the reading).
+    std::vector<const QCommandLineOption *> ours() const
+    {
+        return {&goTo, &pace,  &loggedTiming, &play,      &follow, &find,   &exportCsv, &exportLog,
+                &from, &to,    &snapshot,     &snapshots, &import, &map,    &chart,     &readings,
+                &size, &table, &tableX,       &tableY,    &tableZ, &xEdges, &yEdges,    &where};
+    }
+};
+
+QString dashed(const QCommandLineOption &option)
+{
+    return QStringLiteral("--") + option.names().constFirst();
+}
+
+// Reads the command line after the options were parsed: the rest of the arguments as they
+// stand, the working folder for relative paths, and the options given.
+class RequestReader {
+public:
+    RequestReader(const QCommandLineParser &parser, const Options &options,
+                  const QString &workingFolder)
+        : m_parser(parser), m_options(options), m_workingFolder(workingFolder),
+          m_logs(parser.positionalArguments())
+    {
+    }
+
+    CommandLineRequest read();
+
+private:
+    bool isSet(const QCommandLineOption &option) const { return m_parser.isSet(option); }
+    QString value(const QCommandLineOption &option) const { return m_parser.value(option); }
+    QString absolute(const QString &path) const
+    {
+        return QDir::cleanPath(QDir(m_workingFolder).absoluteFilePath(path));
+    }
+
+    CommandLineRequest readImport() const;
+    // The one log the rest of the line names, as an absolute path; empty for none.
+    Result<QString> logPath() const;
+    Result<SpanPlaces> span() const;
+    Result<RunRequest> run(const QString &log) const;
+    CommandLineRequest table(const QString &log, const SpanPlaces &span) const;
+    CommandLineRequest chart(const QString &log, const SpanPlaces &span) const;
+    // Whether option, which writes a file from the log, has both.
+    std::optional<FailedRequest> needsLogAndFile(const QCommandLineOption &option,
+                                                 const QString &log) const;
+
+    const QCommandLineParser &m_parser;
+    const Options &m_options;
+    const QString &m_workingFolder;
+    QStringList m_logs;
+};
+
+CommandLineRequest RequestReader::readImport() const
+{
+    if (value(m_options.import).isEmpty()) {
+        return failed(QStringLiteral("--import needs a log to bring in"));
+    }
+    if (m_logs.size() > 1) {
+        return failed(
+            QStringLiteral("--import writes one log, but %1 were given").arg(m_logs.size()));
+    }
+    ImportRequest request;
+    request.source = absolute(value(m_options.import));
+    if (!m_logs.isEmpty() && !m_logs.constFirst().isEmpty()) {
+        request.target = absolute(m_logs.constFirst());
+    }
+    if (isSet(m_options.map)) {
+        request.map = absolute(value(m_options.map));
+    }
+    return request;
+}
+
+Result<QString> RequestReader::logPath() const
+{
+    if (m_logs.size() > 1) {
+        return Failure{QStringLiteral("one log at a time, but %1 were given").arg(m_logs.size())};
+    }
+    if (m_logs.isEmpty()) {
+        return QString();
+    }
+    // An empty name would otherwise become the working folder.
+    if (m_logs.constFirst().isEmpty()) {
+        return Failure{QStringLiteral("no file name given")};
+    }
+    const std::optional<QString> path = absoluteLogPath(m_logs.constFirst(), m_workingFolder);
+    if (!path) {
+        return Failure{QStringLiteral("'%1' is not a local file").arg(m_logs.constFirst())};
+    }
+    return *path;
+}
+
+Result<SpanPlaces> RequestReader::span() const
+{
+    for (const QCommandLineOption *place : {&m_options.from, &m_options.to}) {
+        if (!isSet(*place)) {
+            continue;
+        }
+        if (const Result<GoToTarget> target = GoToTarget::parse(value(*place)); !target) {
+            return Failure{QStringLiteral("%1: %2").arg(dashed(*place), target.error())};
+        }
+    }
+    return SpanPlaces{value(m_options.from), value(m_options.to)};
+}
+
+Result<RunRequest> RequestReader::run(const QString &log) const
+{
+    RunRequest request;
+    request.logPath = log;
+    if (isSet(m_options.goTo)) {
+        if (log.isEmpty()) {
+            return Failure{QStringLiteral("--goto needs a log to go in")};
+        }
+        const Result<GoToTarget> target = GoToTarget::parse(value(m_options.goTo));
+        if (!target) {
+            return Failure{QStringLiteral("--goto: %1").arg(target.error())};
+        }
+        request.goTo = value(m_options.goTo);
+    }
+    if (isSet(m_options.pace)) {
+        const std::optional<int> factor = PlayPace::readFactor(value(m_options.pace));
+        if (!factor) {
+            return Failure{QStringLiteral("--pace: '%1' is not one of %2")
+                               .arg(value(m_options.pace), PlayPace::factorList())};
+        }
+        request.pace = *factor;
+    }
+    request.loggedTiming = isSet(m_options.loggedTiming);
+    request.follow = isSet(m_options.follow);
+    if (isSet(m_options.find)) {
+        if (log.isEmpty()) {
+            return Failure{QStringLiteral("--find needs a log to search")};
+        }
+        const Result<FindCondition> condition = FindCondition::parse(value(m_options.find));
+        if (!condition) {
+            return Failure{QStringLiteral("--find: %1").arg(condition.error())};
+        }
+        request.find = value(m_options.find);
+    }
+    if (isSet(m_options.play)) {
+        if (log.isEmpty()) {
+            return Failure{QStringLiteral("--play needs a log to play")};
+        }
+        request.play = true;
+    }
+    return request;
+}
+
+std::optional<FailedRequest> RequestReader::needsLogAndFile(const QCommandLineOption &option,
+                                                            const QString &log) const
+{
+    if (log.isEmpty()) {
+        return failed(QStringLiteral("%1 needs a log to export").arg(dashed(option)));
+    }
+    if (value(option).isEmpty()) {
+        return failed(QStringLiteral("%1 needs a file name").arg(dashed(option)));
+    }
+    return std::nullopt;
+}
+
+CommandLineRequest RequestReader::table(const QString &log, const SpanPlaces &span) const
+{
+    if (log.isEmpty()) {
+        return failed(QStringLiteral("--table needs a log to fold"));
+    }
+    const QString suffix = QFileInfo(value(m_options.table)).suffix().toLower();
+    if (suffix != QLatin1String("csv") && suffix != QLatin1String("tsv")) {
+        return failed(QStringLiteral("--table writes a .csv or a .tsv file, not '%1'")
+                          .arg(value(m_options.table)));
+    }
+    TableRequest request;
+    for (const auto &[option, into] :
+         {std::pair(&m_options.tableX, &request.x), std::pair(&m_options.tableY, &request.y),
+          std::pair(&m_options.tableZ, &request.z)}) {
+        if (!isSet(*option)) {
+            return failed(QStringLiteral("--table needs --x, --y and --z"));
+        }
+        const std::optional<int> reading = readingOfName(value(*option));
+        if (!reading) {
+            return failed(QStringLiteral("%1: '%2' is not one of %3")
+                              .arg(dashed(*option), value(*option), readingNameList()));
+        }
+        *into = *reading;
+    }
+    for (const auto &[option, into] : {std::pair(&m_options.xEdges, &request.xEdges),
+                                       std::pair(&m_options.yEdges, &request.yEdges)}) {
+        if (!isSet(*option)) {
+            continue;
+        }
+        Result<CellEdges> edges = CellEdges::read(value(*option));
+        if (!edges) {
+            return failed(QStringLiteral("%1: %2").arg(dashed(*option), edges.error()));
+        }
+        *into = std::move(*edges);
+    }
+    if (isSet(m_options.where)) {
+        Result<FindCondition> condition = FindCondition::parse(value(m_options.where));
+        if (!condition) {
+            return failed(QStringLiteral("--where: %1").arg(condition.error()));
+        }
+        request.where = std::move(*condition);
+    }
+    request.logPath = log;
+    request.target = absolute(value(m_options.table));
+    request.span = span;
+    return request;
+}
+
+CommandLineRequest RequestReader::chart(const QString &log, const SpanPlaces &span) const
+{
+    if (log.isEmpty()) {
+        return failed(QStringLiteral("--chart needs a log to draw"));
+    }
+    if (value(m_options.chart).isEmpty()) {
+        return failed(QStringLiteral("--chart needs a file name"));
+    }
+    const QString suffix = QFileInfo(value(m_options.chart)).suffix().toLower();
+    if (suffix != QLatin1String("png") && suffix != QLatin1String("svg")) {
+        return failed(QStringLiteral("--chart writes a .png or an .svg file, not '%1'")
+                          .arg(value(m_options.chart)));
+    }
+    ChartRequest request;
+    for (const QString &name : value(m_options.readings).split(u',', Qt::SkipEmptyParts)) {
+        const std::optional<int> reading = readingOfName(name);
+        if (!reading) {
+            return failed(QStringLiteral("--readings: '%1' is not one of %2")
+                              .arg(name.trimmed(), readingNameList()));
+        }
+        request.readings.append(*reading);
+    }
+    if (isSet(m_options.size)) {
+        static const QRegularExpression sizeForm(QStringLiteral("^(\\d{1,5})[xX](\\d{1,5})$"));
+        const QRegularExpressionMatch match = sizeForm.match(value(m_options.size));
+        const int width = match.hasMatch() ? match.captured(1).toInt() : 0;
+        const int height = match.hasMatch() ? match.captured(2).toInt() : 0;
+        if (width < 200 || height < 150 || width > 10000 || height > 10000) {
+            return failed(QStringLiteral("--size: '%1' is not WIDTHxHEIGHT from 200x150 to "
+                                         "10000x10000")
+                              .arg(value(m_options.size)));
+        }
+        request.width = width;
+        request.height = height;
+    }
+    request.logPath = log;
+    request.target = absolute(value(m_options.chart));
+    request.span = span;
+    return request;
+}
+
+CommandLineRequest RequestReader::read()
+{
+    if (isSet(m_options.map) && !isSet(m_options.import)) {
+        return failed(QStringLiteral("--map goes with --import"));
+    }
+    if (isSet(m_options.import)) {
+        return readImport();
+    }
+    QString snapshotTarget;
+    if (isSet(m_options.snapshot)) {
+        // --snapshot WHERE OUT.bmp log: the picture's name comes before the log.
+        if (isSet(m_options.snapshots)) {
+            return failed(QStringLiteral("--snapshot or --snapshots, not both"));
+        }
+        if (m_logs.size() != 2 || m_logs.constFirst().isEmpty()) {
+            return failed(QStringLiteral("--snapshot needs a place, a picture to write and a log"));
+        }
+        const Result<GoToTarget> target = GoToTarget::parse(value(m_options.snapshot));
+        if (!target) {
+            return failed(QStringLiteral("--snapshot: %1").arg(target.error()));
+        }
+        snapshotTarget = absolute(m_logs.takeFirst());
+    }
+    if (m_logs.size() > 1) {
+        return failed(QStringLiteral("one log at a time, but %1 were given").arg(m_logs.size()));
+    }
+    // The checks of the window's options come first, as they always have, so that a line that
+    // is wrong twice is told the same first fault.
+    const bool hasLog = !m_logs.isEmpty();
+    const Result<RunRequest> running = run(hasLog ? QStringLiteral("-") : QString());
+    if (!running) {
+        return failed(running.error());
+    }
+    const int exports = int(isSet(m_options.exportCsv)) + int(isSet(m_options.exportLog)) +
+                        int(isSet(m_options.snapshots)) + int(isSet(m_options.snapshot)) +
+                        int(isSet(m_options.chart)) + int(isSet(m_options.table));
+    if (exports > 1) {
+        return failed(QStringLiteral("one export at a time"));
+    }
+    if ((isSet(m_options.readings) || isSet(m_options.size)) && !isSet(m_options.chart)) {
+        return failed(QStringLiteral("--readings and --size go with --chart"));
+    }
+    if (!isSet(m_options.table)) {
+        for (const QCommandLineOption *option :
+             {&m_options.tableX, &m_options.tableY, &m_options.tableZ, &m_options.xEdges,
+              &m_options.yEdges, &m_options.where}) {
+            if (isSet(*option)) {
+                return failed(QStringLiteral("%1 goes with --table").arg(dashed(*option)));
+            }
+        }
+    }
+    const Result<QString> log = logPath();
+    const QString placeholder = hasLog ? QStringLiteral("-") : QString();
+    if (isSet(m_options.snapshot)) {
+        if (isSet(m_options.from) || isSet(m_options.to)) {
+            return failed(QStringLiteral("--snapshot takes one place; --from and --to go with "
+                                         "--snapshots"));
+        }
+        if (!log) {
+            return failed(log.error());
+        }
+        SnapshotRequest request;
+        request.logPath = *log;
+        request.at = value(m_options.snapshot);
+        request.target = snapshotTarget;
+        return request;
+    }
+    if (exports == 0) {
+        if (isSet(m_options.from) || isSet(m_options.to)) {
+            return failed(QStringLiteral(
+                "--from and --to go with --export-csv, --export-log or --snapshots"));
+        }
+        if (!log) {
+            return failed(log.error());
+        }
+        RunRequest request = *running;
+        request.logPath = *log;
+        return request;
+    }
+    const QCommandLineOption &option = isSet(m_options.exportCsv)   ? m_options.exportCsv
+                                       : isSet(m_options.exportLog) ? m_options.exportLog
+                                       : isSet(m_options.chart)     ? m_options.chart
+                                       : isSet(m_options.table)     ? m_options.table
+                                                                    : m_options.snapshots;
+    if (isSet(m_options.table)) {
+        const CommandLineRequest table = this->table(placeholder, {});
+        if (std::holds_alternative<FailedRequest>(table)) {
+            return table;
+        }
+    }
+    if (isSet(m_options.chart)) {
+        const CommandLineRequest chart = this->chart(placeholder, {});
+        if (std::holds_alternative<FailedRequest>(chart)) {
+            return chart;
+        }
+    }
+    if (const auto fault = needsLogAndFile(option, placeholder)) {
+        return *fault;
+    }
+    const Result<SpanPlaces> places = span();
+    if (!places) {
+        return failed(places.error());
+    }
+    if (!log) {
+        return failed(log.error());
+    }
+    if (isSet(m_options.chart)) {
+        return chart(*log, *places);
+    }
+    if (isSet(m_options.table)) {
+        return table(*log, *places);
+    }
+    const QString target = absolute(value(option));
+    if (isSet(m_options.snapshots)) {
+        SnapshotRequest request;
+        request.logPath = *log;
+        request.target = target;
+        request.each = true;
+        request.span = *places;
+        return request;
+    }
+    ExportRequest request;
+    request.logPath = *log;
+    request.target = target;
+    request.csv = isSet(m_options.exportCsv);
+    request.span = *places;
+    return request;
+}
+
 } // namespace
+
+int complainAboutLog(const QString &logPath, const QString &what)
+{
+    std::fprintf(stderr, "%s: %s: %s\n", ProgramName, qPrintable(logPath), qPrintable(what));
+    return 1;
+}
 
 CommandLineRequest parseCommandLine(const QStringList &arguments, const QString &workingFolder,
                                     const QString &version)
 {
-    const auto fail = [](const QString &what) {
-        CommandLineRequest failed;
-        failed.action = CommandLineRequest::Action::Fail;
-        failed.text = complaint(what);
-        return failed;
-    };
-
     QCommandLineParser parser;
     // Qt spells its options with one dash ("-platform"); so do we, with two as well.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
-    const QCommandLineOption help(
-        QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")});
-    const QCommandLineOption showVersion(
-        QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    const QCommandLineOption goTo(QStringLiteral("goto"), QString(), QStringLiteral("where"));
-    const QCommandLineOption pace(QStringLiteral("pace"), QString(), QStringLiteral("factor"));
-    const QCommandLineOption loggedTiming(QStringLiteral("logged-timing"));
-    const QCommandLineOption play(QStringLiteral("play"));
-    const QCommandLineOption follow(QStringLiteral("follow"));
-    const QCommandLineOption find(QStringLiteral("find"), QString(), QStringLiteral("condition"));
-    const QCommandLineOption exportCsv(QStringLiteral("export-csv"), QString(),
-                                       QStringLiteral("file"));
-    const QCommandLineOption exportLog(QStringLiteral("export-log"), QString(),
-                                       QStringLiteral("file"));
-    const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("where"));
-    const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("where"));
-    const QCommandLineOption snapshot(QStringLiteral("snapshot"), QString(),
-                                      QStringLiteral("where"));
-    const QCommandLineOption snapshots(QStringLiteral("snapshots"), QString(),
-                                       QStringLiteral("folder"));
-    const QCommandLineOption import(QStringLiteral("import"), QString(), QStringLiteral("source"));
-    const QCommandLineOption map(QStringLiteral("map"), QString(), QStringLiteral("map"));
-    const QCommandLineOption chart(QStringLiteral("chart"), QString(), QStringLiteral("file"));
-    const QCommandLineOption readings(QStringLiteral("readings"), QString(),
-                                      QStringLiteral("names"));
-    const QCommandLineOption size(QStringLiteral("size"), QString(), QStringLiteral("size"));
-    const QCommandLineOption table(QStringLiteral("table"), QString(), QStringLiteral("file"));
-    const QCommandLineOption tableX(QStringLiteral("x"), QString(), QStringLiteral("name"));
-    const QCommandLineOption tableY(QStringLiteral("y"), QString(), QStringLiteral("name"));
-    const QCommandLineOption tableZ(QStringLiteral("z"), QString(), QStringLiteral("name"));
-    const QCommandLineOption xEdges(QStringLiteral("x-edges"), QString(), QStringLiteral("edges"));
-    const QCommandLineOption yEdges(QStringLiteral("y-edges"), QString(), QStringLiteral("edges"));
-    const QCommandLineOption where(QStringLiteral("where"), QString(), QStringLiteral("condition"));
-    parser.addOptions({help,   showVersion, goTo,      pace,     loggedTiming, play,     follow,
-                       find,   exportCsv,   exportLog, from,     to,           snapshot, snapshots,
-                       import, map,         chart,     readings, size,         table,    tableX,
-                       tableY, tableZ,      xEdges,    yEdges,   where});
+    const Options options;
+    parser.addOptions({options.help, options.version});
+    for (const QCommandLineOption *option : options.ours()) {
+        parser.addOption(*option);
+    }
     // Qt's own options are known here only to be let through to QApplication.
     for (const char *name : kQtOptionsWithValue) {
         parser.addOption(
@@ -209,279 +565,32 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
             return QStringLiteral("--") + name;
         };
         if (!unknown.isEmpty()) {
-            return fail(QStringLiteral("unknown option '%1'").arg(typed(unknown.constFirst())));
+            return failed(QStringLiteral("unknown option '%1'").arg(typed(unknown.constFirst())));
         }
         for (const QString &argument : arguments.mid(1)) {
             if (parser.errorText().contains(argument.section(u'=', 0, 0)) &&
                 argument.startsWith(u'-')) {
-                return fail(QStringLiteral("option '%1' needs a value").arg(argument));
+                return failed(QStringLiteral("option '%1' needs a value").arg(argument));
             }
         }
-        return fail(parser.errorText());
+        return failed(parser.errorText());
     }
 
-    if (parser.isSet(help)) {
-        CommandLineRequest shown;
-        shown.action = CommandLineRequest::Action::ShowHelp;
-        shown.text = helpText();
-        return shown;
+    if (parser.isSet(options.help)) {
+        return ShowTextRequest{helpText()};
     }
-    if (parser.isSet(showVersion)) {
-        CommandLineRequest shown;
-        shown.action = CommandLineRequest::Action::ShowVersion;
-        shown.text = QStringLiteral("%1 %2\n").arg(QLatin1String(ProgramName), version);
-        return shown;
+    if (parser.isSet(options.version)) {
+        return ShowTextRequest{QStringLiteral("%1 %2\n").arg(QLatin1String(ProgramName), version)};
     }
     // An option given twice would leave one of its values unused without a word
     // ("--export-csv a --export-csv b" wrote only b).
-    for (const QCommandLineOption *option :
-         {&goTo, &pace,  &loggedTiming, &play,      &follow, &find,   &exportCsv, &exportLog,
-          &from, &to,    &snapshot,     &snapshots, &import, &map,    &chart,     &readings,
-          &size, &table, &tableX,       &tableY,    &tableZ, &xEdges, &yEdges,    &where}) {
-        const QString name = option->names().constFirst();
-        if (parser.optionNames().count(name) > 1) {
-            return fail(QStringLiteral("--%1 is given more than once; give it once").arg(name));
+    for (const QCommandLineOption *option : options.ours()) {
+        if (parser.optionNames().count(option->names().constFirst()) > 1) {
+            return failed(
+                QStringLiteral("%1 is given more than once; give it once").arg(dashed(*option)));
         }
     }
-    const auto absolute = [&workingFolder](const QString &path) {
-        return QDir::cleanPath(QDir(workingFolder).absoluteFilePath(path));
-    };
-    if (parser.isSet(map) && !parser.isSet(import)) {
-        return fail(QStringLiteral("--map goes with --import"));
-    }
-    if (parser.isSet(import)) {
-        const QStringList rest = parser.positionalArguments();
-        if (parser.value(import).isEmpty()) {
-            return fail(QStringLiteral("--import needs a log to bring in"));
-        }
-        if (rest.size() > 1) {
-            return fail(
-                QStringLiteral("--import writes one log, but %1 were given").arg(rest.size()));
-        }
-        CommandLineRequest request;
-        request.action = CommandLineRequest::Action::Import;
-        request.importSource = absolute(parser.value(import));
-        if (!rest.isEmpty() && !rest.constFirst().isEmpty()) {
-            request.importTarget = absolute(rest.constFirst());
-        }
-        if (parser.isSet(map)) {
-            request.importMap = absolute(parser.value(map));
-        }
-        return request;
-    }
-    QStringList logs = parser.positionalArguments();
-    QString snapshotTarget;
-    if (parser.isSet(snapshot)) {
-        // --snapshot WHERE OUT.bmp log: the picture's name comes before the log.
-        if (parser.isSet(snapshots)) {
-            return fail(QStringLiteral("--snapshot or --snapshots, not both"));
-        }
-        if (logs.size() != 2 || logs.constFirst().isEmpty()) {
-            return fail(QStringLiteral("--snapshot needs a place, a picture to write and a log"));
-        }
-        const Result<GoToTarget> target = GoToTarget::parse(parser.value(snapshot));
-        if (!target) {
-            return fail(QStringLiteral("--snapshot: %1").arg(target.error()));
-        }
-        snapshotTarget = absolute(logs.takeFirst());
-    }
-    if (logs.size() > 1) {
-        return fail(QStringLiteral("one log at a time, but %1 were given").arg(logs.size()));
-    }
-    CommandLineRequest request;
-    if (parser.isSet(goTo)) {
-        if (logs.isEmpty()) {
-            return fail(QStringLiteral("--goto needs a log to go in"));
-        }
-        const Result<GoToTarget> target = GoToTarget::parse(parser.value(goTo));
-        if (!target) {
-            return fail(QStringLiteral("--goto: %1").arg(target.error()));
-        }
-        request.goTo = parser.value(goTo);
-    }
-    if (parser.isSet(pace)) {
-        const std::optional<int> factor = PlayPace::readFactor(parser.value(pace));
-        if (!factor) {
-            return fail(QStringLiteral("--pace: '%1' is not one of %2")
-                            .arg(parser.value(pace), PlayPace::factorList()));
-        }
-        request.pace = *factor;
-    }
-    request.loggedTiming = parser.isSet(loggedTiming);
-    request.follow = parser.isSet(follow);
-    if (parser.isSet(find)) {
-        if (logs.isEmpty()) {
-            return fail(QStringLiteral("--find needs a log to search"));
-        }
-        const Result<FindCondition> condition = FindCondition::parse(parser.value(find));
-        if (!condition) {
-            return fail(QStringLiteral("--find: %1").arg(condition.error()));
-        }
-        request.find = parser.value(find);
-    }
-    if (parser.isSet(play)) {
-        if (logs.isEmpty()) {
-            return fail(QStringLiteral("--play needs a log to play"));
-        }
-        request.play = true;
-    }
-    const int exports = int(parser.isSet(exportCsv)) + int(parser.isSet(exportLog)) +
-                        int(parser.isSet(snapshots)) + int(parser.isSet(snapshot)) +
-                        int(parser.isSet(chart)) + int(parser.isSet(table));
-    if (exports > 1) {
-        return fail(QStringLiteral("one export at a time"));
-    }
-    if ((parser.isSet(readings) || parser.isSet(size)) && !parser.isSet(chart)) {
-        return fail(QStringLiteral("--readings and --size go with --chart"));
-    }
-    if (!parser.isSet(table)) {
-        for (const QCommandLineOption *option :
-             {&tableX, &tableY, &tableZ, &xEdges, &yEdges, &where}) {
-            if (parser.isSet(*option)) {
-                return fail(
-                    QStringLiteral("--%1 goes with --table").arg(option->names().constFirst()));
-            }
-        }
-    } else {
-        if (logs.isEmpty()) {
-            return fail(QStringLiteral("--table needs a log to fold"));
-        }
-        const QString suffix = QFileInfo(parser.value(table)).suffix().toLower();
-        if (suffix != QLatin1String("csv") && suffix != QLatin1String("tsv")) {
-            return fail(QStringLiteral("--table writes a .csv or a .tsv file, not '%1'")
-                            .arg(parser.value(table)));
-        }
-        for (const auto &[option, into] :
-             {std::pair(&tableX, &request.tableX), std::pair(&tableY, &request.tableY),
-              std::pair(&tableZ, &request.tableZ)}) {
-            const QString name = option->names().constFirst();
-            if (!parser.isSet(*option)) {
-                return fail(QStringLiteral("--table needs --x, --y and --z"));
-            }
-            *into = readingOfName(parser.value(*option).trimmed());
-            if (*into < 0) {
-                return fail(QStringLiteral("--%1: '%2' is not one of %3")
-                                .arg(name, parser.value(*option), readingNameList()));
-            }
-        }
-        for (const auto &[option, into] :
-             {std::pair(&xEdges, &request.tableXEdges), std::pair(&yEdges, &request.tableYEdges)}) {
-            if (!parser.isSet(*option)) {
-                continue;
-            }
-            const Result<CellEdges> edges = cellEdgesOf(parser.value(*option));
-            if (!edges) {
-                return fail(
-                    QStringLiteral("--%1: %2").arg(option->names().constFirst(), edges.error()));
-            }
-            *into = parser.value(*option);
-        }
-        if (parser.isSet(where)) {
-            const Result<FindCondition> condition = FindCondition::parse(parser.value(where));
-            if (!condition) {
-                return fail(QStringLiteral("--where: %1").arg(condition.error()));
-            }
-            request.tableWhere = parser.value(where);
-        }
-    }
-    if (parser.isSet(chart)) {
-        if (logs.isEmpty()) {
-            return fail(QStringLiteral("--chart needs a log to draw"));
-        }
-        if (parser.value(chart).isEmpty()) {
-            return fail(QStringLiteral("--chart needs a file name"));
-        }
-        const QString suffix = QFileInfo(parser.value(chart)).suffix().toLower();
-        if (suffix != QLatin1String("png") && suffix != QLatin1String("svg")) {
-            return fail(QStringLiteral("--chart writes a .png or an .svg file, not '%1'")
-                            .arg(parser.value(chart)));
-        }
-        for (const QString &name : parser.value(readings).split(u',', Qt::SkipEmptyParts)) {
-            const int reading = readingOfName(name.trimmed());
-            if (reading < 0) {
-                return fail(QStringLiteral("--readings: '%1' is not one of %2")
-                                .arg(name.trimmed(), readingNameList()));
-            }
-            request.chartReadings.append(reading);
-        }
-        if (parser.isSet(size)) {
-            static const QRegularExpression sizeForm(QStringLiteral("^(\\d{1,5})[xX](\\d{1,5})$"));
-            const QRegularExpressionMatch match = sizeForm.match(parser.value(size));
-            const int width = match.hasMatch() ? match.captured(1).toInt() : 0;
-            const int height = match.hasMatch() ? match.captured(2).toInt() : 0;
-            if (width < 200 || height < 150 || width > 10000 || height > 10000) {
-                return fail(QStringLiteral("--size: '%1' is not WIDTHxHEIGHT from 200x150 to "
-                                           "10000x10000")
-                                .arg(parser.value(size)));
-            }
-            request.chartWidth = width;
-            request.chartHeight = height;
-        }
-    }
-    if (parser.isSet(snapshot)) {
-        if (parser.isSet(from) || parser.isSet(to)) {
-            return fail(QStringLiteral("--snapshot takes one place; --from and --to go with "
-                                       "--snapshots"));
-        }
-        request.action = CommandLineRequest::Action::Snapshot;
-        request.snapshotAt = parser.value(snapshot);
-        request.snapshotTarget = snapshotTarget;
-    } else if (exports == 1) {
-        const QCommandLineOption &option = parser.isSet(exportCsv)   ? exportCsv
-                                           : parser.isSet(exportLog) ? exportLog
-                                           : parser.isSet(chart)     ? chart
-                                           : parser.isSet(table)     ? table
-                                                                     : snapshots;
-        const QString name = QStringLiteral("--") + option.names().constFirst();
-        if (logs.isEmpty()) {
-            return fail(QStringLiteral("%1 needs a log to export").arg(name));
-        }
-        if (parser.value(option).isEmpty()) {
-            return fail(QStringLiteral("%1 needs a file name").arg(name));
-        }
-        for (const QCommandLineOption *place : {&from, &to}) {
-            if (!parser.isSet(*place)) {
-                continue;
-            }
-            const Result<GoToTarget> target = GoToTarget::parse(parser.value(*place));
-            if (!target) {
-                return fail(
-                    QStringLiteral("--%1: %2").arg(place->names().constFirst(), target.error()));
-            }
-        }
-        request.exportFrom = parser.value(from);
-        request.exportTo = parser.value(to);
-        if (parser.isSet(chart)) {
-            request.action = CommandLineRequest::Action::Chart;
-            request.chartTarget = absolute(parser.value(option));
-        } else if (parser.isSet(table)) {
-            request.action = CommandLineRequest::Action::Table;
-            request.tableTarget = absolute(parser.value(option));
-        } else if (parser.isSet(snapshots)) {
-            request.action = CommandLineRequest::Action::Snapshot;
-            request.snapshotEach = true;
-            request.snapshotTarget = absolute(parser.value(option));
-        } else {
-            request.action = CommandLineRequest::Action::Export;
-            request.exportCsv = parser.isSet(exportCsv);
-            request.exportTarget = absolute(parser.value(option));
-        }
-    } else if (parser.isSet(from) || parser.isSet(to)) {
-        return fail(
-            QStringLiteral("--from and --to go with --export-csv, --export-log or --snapshots"));
-    }
-    if (!logs.isEmpty()) {
-        // An empty name would otherwise become the working folder.
-        if (logs.constFirst().isEmpty()) {
-            return fail(QStringLiteral("no file name given"));
-        }
-        const std::optional<QString> path = absoluteLogPath(logs.constFirst(), workingFolder);
-        if (!path) {
-            return fail(QStringLiteral("'%1' is not a local file").arg(logs.constFirst()));
-        }
-        request.logPath = *path;
-    }
-    return request;
+    return RequestReader(parser, options, workingFolder).read();
 }
 
 } // namespace Veltrane

@@ -4,19 +4,30 @@
 
 #include "base/Result.h"
 #include "log/query/CellEdges.h"
+#include "log/query/FindCondition.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <variant>
+
 namespace Veltrane {
 
-// What the command line asks of the program. It is read before anything needs a display, so
-// that --help and --version work on a machine without one.
-struct CommandLineRequest {
-    enum class Action { Run, ShowHelp, ShowVersion, Fail, Export, Snapshot, Import, Chart, Table };
+// What the command line asks of the program: one request a action, each with only what that
+// action needs. It is read before anything needs a display, so that --help and --version work on
+// a machine without one. Paths are absolute.
 
-    Action action = Action::Run;
-    // The log to open at start-up, as an absolute path; empty when none was given.
+// The span --from and --to name: places Go to reads, empty for either end of the log.
+struct SpanPlaces {
+    QString from;
+    QString to;
+    bool given() const { return !from.isEmpty() || !to.isEmpty(); }
+};
+
+// The window, with a log to open at start-up (empty for none) and how to play it.
+struct RunRequest {
     QString logPath;
     // Where in it to go, as --goto gave it (a place Go to reads); empty for the first record.
     QString goTo;
@@ -28,50 +39,81 @@ struct CommandLineRequest {
     bool follow = false;
     // --find: open the log at the first record this condition holds for.
     QString find;
-    // --export-csv or --export-log: the file to write (an absolute path), whether it is a CSV,
-    // and the span as --from and --to gave it (places Go to reads; empty for either end).
-    QString exportTarget;
-    bool exportCsv = false;
-    QString exportFrom;
-    QString exportTo;
-    // --snapshot WHERE OUT: the place and the picture to write (PNG when OUT ends in ".png");
-    // --snapshots FOLDER: a picture of each record of the span into the folder (snapshotTarget
-    // then names the folder and snapshotAt is empty). Absolute paths.
-    QString snapshotAt;
-    QString snapshotTarget;
-    bool snapshotEach = false;
-    // --import SOURCE [OUT] [--map MAP]: another logger's log to bring in, the log to write
-    // (beside the source by default) and a map file. Absolute paths; importMap empty for none.
-    QString importSource;
-    QString importTarget;
-    QString importMap;
-    // --chart OUT.png|OUT.svg: a picture of the readings over time (chartReadings, by their
-    // index in the record; none for the Drive window's first four), chartWidth by chartHeight
-    // pixels, over the span --from and --to give (exportFrom, exportTo). An absolute path.
-    QString chartTarget;
-    QList<int> chartReadings;
-    int chartWidth = 1600;
-    int chartHeight = 900;
-    // --table OUT.csv|OUT.tsv: the log folded onto a table of X by Y (readings by their index),
-    // each cell's mean of Z and its count of records, over the span --from and --to give, of the
-    // records --where's condition holds for. The edges as typed ("500 1000 1500" or
-    // "500:7000:500"), empty for edges found from the readings. An absolute path.
-    QString tableTarget;
-    int tableX = 1;
-    int tableY = 3;
-    int tableZ = 12;
-    QString tableXEdges;
-    QString tableYEdges;
-    QString tableWhere;
-    // The help or version text for standard output, or the one-line complaint for standard error.
+};
+
+// --help or --version: the text for standard output.
+struct ShowTextRequest {
     QString text;
 };
 
-// A table's edges as --x-edges and --y-edges take them: "500 1000 1500" or FROM:TO:STEP.
-Result<CellEdges> cellEdgesOf(const QString &text);
+// An option the program cannot take: the one-line complaint for standard error.
+struct FailedRequest {
+    QString text;
+};
+
+// --export-csv or --export-log: the span of the log written as a CSV or as a log.
+struct ExportRequest {
+    QString logPath;
+    QString target;
+    bool csv = false;
+    SpanPlaces span;
+};
+
+// --snapshot WHERE OUT: the picture at a place (PNG when OUT ends in ".png"); --snapshots
+// FOLDER: a picture of each record of the span into the folder.
+struct SnapshotRequest {
+    QString logPath;
+    QString target;
+    bool each = false;
+    // --snapshot's place; empty for --snapshots.
+    QString at;
+    SpanPlaces span;
+};
+
+// --import SOURCE [OUT] [--map MAP]: another logger's log to bring in, the log to write (empty:
+// beside the source) and a map file (empty for none).
+struct ImportRequest {
+    QString source;
+    QString target;
+    QString map;
+};
+
+// --chart OUT.png|OUT.svg: the readings over time (by their index in the record; none for the
+// Drive window's first four), width by height pixels, over the span.
+struct ChartRequest {
+    QString logPath;
+    QString target;
+    QList<int> readings;
+    int width = 1600;
+    int height = 900;
+    SpanPlaces span;
+};
+
+// --table OUT.csv|OUT.tsv: the log folded onto a table of X by Y (readings by their index), each
+// cell's mean of Z and its count of records, over the span, of the records --where's condition
+// holds for. The edges as typed ("500 1000 1500" or "500:7000:500"), empty for edges found from
+// the readings.
+struct TableRequest {
+    QString logPath;
+    QString target;
+    int x = 1;
+    int y = 3;
+    int z = 12;
+    std::optional<CellEdges> xEdges;
+    std::optional<CellEdges> yEdges;
+    std::optional<FindCondition> where;
+    SpanPlaces span;
+};
+
+using CommandLineRequest = std::variant<RunRequest, ShowTextRequest, FailedRequest, ExportRequest,
+                                        SnapshotRequest, ImportRequest, ChartRequest, TableRequest>;
 
 // The program's name as the user types it, used in the help and in every complaint.
 inline constexpr char ProgramName[] = "veltrane-log-player";
+
+// Says what on standard error as the program's complaint about the log at logPath
+// ("veltrane-log-player: drive.log: what"), and gives the exit status of work not done: 1.
+int complainAboutLog(const QString &logPath, const QString &what);
 
 // Reads arguments (the program's own path first). A relative log path is taken from
 // workingFolder; a file: URL, as some launchers pass, is taken as its local path. Qt's own

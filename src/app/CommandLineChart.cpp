@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "app/CommandLineChart.h"
 
+#include "app/CommandLineSpan.h"
 #include "app/ProcessSetup.h"
 #include "log/file/FileLook.h"
 #include "log/file/SaveTarget.h"
-#include "log/index/GoToTarget.h"
 #include "log/index/LogTimeline.h"
 #include "log/query/SummaryBuilder.h"
 #include "ui/drive/ChartFile.h"
@@ -31,19 +31,17 @@ struct Times {
 
 } // namespace
 
-int runCommandLineChart(int &argc, char *argv[], const CommandLineRequest &request)
+int runCommandLineChart(int &argc, char *argv[], const ChartRequest &request)
 {
     const auto complain = [&request](const QString &what) {
-        std::fprintf(stderr, "%s: %s: %s\n", ProgramName, qPrintable(request.logPath),
-                     qPrintable(what));
-        return 1;
+        return complainAboutLog(request.logPath, what);
     };
     if (const Result<> allowed =
-            SaveTarget::check(request.chartTarget, request.logPath, lookAtPath(request.logPath));
+            SaveTarget::check(request.target, request.logPath, lookAtPath(request.logPath));
         !allowed) {
         return complain(allowed.error());
     }
-    std::vector<int> readings(request.chartReadings.begin(), request.chartReadings.end());
+    std::vector<int> readings(request.readings.begin(), request.readings.end());
     if (readings.empty()) {
         readings = DriveWindow::defaultReadings();
     }
@@ -87,27 +85,14 @@ int runCommandLineChart(int &argc, char *argv[], const CommandLineRequest &reque
     if (summary.recordCount() == 0) {
         return complain(QStringLiteral("it holds no whole record to draw"));
     }
-    qint64 first = 1;
-    qint64 last = summary.recordCount();
-    for (const auto &[place, record] :
-         {std::pair(&request.exportFrom, &first), std::pair(&request.exportTo, &last)}) {
-        if (place->isEmpty()) {
-            continue;
-        }
-        const Result<GoToPlace> found = GoToTarget::find(*place, read->timeline);
-        if (!found) {
-            return complain(QStringLiteral("no place \"%1\": %2").arg(*place, found.error()));
-        }
-        if (!found->note.isEmpty()) {
-            std::fprintf(stderr, "%s: %s\n", ProgramName, qPrintable(found->note));
-        }
-        *record = std::min(found->record, summary.recordCount());
+    const Result<RecordSpan> records =
+        recordSpanOf(request.span, read->timeline, summary.recordCount());
+    if (!records) {
+        return complain(records.error());
     }
-    if (last < first) {
-        return complain(
-            QStringLiteral("--to names record %1, before --from's %2").arg(last).arg(first));
-    }
-    const QSize size(request.chartWidth, request.chartHeight);
+    const qint64 first = records->first;
+    const qint64 last = records->last;
+    const QSize size(request.width, request.height);
     const ChartChoice choice{readings, TimeAxis::IntoDrive};
     // The span as wide as the fewest records a strip shows, as the window shows it.
     const ChartSpan span{double(first), double(std::max(last + 1, first + 8))};
@@ -125,10 +110,10 @@ int runCommandLineChart(int &argc, char *argv[], const CommandLineRequest &reque
         fine = std::move(*records);
         picture = chartPicture({&summary, &fine, &read->timeline}, choice, span, size, {});
     }
-    if (const Result<> saved = saveChart(picture, size, request.chartTarget); !saved) {
+    if (const Result<> saved = saveChart(picture, size, request.target); !saved) {
         return complain(saved.failureKind() == FailureKind::NotWritten &&
-                                !saved.error().contains(request.chartTarget)
-                            ? QStringLiteral("%1: %2").arg(request.chartTarget, saved.error())
+                                !saved.error().contains(request.target)
+                            ? QStringLiteral("%1: %2").arg(request.target, saved.error())
                             : saved.error());
     }
     return 0;

@@ -12,27 +12,27 @@
 
 namespace Veltrane {
 
-int runCommandLineImport(const CommandLineRequest &request)
+int runCommandLineImport(const ImportRequest &request)
 {
     const auto complain = [](const QString &what) {
         std::fprintf(stderr, "%s: %s\n", ProgramName, qPrintable(what));
         return 1;
     };
-    Result<LogImport::Plan> plan = LogImport::inspect(request.importSource, request.importMap);
+    Result<LogImport::Plan> plan = LogImport::inspect(request.source, request.map);
     if (!plan) {
         return complain(plan.error());
     }
-    QString target = request.importTarget;
+    QString target = request.target;
     const TargetNaming naming = target.isEmpty() ? TargetNaming::ByProgram : TargetNaming::ByUser;
     if (target.isEmpty()) {
-        target = LogImport::defaultTarget(request.importSource);
+        target = LogImport::defaultTarget(request.source);
         if (QFileInfo::exists(target)) {
             return complain(QStringLiteral("%1 is there already; name the log to write after "
                                            "the source")
                                 .arg(target));
         }
     }
-    std::fprintf(stderr, "%s: %s is %s\n", ProgramName, qPrintable(request.importSource),
+    std::fprintf(stderr, "%s: %s is %s\n", ProgramName, qPrintable(request.source),
                  qPrintable(plan->map.form()));
     if (const Result<LogImport::FirstTime> first = LogImport::firstTime(*plan); first) {
         std::fprintf(stderr, "%s: its first record was logged at %s (%s)\n", ProgramName,
@@ -56,7 +56,7 @@ int runCommandLineImport(const CommandLineRequest &request)
         return LogImport::write(*plan, target, progress.callback(), naming);
     }();
     if (!written) {
-        return complain(QStringLiteral("%1: %2").arg(request.importSource, written.error()));
+        return complain(QStringLiteral("%1: %2").arg(request.source, written.error()));
     }
     if (!plan->markers.empty()) {
         if (const Result<> kept = keepImportedMarkers(target, plan->markers); !kept) {

@@ -10,6 +10,6 @@ namespace Veltrane {
 // (beside it unless another name is given; a log already there under the default name is not
 // written over) and says on standard error what was recognised, converted or went wrong. Gives
 // the program's exit status: 0 when written, 1 when not.
-int runCommandLineImport(const CommandLineRequest &request);
+int runCommandLineImport(const ImportRequest &request);
 
 } // namespace Veltrane

@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "app/CommandLineSnapshot.h"
 
+#include "app/CommandLineSpan.h"
 #include "app/ProcessSetup.h"
 #include "app/StandardErrorMessages.h"
 #include "dialogs/FileDialogBackend.h"
-#include "log/index/GoToTarget.h"
 #include "log/index/LogTimeline.h"
 #include "snapshot/Module3.h"
 #include "ui/Fonts.h"
@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <limits>
 
@@ -30,58 +31,39 @@ public:
     std::optional<FileDialogAnswer> run(const FileDialogRequest &) override { return {}; }
 };
 
-// The record a place names in the log, or why it names none; a place past either end is taken
-// as that end, with a note. The log's timeline is read here and let go before any picture is
-// taken, so that the two are never held at once.
-struct FoundRecord {
-    qint64 record = 1;
-    QString note;
-};
-
-Result<FoundRecord> recordAt(const QString &logPath, const QString &place)
-{
-    LogTimeline timeline;
-    if (const Result<> read = timeline.update(logPath); !read) {
-        return read.failure();
-    }
-    const Result<GoToPlace> found = GoToTarget::find(place, timeline);
-    if (!found) {
-        return Failure{QStringLiteral("no place \"%1\": %2").arg(place, found.error())};
-    }
-    return FoundRecord{found->record, found->note};
-}
-
-// The records --from and --to (or --snapshot's place) name, read on a thread of their own while
-// the window is being made.
+// The records --from and --to (or --snapshot's place) name, with the notes of places taken at
+// either end, read on a thread of their own while the window is being made. The log's timeline
+// is read here and let go before any picture is taken, so that the two are never held at once.
 struct Places {
-    Result<FoundRecord> first = FoundRecord{1, {}};
-    Result<FoundRecord> last = FoundRecord{std::numeric_limits<qint64>::max(), {}};
+    Result<RecordSpan> span = RecordSpan{};
+    QStringList notes;
 };
 
-Places placesOf(const CommandLineRequest &request)
+Places placesOf(const SnapshotRequest &request)
 {
     Places places;
-    if (!request.snapshotEach) {
-        places.first = recordAt(request.logPath, request.snapshotAt);
+    const SpanPlaces named = request.each ? request.span : SpanPlaces{request.at, {}};
+    if (!named.given()) {
         return places;
     }
-    if (!request.exportFrom.isEmpty()) {
-        places.first = recordAt(request.logPath, request.exportFrom);
+    LogTimeline timeline;
+    if (const Result<> read = timeline.update(request.logPath); !read) {
+        places.span = read.failure();
+        return places;
     }
-    if (!request.exportTo.isEmpty() && places.first) {
-        places.last = recordAt(request.logPath, request.exportTo);
-    }
+    places.span = recordSpanOf(named, timeline, std::numeric_limits<qint64>::max(),
+                               [&places](const QString &note) { places.notes << note; });
     return places;
 }
 
 } // namespace
 
-int runCommandLineSnapshot(int &argc, char *argv[], const CommandLineRequest &request)
+int runCommandLineSnapshot(int &argc, char *argv[], const SnapshotRequest &request)
 {
     // The log is read for the places while Qt starts and the window is made; Qt takes the first
     // thread that asks for its thread as the main one, and this is it.
     (void)QThread::currentThread();
-    std::future<Places> places = std::async(std::launch::async, placesOf, request);
+    std::future<Places> places = std::async(std::launch::async, placesOf, std::cref(request));
     // Unless the user named a platform with -platform, which Qt prefers to this.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Over ssh or from cron there may be no runtime folder; Qt would warn on standard error.
@@ -114,43 +96,35 @@ int runCommandLineSnapshot(int &argc, char *argv[], const CommandLineRequest &re
         messages.showMessage(what);
         return 1;
     };
-    for (const Result<FoundRecord> *place : {&found.first, &found.last}) {
-        if (!*place) {
-            return complain(place->error());
-        }
-        if (!(*place)->note.isEmpty()) {
-            std::fprintf(stderr, "%s: %s\n", ProgramName, qPrintable((*place)->note));
-        }
+    for (const QString &note : found.notes) {
+        sayNote(note);
     }
-    if (!request.snapshotEach) {
-        if (found.first->record != player.shownRecord()) {
-            player.jumpTo(found.first->record);
+    if (!found.span) {
+        return complain(found.span.error());
+    }
+    if (!request.each) {
+        if (found.span->first != player.shownRecord()) {
+            player.jumpTo(found.span->first);
         }
-        if (const Result<> allowed = player.shownLog().checkSaveTarget(request.snapshotTarget);
-            !allowed) {
+        if (const Result<> allowed = player.shownLog().checkSaveTarget(request.target); !allowed) {
             return complain(allowed.error());
         }
-        const Result<const char *> format = Module3::PictureFormatOfName(request.snapshotTarget);
+        const Result<const char *> format = Module3::PictureFormatOfName(request.target);
         if (!format) {
-            return complain(QStringLiteral("%1: %2").arg(request.snapshotTarget, format.error()));
+            return complain(QStringLiteral("%1: %2").arg(request.target, format.error()));
         }
-        const Result<> saved = Module3::SavePicture(Module3::CaptureFormImage(window),
-                                                    request.snapshotTarget, *format);
+        const Result<> saved =
+            Module3::SavePicture(Module3::CaptureFormImage(window), request.target, *format);
         if (!saved) {
-            return complain(QStringLiteral("%1: %2").arg(request.snapshotTarget, saved.error()));
+            return complain(QStringLiteral("%1: %2").arg(request.target, saved.error()));
         }
         return messages.told() ? 1 : 0;
     }
-    const SpanExport::Span span{found.first->record, found.last->record};
-    if (span.last < span.first) {
-        return complain(QStringLiteral("--to names record %1, before --from's %2")
-                            .arg(span.last)
-                            .arg(span.first));
-    }
+    const SpanExport::Span span{found.span->first, found.span->last};
     const Result<qint64> written = [&] {
         const TerminalProgress progress;
-        return RecordPictures::write(window, span, request.snapshotTarget,
-                                     RecordPictures::Format::Bmp, progress.callback());
+        return RecordPictures::write(window, span, request.target, RecordPictures::Format::Bmp,
+                                     progress.callback());
     }();
     if (!written) {
         return complain(written.error());

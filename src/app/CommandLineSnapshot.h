@@ -10,6 +10,6 @@ namespace Veltrane {
 // the window is laid out as on a screen, shows the record asked for, and its picture is saved as
 // the Snapshot button saves it. What goes wrong is said on standard error. Gives the program's
 // exit status: 0 when every picture is written, 1 when not. argc and argv go to QApplication.
-int runCommandLineSnapshot(int &argc, char *argv[], const CommandLineRequest &request);
+int runCommandLineSnapshot(int &argc, char *argv[], const SnapshotRequest &request);
 
 } // namespace Veltrane

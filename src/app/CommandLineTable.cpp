@@ -2,11 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "app/CommandLineTable.h"
 
+#include "app/CommandLineSpan.h"
 #include "app/ProcessSetup.h"
 #include "base/TargetFile.h"
 #include "log/file/FileLook.h"
 #include "log/file/SaveTarget.h"
-#include "log/index/GoToTarget.h"
 #include "log/index/LogTimeline.h"
 #include "log/query/ChartTicks.h"
 #include "log/query/ReadingFold.h"
@@ -21,15 +21,13 @@
 
 namespace Veltrane {
 
-int runCommandLineTable(int &argc, char *argv[], const CommandLineRequest &request)
+int runCommandLineTable(int &argc, char *argv[], const TableRequest &request)
 {
     const auto complain = [&request](const QString &what) {
-        std::fprintf(stderr, "%s: %s: %s\n", ProgramName, qPrintable(request.logPath),
-                     qPrintable(what));
-        return 1;
+        return complainAboutLog(request.logPath, what);
     };
     if (const Result<> allowed =
-            SaveTarget::check(request.tableTarget, request.logPath, lookAtPath(request.logPath));
+            SaveTarget::check(request.target, request.logPath, lookAtPath(request.logPath));
         !allowed) {
         return complain(allowed.error());
     }
@@ -37,14 +35,12 @@ int runCommandLineTable(int &argc, char *argv[], const CommandLineRequest &reque
     // The summary's workers hand their blocks over on a timer of this thread.
     QCoreApplication application(argc, argv);
     FoldPlan plan;
-    plan.x = request.tableX;
-    plan.y = request.tableY;
-    plan.z = request.tableZ;
-    if (!request.tableWhere.isEmpty()) {
-        plan.condition = *FindCondition::parse(request.tableWhere);
-    }
+    plan.x = request.x;
+    plan.y = request.y;
+    plan.z = request.z;
+    plan.condition = request.where;
     // Edges not given come from the range of the readings over the whole log.
-    if (request.tableXEdges.isEmpty() || request.tableYEdges.isEmpty()) {
+    if (!request.xEdges || !request.yEdges) {
         DriveSummary summary;
         SummaryBuilder builder(summary);
         QString failure;
@@ -60,9 +56,9 @@ int runCommandLineTable(int &argc, char *argv[], const CommandLineRequest &reque
             return complain(failure);
         }
         for (const auto &[given, reading, into] :
-             {std::tuple(&request.tableXEdges, plan.x, &plan.xEdges),
-              std::tuple(&request.tableYEdges, plan.y, &plan.yEdges)}) {
-            if (given->isEmpty()) {
+             {std::tuple(&request.xEdges, plan.x, &plan.xEdges),
+              std::tuple(&request.yEdges, plan.y, &plan.yEdges)}) {
+            if (!*given) {
                 Result<CellEdges> found = CellEdges::around(summary, reading);
                 if (!found) {
                     return complain(found.error());
@@ -71,36 +67,26 @@ int runCommandLineTable(int &argc, char *argv[], const CommandLineRequest &reque
             }
         }
     }
-    if (!request.tableXEdges.isEmpty()) {
-        plan.xEdges = *cellEdgesOf(request.tableXEdges);
+    if (request.xEdges) {
+        plan.xEdges = *request.xEdges;
     }
-    if (!request.tableYEdges.isEmpty()) {
-        plan.yEdges = *cellEdgesOf(request.tableYEdges);
+    if (request.yEdges) {
+        plan.yEdges = *request.yEdges;
     }
     qint64 first = 1;
     qint64 end = std::numeric_limits<qint64>::max();
-    if (!request.exportFrom.isEmpty() || !request.exportTo.isEmpty()) {
+    if (request.span.given()) {
         LogTimeline timeline;
         if (const Result<> read = timeline.update(request.logPath); !read) {
             return complain(read.error());
         }
-        for (const auto &[place, isFrom] :
-             {std::pair(&request.exportFrom, true), std::pair(&request.exportTo, false)}) {
-            if (place->isEmpty()) {
-                continue;
-            }
-            const Result<GoToPlace> found = GoToTarget::find(*place, timeline);
-            if (!found) {
-                return complain(QStringLiteral("no place \"%1\": %2").arg(*place, found.error()));
-            }
-            if (!found->note.isEmpty()) {
-                std::fprintf(stderr, "%s: %s\n", ProgramName, qPrintable(found->note));
-            }
-            (isFrom ? first : end) = isFrom ? found->record : found->record + 1;
+        const Result<RecordSpan> records = recordSpanOf(request.span, timeline);
+        if (!records) {
+            return complain(records.error());
         }
-        if (end <= first) {
-            return complain(QStringLiteral("--to names a record before --from's"));
-        }
+        first = records->first;
+        end =
+            records->last == std::numeric_limits<qint64>::max() ? records->last : records->last + 1;
     }
     const Result<ReadingFold> fold =
         foldRecords(ScanStart{request.logPath, first, end, std::nullopt, EveryReading}, plan,
@@ -109,11 +95,11 @@ int runCommandLineTable(int &argc, char *argv[], const CommandLineRequest &reque
         return complain(fold.error());
     }
     const QChar separator =
-        QFileInfo(request.tableTarget).suffix().toLower() == QLatin1String("tsv") ? u'\t' : u',';
+        QFileInfo(request.target).suffix().toLower() == QLatin1String("tsv") ? u'\t' : u',';
     const QString text = foldTableText(*fold, CellValue::Mean, separator) + QLatin1Char('\n') +
                          foldTableText(*fold, CellValue::Records, separator);
     Result<std::unique_ptr<TargetFile>> target =
-        TargetFile::open(request.tableTarget, TargetNaming::ByUser);
+        TargetFile::open(request.target, TargetNaming::ByUser);
     if (!target) {
         return complain(target.error());
     }

@@ -11,6 +11,6 @@ namespace Veltrane {
 // count of records as CSV (or TSV); edges not given are found from the readings. Says on
 // standard error how many records went in, and what went wrong. Gives the program's exit
 // status: 0 when written, 1 when not.
-int runCommandLineTable(int &argc, char *argv[], const CommandLineRequest &request);
+int runCommandLineTable(int &argc, char *argv[], const TableRequest &request);
 
 } // namespace Veltrane

@@ -43,33 +43,36 @@ QStringList argumentsOf(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    using Veltrane::CommandLineRequest;
-    const CommandLineRequest request = Veltrane::parseCommandLine(
+    const Veltrane::CommandLineRequest parsed = Veltrane::parseCommandLine(
         argumentsOf(argc, argv), QDir::currentPath(), QStringLiteral(VELTRANE_VERSION));
-    qCDebug(lcCommandLine) << "action" << int(request.action) << "log" << request.logPath << "goto"
-                           << request.goTo << "find" << request.find;
-    switch (request.action) {
-    case CommandLineRequest::Action::ShowHelp:
-    case CommandLineRequest::Action::ShowVersion:
-        std::fputs(qPrintable(request.text), stdout);
+    // Each action but the window's ends the program here.
+    if (const auto *shown = std::get_if<Veltrane::ShowTextRequest>(&parsed)) {
+        std::fputs(qPrintable(shown->text), stdout);
         return 0;
-    case CommandLineRequest::Action::Fail:
-        std::fprintf(stderr, "%s\n", qPrintable(request.text));
-        return 2;
-    case CommandLineRequest::Action::Export:
-        // Without a window, so without a display: from a terminal, a script or ssh.
-        return Veltrane::runCommandLineExport(request);
-    case CommandLineRequest::Action::Snapshot:
-        return Veltrane::runCommandLineSnapshot(argc, argv, request);
-    case CommandLineRequest::Action::Import:
-        return Veltrane::runCommandLineImport(request);
-    case CommandLineRequest::Action::Chart:
-        return Veltrane::runCommandLineChart(argc, argv, request);
-    case CommandLineRequest::Action::Table:
-        return Veltrane::runCommandLineTable(argc, argv, request);
-    case CommandLineRequest::Action::Run:
-        break;
     }
+    if (const auto *failed = std::get_if<Veltrane::FailedRequest>(&parsed)) {
+        std::fprintf(stderr, "%s\n", qPrintable(failed->text));
+        return 2;
+    }
+    // Without a window, so without a display: from a terminal, a script or ssh.
+    if (const auto *request = std::get_if<Veltrane::ExportRequest>(&parsed)) {
+        return Veltrane::runCommandLineExport(*request);
+    }
+    if (const auto *request = std::get_if<Veltrane::SnapshotRequest>(&parsed)) {
+        return Veltrane::runCommandLineSnapshot(argc, argv, *request);
+    }
+    if (const auto *request = std::get_if<Veltrane::ImportRequest>(&parsed)) {
+        return Veltrane::runCommandLineImport(*request);
+    }
+    if (const auto *request = std::get_if<Veltrane::ChartRequest>(&parsed)) {
+        return Veltrane::runCommandLineChart(argc, argv, *request);
+    }
+    if (const auto *request = std::get_if<Veltrane::TableRequest>(&parsed)) {
+        return Veltrane::runCommandLineTable(argc, argv, *request);
+    }
+    const auto &request = std::get<Veltrane::RunRequest>(parsed);
+    qCDebug(lcCommandLine) << "log" << request.logPath << "goto" << request.goTo << "find"
+                           << request.find;
     if (const Veltrane::Result<> display = Veltrane::findDisplay(); !display) {
         std::fprintf(stderr, "%s\n", qPrintable(display.error()));
         return 2;

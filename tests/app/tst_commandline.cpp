@@ -28,7 +28,77 @@
 
 using Veltrane::CommandLineRequest;
 using Veltrane::parseCommandLine;
-using Action = CommandLineRequest::Action;
+
+namespace {
+
+// Which action a request is, for the table of command lines below.
+enum class Action { Run, ShowHelp, ShowVersion, Fail, Export, Snapshot, Import, Chart, Table };
+
+// What a test reads of a request: its action, its log, its text, and what it asks of the action
+// as one line (how Play goes, what an export or a snapshot writes, what an import brings in).
+struct Seen {
+    Action action = Action::Run;
+    QString logPath;
+    QString text;
+    QString details;
+};
+
+Seen seen(const CommandLineRequest &request)
+{
+    using namespace Veltrane;
+    if (const auto *run = std::get_if<RunRequest>(&request)) {
+        QStringList how{QStringLiteral("pace %1").arg(run->pace)};
+        if (run->loggedTiming) {
+            how.append(QStringLiteral("logged timing"));
+        }
+        if (run->play) {
+            how.append(QStringLiteral("play"));
+        }
+        if (run->follow) {
+            how.append(QStringLiteral("follow"));
+        }
+        return {Action::Run, run->logPath, {}, how.join(QStringLiteral(", "))};
+    }
+    if (const auto *shown = std::get_if<ShowTextRequest>(&request)) {
+        const bool version = !shown->text.startsWith(QLatin1String("Usage"));
+        return {version ? Action::ShowVersion : Action::ShowHelp, {}, shown->text, {}};
+    }
+    if (const auto *failed = std::get_if<FailedRequest>(&request)) {
+        return {Action::Fail, {}, failed->text, {}};
+    }
+    if (const auto *exported = std::get_if<ExportRequest>(&request)) {
+        return {Action::Export,
+                exported->logPath,
+                {},
+                QStringLiteral("%1 %2 %3 %4")
+                    .arg(exported->csv ? QStringLiteral("csv") : QStringLiteral("log"),
+                         exported->target, exported->span.from, exported->span.to)};
+    }
+    if (const auto *snapshot = std::get_if<SnapshotRequest>(&request)) {
+        return {Action::Snapshot,
+                snapshot->logPath,
+                {},
+                QStringLiteral("%1 %2 %3 %4 %5")
+                    .arg(snapshot->at, snapshot->target,
+                         snapshot->each ? QStringLiteral("each") : QStringLiteral("one"),
+                         snapshot->span.from, snapshot->span.to)
+                    .trimmed()};
+    }
+    if (const auto *imported = std::get_if<ImportRequest>(&request)) {
+        return {Action::Import,
+                {},
+                {},
+                QStringLiteral("%1 %2 %3").arg(imported->source, imported->target, imported->map)};
+    }
+    if (const auto *chart = std::get_if<ChartRequest>(&request)) {
+        return {Action::Chart, chart->logPath, {}, {}};
+    }
+    const auto &table = std::get<TableRequest>(request);
+    return {Action::Table, table.logPath, {}, {}};
+}
+
+} // namespace
+
 using Veltrane::LogRecord::DateTimeLabel;
 using Veltrane::LogRecord::LineCount;
 
@@ -64,7 +134,7 @@ QByteArray standardErrorOf(int writeEnd, int readEnd, const std::function<void()
 
 } // namespace
 
-Q_DECLARE_METATYPE(CommandLineRequest::Action)
+Q_DECLARE_METATYPE(Action)
 
 class TestCommandLine final : public QObject {
     Q_OBJECT
@@ -237,41 +307,15 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, playing);
 
-        const CommandLineRequest request =
-            parseCommandLine(arguments, QStringLiteral("/home/tuner"), QStringLiteral("9.8.7"));
+        const Seen request = seen(
+            parseCommandLine(arguments, QStringLiteral("/home/tuner"), QStringLiteral("9.8.7")));
         QCOMPARE(request.action, action);
         QCOMPARE(request.logPath, logPath);
-        if (action == Action::Run) {
-            QStringList seen{QStringLiteral("pace %1").arg(request.pace)};
-            if (request.loggedTiming) {
-                seen.append(QStringLiteral("logged timing"));
-            }
-            if (request.play) {
-                seen.append(QStringLiteral("play"));
-            }
-            if (request.follow) {
-                seen.append(QStringLiteral("follow"));
-            }
-            QCOMPARE(seen.join(QStringLiteral(", ")), playing);
-        }
-        if (action == Action::Export) {
-            QCOMPARE(QStringLiteral("%1 %2 %3 %4")
-                         .arg(request.exportCsv ? QStringLiteral("csv") : QStringLiteral("log"),
-                              request.exportTarget, request.exportFrom, request.exportTo),
-                     playing);
+        if (action == Action::Run || action == Action::Export || action == Action::Import) {
+            QCOMPARE(request.details, playing);
         }
         if (action == Action::Snapshot) {
-            QCOMPARE(QStringLiteral("%1 %2 %3 %4 %5")
-                         .arg(request.snapshotAt, request.snapshotTarget,
-                              request.snapshotEach ? QStringLiteral("each") : QStringLiteral("one"),
-                              request.exportFrom, request.exportTo)
-                         .trimmed(),
-                     playing.trimmed());
-        }
-        if (action == Action::Import) {
-            QCOMPARE(QStringLiteral("%1 %2 %3")
-                         .arg(request.importSource, request.importTarget, request.importMap),
-                     playing);
+            QCOMPARE(request.details, playing.trimmed());
         }
         QVERIFY2(QRegularExpression(text).match(request.text).hasMatch(), qPrintable(request.text));
     }
@@ -280,10 +324,10 @@ private Q_SLOTS:
     void goToOpensTheLogThere()
     {
         const QString path = copyOfFixture("five-records.log", m_dir.filePath("goto.log"));
-        const CommandLineRequest request =
+        const auto request = std::get<Veltrane::RunRequest>(
             parseCommandLine({QStringLiteral("veltrane-log-player"), QStringLiteral("--goto"),
                               QStringLiteral("end"), path},
-                             m_dir.path(), QString());
+                             m_dir.path(), QString()));
         QCOMPARE(request.goTo, QStringLiteral("end"));
         WindowRig rig;
         rig.window.player().openChosenLog(request.logPath);
@@ -318,8 +362,8 @@ private Q_SLOTS:
         if (!dateTime.isEmpty()) {
             copyOfFixture("three-records.log", m_dir.filePath(fileName));
         }
-        const CommandLineRequest request = parseCommandLine(
-            {QStringLiteral("veltrane-log-player"), fileName}, m_dir.path(), QString());
+        const auto request = std::get<Veltrane::RunRequest>(parseCommandLine(
+            {QStringLiteral("veltrane-log-player"), fileName}, m_dir.path(), QString()));
         const QString path = m_dir.filePath(fileName);
         QCOMPARE(request.logPath, path);
 

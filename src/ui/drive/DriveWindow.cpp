@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/drive/DriveWindow.h"
 
+#include "log/file/ReadingName.h"
 #include "log/file/ReadingValue.h"
 #include "log/index/LogTimeline.h"
 #include "log/player/LogPlayer.h"
@@ -37,16 +38,6 @@ constexpr qint64 SplitRecords = 100000;
 // A read from the log reaches this far either side of the span shown, so that a small pan or
 // zoom needs no new read.
 constexpr double FineMargin = 1.0;
-
-int readingOfName(const QString &name)
-{
-    for (std::size_t i = 0; i < LogRecord::ReadingNames.size(); ++i) {
-        if (name == QLatin1String(LogRecord::ReadingNames[i])) {
-            return int(i);
-        }
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -270,15 +261,15 @@ void DriveWindow::restoreSettings()
     if (settings.readings) {
         chosen.clear();
         for (const QString &name : *settings.readings) {
-            if (const int reading = readingOfName(name); reading >= 0) {
-                chosen.push_back(reading);
+            if (const std::optional<int> reading = readingOfName(name)) {
+                chosen.push_back(*reading);
             }
         }
     }
     for (const QString &name : settings.order) {
-        if (const int reading = readingOfName(name);
-            reading >= 0 && std::find(order.begin(), order.end(), reading) == order.end()) {
-            order.push_back(reading);
+        if (const std::optional<int> reading = readingOfName(name);
+            reading && std::find(order.begin(), order.end(), *reading) == order.end()) {
+            order.push_back(*reading);
         }
     }
     // The chosen first, in their order, then the others as the window lists them.

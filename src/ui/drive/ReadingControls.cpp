@@ -27,7 +27,8 @@ QComboBox *readingBox(const QString &objectName, const QString &accessibleName, 
 
 void chooseByName(QComboBox &box, const QString &name, int otherwise)
 {
-    const int found = name.isEmpty() ? -1 : box.findText(name);
+    // Names are told apart in any letter case, as everywhere a reading is named.
+    const int found = name.isEmpty() ? -1 : box.findText(name, Qt::MatchFixedString);
     box.setCurrentIndex(found >= 0 ? found : otherwise);
 }
 
