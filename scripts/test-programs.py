@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
-"""Prints the programs of a build folder that the tests ctest would run need, as Ninja targets
-(bin/NAME), one a line: so that a build that runs only some tests builds only their programs.
+"""Prints the programs of a build folder that the tests ctest would run need, as the names of
+their targets, one a line: so that a build that runs only some tests builds only their programs.
+A test whose program is not built yet is listed by ctest without its command; such a test is
+named after its program, as every Qt Test program here is.
 
   test-programs.py BUILD_DIR [CTEST_ARGS...]   e.g. build-tsan -L unit -E '^tst_bargauge$'
 """
@@ -19,12 +21,15 @@ def main():
     programs = set()
     binaries = os.path.join(build, "bin") + os.sep
     for test in json.loads(listed).get("tests", []):
-        for argument in test.get("command", []):
+        if "command" not in test:
+            programs.add(test["name"])
+            continue
+        for argument in test["command"]:
             # A program is named on its own or inside a -DNAME=PATH of a CMake script test,
             # where a list is separated by ';'.
             for piece in argument.split("=")[-1].split(";"):
                 if piece.startswith(binaries):
-                    programs.add(os.path.relpath(piece, build))
+                    programs.add(os.path.basename(piece))
     print("\n".join(sorted(programs)))
 
 
