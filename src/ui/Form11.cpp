@@ -7,6 +7,7 @@
 #include "dialogs/DialogUses.h"
 #include "dialogs/FileDialogBackend.h"
 #include "dialogs/mCommonDialog.h"
+#include "log/formats/LogImport.h"
 #include "log/player/MessageSink.h"
 #include "log/query/FindCondition.h"
 #include "snapshot/PictureBox.h"
@@ -14,14 +15,13 @@
 #include "ui/BarGauge.h"
 #include "ui/ChannelTable.h"
 #include "ui/DialogSizing.h"
-#include "ui/ExportDialog.h"
-#include "ui/FindDialog.h"
+#include "ui/ExportFlow.h"
+#include "ui/FindFlow.h"
 #include "ui/Fonts.h"
 #include "ui/GoToDialog.h"
-#include "ui/ImportDialog.h"
-#include "ui/ImportedMarks.h"
+#include "ui/ImportFlow.h"
 #include "ui/KeysDialog.h"
-#include "ui/MarksDialog.h"
+#include "ui/MarkFlow.h"
 #include "ui/NumberConversion.h"
 #include "ui/StatisticsDialog.h"
 #include "ui/WindowActions.h"
@@ -43,7 +43,6 @@
 #include <QMenuBar>
 #include <QMetaProperty>
 #include <QMimeData>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolTip>
@@ -236,6 +235,12 @@ Form11::Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *paren
     });
     m_progressWait.setOwner(this);
     m_player.setProgressWait(&m_progressWait);
+    connect(&m_background, &BackgroundProgress::ended, this, &Form11::backgroundWorkEnded);
+    connect(&m_findFlow, &FindFlow::remembered, this, [this](const QString &condition) {
+        if (m_driveWindow != nullptr) {
+            m_driveWindow->setFindCondition(condition);
+        }
+    });
 
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
@@ -258,7 +263,7 @@ Form11::Form11(MessageSink &messages, FileDialogBackend &dialogs, QWidget *paren
     connect(&m_player, &LogPlayer::captionChanged, this, &Form11::onCaptionChanged);
     connect(&m_player, &LogPlayer::logOpening, this, &Form11::emptyGauges);
     connect(&m_player, &LogPlayer::logOpened, this,
-            [this](const QString &path) { m_marks.load(path, dateLinesOfLog()); });
+            [this](const QString &path) { m_marks.load(path, m_markFlow.dateLinesOfLog()); });
     connect(&m_player, &LogPlayer::text1Changed, m_Text1, &QLineEdit::setText);
     connect(&m_player, &LogPlayer::text14Changed, m_Text14, &QLineEdit::setText);
     connect(&m_player, &LogPlayer::text15Changed, m_Text15, &QLineEdit::setText);
@@ -481,9 +486,11 @@ void Form11::showDriveWindow()
         m_driveWindow = new DriveWindow(
             m_player, m_marks, m_messages, actionMenus(),
             [this](const QString &title, const QString &filter, const QString &suggested,
-                   const QString &suffix) { return askSaveAs(title, filter, suggested, suffix); },
+                   const QString &suffix) {
+                return m_saveAs.ask(title, filter, suggested, suffix);
+            },
             this);
-        m_driveWindow->setFindCondition(m_lastFind);
+        m_driveWindow->setFindCondition(m_findFlow.lastCondition());
         // A cell of the table: its records are found as Find finds them, F3 walks them.
         connect(m_driveWindow, &DriveWindow::findConditionChosen, this,
                 [this](const QString &condition) {
@@ -498,27 +505,12 @@ void Form11::showDriveWindow()
 
 void Form11::chooseImport()
 {
-    FileDialogRequest request;
-    request.acceptMode = QFileDialog::AcceptOpen;
-    request.fileMode = QFileDialog::ExistingFile;
-    request.owner = this;
-    request.title = tr("Import another logger's log");
-    request.nameFilters = {tr("Other loggers' logs (*.csv *.tsv *.txt *.msl *.mlg)"),
-                           tr("All files (*)")};
-    request.selectedNameFilter = 0;
-    request.directory = QFileInfo(m_player.LogPath()).absolutePath();
-    const std::optional<FileDialogAnswer> answer = m_dialogs.run(request);
-    if (answer && !answer->selectedFiles.isEmpty()) {
-        importLog(answer->selectedFiles.constFirst());
-    }
+    m_importFlow.choose();
 }
 
 void Form11::rememberFind(const QString &condition)
 {
-    m_lastFind = condition;
-    if (m_driveWindow != nullptr) {
-        m_driveWindow->setFindCondition(condition);
-    }
+    m_findFlow.remember(condition);
 }
 
 bool Form11::spanInChart() const
@@ -544,32 +536,12 @@ void Form11::showGoTo()
 
 void Form11::showFind()
 {
-    auto *dialog = findChild<FindDialog *>(QString(), Qt::FindDirectChildrenOnly);
-    if (dialog == nullptr) {
-        dialog = new FindDialog(m_player, m_finder, m_lastFind, this);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &FindDialog::searched, this,
-                [this](const QString &condition) { rememberFind(condition); });
-    }
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    m_findFlow.show();
 }
 
 void Form11::findAgain(bool forward)
 {
-    const auto condition = FindCondition::parse(m_lastFind);
-    if (m_lastFind.isEmpty() || !condition) {
-        showFind();
-        return;
-    }
-    // No message box is added to the window's: a search without a hit beeps, and says so
-    // where the user looks.
-    const qint64 from = m_player.shownRecord();
-    if (m_finder.findNext(*condition, forward) == SearchResult::End::NoneHolds) {
-        QApplication::beep();
-        sayAtTheDateLine(FindDialog::noneHoldsText(forward, from));
-    }
+    m_findFlow.findAgain(forward);
 }
 
 void Form11::sayWritten(const QString &text)
@@ -591,76 +563,22 @@ QString Form11::dateLineTooltip()
     if (where.isEmpty() || shown < 1) {
         return where;
     }
-    const Mark *const mark = m_marks.find(shown);
-    if (mark == nullptr) {
-        return where + u'\n' + tr("Not marked (M marks it).");
-    }
-    return where + u'\n' +
-           (mark->note.isEmpty() ? tr("Marked.") : tr("Marked: %1").arg(mark->note));
+    return where + u'\n' + m_markFlow.markText(shown);
 }
 
 void Form11::toggleMark()
 {
-    const qint64 shown = m_player.shownRecord();
-    if (shown < 1) {
-        QApplication::beep();
-        return;
-    }
-    const QString dateLine = m_player.shownLog().recordDateLines({shown}).front().value_or(
-        m_player.caption(LogRecord::DateTimeLabel));
-    const Result<> kept = m_marks.toggle(shown, dateLine);
-    sayAtTheDateLine(m_marks.find(shown) != nullptr ? tr("Marked record %L1").arg(shown)
-                                                    : tr("Mark removed"));
-    if (!kept) {
-        reportMarksNotKept(kept.error());
-    }
+    m_markFlow.toggle();
 }
 
 void Form11::goToMark(bool forward)
 {
-    const qint64 shown = m_player.shownRecord();
-    const std::optional<qint64> mark =
-        forward ? m_marks.nextAfter(shown) : m_marks.previousBefore(shown);
-    if (!mark || shown < 1) {
-        QApplication::beep();
-        return;
-    }
-    m_player.jumpTo(*mark);
+    m_markFlow.goTo(forward);
 }
 
 void Form11::showMarks()
 {
-    auto *dialog = findChild<MarksDialog *>(QString(), Qt::FindDirectChildrenOnly);
-    if (dialog == nullptr) {
-        dialog = new MarksDialog(m_marks, this);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &MarksDialog::jumpRequested, this, [this, dialog](qint64 record) {
-            m_player.jumpTo(record);
-            stepAside(*dialog, *this);
-        });
-        connect(dialog, &MarksDialog::keepingFailed, this, &Form11::reportMarksNotKept);
-        // The window's keys that a table does not use itself (Ctrl+I, Ctrl+E, F3 …) work
-        // while the dialog has the focus; arrows, letters and Delete stay the table's.
-        for (QAction *action : actions()) {
-            const QList<QKeySequence> keys = action->shortcuts();
-            const bool windowOnly =
-                !keys.isEmpty() &&
-                std::all_of(keys.begin(), keys.end(), [](const QKeySequence &key) {
-                    const QKeyCombination first = key[0];
-                    return first.keyboardModifiers().testFlag(Qt::ControlModifier) ||
-                           (first.key() >= Qt::Key_F1 && first.key() <= Qt::Key_F35 &&
-                            first.key() != Qt::Key_F2);
-                });
-            if (windowOnly) {
-                dialog->addAction(action);
-            }
-        }
-    }
-    // The log may have been written since the marks were checked.
-    m_marks.recheck(dateLinesOfLog());
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    m_markFlow.show();
 }
 
 void Form11::showStatistics()
@@ -680,248 +598,24 @@ void Form11::showStatistics()
     dialog->show();
 }
 
-MarkBook::DateLinesOf Form11::dateLinesOfLog()
-{
-    return [this](const std::vector<qint64> &records) {
-        return m_player.shownLog().recordDateLines(records);
-    };
-}
-
 void Form11::showExport()
 {
-    const qint64 shown = m_player.shownRecord();
-    if (shown < 1) {
-        QApplication::beep();
-        return;
-    }
-    ExportDialog dialog(shown, chosenSpan(), this, spanInChart());
-    if (dialog.exec() != QDialog::Accepted) {
-        return;
-    }
-    if (const auto pictures = dialog.pictures()) {
-        exportPictures(dialog.span(), *pictures);
-    } else {
-        exportSpan(dialog.span(), dialog.form());
-    }
+    m_exportFlow.show(chosenSpan(), spanInChart());
 }
 
 void Form11::exportSpan(SpanExport::Span span, SpanExport::Form form)
 {
-    const QString log = m_player.LogPath();
-    if (m_player.shownRecord() < 1) {
-        return;
-    }
-    const bool csv = form == SpanExport::Form::Csv;
-    const QString suffix = csv ? QStringLiteral("csv") : QStringLiteral("log");
-    const std::optional<QString> target =
-        askSaveAs(tr("Export"), csv ? tr("CSV files (*.csv)") : tr("Log files (*.log)"),
-                  QFileInfo(log).dir().filePath(QFileInfo(log).completeBaseName() +
-                                                QStringLiteral("-export.") + suffix),
-                  suffix);
-    if (!target) {
-        return;
-    }
-    runInBackground(
-        exportLabel(), exportFailure(*target),
-        // The records exported are those of the file shown, not of one that took its name since.
-        [log, span, form, target = *target,
-         shown = m_player.shownLog().file()](const Progress &progress) {
-            return SpanExport::write(log, span, form, target, progress, shown);
-        },
-        [this, target = *target](qint64 records) {
-            const QString place = QDir::toNativeSeparators(target);
-            const QString size = QLocale().formattedDataSize(QFileInfo(target).size());
-            sayWritten(records == 1
-                           ? tr("Wrote 1 record to \"%1\" (%2).").arg(place, size)
-                           : tr("Wrote %L1 records to \"%2\" (%3).").arg(records).arg(place, size));
-        });
+    m_exportFlow.exportSpan(span, form);
 }
 
 void Form11::exportPictures(SpanExport::Span span, RecordPictures::Format format)
 {
-    const QString log = m_player.LogPath();
-    if (m_player.shownRecord() < 1) {
-        return;
-    }
-    FileDialogRequest request;
-    request.acceptMode = QFileDialog::AcceptOpen;
-    request.fileMode = QFileDialog::Directory;
-    request.owner = this;
-    request.title = tr("Export pictures into");
-    request.directory = QFileInfo(log).absolutePath();
-    const std::optional<FileDialogAnswer> answer = m_dialogs.run(request);
-    if (!answer || answer->selectedFiles.isEmpty()) {
-        return;
-    }
-    const QString folder = answer->selectedFiles.constFirst();
-    // Each picture is drawn from the window's own controls, which live on this thread only.
-    qint64 pictures = 0;
-    const bool written =
-        runHereWithProgress(exportLabel(), exportFailure(folder), [&](const Progress &progress) {
-            const Result<qint64> made =
-                RecordPictures::write(*this, span, folder, format, progress);
-            pictures = made ? *made : 0;
-            return made;
-        });
-    if (written) {
-        const QString place = QDir::toNativeSeparators(folder);
-        sayWritten(pictures == 1 ? tr("Wrote 1 picture into \"%1\".").arg(place)
-                                 : tr("Wrote %L1 pictures into \"%2\".").arg(pictures).arg(place));
-    }
-}
-
-std::optional<QString> Form11::askSaveAs(const QString &title, const QString &nameFilter,
-                                         const QString &suggested, const QString &suffix)
-{
-    FileDialogRequest request;
-    request.acceptMode = QFileDialog::AcceptSave;
-    request.owner = this;
-    request.title = title;
-    request.nameFilters = {nameFilter};
-    request.selectedNameFilter = 0;
-    request.directory = QFileInfo(suggested).absolutePath();
-    request.fileName = QFileInfo(suggested).fileName();
-    request.defaultSuffix = suffix;
-    request.confirmOverwrite = true;
-    const std::optional<FileDialogAnswer> answer = m_dialogs.run(request);
-    if (!answer || answer->selectedFiles.isEmpty()) {
-        return std::nullopt;
-    }
-    // Writing over the log would lose it.
-    if (const Result<> allowed =
-            m_player.shownLog().checkSaveTarget(answer->selectedFiles.constFirst());
-        !allowed) {
-        m_messages.showMessage(allowed.error());
-        return std::nullopt;
-    }
-    return answer->selectedFiles.constFirst();
-}
-
-QString Form11::exportLabel() const
-{
-    return tr("Exporting %1").arg(QFileInfo(m_player.LogPath()).fileName());
-}
-
-std::function<QString(const QString &)> Form11::exportFailure(const QString &target)
-{
-    return [target](const QString &reason) {
-        return tr("The export to \"%1\" could not be written.\n%2").arg(target, reason);
-    };
+    m_exportFlow.exportPictures(span, format);
 }
 
 void Form11::importLog(const QString &source)
 {
-    Result<LogImport::Plan> plan = LogImport::inspect(source);
-    if (!plan) {
-        m_messages.showMessage(plan.error());
-        return;
-    }
-    ImportDialog dialog(*plan, this, [this](const QString &suggested) {
-        return askSaveAs(tr("Save the map"), tr("Map files (*.map)"), suggested,
-                         QStringLiteral("map"));
-    });
-    if (dialog.exec() != QDialog::Accepted) {
-        return;
-    }
-    const std::optional<QString> target =
-        askSaveAs(tr("Import as"), tr("Log files (*.log)"), LogImport::defaultTarget(source),
-                  QStringLiteral("log"));
-    if (!target) {
-        return;
-    }
-    // The markers the worker found, taken once it has ended.
-    auto markers = std::make_shared<std::vector<LogImport::Plan::Marker>>();
-    runInBackground(
-        tr("Bringing in %1").arg(QFileInfo(source).fileName()),
-        [source, target = *target](const QString &reason) {
-            return tr("\"%1\" could not be brought in as \"%2\".\n%3").arg(source, target, reason);
-        },
-        // The worker opens the source again on its own thread and brings it in with the map
-        // the dialog settled.
-        [source, map = plan->map, target = *target,
-         markers](const Progress &progress) -> Result<qint64> {
-            Result<LogImport::Plan> own = LogImport::inspect(source);
-            if (!own) {
-                return own.failure();
-            }
-            own->map = map;
-            Result<qint64> written = LogImport::write(*own, target, progress);
-            *markers = std::move(own->markers);
-            return written;
-        },
-        [this, target = *target, markers](qint64) {
-            // Read once the worker has ended. The log is opened with its markers as marks.
-            if (const Result<> kept = keepImportedMarkers(target, *markers); !kept) {
-                m_messages.showMessage(tr("The markers of \"%1\" were not kept as marks.\n%2")
-                                           .arg(target, kept.error()));
-            }
-            m_player.openChosenLog(target);
-        });
-}
-
-void Form11::runInBackground(const QString &label,
-                             const std::function<QString(const QString &reason)> &failure,
-                             BackgroundTask::Work work,
-                             const std::function<void(qint64 written)> &whenWritten)
-{
-    // The task and its dialog belong to the window: closing it cancels the work and waits for
-    // it, and a cancelled write leaves nothing behind.
-    auto *const task = new BackgroundTask(this);
-    auto *const progress = new QProgressDialog(label, tr("Cancel"), 0, 100, this);
-    progress->setObjectName(QStringLiteral("ExportProgress"));
-    progress->setWindowTitle(QStringLiteral("Veltrane"));
-    progress->setWindowModality(Qt::WindowModal);
-    progress->setMinimumDuration(200);
-    progress->setAutoReset(false);
-    progress->setAutoClose(false);
-    auto *const poll = new QTimer(progress);
-    connect(poll, &QTimer::timeout, progress,
-            [task, progress] { progress->setValue(std::min(task->percent(), 99)); });
-    poll->start(50);
-    connect(progress, &QProgressDialog::canceled, task, &BackgroundTask::cancel);
-    connect(task, &BackgroundTask::finished, this, [this, task, progress, failure, whenWritten] {
-        const Result<qint64> written = *task->result();
-        const bool cancelled = task->cancelled();
-        progress->deleteLater();
-        task->deleteLater();
-        if (written) {
-            if (whenWritten) {
-                whenWritten(*written);
-            }
-        } else if (written.failureKind() != FailureKind::Cancelled && !cancelled) {
-            m_messages.showMessage(failure(written.error()));
-        }
-        Q_EMIT backgroundWorkEnded(bool(written));
-    });
-    task->start(std::move(work));
-}
-
-template <typename Write>
-bool Form11::runHereWithProgress(const QString &label,
-                                 const std::function<QString(const QString &reason)> &failure,
-                                 const Write &write)
-{
-    QProgressDialog progress(label, tr("Cancel"), 0, 100, this);
-    progress.setObjectName(QStringLiteral("ExportProgress"));
-    progress.setWindowTitle(QStringLiteral("Veltrane"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(200);
-    const Result<qint64> written = write([&progress](int percent) {
-        progress.setValue(percent);
-        QCoreApplication::processEvents();
-        return !progress.wasCanceled();
-    });
-    progress.reset();
-    if (!written && written.failureKind() != FailureKind::Cancelled && !progress.wasCanceled()) {
-        m_messages.showMessage(failure(written.error()));
-    }
-    return bool(written);
-}
-
-void Form11::reportMarksNotKept(const QString &reason)
-{
-    m_messages.showMessage(tr("The marks of \"%1\" could not be kept.\n%2")
-                               .arg(QFileInfo(m_marks.logPath()).fileName(), reason));
+    m_importFlow.importLog(source);
 }
 
 void Form11::showKeys()

@@ -2,16 +2,21 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
-#include "base/BackgroundTask.h"
 #include "log/file/LogRecord.h"
 #include "log/formats/SpanExport.h"
 #include "log/player/LogPlayer.h"
 #include "log/player/RecordFinder.h"
 #include "log/query/MarkBook.h"
+#include "ui/BackgroundProgress.h"
+#include "ui/ExportFlow.h"
+#include "ui/FindFlow.h"
+#include "ui/ImportFlow.h"
 #include "ui/LabelSizeCache.h"
+#include "ui/MarkFlow.h"
 #include "ui/OpenLogDialog.h"
 #include "ui/ProgressDialogWait.h"
 #include "ui/RecordPictures.h"
+#include "ui/SaveAsChooser.h"
 #include "ui/WindowActions.h"
 #include "ui/drive/DriveWindow.h"
 
@@ -140,7 +145,6 @@ private:
     void orderTabStops();
     void createShortcuts();
     void onCaptionChanged(int index, const QString &caption);
-    void reportMarksNotKept(const QString &reason);
     // A short-lived tip under the date/time line, where the user looks: the window itself
     // gains no control or message for it.
     void sayAtTheDateLine(const QString &text, int ms = SaidMs);
@@ -148,26 +152,6 @@ private:
     void sayWritten(const QString &text);
     // The date/time line's tooltip: where the record shown lies, and whether it is marked.
     QString dateLineTooltip();
-    // The Save As dialog for a file the window writes, suggested (a path) first; the file
-    // chosen, or none after a cancel or for the log in use, which is refused with a message.
-    std::optional<QString> askSaveAs(const QString &title, const QString &nameFilter,
-                                     const QString &suggested, const QString &suffix);
-    QString exportLabel() const;
-    static std::function<QString(const QString &)> exportFailure(const QString &target);
-    // Runs an export or an import on a thread of its own behind a progress dialog labelled
-    // label, with Cancel, while the window goes on answering; a failure that is not a cancel is
-    // said in the message failure makes of the reason, and whenWritten runs after a success.
-    void runInBackground(const QString &label,
-                         const std::function<QString(const QString &reason)> &failure,
-                         BackgroundTask::Work work,
-                         const std::function<void(qint64 written)> &whenWritten = {});
-    // The same for work that must run on the window's thread (pictures of the window), between
-    // its events. True when written.
-    template <typename Write>
-    bool runHereWithProgress(const QString &label,
-                             const std::function<QString(const QString &reason)> &failure,
-                             const Write &write);
-    MarkBook::DateLinesOf dateLinesOfLog();
     // The span Statistics and Export take: the one selected in the Drive window, or the one
     // between two marks selected in the Marks dialog.
     std::optional<std::pair<qint64, qint64>> chosenSpan() const;
@@ -182,11 +166,20 @@ private:
     // Find and Find next, from the Find dialog, F3 and the command line.
     RecordFinder m_finder{m_player};
     MarkBook m_marks;
-    // The condition last searched with in the Find dialog.
-    QString m_lastFind;
     QString m_lastWritten;
     OpenLogDialog m_openLogDialog;
     ProgressDialogWait m_progressWait;
+    // The flows the window's commands start, each in an object of its own.
+    BackgroundProgress m_background{*this, m_messages};
+    SaveAsChooser m_saveAs{*this, m_dialogs, m_messages, m_player.shownLog()};
+    ExportFlow m_exportFlow{*this,        m_player,
+                            m_dialogs,    m_saveAs,
+                            m_background, [this](const QString &text) { sayWritten(text); }};
+    ImportFlow m_importFlow{*this, m_player, m_dialogs, m_messages, m_saveAs, m_background};
+    FindFlow m_findFlow{*this, m_player, m_finder,
+                        [this](const QString &text) { sayAtTheDateLine(text); }};
+    MarkFlow m_markFlow{*this, m_player, m_marks, m_messages,
+                        [this](const QString &text) { sayAtTheDateLine(text); }};
 
     std::array<QLabel *, LogRecord::LabelCount> m_Label1{};
     std::array<BarGauge *, LogRecord::ValueLabelCount> m_gauges{};

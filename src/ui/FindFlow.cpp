@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "ui/FindFlow.h"
+
+#include "log/player/LogPlayer.h"
+#include "log/player/RecordFinder.h"
+#include "log/query/FindCondition.h"
+#include "ui/FindDialog.h"
+
+#include <QApplication>
+
+namespace Veltrane {
+
+void FindFlow::remember(const QString &condition)
+{
+    m_lastCondition = condition;
+    Q_EMIT remembered(condition);
+}
+
+void FindFlow::show()
+{
+    auto *dialog = m_owner.findChild<FindDialog *>(QString(), Qt::FindDirectChildrenOnly);
+    if (dialog == nullptr) {
+        dialog = new FindDialog(m_player, m_finder, m_lastCondition, &m_owner);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &FindDialog::searched, this, &FindFlow::remember);
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void FindFlow::findAgain(bool forward)
+{
+    const auto condition = FindCondition::parse(m_lastCondition);
+    if (m_lastCondition.isEmpty() || !condition) {
+        show();
+        return;
+    }
+    // No message box is added to the window's: a search without a hit beeps, and says so
+    // where the user looks.
+    const qint64 from = m_player.shownRecord();
+    if (m_finder.findNext(*condition, forward) == SearchResult::End::NoneHolds) {
+        QApplication::beep();
+        m_said(FindDialog::noneHoldsText(forward, from));
+    }
+}
+
+} // namespace Veltrane

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "ui/ImportFlow.h"
+
+#include "dialogs/FileDialogBackend.h"
+#include "log/formats/LogImport.h"
+#include "log/player/LogPlayer.h"
+#include "log/player/MessageSink.h"
+#include "ui/BackgroundProgress.h"
+#include "ui/ImportDialog.h"
+#include "ui/ImportedMarks.h"
+#include "ui/SaveAsChooser.h"
+
+#include <QFileInfo>
+
+#include <memory>
+#include <vector>
+
+namespace Veltrane {
+
+void ImportFlow::choose()
+{
+    FileDialogRequest request;
+    request.acceptMode = QFileDialog::AcceptOpen;
+    request.fileMode = QFileDialog::ExistingFile;
+    request.owner = &m_owner;
+    request.title = tr("Import another logger's log");
+    request.nameFilters = {tr("Other loggers' logs (*.csv *.tsv *.txt *.msl *.mlg)"),
+                           tr("All files (*)")};
+    request.selectedNameFilter = 0;
+    request.directory = QFileInfo(m_player.LogPath()).absolutePath();
+    const std::optional<FileDialogAnswer> answer = m_dialogs.run(request);
+    if (answer && !answer->selectedFiles.isEmpty()) {
+        importLog(answer->selectedFiles.constFirst());
+    }
+}
+
+void ImportFlow::importLog(const QString &source)
+{
+    Result<LogImport::Plan> plan = LogImport::inspect(source);
+    if (!plan) {
+        m_messages.showMessage(plan.error());
+        return;
+    }
+    ImportDialog dialog(*plan, &m_owner, [this](const QString &suggested) {
+        return m_saveAs.ask(tr("Save the map"), tr("Map files (*.map)"), suggested,
+                            QStringLiteral("map"));
+    });
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    const std::optional<QString> target =
+        m_saveAs.ask(tr("Import as"), tr("Log files (*.log)"), LogImport::defaultTarget(source),
+                     QStringLiteral("log"));
+    if (!target) {
+        return;
+    }
+    // The markers the worker found, taken once it has ended.
+    auto markers = std::make_shared<std::vector<LogImport::Plan::Marker>>();
+    m_progress.run(
+        tr("Bringing in %1").arg(QFileInfo(source).fileName()),
+        [source, target = *target](const QString &reason) {
+            return tr("\"%1\" could not be brought in as \"%2\".\n%3").arg(source, target, reason);
+        },
+        // The worker opens the source again on its own thread and brings it in with the map
+        // the dialog settled.
+        [source, map = plan->map, target = *target,
+         markers](const Progress &progress) -> Result<qint64> {
+            Result<LogImport::Plan> own = LogImport::inspect(source);
+            if (!own) {
+                return own.failure();
+            }
+            own->map = map;
+            Result<qint64> written = LogImport::write(*own, target, progress);
+            *markers = std::move(own->markers);
+            return written;
+        },
+        [this, target = *target, markers](qint64) {
+            // Read once the worker has ended. The log is opened with its markers as marks.
+            if (const Result<> kept = keepImportedMarkers(target, *markers); !kept) {
+                m_messages.showMessage(tr("The markers of \"%1\" were not kept as marks.\n%2")
+                                           .arg(target, kept.error()));
+            }
+            m_player.openChosenLog(target);
+        });
+}
+
+} // namespace Veltrane

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+class QWidget;
+
+namespace Veltrane {
+
+class BackgroundProgress;
+class FileDialogBackend;
+class LogPlayer;
+class MessageSink;
+class SaveAsChooser;
+
+// Bringing in another logger's log: the file to bring in, the Import dialog's mapping, the log
+// to write, the work behind the window's progress, and the log then opened with its markers as
+// marks.
+class ImportFlow final {
+    Q_DECLARE_TR_FUNCTIONS(Veltrane::ImportFlow)
+public:
+    ImportFlow(QWidget &owner, LogPlayer &player, FileDialogBackend &dialogs, MessageSink &messages,
+               const SaveAsChooser &saveAs, BackgroundProgress &progress)
+        : m_owner(owner), m_player(player), m_dialogs(dialogs), m_messages(messages),
+          m_saveAs(saveAs), m_progress(progress)
+    {
+    }
+    Q_DISABLE_COPY_MOVE(ImportFlow)
+
+    // Asks for the file to bring in (Ctrl+Shift+O), then brings it in.
+    void choose();
+    // Brings source in, through the Import dialog.
+    void importLog(const QString &source);
+
+private:
+    QWidget &m_owner;
+    LogPlayer &m_player;
+    FileDialogBackend &m_dialogs;
+    MessageSink &m_messages;
+    const SaveAsChooser &m_saveAs;
+    BackgroundProgress &m_progress;
+};
+
+} // namespace Veltrane
