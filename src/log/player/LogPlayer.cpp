@@ -262,10 +262,26 @@ bool LogPlayer::readRecordIntoCaptions(QString &lastLine)
         setCaption(index, lastLine);
     }
     // A step with no one listening reads no numbers: the window's gauges read their captions.
-    if (isSignalConnected(QMetaMethod::fromSignal(&LogPlayer::recordShown))) {
+    if (m_recordShownListeners > 0) {
         Q_EMIT recordShown(shownValues());
     }
     return true;
+}
+
+void LogPlayer::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&LogPlayer::recordShown)) {
+        ++m_recordShownListeners;
+    }
+}
+
+void LogPlayer::disconnectNotify(const QMetaMethod &signal)
+{
+    // A disconnection of every signal at once names none: counted again from what is left.
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&LogPlayer::recordShown)) {
+        m_recordShownListeners =
+            isSignalConnected(QMetaMethod::fromSignal(&LogPlayer::recordShown)) ? 1 : 0;
+    }
 }
 
 ShownRecord LogPlayer::shownValues() const

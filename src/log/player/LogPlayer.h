@@ -171,6 +171,12 @@ Q_SIGNALS:
     void logOpening(const QString &path);
     void logOpened(const QString &path);
 
+protected:
+    // Whether anything listens to recordShown, kept as connections come and go, so that a step
+    // asks no more than a number.
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
+
 private:
     // Lets tests put the player in states that no command sequence reaches.
     friend struct LogPlayerTestAccess;
@@ -260,6 +266,8 @@ private:
     quint32 m_missingReadings = 0;
     // Grows with each log opened, so that values read from an earlier one are told apart.
     quint64 m_logVersion = 0;
+    // Whether recordShown has a listener: more than 0 when it may have one.
+    int m_recordShownListeners = 0;
 
     QString m_text1 = noLogSentinel();
     QString m_text14 = QStringLiteral("Text14");
