@@ -184,12 +184,14 @@ private:
     // The one log the rest of the line names, as an absolute path; empty for none.
     Result<QString> logPath() const;
     Result<SpanPlaces> span() const;
-    Result<RunRequest> run(const QString &log) const;
-    CommandLineRequest table(const QString &log, const SpanPlaces &span) const;
-    CommandLineRequest chart(const QString &log, const SpanPlaces &span) const;
+    // Each reads its action's own options, given whether a log was named; the log and the span
+    // are filled in once they are read.
+    Result<RunRequest> run(bool hasLog) const;
+    CommandLineRequest table(bool hasLog) const;
+    CommandLineRequest chart(bool hasLog) const;
     // Whether option, which writes a file from the log, has both.
     std::optional<FailedRequest> needsLogAndFile(const QCommandLineOption &option,
-                                                 const QString &log) const;
+                                                 bool hasLog) const;
 
     const QCommandLineParser &m_parser;
     const Options &m_options;
@@ -249,12 +251,11 @@ Result<SpanPlaces> RequestReader::span() const
     return SpanPlaces{value(m_options.from), value(m_options.to)};
 }
 
-Result<RunRequest> RequestReader::run(const QString &log) const
+Result<RunRequest> RequestReader::run(bool hasLog) const
 {
     RunRequest request;
-    request.logPath = log;
     if (isSet(m_options.goTo)) {
-        if (log.isEmpty()) {
+        if (!hasLog) {
             return Failure{QStringLiteral("--goto needs a log to go in")};
         }
         const Result<GoToTarget> target = GoToTarget::parse(value(m_options.goTo));
@@ -274,7 +275,7 @@ Result<RunRequest> RequestReader::run(const QString &log) const
     request.loggedTiming = isSet(m_options.loggedTiming);
     request.follow = isSet(m_options.follow);
     if (isSet(m_options.find)) {
-        if (log.isEmpty()) {
+        if (!hasLog) {
             return Failure{QStringLiteral("--find needs a log to search")};
         }
         const Result<FindCondition> condition = FindCondition::parse(value(m_options.find));
@@ -284,7 +285,7 @@ Result<RunRequest> RequestReader::run(const QString &log) const
         request.find = value(m_options.find);
     }
     if (isSet(m_options.play)) {
-        if (log.isEmpty()) {
+        if (!hasLog) {
             return Failure{QStringLiteral("--play needs a log to play")};
         }
         request.play = true;
@@ -293,9 +294,9 @@ Result<RunRequest> RequestReader::run(const QString &log) const
 }
 
 std::optional<FailedRequest> RequestReader::needsLogAndFile(const QCommandLineOption &option,
-                                                            const QString &log) const
+                                                            bool hasLog) const
 {
-    if (log.isEmpty()) {
+    if (!hasLog) {
         return failed(QStringLiteral("%1 needs a log to export").arg(dashed(option)));
     }
     if (value(option).isEmpty()) {
@@ -304,9 +305,9 @@ std::optional<FailedRequest> RequestReader::needsLogAndFile(const QCommandLineOp
     return std::nullopt;
 }
 
-CommandLineRequest RequestReader::table(const QString &log, const SpanPlaces &span) const
+CommandLineRequest RequestReader::table(bool hasLog) const
 {
-    if (log.isEmpty()) {
+    if (!hasLog) {
         return failed(QStringLiteral("--table needs a log to fold"));
     }
     const QString suffix = QFileInfo(value(m_options.table)).suffix().toLower();
@@ -346,15 +347,13 @@ CommandLineRequest RequestReader::table(const QString &log, const SpanPlaces &sp
         }
         request.where = std::move(*condition);
     }
-    request.logPath = log;
     request.target = absolute(value(m_options.table));
-    request.span = span;
     return request;
 }
 
-CommandLineRequest RequestReader::chart(const QString &log, const SpanPlaces &span) const
+CommandLineRequest RequestReader::chart(bool hasLog) const
 {
-    if (log.isEmpty()) {
+    if (!hasLog) {
         return failed(QStringLiteral("--chart needs a log to draw"));
     }
     if (value(m_options.chart).isEmpty()) {
@@ -387,9 +386,7 @@ CommandLineRequest RequestReader::chart(const QString &log, const SpanPlaces &sp
         request.width = width;
         request.height = height;
     }
-    request.logPath = log;
     request.target = absolute(value(m_options.chart));
-    request.span = span;
     return request;
 }
 
@@ -422,7 +419,7 @@ CommandLineRequest RequestReader::read()
     // The checks of the window's options come first, as they always have, so that a line that
     // is wrong twice is told the same first fault.
     const bool hasLog = !m_logs.isEmpty();
-    const Result<RunRequest> running = run(hasLog ? QStringLiteral("-") : QString());
+    const Result<RunRequest> running = run(hasLog);
     if (!running) {
         return failed(running.error());
     }
@@ -445,7 +442,6 @@ CommandLineRequest RequestReader::read()
         }
     }
     const Result<QString> log = logPath();
-    const QString placeholder = hasLog ? QStringLiteral("-") : QString();
     if (isSet(m_options.snapshot)) {
         if (isSet(m_options.from) || isSet(m_options.to)) {
             return failed(QStringLiteral("--snapshot takes one place; --from and --to go with "
@@ -477,19 +473,16 @@ CommandLineRequest RequestReader::read()
                                        : isSet(m_options.chart)     ? m_options.chart
                                        : isSet(m_options.table)     ? m_options.table
                                                                     : m_options.snapshots;
+    std::optional<CommandLineRequest> drawn;
     if (isSet(m_options.table)) {
-        const CommandLineRequest table = this->table(placeholder, {});
-        if (std::holds_alternative<FailedRequest>(table)) {
-            return table;
-        }
+        drawn = table(hasLog);
+    } else if (isSet(m_options.chart)) {
+        drawn = chart(hasLog);
     }
-    if (isSet(m_options.chart)) {
-        const CommandLineRequest chart = this->chart(placeholder, {});
-        if (std::holds_alternative<FailedRequest>(chart)) {
-            return chart;
-        }
+    if (drawn && std::holds_alternative<FailedRequest>(*drawn)) {
+        return *drawn;
     }
-    if (const auto fault = needsLogAndFile(option, placeholder)) {
+    if (const auto fault = needsLogAndFile(option, hasLog)) {
         return *fault;
     }
     const Result<SpanPlaces> places = span();
@@ -499,11 +492,15 @@ CommandLineRequest RequestReader::read()
     if (!log) {
         return failed(log.error());
     }
-    if (isSet(m_options.chart)) {
-        return chart(*log, *places);
+    if (auto *table = drawn ? std::get_if<TableRequest>(&*drawn) : nullptr) {
+        table->logPath = *log;
+        table->span = *places;
+        return *drawn;
     }
-    if (isSet(m_options.table)) {
-        return table(*log, *places);
+    if (auto *chart = drawn ? std::get_if<ChartRequest>(&*drawn) : nullptr) {
+        chart->logPath = *log;
+        chart->span = *places;
+        return *drawn;
     }
     const QString target = absolute(value(option));
     if (isSet(m_options.snapshots)) {
