@@ -49,7 +49,6 @@ public:
         m_progressWait = wait;
         m_quietWaitMs = quietMs;
     }
-    bool showsWaits() const { return m_progressWait != nullptr; }
     // What must not act while a command waits (playback's timers, a followed log's writes): its
     // signals are held through each wait.
     void holdWhileWaiting(QObject &source) { m_held.push_back(&source); }

@@ -326,8 +326,7 @@ void DriveWindow::saveSettings() const
     QStringList chosen;
     for (int row = 0; row < m_readingList->count(); ++row) {
         const QListWidgetItem *item = m_readingList->item(row);
-        const QString name =
-            QLatin1String(LogRecord::ReadingNames[std::size_t(item->data(Qt::UserRole).toInt())]);
+        const QString name = readingName(item->data(Qt::UserRole).toInt());
         settings.order << name;
         if (item->checkState() == Qt::Checked) {
             chosen << name;

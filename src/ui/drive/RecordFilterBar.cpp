@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/drive/RecordFilterBar.h"
 
+#include "log/file/ReadingName.h"
 #include "ui/drive/DriveSettings.h"
 #include "ui/drive/ReadingControls.h"
 
@@ -201,8 +202,7 @@ void RecordFilterBar::saveSettings() const
     RecordFilterSettings settings;
     settings.where = m_where->text();
     settings.transient = m_transient->isChecked();
-    settings.transientReading = QLatin1String(
-        LogRecord::ReadingNames[std::size_t(std::max(0, m_transientReading->currentIndex()))]);
+    settings.transientReading = readingName(std::max(0, m_transientReading->currentIndex()));
     settings.transientChange = m_change->value();
     settings.transientSkip = m_skip->value();
     settings.save();

@@ -3,6 +3,7 @@
 #include "ui/drive/TableView.h"
 
 #include "base/TargetFile.h"
+#include "log/file/ReadingName.h"
 #include "ui/drive/ChartFile.h"
 #include "ui/drive/ColourScale.h"
 #include "ui/drive/DriveSettings.h"
@@ -33,11 +34,6 @@ namespace Veltrane {
 namespace {
 
 constexpr int SaveDelayMs = 1000;
-
-QString readingName(int reading)
-{
-    return QLatin1String(LogRecord::ReadingNames[std::size_t(reading)]);
-}
 
 QString edgeText(double edge)
 {
