@@ -6,43 +6,25 @@
 
 namespace Veltrane {
 
-BackgroundTask::BackgroundTask(QObject *parent) : QObject(parent)
-{
-    m_poll.setInterval(10);
-    connect(&m_poll, &QTimer::timeout, this, [this] {
-        if (!ended()) {
-            return;
-        }
-        m_poll.stop();
-        const bool taken = m_result.has_value();
-        takeResult();
-        // One who waited for the result has it already and hears no signal.
-        if (!taken) {
-            Q_EMIT finished();
-        }
-    });
-}
+BackgroundTask::BackgroundTask(QObject *parent) : QObject(parent) {}
 
 BackgroundTask::~BackgroundTask()
 {
     cancel();
-    if (m_worker.joinable()) {
-        m_worker.join();
-    }
+    m_worker.stop();
 }
 
 void BackgroundTask::start(Work work)
 {
-    Q_ASSERT(!m_worker.joinable() && !m_result);
-    // The worker touches nothing of this object but the atomics and its own result slot.
-    m_worker = std::thread([this, work = std::move(work)] {
-        m_workerResult = work([this](int percent) {
+    Q_ASSERT(!m_started);
+    m_started = true;
+    // The work touches nothing of this object but the atomics; its result is its one block.
+    m_worker.start([this, work = std::move(work)](BlockWorker<Result<qint64>>::Lane &lane) {
+        lane.hand(work([this, &lane](int percent) {
             m_percent.store(std::clamp(percent, 0, 100), std::memory_order_relaxed);
-            return !m_cancelled.load(std::memory_order_relaxed);
-        });
-        m_ended.store(true, std::memory_order_release);
+            return !m_cancelled.load(std::memory_order_relaxed) && !lane.cancelled();
+        }));
     });
-    m_poll.start();
 }
 
 void BackgroundTask::cancel()
@@ -52,18 +34,21 @@ void BackgroundTask::cancel()
 
 const Result<qint64> &BackgroundTask::waitForResult()
 {
+    m_worker.waitForLanes();
     takeResult();
     return *m_result;
 }
 
-void BackgroundTask::takeResult()
+bool BackgroundTask::takeResult()
 {
-    if (m_result || !m_worker.joinable()) {
-        return;
+    if (m_result) {
+        return false;
     }
-    m_worker.join();
-    m_poll.stop();
-    m_result = std::move(m_workerResult);
+    m_worker.take([this](std::size_t, Result<qint64> &result) {
+        m_result = std::move(result);
+        return false;
+    });
+    return m_result.has_value();
 }
 
 } // namespace Veltrane

@@ -92,7 +92,7 @@ StatisticsDialog::StatisticsDialog(LogPlayer &player, std::optional<std::pair<qi
     m_progress->setVisible(m_pass != nullptr);
     connect(&m_slices, &QTimer::timeout, this, &StatisticsDialog::readSlice);
     if (m_pass) {
-        m_slices.start(0);
+        m_slices.start(15);
     }
     m_table->resizeColumnsToContents();
     // All thirteen readings at once, without scrolling.

@@ -9,61 +9,22 @@
 #include "log/index/LogTimeline.h"
 
 #include <QElapsedTimer>
-#include <QEvent>
 
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <functional>
 #include <limits>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 namespace Veltrane {
 namespace {
 
-// One producer, one consumer: the worker appends finished blocks, the GUI thread takes them. A
-// block holds thousands of records, so the lock is taken a few times a second at most, and it
-// gives ThreadSanitizer, and the reader of this code, every order between the two.
-class BlockQueue final {
-public:
-    BlockQueue() = default;
-    Q_DISABLE_COPY_MOVE(BlockQueue)
-
-    // The worker's side.
-    void push(IndexBlock block)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_blocks.push_back(std::move(block));
-    }
-
-    // The GUI thread's side.
-    std::optional<IndexBlock> pop()
-    {
-        const std::lock_guard lock(m_mutex);
-        if (m_blocks.empty()) {
-            return std::nullopt;
-        }
-        std::optional<IndexBlock> block = std::move(m_blocks.front());
-        m_blocks.pop_front();
-        return block;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::deque<IndexBlock> m_blocks;
-};
-
 // Reads path to its end, or until cancelled, pushing a block for every BlockRecords records and
 // a last one.
-void readWholeLog(const QString &path, const std::atomic<bool> &cancelled, BlockQueue &blocks)
+void readWholeLog(const QString &path, BlockWorker<IndexBlock>::Lane &blocks)
 {
     auto opened = LineReader::open(path);
     if (!opened) {
         IndexBlock block;
         block.abandoned = true;
-        blocks.push(std::move(block));
+        blocks.hand(std::move(block));
         return;
     }
     LineReader &reader = **opened;
@@ -82,7 +43,7 @@ void readWholeLog(const QString &path, const std::atomic<bool> &cancelled, Block
         block.last = last;
         block.form = clock.form();
         block.firstLogged = clock.firstLogged();
-        blocks.push(std::exchange(block, IndexBlock{}));
+        blocks.hand(std::exchange(block, IndexBlock{}));
         block.firstRecord = records + 1;
         block.driveMs.reserve(std::size_t(BackgroundIndexer::BlockRecords));
     };
@@ -102,7 +63,7 @@ void readWholeLog(const QString &path, const std::atomic<bool> &cancelled, Block
     std::vector<QByteArrayView> dateLines(
         static_cast<std::size_t>(BackgroundIndexer::BlockRecords));
     QByteArrayView line;
-    while (!cancelled.load(std::memory_order_relaxed)) {
+    while (!blocks.cancelled()) {
         const qint64 room = BackgroundIndexer::BlockRecords - qint64(block.driveMs.size());
         const qint64 taken =
             reader.readRecordsInBuffer(LogRecord::LineCount, dateLines.data(), room);
@@ -125,46 +86,17 @@ void readWholeLog(const QString &path, const std::atomic<bool> &cancelled, Block
         } else {
             stopped.abandoned = true;
         }
-        blocks.push(std::move(stopped));
-    } else if (!cancelled.load(std::memory_order_relaxed)) {
+        blocks.hand(std::move(stopped));
+    } else if (!blocks.cancelled()) {
         ship(true);
     }
 }
 
 } // namespace
 
-struct BackgroundIndexer::Job {
-    std::atomic<bool> cancelled{false};
-    BlockQueue blocks;
-    std::thread worker;
-    // A test may hold the worker before it reads, so that the paths that wait for it run
-    // whoever wins the race; it goes on when released or cancelled.
-    std::mutex gateMutex;
-    std::condition_variable gate;
-    bool held = false;
-
-    void passGate()
-    {
-        std::unique_lock lock(gateMutex);
-        gate.wait(lock, [this] { return !held || cancelled.load(std::memory_order_relaxed); });
-    }
-    void openGate()
-    {
-        {
-            const std::lock_guard lock(gateMutex);
-            held = false;
-        }
-        gate.notify_all();
-    }
-};
-
 BackgroundIndexer::BackgroundIndexer(RecordIndex &index, LogTimeline &timeline, QObject *parent)
     : QObject(parent), m_index(index), m_timeline(timeline)
 {
-    m_poll.setInterval(10);
-    // A worker reads faster than the GUI thread takes its blocks in; the timer takes in what fits
-    // a few milliseconds, so that a 10 ms timer of the window is never held up much.
-    connect(&m_poll, &QTimer::timeout, this, [this] { takeBlocks(TimerBudgetNs); });
 }
 
 BackgroundIndexer::~BackgroundIndexer()
@@ -178,102 +110,88 @@ void BackgroundIndexer::start(const QString &path)
     qCDebug(lcWorker) << "indexing" << path;
     m_path = path;
     m_timeline.beginBackground(path);
-    ++m_generation;
-    m_job = std::make_unique<Job>();
-    Job &job = *m_job;
-    job.held = std::exchange(m_holdNextWorker, false);
+    if (std::exchange(m_holdNextWorker, false)) {
+        m_worker.holdNextJob();
+    }
     // The path is copied before the thread starts; from then on the worker shares nothing but
-    // the cancel flag and the queue, which the GUI thread polls. It calls nothing of Qt's
-    // across threads: Qt's own locks are out of ThreadSanitizer's sight, and a posted event
-    // showed as a race between the worker and any event the window posted meanwhile.
-    job.worker = std::thread([path, &job] {
-        job.passGate();
-        readWholeLog(path, job.cancelled, job.blocks);
-    });
-    m_poll.start();
+    // the cancel flag and the queue of blocks.
+    m_worker.start([path](BlockWorker<IndexBlock>::Lane &lane) { readWholeLog(path, lane); });
 }
 
 void BackgroundIndexer::stop()
 {
-    if (m_job) {
+    if (m_worker.running()) {
         qCDebug(lcWorker) << "stopping the worker on" << m_path;
-        m_job->cancelled.store(true, std::memory_order_relaxed);
-        m_job->openGate();
+        m_worker.halt();
+        finish();
     }
-    finish();
+    m_worker.stop();
 }
 
 void BackgroundIndexer::finish()
 {
-    if (!m_job) {
-        return;
-    }
-    // What hears the signals of the last blocks may finish this job, or start another, itself;
-    // a new job is told by its number, since it may well be made at the old one's address.
-    const quint64 generation = m_generation;
-    if (m_job->worker.joinable()) {
-        m_job->worker.join();
-    }
+    m_worker.waitForLanes();
     drain();
-    if (m_generation == generation && m_job) {
-        m_poll.stop();
-        m_job.reset();
-    }
 }
 
 void BackgroundIndexer::drain()
 {
-    takeBlocks(std::numeric_limits<qint64>::max());
+    takeBlocks(BlockWorker<IndexBlock>::NoBudget);
 }
 
 void BackgroundIndexer::takeBlocks(qint64 budgetNs)
 {
-    if (!m_job) {
+    enum class Outcome { Reading, Abandoned, Failed, Counted };
+    Outcome outcome = Outcome::Reading;
+    QString error;
+    m_worker.take(
+        [&](std::size_t, IndexBlock &block) {
+            if (block.abandoned) {
+                outcome = Outcome::Abandoned;
+                return false;
+            }
+            if (!block.error.isEmpty()) {
+                outcome = Outcome::Failed;
+                error = block.error;
+                return false;
+            }
+            m_index.appendEntries(block.file, block.firstEntry, block.offsets, block.hashes);
+            m_timeline.appendBackground(block);
+            if (block.last) {
+                outcome = Outcome::Counted;
+                return false;
+            }
+            return true;
+        },
+        budgetNs);
+    switch (outcome) {
+    case Outcome::Reading:
         return;
-    }
-    QElapsedTimer taking;
-    taking.start();
-    while (taking.nsecsElapsed() < budgetNs) {
-        std::optional<IndexBlock> block = m_job->blocks.pop();
-        if (!block) {
-            return;
-        }
-        if (block->abandoned) {
-            qCDebug(lcWorker) << "the worker let" << m_path << "go: it changed while read";
-            m_timeline.clear();
-            m_poll.stop();
-            return;
-        }
-        if (!block->error.isEmpty()) {
-            qCDebug(lcWorker) << "the worker could not read" << m_path << ":" << block->error;
-            m_timeline.clear();
-            m_poll.stop();
-            Q_EMIT failed(m_path, block->error);
-            return;
-        }
-        m_index.appendEntries(block->file, block->firstEntry, block->offsets, block->hashes);
-        m_timeline.appendBackground(*block);
-        if (block->last) {
-            m_poll.stop();
-            qCDebug(lcWorker) << "indexed" << m_path << ":" << m_timeline.recordCount()
-                              << "records";
-            // Whoever hears it may finish or restart the job: nothing of it is touched after.
-            Q_EMIT finished(m_timeline.recordCount());
-            return;
-        }
+    case Outcome::Abandoned:
+        qCDebug(lcWorker) << "the worker let" << m_path << "go: it changed while read";
+        m_timeline.clear();
+        return;
+    case Outcome::Failed:
+        qCDebug(lcWorker) << "the worker could not read" << m_path << ":" << error;
+        m_timeline.clear();
+        Q_EMIT failed(m_path, error);
+        return;
+    case Outcome::Counted:
+        qCDebug(lcWorker) << "indexed" << m_path << ":" << m_timeline.recordCount() << "records";
+        // Whoever hears it may finish or restart the indexer: nothing of the job is touched after.
+        Q_EMIT finished(m_timeline.recordCount());
+        return;
     }
 }
 
 void BackgroundIndexer::releaseWorker()
 {
-    if (m_job) {
-        m_job->openGate();
-    }
+    m_worker.releaseJob();
 }
 
 bool BackgroundIndexer::running() const
 {
-    return m_job != nullptr && m_poll.isActive();
+    return m_worker.running();
 }
 
 } // namespace Veltrane

@@ -2,15 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "base/BlockWorker.h"
 #include "log/index/IndexBlock.h"
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
-
-#include <memory>
-#include <optional>
-#include <vector>
 
 namespace Veltrane {
 
@@ -19,10 +15,9 @@ class RecordIndex;
 
 // Reads a whole log on a thread of its own, through its own descriptor, when it is opened: it
 // counts the records, notes where every sixteenth one starts (RecordIndex::RecordsPerEntry) and
-// reads each one's logged time. The worker builds blocks alone and hands finished ones over through
-// a locked queue, which the GUI thread drains on a timer; only the GUI thread touches the player's
-// index and timeline, so no lock guards them. The cancel flag is the only other thing both threads
-// touch.
+// reads each one's logged time. The worker builds blocks alone and hands finished ones to the GUI
+// thread through a BlockWorker; only the GUI thread touches the player's index and timeline, so no
+// lock guards them.
 class BackgroundIndexer final : public QObject {
     Q_OBJECT
 public:
@@ -53,7 +48,8 @@ private:
     void holdNextWorker() { m_holdNextWorker = true; }
     void releaseWorker();
 
-    struct Job;
+    // A worker reads faster than the GUI thread takes its blocks in; the timer takes in what fits
+    // a few milliseconds, so that a 10 ms timer of the window is never held up much.
     static constexpr qint64 TimerBudgetNs = 3000000;
 
     // Takes in finished blocks until none is left or budgetNs have passed.
@@ -61,12 +57,9 @@ private:
 
     RecordIndex &m_index;
     LogTimeline &m_timeline;
-    QTimer m_poll;
     QString m_path;
-    std::unique_ptr<Job> m_job;
-    // Counts the jobs started, so that finish() tells its own job from one started meanwhile.
-    quint64 m_generation = 0;
     bool m_holdNextWorker = false;
+    BlockWorker<IndexBlock> m_worker{[this] { takeBlocks(TimerBudgetNs); }};
 };
 
 } // namespace Veltrane

@@ -4,75 +4,66 @@
 
 #include "log/query/RecordScan.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
+#include <utility>
 
 namespace Veltrane {
 
-StatisticsPass::StatisticsPass(std::vector<ScanStart> pieces, bool withWorker)
-    : m_pieces(pieces.size()), m_sums(pieces.size())
+StatisticsPass::StatisticsPass(std::vector<ScanStart> pieces, bool twoLanes)
+    : m_starts(std::move(pieces)), m_reads(m_starts.size())
 {
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        m_pieces[i].start = std::move(pieces[i]);
+    if (m_starts.empty()) {
+        m_done = true;
+        return;
     }
-    if (withWorker && m_pieces.size() > 1) {
-        m_workerDone.store(false, std::memory_order_relaxed);
-        m_worker = std::thread([this] { work(); });
+    std::vector<Worker::Work> lanes;
+    const std::size_t count = twoLanes && m_starts.size() > 1 ? 2 : 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        lanes.push_back([this](Worker::Lane &lane) { readPieces(lane); });
     }
+    m_worker.start(std::move(lanes), LaneOrder::AsFinished);
 }
 
-StatisticsPass::~StatisticsPass()
-{
-    m_stop.store(true, std::memory_order_relaxed);
-    if (m_worker.joinable()) {
-        m_worker.join();
-    }
-}
+StatisticsPass::~StatisticsPass() = default;
 
-std::size_t StatisticsPass::takePiece()
+void StatisticsPass::readPieces(Worker::Lane &lane)
 {
-    return m_nextPiece.fetch_add(1, std::memory_order_relaxed);
-}
-
-bool StatisticsPass::readPiece(std::size_t index, int budgetMs)
-{
-    ReadingStatistics &sums = m_sums[index].statistics;
-    Piece &piece = m_pieces[index];
-    if (!piece.scan) {
-        Result<std::unique_ptr<RecordScan>> opened = RecordScan::open(piece.start);
+    // In slices, so that a dialog closed meanwhile stops the lane soon.
+    constexpr int SliceMs = 20;
+    const bool lone = m_starts.size() == 1;
+    for (std::size_t index = m_nextPiece.fetch_add(1, std::memory_order_relaxed);
+         index < m_starts.size(); index = m_nextPiece.fetch_add(1, std::memory_order_relaxed)) {
+        PieceRead read;
+        read.piece = index;
+        read.whole = true;
+        Result<std::unique_ptr<RecordScan>> opened = RecordScan::open(m_starts[index]);
         if (!opened) {
-            piece.openError = opened.error();
-            m_piecesDone.fetch_add(1, std::memory_order_relaxed);
-            return true;
+            read.error = opened.error();
+            lane.hand(std::move(read));
+            continue;
         }
-        piece.scan = std::move(*opened);
-    }
-    const RecordScan &scan = *piece.scan;
-    const bool over =
-        piece.scan->run(budgetMs, [&sums, &scan](qint64 record, const ReadingValues &readings) {
+        const RecordScan &scan = **opened;
+        ReadingStatistics &sums = read.statistics;
+        const RecordScan::Visit visit = [&sums, &scan](qint64 record,
+                                                       const ReadingValues &readings) {
             sums.add(record, readings, scan.readingLines());
             return true;
-        });
-    if (over) {
-        m_piecesDone.fetch_add(1, std::memory_order_relaxed);
-    }
-    return over;
-}
-
-void StatisticsPass::work()
-{
-    // In slices, so that a dialog closed meanwhile stops the worker soon.
-    constexpr int SliceMs = 20;
-    for (std::size_t index = takePiece(); index < m_pieces.size(); index = takePiece()) {
-        while (!readPiece(index, SliceMs)) {
-            if (m_stop.load(std::memory_order_relaxed)) {
-                m_workerDone.store(true, std::memory_order_release);
+        };
+        while (!(*opened)->run(SliceMs, visit)) {
+            if (lane.cancelled()) {
                 return;
             }
+            if (lone) {
+                PieceRead progress;
+                progress.percent = scan.percent();
+                lane.hand(std::move(progress));
+            }
         }
+        if (scan.failed()) {
+            read.error = scan.errorString();
+        }
+        lane.hand(std::move(read));
     }
-    m_workerDone.store(true, std::memory_order_release);
 }
 
 bool StatisticsPass::step(int budgetMs)
@@ -80,27 +71,19 @@ bool StatisticsPass::step(int budgetMs)
     if (m_done) {
         return true;
     }
-    if (!m_callerDone) {
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            if (m_current == SIZE_MAX) {
-                m_current = takePiece();
-                if (m_current >= m_pieces.size()) {
-                    m_callerDone = true;
-                    break;
-                }
+    m_worker.take(
+        [this](std::size_t, PieceRead &read) {
+            if (!read.whole) {
+                m_lonePercent = read.percent;
+                return true;
             }
-            const int left = budgetMs - int(clock.elapsed());
-            if (left <= 0) {
-                break;
-            }
-            if (readPiece(m_current, left)) {
-                m_current = SIZE_MAX;
-            }
-        }
-    }
-    if (m_callerDone && m_workerDone.load(std::memory_order_acquire)) {
+            const std::size_t piece = read.piece;
+            m_reads[piece] = std::move(read);
+            ++m_piecesRead;
+            return true;
+        },
+        qint64(std::max(budgetMs, 0)) * 1000000);
+    if (m_piecesRead == m_starts.size()) {
         finish();
     }
     return m_done;
@@ -108,21 +91,15 @@ bool StatisticsPass::step(int budgetMs)
 
 void StatisticsPass::finish()
 {
-    if (m_worker.joinable()) {
-        m_worker.join();
-    }
     m_done = true;
-    for (std::size_t i = 0; i < m_pieces.size(); ++i) {
-        const Piece &piece = m_pieces[i];
-        if (!piece.openError.isEmpty() || piece.scan == nullptr) {
-            m_error = piece.openError;
+    // Every piece is in: the lanes are returning, and are let go without a wait.
+    m_worker.cancel();
+    for (const PieceRead &read : m_reads) {
+        if (!read.error.isEmpty()) {
+            m_error = read.error;
             return;
         }
-        if (piece.scan->failed()) {
-            m_error = piece.scan->errorString();
-            return;
-        }
-        m_total.takeIn(m_sums[i].statistics);
+        m_total.takeIn(read.statistics);
     }
 }
 
@@ -131,12 +108,10 @@ int StatisticsPass::percent() const
     if (m_done) {
         return 100;
     }
-    const std::size_t done = m_piecesDone.load(std::memory_order_relaxed);
-    if (m_pieces.size() == 1) {
-        // Read by the calling thread only, as percent() is.
-        return m_pieces.front().scan ? m_pieces.front().scan->percent() : 0;
+    if (m_starts.size() == 1) {
+        return std::min(m_lonePercent, 99);
     }
-    return int(std::min<std::size_t>(done * 100 / std::max<std::size_t>(m_pieces.size(), 1), 99));
+    return int(std::min<std::size_t>(m_piecesRead * 100 / m_starts.size(), 99));
 }
 
 } // namespace Veltrane

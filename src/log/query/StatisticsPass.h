@@ -2,30 +2,31 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "base/BlockWorker.h"
 #include "log/query/ReadingStatistics.h"
 #include "log/query/RecordScan.h"
 
 #include <QString>
 
 #include <atomic>
-#include <memory>
-#include <thread>
+#include <cstddef>
 #include <vector>
 
 namespace Veltrane {
 
-// Sums up the readings of a span of records, given as pieces that follow one another. The
-// calling thread reads pieces in slices between its events; with a worker, a second thread
-// takes pieces too, each thread the next piece nobody has taken and opening its reader itself, so
-// that a long log takes half the time on two cores however fast either thread happens to run. Each
+// Sums up the readings of a span of records, given as pieces that follow one another, on workers:
+// with two lanes, each takes the next piece nobody has taken and opens its reader itself, so that
+// a long log takes half the time on two cores however fast either thread happens to run. Each
 // piece is summed apart and the sums are taken in in order, so the result is the same either way.
+// The thread that made the pass only takes finished pieces in.
 class StatisticsPass final {
 public:
-    StatisticsPass(std::vector<ScanStart> pieces, bool withWorker);
+    StatisticsPass(std::vector<ScanStart> pieces, bool twoLanes);
     ~StatisticsPass();
     Q_DISABLE_COPY_MOVE(StatisticsPass)
 
-    // Reads pieces for about budgetMs; true once the whole span is read (or could not be).
+    // Takes in the pieces read so far, for about budgetMs at most; true once the whole span is
+    // read (or could not be). It never waits for the workers.
     bool step(int budgetMs);
     bool done() const { return m_done; }
     // How much of the span is read, 0 to 99 while it is read.
@@ -36,38 +37,31 @@ public:
     const ReadingStatistics &statistics() const { return m_total; }
 
 private:
-    // One piece's sums, on cache lines of their own: two threads writing sums on one line would
-    // take it from each other at every record and read at half speed.
-    struct alignas(64) PieceSums {
+    // What a lane hands over: a piece read whole, or how far it has read a lone piece.
+    struct PieceRead {
+        std::size_t piece = 0;
+        bool whole = false;
+        int percent = 0;
         ReadingStatistics statistics;
+        QString error;
     };
+    using Worker = BlockWorker<PieceRead>;
 
-    // Reads the piece at index to its end, unless stopped; false when stopped.
-    bool readPiece(std::size_t index, int budgetMs);
-    std::size_t takePiece();
-    void work();
+    // Reads pieces until none is left, or the pass is dropped.
+    void readPieces(Worker::Lane &lane);
     void finish();
 
-    // Each piece's scan is opened by the thread that takes the piece, and read by it alone until
-    // the pass is done.
-    struct Piece {
-        ScanStart start;
-        std::unique_ptr<RecordScan> scan;
-        QString openError;
-    };
-    std::vector<Piece> m_pieces;
-    std::vector<PieceSums> m_sums;
-    alignas(64) std::atomic<std::size_t> m_nextPiece{0};
-    std::atomic<std::size_t> m_piecesDone{0};
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_workerDone{true};
-    std::thread m_worker;
-    // The piece the calling thread reads across its steps, or none.
-    std::size_t m_current = SIZE_MAX;
-    bool m_callerDone = false;
+    const std::vector<ScanStart> m_starts;
+    // The next piece nobody has taken: the lanes' alone.
+    std::atomic<std::size_t> m_nextPiece{0};
+    std::vector<PieceRead> m_reads;
+    std::size_t m_piecesRead = 0;
+    int m_lonePercent = 0;
     bool m_done = false;
     ReadingStatistics m_total;
     QString m_error;
+    // Last, so that its lanes stop before what they read goes.
+    Worker m_worker{[] {}};
 };
 
 } // namespace Veltrane

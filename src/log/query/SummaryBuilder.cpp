@@ -4,9 +4,7 @@
 
 #include <QFile>
 
-#include <deque>
-#include <mutex>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace Veltrane {
@@ -37,107 +35,72 @@ std::optional<qint64> middleRunStart(const QString &path, qint64 splitBytes)
     return runs > 0 ? std::optional(runs * DriveSummary::RunRecords + 1) : std::nullopt;
 }
 
-} // namespace
-
-struct SummaryBuilder::Block {
-    std::vector<RunRanges> runs;
-    // After the last whole run, at the end of the log.
-    RunRanges partial;
-    qint64 partialRecords = 0;
-    bool last = false;
-    // The run read again differs from the one summed up before: the log was written over.
-    bool changed = false;
-    QString error;
-};
-
-struct SummaryBuilder::Job {
-    // A stretch of the log read by a worker of its own, in record order after the one before.
-    struct Piece {
-        ScanStart start;
-        // The last whole run summed up before, read again first and compared.
-        std::optional<RunRanges> check;
-        std::deque<Block> blocks; // guarded by the job's mutex
-        std::thread thread;
-    };
-
-    std::atomic<bool> cancel{false};
-    std::mutex mutex;
-    std::vector<Piece> pieces;
-    // The piece whose blocks the GUI thread takes in now; the GUI thread's alone.
-    std::size_t current = 0;
-
-    void hand(Piece &piece, Block &block)
-    {
-        const std::lock_guard lock(mutex);
-        piece.blocks.push_back(std::move(block));
-        block = Block();
+// Sums up the records from start on into blocks of whole runs, handed over to lane; check is the
+// last whole run summed up before, read again first and compared.
+void sumUp(const ScanStart &start, std::optional<RunRanges> check,
+           BlockWorker<SummaryBuilder::Block>::Lane &lane)
+{
+    SummaryBuilder::Block block;
+    Result<std::unique_ptr<RecordScan>> opened = RecordScan::open(start);
+    if (!opened) {
+        block.error = opened.error();
+        block.last = true;
+        lane.hand(std::move(block));
+        return;
     }
-
-    void work(Piece &piece)
-    {
-        Block block;
-        Result<std::unique_ptr<RecordScan>> opened = RecordScan::open(piece.start);
-        if (!opened) {
-            block.error = opened.error();
-            block.last = true;
-            hand(piece, block);
-            return;
+    RecordScan &scan = **opened;
+    RunRanges run;
+    qint64 inRun = 0;
+    const RecordScan::Visit visit = [&](qint64, const ReadingValues &readings) {
+        if (scan.readingLines() < LogRecord::ReadingCount) {
+            // Still being written: it is read with the next read on.
+            return false;
         }
-        RecordScan &scan = **opened;
-        RunRanges run;
-        qint64 inRun = 0;
-        std::optional<RunRanges> &check = piece.check;
-        const RecordScan::Visit visit = [&](qint64, const ReadingValues &readings) {
-            if (scan.readingLines() < LogRecord::ReadingCount) {
-                // Still being written: it is read with the next read on.
+        for (std::size_t r = 0; r < readings.size(); ++r) {
+            if (readings[r]) {
+                run[r].take(*readings[r]);
+            }
+        }
+        if (++inRun < DriveSummary::RunRecords) {
+            return true;
+        }
+        if (check) {
+            if (run != *check) {
+                block.changed = true;
                 return false;
             }
-            for (std::size_t r = 0; r < readings.size(); ++r) {
-                if (readings[r]) {
-                    run[r].take(*readings[r]);
-                }
-            }
-            if (++inRun < DriveSummary::RunRecords) {
-                return true;
-            }
-            if (check) {
-                if (run != *check) {
-                    block.changed = true;
-                    return false;
-                }
-                check.reset();
-            } else {
-                block.runs.push_back(run);
-            }
-            run = RunRanges();
-            inRun = 0;
-            if (qint64(block.runs.size()) == BlockRuns) {
-                hand(piece, block);
-            }
-            return !cancel.load(std::memory_order_relaxed);
-        };
-        while (!scan.run(50, visit) && !cancel.load(std::memory_order_relaxed)) {
+            check.reset();
+        } else {
+            block.runs.push_back(run);
         }
-        if (scan.failed()) {
-            block.error = scan.errorString();
-        } else if (check && !block.changed) {
-            // The run read again is no longer whole: the log was cut shorter.
-            block.changed = true;
+        run = RunRanges();
+        inRun = 0;
+        if (qint64(block.runs.size()) == SummaryBuilder::BlockRuns) {
+            lane.hand(std::exchange(block, SummaryBuilder::Block()));
         }
-        if (!block.changed) {
-            block.partial = run;
-            block.partialRecords = inRun;
-        }
-        block.last = true;
-        hand(piece, block);
+        return !lane.cancelled();
+    };
+    while (!scan.run(50, visit) && !lane.cancelled()) {
     }
-};
+    if (scan.failed()) {
+        block.error = scan.errorString();
+    } else if (check && !block.changed) {
+        // The run read again is no longer whole: the log was cut shorter.
+        block.changed = true;
+    }
+    if (!block.changed) {
+        block.partial = run;
+        block.partialRecords = inRun;
+    }
+    block.last = true;
+    lane.hand(std::move(block));
+}
+
+} // namespace
 
 SummaryBuilder::SummaryBuilder(DriveSummary &summary, QObject *parent)
     : QObject(parent), m_summary(summary)
 {
-    m_poll.setInterval(15);
-    connect(&m_poll, &QTimer::timeout, this, &SummaryBuilder::takeBlocks);
 }
 
 SummaryBuilder::~SummaryBuilder()
@@ -155,7 +118,7 @@ void SummaryBuilder::rebuild(StartAt startAt)
 
 void SummaryBuilder::readOn(StartAt startAt)
 {
-    if (m_job) {
+    if (running()) {
         return;
     }
     m_startAt = std::move(startAt);
@@ -173,92 +136,80 @@ void SummaryBuilder::startJob(bool fromStart)
     if (!start) {
         return;
     }
-    m_job = std::make_unique<Job>();
-    std::vector<Job::Piece> &pieces = m_job->pieces;
     const std::optional<qint64> middle =
         runs == 0 ? middleRunStart(start->path, m_splitBytes) : std::nullopt;
-    if (middle) {
-        std::optional<ScanStart> second = m_startAt(*middle);
-        pieces.resize(second ? 2 : 1);
-        if (second) {
-            start->endRecord = *middle;
-            pieces[1].start = std::move(*second);
-        }
-    } else {
-        pieces.resize(1);
+    std::optional<ScanStart> second = middle ? m_startAt(*middle) : std::nullopt;
+    if (second) {
+        start->endRecord = *middle;
     }
-    pieces[0].start = std::move(*start);
+    std::optional<RunRanges> check;
     if (runs > 0) {
-        pieces[0].check = m_summary.entry(0, runs - 1);
+        check = m_summary.entry(0, runs - 1);
     }
-    Job *const job = m_job.get();
-    for (Job::Piece &piece : pieces) {
-        piece.thread = std::thread([job, &piece] { job->work(piece); });
+    std::vector<BlockWorker<Block>::Work> lanes;
+    lanes.push_back([first = std::move(*start), check](BlockWorker<Block>::Lane &lane) {
+        sumUp(first, check, lane);
+    });
+    if (second) {
+        lanes.push_back([half = std::move(*second)](BlockWorker<Block>::Lane &lane) {
+            sumUp(half, std::nullopt, lane);
+        });
     }
-    m_poll.start();
+    m_lanes = lanes.size();
+    m_worker.start(std::move(lanes), LaneOrder::InTurn);
 }
 
 void SummaryBuilder::takeBlocks()
 {
-    bool over = false;
-    bool changed = false;
+    enum class End { No, Done, Changed, Failed };
+    End end = End::No;
     bool added = false;
     QString error;
-    // The pieces' blocks in order: the second piece's once the first is through.
-    while (!over) {
-        Job::Piece &piece = m_job->pieces[m_job->current];
-        std::deque<Block> blocks;
-        {
-            const std::lock_guard lock(m_job->mutex);
-            blocks.swap(piece.blocks);
+    // The lanes' blocks come in order: the second half's once the first is through.
+    m_worker.take([&](std::size_t lane, Block &block) {
+        if (!block.runs.empty()) {
+            m_summary.dropPartialRun();
+            added = true;
         }
-        bool pieceOver = false;
-        bool endOfLog = false;
-        for (const Block &block : blocks) {
-            if (!block.runs.empty()) {
-                m_summary.dropPartialRun();
-                added = true;
-            }
-            for (const RunRanges &run : block.runs) {
-                m_summary.appendRun(run);
-            }
-            if (!block.last) {
-                continue;
-            }
-            pieceOver = true;
-            changed = block.changed;
+        for (const RunRanges &run : block.runs) {
+            m_summary.appendRun(run);
+        }
+        if (!block.last) {
+            return true;
+        }
+        if (block.changed) {
+            end = End::Changed;
+            return false;
+        }
+        if (!block.error.isEmpty()) {
+            end = End::Failed;
             error = block.error;
-            // A piece that ends inside a run ends the log: the one after it holds nothing.
-            endOfLog = block.partialRecords > 0;
-            if (!changed && error.isEmpty() &&
-                (endOfLog || m_job->current + 1 == m_job->pieces.size())) {
-                m_summary.setPartialRun(block.partial, block.partialRecords);
-                added = added || block.partialRecords > 0;
-            }
+            return false;
         }
-        if (!pieceOver) {
-            break;
+        // A half that ends inside a run ends the log: the one after it holds nothing.
+        if (block.partialRecords == 0 && lane + 1 < m_lanes) {
+            return true;
         }
-        over =
-            changed || !error.isEmpty() || endOfLog || m_job->current + 1 == m_job->pieces.size();
-        if (!over) {
-            ++m_job->current;
-        }
-    }
+        m_summary.setPartialRun(block.partial, block.partialRecords);
+        added = added || block.partialRecords > 0;
+        end = End::Done;
+        return false;
+    });
+    const quint64 generation = m_worker.generation();
     if (added) {
         Q_EMIT grew();
     }
-    if (!over) {
+    // Who heard it may have started a read of their own.
+    if (end == End::No || m_worker.generation() != generation) {
         return;
     }
-    stop();
-    if (changed) {
+    if (end == End::Changed) {
         m_rebuilding = true;
         startJob(true);
         return;
     }
     m_rebuilding = false;
-    if (error.isEmpty()) {
+    if (end == End::Done) {
         Q_EMIT finished();
     } else {
         Q_EMIT failed(error);
@@ -267,34 +218,20 @@ void SummaryBuilder::takeBlocks()
 
 std::size_t SummaryBuilder::workers() const
 {
-    return m_job ? m_job->pieces.size() : 0;
+    return running() ? m_lanes : 0;
 }
 
 void SummaryBuilder::stop()
 {
-    if (!m_job) {
-        return;
-    }
-    m_job->cancel.store(true, std::memory_order_relaxed);
-    for (Job::Piece &piece : m_job->pieces) {
-        if (piece.thread.joinable()) {
-            piece.thread.join();
-        }
-    }
-    m_job.reset();
-    m_poll.stop();
+    m_worker.stop();
 }
 
 void SummaryBuilder::finish()
 {
-    while (m_job) {
-        // Every worker has handed over its last block: taking them in ends the job, or starts
-        // the read again from the start when the log was written over.
-        for (Job::Piece &piece : m_job->pieces) {
-            if (piece.thread.joinable()) {
-                piece.thread.join();
-            }
-        }
+    while (running()) {
+        // Every lane hands over its last block: taking them in ends the job, or starts the read
+        // again from the start when the log was written over.
+        m_worker.waitForLanes();
         takeBlocks();
     }
 }

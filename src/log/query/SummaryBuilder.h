@@ -2,22 +2,23 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "base/BlockWorker.h"
 #include "log/query/DriveSummary.h"
 #include "log/query/RecordScan.h"
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Veltrane {
 
 // Builds a DriveSummary of a log on a thread of its own, as the indexer counts it: the worker
-// opens its own reader, sums up whole runs alone and hands finished blocks of them over through a
-// locked queue, which the GUI thread drains on a timer; only the GUI thread touches the summary.
+// opens its own reader, sums up whole runs alone and hands finished blocks of them to the GUI
+// thread through a BlockWorker; only the GUI thread touches the summary.
 // A log that grows is read on from the last whole run, which is read again and compared first:
 // when it differs, the log was written over, and the summary is built again from the start.
 // Only whole records are summed up: a record still being written waits for the next read.
@@ -30,6 +31,18 @@ public:
     // A log at least this long is read from its start by two workers, each half of it: on two
     // cores the summary takes about half the time.
     static constexpr qint64 SplitBytes = 8 << 20;
+
+    // What a worker hands over: whole runs, and at the end of what it read, what follows them.
+    struct Block {
+        std::vector<RunRanges> runs;
+        // After the last whole run, at the end of the log.
+        RunRanges partial;
+        qint64 partialRecords = 0;
+        bool last = false;
+        // The run read again differs from the one summed up before: the log was written over.
+        bool changed = false;
+        QString error;
+    };
 
     explicit SummaryBuilder(DriveSummary &summary, QObject *parent = nullptr);
     ~SummaryBuilder() override;
@@ -44,7 +57,7 @@ public:
     // Waits for the worker to read to the end of the log, and takes in all it found: for the
     // command line, which has no window to keep answering.
     void finish();
-    bool running() const { return m_job != nullptr; }
+    bool running() const { return m_worker.running(); }
     // The log was found written over and is being summed up again.
     bool rebuilding() const { return m_rebuilding; }
 
@@ -59,8 +72,6 @@ Q_SIGNALS:
 private:
     // Tests split short logs too.
     friend struct SummaryBuilderTestAccess;
-    struct Block;
-    struct Job;
 
     void startJob(bool fromStart);
     // Takes in every block the worker has finished, and ends the job after its last.
@@ -70,10 +81,10 @@ private:
 
     DriveSummary &m_summary;
     StartAt m_startAt;
-    QTimer m_poll;
-    std::unique_ptr<Job> m_job;
+    std::size_t m_lanes = 0;
     bool m_rebuilding = false;
     qint64 m_splitBytes = SplitBytes;
+    BlockWorker<Block> m_worker{[this] { takeBlocks(); }, 15};
 };
 
 } // namespace Veltrane
