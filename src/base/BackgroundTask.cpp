@@ -16,20 +16,23 @@ BackgroundTask::~BackgroundTask()
 
 void BackgroundTask::start(Work work)
 {
-    Q_ASSERT(!m_started);
-    m_started = true;
-    // The work touches nothing of this object but the atomics; its result is its one block.
-    m_worker.start([this, work = std::move(work)](BlockWorker<Result<qint64>>::Lane &lane) {
-        lane.hand(work([this, &lane](int percent) {
-            m_percent.store(std::clamp(percent, 0, 100), std::memory_order_relaxed);
-            return !m_cancelled.load(std::memory_order_relaxed) && !lane.cancelled();
+    cancel();
+    m_result.reset();
+    m_run = std::make_shared<Run>();
+    // The work touches nothing of this object but its run's atomics; its result is its one block.
+    m_worker.start([run = m_run, work = std::move(work)](BlockWorker<Result<qint64>>::Lane &lane) {
+        lane.hand(work([&run, &lane](int percent) {
+            run->percent.store(std::clamp(percent, 0, 100), std::memory_order_relaxed);
+            return !run->cancelled.load(std::memory_order_relaxed) && !lane.cancelled();
         }));
     });
 }
 
 void BackgroundTask::cancel()
 {
-    m_cancelled.store(true, std::memory_order_relaxed);
+    if (m_run) {
+        m_run->cancelled.store(true, std::memory_order_relaxed);
+    }
 }
 
 const Result<qint64> &BackgroundTask::waitForResult()

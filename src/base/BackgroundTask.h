@@ -10,14 +10,16 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace Veltrane {
 
-// Runs one piece of long work (an export, an import) on a thread of its own, so that the thread
-// that started it goes on answering its events. The work opens what it reads and writes itself,
-// on its thread; it shares with the starter only its progress, the cancel flag and, once it
-// ended, its result, which reaches the starter's thread as the one block of a BlockWorker.
+// Runs a piece of long work (an export, an import, a read of a span) on a thread of its own, so
+// that the thread that started it goes on answering its events. The work opens what it reads and
+// writes itself, on its thread; it shares with the starter only its progress, the cancel flag
+// and, once it ended, its result, which reaches the starter's thread as the one block of a
+// BlockWorker. A new start supersedes the work running, whose result then never arrives.
 // Destroying the task cancels the work and waits for it.
 class BackgroundTask final : public QObject {
     Q_OBJECT
@@ -30,17 +32,18 @@ public:
     ~BackgroundTask() override;
     Q_DISABLE_COPY_MOVE(BackgroundTask)
 
-    // Starts work; a task runs one work in its life.
+    // Starts work, superseding the work running: that one is told to stop, without a wait, and
+    // only the new one's result arrives.
     void start(Work work);
     // Asks the work to stop at its next report of progress; its result (cancelled, or what it
     // finished meanwhile) still arrives.
     void cancel();
-    bool cancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
+    bool cancelled() const { return m_run && m_run->cancelled.load(std::memory_order_relaxed); }
     // The work has ended; its result is taken in by the next turn of the event loop, or by
     // waitForResult().
-    bool ended() const { return m_started && m_worker.lanesEnded(); }
+    bool ended() const { return m_run && m_worker.lanesEnded(); }
     // The share done so far, 0 to 100.
-    int percent() const { return m_percent.load(std::memory_order_relaxed); }
+    int percent() const { return m_run ? m_run->percent.load(std::memory_order_relaxed) : 0; }
     // The work's result, once finished() was emitted.
     const std::optional<Result<qint64>> &result() const { return m_result; }
     // Waits for the work to end and gives its result: for the command line, which has no
@@ -55,10 +58,13 @@ private:
     // Takes the result in, once it is there; true when this call took it.
     bool takeResult();
 
-    std::atomic<bool> m_cancelled{false};
-    std::atomic<int> m_percent{0};
+    // What one work shares with the starter; a work superseded keeps its own until it returns.
+    struct Run {
+        std::atomic<bool> cancelled{false};
+        std::atomic<int> percent{0};
+    };
+    std::shared_ptr<Run> m_run;
     std::optional<Result<qint64>> m_result;
-    bool m_started = false;
     // Last, so that it stops the work before what the work reports into goes.
     BlockWorker<Result<qint64>> m_worker{[this] {
         // One who waited for the result has it already and hears no signal.

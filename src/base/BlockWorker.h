@@ -14,7 +14,6 @@
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -217,37 +216,40 @@ private:
             const std::lock_guard lock(mutex);
             queues[lane].blocks.push_back(std::move(block));
         }
-        // The next block to take, or none; allEnded once every lane returned and all is taken.
-        std::optional<std::pair<std::size_t, Block>> next(bool &allEnded)
+        // Moves the next block to take into taken (a vector, which the compiler follows better
+        // than an optional of any block), and says its lane; false when there is none, and
+        // allEnded once every lane returned and all is taken.
+        bool next(std::vector<Block> &taken, std::size_t &lane, bool &allEnded)
         {
             const std::lock_guard lock(mutex);
+            allEnded = false;
             if (order == LaneOrder::InTurn) {
                 while (turn < queues.size() && queues[turn].blocks.empty() && queues[turn].ended) {
                     ++turn;
                 }
                 allEnded = turn == queues.size();
-                return allEnded ? std::nullopt : pop(turn);
+                return !allEnded && pop(turn, taken, lane);
             }
-            allEnded = true;
-            for (std::size_t lane = 0; lane < queues.size(); ++lane) {
-                if (!queues[lane].blocks.empty()) {
-                    allEnded = false;
-                    return pop(lane);
+            bool ended = true;
+            for (std::size_t i = 0; i < queues.size(); ++i) {
+                if (pop(i, taken, lane)) {
+                    return true;
                 }
-                allEnded = allEnded && queues[lane].ended;
+                ended = ended && queues[i].ended;
             }
-            return std::nullopt;
+            allEnded = ended;
+            return false;
         }
-        std::optional<std::pair<std::size_t, Block>> pop(std::size_t lane)
+        bool pop(std::size_t from, std::vector<Block> &taken, std::size_t &lane)
         {
-            std::deque<Block> &blocks = queues[lane].blocks;
+            std::deque<Block> &blocks = queues[from].blocks;
             if (blocks.empty()) {
-                return std::nullopt;
+                return false;
             }
-            std::optional<std::pair<std::size_t, Block>> block(std::in_place, lane,
-                                                               std::move(blocks.front()));
+            taken.push_back(std::move(blocks.front()));
             blocks.pop_front();
-            return block;
+            lane = from;
+            return true;
         }
         void passGate()
         {
@@ -302,16 +304,16 @@ private:
         if (budgetNs != NoBudget) {
             clock.start();
         }
+        std::vector<Block> taken;
+        taken.reserve(1);
         for (;;) {
             bool allEnded = false;
-            std::optional<std::pair<std::size_t, Block>> block = job.next(allEnded);
-            if (allEnded) {
-                return Taken::Ended;
+            std::size_t lane = 0;
+            taken.clear();
+            if (!job.next(taken, lane, allEnded)) {
+                return allEnded ? Taken::Ended : Taken::Running;
             }
-            if (!block) {
-                return Taken::Running;
-            }
-            if (!visit(block->first, block->second)) {
+            if (!visit(lane, taken.front())) {
                 return Taken::Stopped;
             }
             if (budgetNs != NoBudget && clock.nsecsElapsed() >= budgetNs) {

@@ -110,6 +110,24 @@ private Q_SLOTS:
         QVERIFY(trace.stoppedAt.load() < Steps);
     }
 
+    // A new start supersedes the work running: that work hears it and stops, and only the new
+    // one's result arrives, once.
+    void aNewStartSupersedesTheWorkRunning()
+    {
+        BackgroundTask task;
+        QSignalSpy finished(&task, &BackgroundTask::finished);
+        WorkTrace first;
+        task.start(countingWork(std::numeric_limits<int>::max() / 100, &first));
+        QTRY_VERIFY(first.started.load());
+        task.start(countingWork(10));
+        QVERIFY(finished.wait());
+        QCOMPARE(**task.result(), qint64(10));
+        QTRY_VERIFY(!first.running.load());
+        QVERIFY(first.stoppedAt.load() > 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.size(), 1);
+    }
+
     // The window may close while an export runs: the task stops the work and waits for it.
     void destroyedWhileRunningStopsTheWork()
     {

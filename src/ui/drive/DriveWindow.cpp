@@ -528,9 +528,6 @@ void DriveWindow::refreshMarks()
 
 void DriveWindow::readFiner(qint64 first, qint64 end)
 {
-    if (m_fineRead && !m_fineRead->ended()) {
-        return; // the span is asked again when this read ends
-    }
     const qint64 width = end - first;
     const qint64 from = std::max<qint64>(1, first - qint64(double(width) * FineMargin));
     const qint64 to = end + qint64(double(width) * FineMargin);
@@ -548,8 +545,11 @@ void DriveWindow::readFiner(qint64 first, qint64 end)
     m_fineAsked = {from, to};
     auto read = std::make_shared<SpanReadings>();
     m_fineReadInto = read;
-    m_fineRead = std::make_unique<BackgroundTask>();
-    connect(m_fineRead.get(), &BackgroundTask::finished, this, &DriveWindow::showFinerRead);
+    if (!m_fineRead) {
+        m_fineRead = std::make_unique<BackgroundTask>();
+        connect(m_fineRead.get(), &BackgroundTask::finished, this, &DriveWindow::showFinerRead);
+    }
+    // A read of another span under way is superseded: only the span asked last is read whole.
     m_fineRead->start([start = *start, read](const Progress &progress) -> Result<qint64> {
         Result<SpanReadings> span = readSpan(start, progress);
         if (!span) {
