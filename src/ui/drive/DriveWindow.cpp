@@ -442,7 +442,7 @@ void DriveWindow::showFinerRead()
 void DriveWindow::finishDrawing()
 {
     m_builder.finish();
-    m_strips->picture(); // asks for the records of a close span
+    m_strips->askForFinerRead();
     if (m_fineRead) {
         m_fineRead->waitForResult();
         showFinerRead();

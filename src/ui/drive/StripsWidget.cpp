@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -111,19 +112,30 @@ void StripsWidget::setMarks(std::vector<qint64> marks, std::vector<QString> note
 {
     m_marks = std::move(marks);
     m_notes = std::move(notes);
-    invalidate();
+    overlayChanged();
 }
 
 void StripsWidget::setFound(std::vector<std::pair<qint64, qint64>> found)
 {
     m_found = std::move(found);
-    invalidate();
+    overlayChanged();
 }
 
 void StripsWidget::setSelection(std::optional<std::pair<qint64, qint64>> selection)
 {
     m_selection = selection;
-    invalidate();
+    overlayChanged();
+}
+
+void StripsWidget::overlayChanged()
+{
+    // Drawn over the traces: the strips are not built again for them.
+    if (!m_dirty) {
+        m_picture.marks = m_marks;
+        m_picture.found = m_found;
+        m_picture.selection = m_selection;
+    }
+    update();
 }
 
 void StripsWidget::setNote(const QString &note)
@@ -156,11 +168,24 @@ const ChartPicture &StripsWidget::picture()
         m_picture.note = m_note;
     }
     m_dirty = false;
-    if (m_picture.wantsFinerRead) {
+    if (m_picture.wantsFinerRead && !m_finerReadDue) {
+        // Asked once the paint that found it is over: a paint draws from what is in memory.
+        m_finerReadDue = true;
+        QTimer::singleShot(0, this, &StripsWidget::askForFinerRead);
+    }
+    return m_picture;
+}
+
+void StripsWidget::askForFinerRead()
+{
+    // Asked here and now: the picture built for it schedules no second ask.
+    m_finerReadDue = true;
+    const bool wanted = picture().wantsFinerRead;
+    m_finerReadDue = false;
+    if (wanted) {
         Q_EMIT finerReadWanted(std::max<qint64>(1, qint64(std::floor(m_span.first))),
                                qint64(std::ceil(m_span.end)) + 1);
     }
-    return m_picture;
 }
 
 ChartLayout StripsWidget::layout() const

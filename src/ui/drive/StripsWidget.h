@@ -42,6 +42,9 @@ public:
     void sourcesChanged();
     // The picture as drawn now, for a file and for the tests.
     const ChartPicture &picture();
+    // Asks for the records of the span shown where the summary is too coarse for it; a picture
+    // that finds it so asks on the next turn of the event loop.
+    void askForFinerRead();
     // The x of a record's middle and the record under x, in this widget.
     double xOfRecord(qint64 record) const;
     qint64 recordAtX(double x) const;
@@ -68,6 +71,7 @@ private:
     enum class Drag { None, Scrub, Select, Pan };
 
     void invalidate();
+    void overlayChanged();
     void chooseRecordAt(double x);
     void zoomAround(double x, double factor);
     void panBy(double records);
@@ -87,6 +91,7 @@ private:
     QString m_note;
     ChartPicture m_picture;
     bool m_dirty = true;
+    bool m_finerReadDue = false;
     Drag m_drag = Drag::None;
     double m_dragStartX = 0;
     qint64 m_dragStartRecord = 0;
