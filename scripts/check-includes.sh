@@ -3,8 +3,8 @@
 # SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 # Checks that every include in src/ points down the rooms' order, never up or sideways:
 #   base <- log/file <- {log/index, log/query, log/formats} <- log/player
-#        <- ui/drive <- {ui, snapshot, dialogs} <- app
-# and that base/ and log/ include no header of Qt GUI or Qt Widgets.
+#        <- ui/drive/data <- ui/drive <- {ui, snapshot, dialogs} <- app
+# and that base/, log/ and ui/drive/data/ include no header of Qt GUI or Qt Widgets.
 # Usage: scripts/check-includes.sh [SOURCE_ROOT]   (default: src/ of this checkout)
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
@@ -20,13 +20,15 @@ declare -A allowed=(
     [log/player]="base log/file log/index log/query"
     [dialogs]="base"
     [snapshot]="base"
-    [ui/drive]="base log/file log/index log/query log/formats log/player"
-    [ui]="base log/file log/index log/query log/formats log/player ui/drive dialogs snapshot"
-    [app]="base log/file log/index log/query log/formats log/player ui/drive dialogs snapshot ui"
+    [ui/drive/data]="base log/file log/index log/query log/player"
+    [ui/drive]="base log/file log/index log/query log/formats log/player ui/drive/data"
+    [ui]="base log/file log/index log/query log/formats log/player ui/drive/data ui/drive dialogs snapshot"
+    [app]="base log/file log/index log/query log/formats log/player ui/drive/data ui/drive dialogs snapshot ui"
 )
 room_of() { # sets room: the room a path in src/ lies in, empty for none
     room=""
-    if [[ $1 =~ ^(log/[^/]+)/ ]] || [[ $1 =~ ^(ui/drive)/ ]] || [[ $1 =~ ^([^/]+)/ ]]; then
+    if [[ $1 =~ ^(log/[^/]+)/ ]] || [[ $1 =~ ^(ui/drive/data)/ ]] || [[ $1 =~ ^(ui/drive)/ ]] ||
+        [[ $1 =~ ^([^/]+)/ ]]; then
         room=${BASH_REMATCH[1]}
     fi
 }
@@ -60,7 +62,7 @@ while IFS= read -r line; do
         if [ -n "$room" ] && [ "$room" != "$from" ] && [[ " ${allowed[$from]} " != *" $room "* ]]; then
             fault "$file includes \"$name\": $from may not use $room"
         fi
-    elif [[ $included =~ \<([^\>]*)\> ]] && [[ $from == base || $from == log/* ]]; then
+    elif [[ $included =~ \<([^\>]*)\> ]] && [[ $from == base || $from == log/* || $from == ui/drive/data ]]; then
         name=${BASH_REMATCH[1]}
         if [[ $name == QtGui/* || $name == QtWidgets/* || -n ${gui_header[${name##*/}]+set} ]]; then
             fault "$file includes <$name>: the core uses Qt Core only"

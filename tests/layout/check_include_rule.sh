@@ -14,7 +14,9 @@ for fault in 'log/file/LineReader.h|#include "log/player/LogPlayer.h"' \
     'log/query/MarkBook.cpp|#include "log/formats/SpanExport.h"' \
     'log/index/LoggedTime.h|#include <QWidget>' \
     'base/Result.h|#include "log/file/LogRecord.h"' \
-    'ui/drive/StripChart.h|#include "ui/Form11.h"'; do
+    'ui/drive/StripChart.h|#include "ui/Form11.h"' \
+    'ui/drive/data/DriveData.h|#include "ui/drive/StripChart.h"' \
+    'ui/drive/data/DriveData.cpp|#include <QWidget>'; do
     file=${fault%%|*} line=${fault#*|}
     rm -rf "$work/src"
     cp -r "$source/src" "$work/src"

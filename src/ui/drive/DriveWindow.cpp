@@ -32,19 +32,15 @@ namespace Veltrane {
 
 namespace {
 
-constexpr int FollowCheckMs = 1000;
 // Spans of this many records or more are read in two halves at once.
 constexpr qint64 SplitRecords = 100000;
-// A read from the log reaches this far either side of the span shown, so that a small pan or
-// zoom needs no new read.
-constexpr double FineMargin = 1.0;
 
 } // namespace
 
 DriveWindow::DriveWindow(LogPlayer &player, MarkBook &marks, MessageSink &messages,
                          const std::vector<ActionMenu> &menus, AskSaveAs askSaveAs, QWidget *owner)
     : QMainWindow(owner, Qt::Window), m_player(player), m_marks(marks), m_messages(messages),
-      m_askSaveAs(std::move(askSaveAs))
+      m_askSaveAs(std::move(askSaveAs)), m_data(player)
 {
     setObjectName(QStringLiteral("DriveWindow"));
     setWindowTitle(titleFor({}));
@@ -95,21 +91,26 @@ DriveWindow::DriveWindow(LogPlayer &player, MarkBook &marks, MessageSink &messag
             statusBar()->clearMessage();
         }
     });
-    connect(&m_builder, &SummaryBuilder::grew, this, &DriveWindow::onSummaryGrew);
-    connect(&m_builder, &SummaryBuilder::finished, this, [this] {
+    connect(&m_data, &DriveData::summaryGrew, this, &DriveWindow::onSummaryGrew);
+    connect(&m_data, &DriveData::summaryFinished, this, [this] {
         m_strips->setNote({});
-        statusBar()->showMessage(tr("%1 records.").arg(QLocale().toString(m_summary.recordCount())),
-                                 5000);
+        statusBar()->showMessage(
+            tr("%1 records.").arg(QLocale().toString(m_data.summary().recordCount())), 5000);
     });
-    connect(&m_builder, &SummaryBuilder::failed, this, [this](const QString &reason) {
+    connect(&m_data, &DriveData::summaryFailed, this, [this](const QString &reason) {
         m_strips->setNote(tr("The log cannot be read: %1").arg(reason));
     });
+    connect(&m_data, &DriveData::logLost, this, [this] {
+        m_strips->setNote(tr("The log was changed or cannot be read any more: reload it (Home) "
+                             "to draw it again."));
+    });
+    connect(&m_data, &DriveData::fineReadArrived, this,
+            [this] { m_strips->setSources(sources()); });
+    connect(&m_data, &DriveData::foundChanged, this,
+            [this] { m_strips->setFound(m_data.found()); });
     connect(&m_player, &LogPlayer::logOpened, this, &DriveWindow::onLogOpened);
     connect(&m_player, &LogPlayer::recordShown, this, &DriveWindow::onRecordShown);
     connect(&m_marks, &MarkBook::marksChanged, this, &DriveWindow::refreshMarks);
-    m_followCheck.setInterval(FollowCheckMs);
-    connect(&m_followCheck, &QTimer::timeout, this, &DriveWindow::lookAtTheLog);
-    m_followCheck.start();
 
     if (m_player.logOpen()) {
         onLogOpened(m_player.LogPath());
@@ -345,16 +346,9 @@ void DriveWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-SummaryBuilder::StartAt DriveWindow::startAt() const
-{
-    const ShownLog *const log = &m_player.shownLog();
-    return
-        [log](qint64 first) { return log->scanStart(first, std::numeric_limits<qint64>::max()); };
-}
-
 ChartSources DriveWindow::sources() const
 {
-    return {&m_summary, m_hasFine ? &m_fine : nullptr, m_player.shownLog().timelineSoFar()};
+    return {&m_data.summary(), m_data.fine(), m_data.timeline()};
 }
 
 void DriveWindow::onLogOpened(const QString &path)
@@ -366,111 +360,39 @@ void DriveWindow::onLogOpened(const QString &path)
     if (m_filterBar->isVisible()) {
         m_filterBar->applyIfStale();
     }
-    const FileLook look = lookAtPath(path);
-    const std::optional<FileIdentity> now =
-        look.found() ? std::optional(look.identity) : std::nullopt;
-    // Opened again as it was (Reload): what was drawn of it stands.
-    if (path == m_summarisedPath && now && now == m_summarised && !m_builder.running()) {
+    if (!m_data.follow(path)) {
         return;
     }
-    m_summarisedPath = path;
-    m_summarised = now;
-    m_fineRead.reset();
-    m_hasFine = false;
-    m_fineAsked = {0, 0};
     m_strips->setSelection(std::nullopt);
-    m_strips->setFound({});
     m_strips->setNote(tr("Reading the drive…"));
-    m_builder.rebuild(startAt());
     m_strips->setSources(sources());
     m_strips->setRecordCount(0);
     m_strips->showWholeDrive();
-    findRecords();
 }
 
 void DriveWindow::setFindCondition(const QString &condition)
 {
-    if (condition == m_findCondition) {
-        return;
-    }
-    m_findCondition = condition;
-    findRecords();
-}
-
-void DriveWindow::findRecords()
-{
-    m_finding.reset();
-    m_strips->setFound({});
-    const Result<FindCondition> condition = FindCondition::parse(m_findCondition);
-    if (m_findCondition.isEmpty() || !condition) {
-        return;
-    }
-    std::optional<ScanStart> start = m_player.shownLog().scanStart(
-        1, std::numeric_limits<qint64>::max(), condition->readingsUsed());
-    if (!start) {
-        return;
-    }
-    auto found = std::make_shared<RecordSpans>();
-    m_foundSpans = found;
-    m_finding = std::make_unique<BackgroundTask>();
-    connect(m_finding.get(), &BackgroundTask::finished, this, &DriveWindow::showFound);
-    m_finding->start([start = *start, condition = *condition,
-                      found](const Progress &progress) -> Result<qint64> {
-        Result<RecordSpans> spans = findSpans(start, condition, progress);
-        if (!spans) {
-            return spans.failure();
-        }
-        *found = std::move(*spans);
-        return qint64(found->size());
-    });
-}
-
-void DriveWindow::showFinerRead()
-{
-    // Written by the worker before it ended; the task's end orders that before this. Taken
-    // once: the task may say it finished after a wait already took it.
-    if (m_fineRead && m_fineRead->result() && *m_fineRead->result() && m_fineReadInto) {
-        m_fine = std::move(*m_fineReadInto);
-        m_fineReadInto.reset();
-        m_hasFine = true;
-        // Asked of the records the log held then: those it gains later are asked for again.
-        m_fineAsked.second = std::min(m_fineAsked.second, m_fine.end);
-        m_strips->setSources(sources());
-    }
+    m_data.setFindCondition(condition);
 }
 
 void DriveWindow::finishDrawing()
 {
-    m_builder.finish();
+    m_data.finishSummary();
     m_strips->askForFinerRead();
-    if (m_fineRead) {
-        m_fineRead->waitForResult();
-        showFinerRead();
-    }
+    m_data.finishFineRead();
     finishFinding();
-}
-
-void DriveWindow::showFound()
-{
-    // Read by the worker before it ended; the task's end orders that before this.
-    if (m_finding && m_finding->result() && *m_finding->result()) {
-        m_strips->setFound(*m_foundSpans);
-    }
 }
 
 void DriveWindow::finishFinding()
 {
-    if (m_finding) {
-        m_finding->waitForResult();
-        showFound();
-    }
+    m_data.finishFinding();
 }
 
 void DriveWindow::onSummaryGrew()
 {
     m_strips->setSources(sources());
-    m_strips->setRecordCount(m_summary.recordCount());
-    if (m_summary.recordCount() > 0) {
+    m_strips->setRecordCount(m_data.summary().recordCount());
+    if (m_data.summary().recordCount() > 0) {
         m_strips->setNote({});
     }
 }
@@ -482,37 +404,12 @@ void DriveWindow::onRecordShown(const ShownRecord &shown)
     m_strips->setCursor(record > 0 ? std::optional(record) : std::nullopt, readings);
     m_tableView->setShownReadings(readings);
     m_scatterView->setShownRecord(record, readings);
-    if (record > m_summary.recordCount() && !m_builder.running()) {
-        m_builder.readOn(startAt());
-    }
+    m_data.recordShown(record);
 }
 
 void DriveWindow::lookAtTheLog()
 {
-    const QString changed = tr("The log was changed or cannot be read any more: reload it (Home) "
-                               "to draw it again.");
-    if (!m_player.logOpen()) {
-        if (m_summary.recordCount() > 0) {
-            m_strips->setNote(changed);
-        }
-        return;
-    }
-    if (m_builder.running() || m_summarisedPath.isEmpty()) {
-        return;
-    }
-    const FileLook look = lookAtPath(m_summarisedPath);
-    if (look.found() && m_summarised && look.identity == *m_summarised) {
-        return;
-    }
-    // The same file, as long or longer: what was added is read on, after the last run read
-    // again to make sure it was only added to. Anything else is not the log that was drawn.
-    if (look.found() && m_summarised && look.identity.isSameFile(*m_summarised) &&
-        look.identity.size >= m_summarised->size) {
-        m_summarised = look.identity;
-        m_builder.readOn(startAt());
-        return;
-    }
-    m_strips->setNote(changed);
+    m_data.lookAtTheLog();
 }
 
 void DriveWindow::refreshMarks()
@@ -528,36 +425,11 @@ void DriveWindow::refreshMarks()
 
 void DriveWindow::readFiner(qint64 first, qint64 end)
 {
-    const qint64 width = end - first;
-    const qint64 from = std::max<qint64>(1, first - qint64(double(width) * FineMargin));
-    const qint64 to = end + qint64(double(width) * FineMargin);
-    if (m_fineAsked.first <= first && m_fineAsked.second >= end) {
-        return; // asked already, and the log did not hold more
-    }
     quint32 wanted = 0;
     for (const int reading : m_strips->choice().readings) {
         wanted |= 1u << reading;
     }
-    std::optional<ScanStart> start = m_player.shownLog().scanStart(from, to, wanted);
-    if (!start) {
-        return;
-    }
-    m_fineAsked = {from, to};
-    auto read = std::make_shared<SpanReadings>();
-    m_fineReadInto = read;
-    if (!m_fineRead) {
-        m_fineRead = std::make_unique<BackgroundTask>();
-        connect(m_fineRead.get(), &BackgroundTask::finished, this, &DriveWindow::showFinerRead);
-    }
-    // A read of another span under way is superseded: only the span asked last is read whole.
-    m_fineRead->start([start = *start, read](const Progress &progress) -> Result<qint64> {
-        Result<SpanReadings> span = readSpan(start, progress);
-        if (!span) {
-            return span.failure();
-        }
-        *read = std::move(*span);
-        return read->count();
-    });
+    m_data.readFiner(first, end, wanted);
 }
 
 std::optional<std::pair<qint64, qint64>> DriveWindow::selection() const
@@ -673,13 +545,13 @@ Result<RecordFilterBar::SpanParts> DriveWindow::spanStart(RecordFilterBar::Span 
     const qint64 end = records ? records->second + 1 : std::numeric_limits<qint64>::max();
     // A long span is read in two halves at once, one a core, where the summary says how long it
     // is.
-    const qint64 known = records ? end - first : m_summary.recordCount();
+    const qint64 known = records ? end - first : m_data.summary().recordCount();
     std::vector<std::pair<qint64, qint64>> halves{{first, end}};
     if (known >= SplitRecords) {
         const qint64 middle = first + known / 2;
         halves = {{first, middle}, {middle, end}};
     }
-    RecordFilterBar::SpanParts parts{{}, m_summary.recordCount()};
+    RecordFilterBar::SpanParts parts{{}, m_data.summary().recordCount()};
     for (const auto &[from, to] : halves) {
         const std::optional<ScanStart> start = m_player.shownLog().scanStart(from, to);
         if (!start) {

@@ -2,17 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
-#include "base/BackgroundTask.h"
-#include "log/file/FileLook.h"
-#include "log/query/DriveSummary.h"
-#include "log/query/SpanReadings.h"
-#include "log/query/SummaryBuilder.h"
 #include "ui/drive/ActionMenu.h"
 #include "ui/drive/RecordFilterBar.h"
 #include "ui/drive/StripChart.h"
+#include "ui/drive/data/DriveData.h"
 
 #include <QMainWindow>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -58,11 +53,12 @@ public:
     ScatterView &scatterView() const { return *m_scatterView; }
     RecordFilterBar &recordFilter() const { return *m_filterBar; }
     QTabWidget &pages() const { return *m_pages; }
-    const DriveSummary &summary() const { return m_summary; }
+    const DriveSummary &summary() const { return m_data.summary(); }
+    DriveData &data() { return m_data; }
     // The span the user selected with Shift+drag, records first to last.
     std::optional<std::pair<qint64, qint64>> selection() const;
     // Waits for the summary to be built, for the tests and the command line.
-    void finishSummary() { m_builder.finish(); }
+    void finishSummary() { m_data.finishSummary(); }
     // Waits for all the chart draws from: the summary, the records of a close span and the
     // records of the last search.
     void finishDrawing();
@@ -98,13 +94,9 @@ private:
     void onSummaryGrew();
     void refreshMarks();
     void readFiner(qint64 first, qint64 end);
-    void findRecords();
-    void showFound();
-    void showFinerRead();
     void chooseReadings();
     void saveSettings() const;
     void restoreSettings();
-    SummaryBuilder::StartAt startAt() const;
     void onPageChanged(int page);
     Result<RecordFilterBar::SpanParts> spanStart(RecordFilterBar::Span span) const;
     // Seconds into the drive of each of records; none for a log without times.
@@ -116,19 +108,7 @@ private:
     MarkBook &m_marks;
     MessageSink &m_messages;
     AskSaveAs m_askSaveAs;
-    DriveSummary m_summary;
-    SummaryBuilder m_builder{m_summary};
-    SpanReadings m_fine;
-    bool m_hasFine = false;
-    std::unique_ptr<BackgroundTask> m_fineRead;
-    std::shared_ptr<SpanReadings> m_fineReadInto;
-    std::pair<qint64, qint64> m_fineAsked{0, 0};
-    QString m_findCondition;
-    std::unique_ptr<BackgroundTask> m_finding;
-    std::shared_ptr<std::vector<std::pair<qint64, qint64>>> m_foundSpans;
-    // The file the summary was built from, so that opening it again unchanged keeps it.
-    std::optional<FileIdentity> m_summarised;
-    QString m_summarisedPath;
+    DriveData m_data;
     StripsWidget *m_strips = nullptr;
     QTabWidget *m_pages = nullptr;
     RecordFilterBar *m_filterBar = nullptr;
@@ -136,7 +116,6 @@ private:
     ScatterView *m_scatterView = nullptr;
     QListWidget *m_readingList = nullptr;
     QAction *m_timeOfDay = nullptr;
-    QTimer m_followCheck;
 };
 
 } // namespace Veltrane

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+// What the Drive window draws from, driven without a widget: it follows the player's log, reads on
+// what the logger adds, says when the log is replaced, reads a close span and finds records.
+// Run under ThreadSanitizer as well.
+#include "ui/drive/data/DriveData.h"
+
+#include "support/PlayerRig.h"
+#include "support/TimedLogs.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Veltrane::DriveData;
+using Veltrane::RecordSpans;
+
+namespace {
+
+constexpr int Records = 300;
+
+// RPM climbs by ten a record from 810; the other readings are their line numbers.
+QByteArray driveLog(int count = Records, int rpmFrom = 810)
+{
+    return TimedLog().records(count, 8 * 3600000, 225, [rpmFrom](int record, int line) {
+        return QByteArray::number(line == 3 ? rpmFrom + 10 * (record - 1) : line);
+    });
+}
+
+bool writeFile(const QString &path, const QByteArray &content, QIODevice::OpenMode mode)
+{
+    QFile file(path);
+    return file.open(mode) && file.write(content) == content.size();
+}
+
+} // namespace
+
+class TestDriveData final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void followsTheLogAsItGrowsAndIsReplaced()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("drive.log"));
+        QVERIFY(writeFile(path, driveLog(), QIODevice::WriteOnly));
+        PlayerRig rig;
+        rig.choose(path);
+        DriveData data(rig.player);
+        QSignalSpy lost(&data, &DriveData::logLost);
+        QVERIFY(data.follow(path));
+        data.finishSummary();
+        QCOMPARE(data.summary().recordCount(), qint64(Records));
+        QCOMPARE(data.summary().range(1, 1, Records + 1).high, float(810 + 10 * (Records - 1)));
+        // Opened again unchanged: what was read stands.
+        QVERIFY(!data.follow(path));
+
+        QVERIFY(writeFile(path, driveLog(50, 9000), QIODevice::Append));
+        data.lookAtTheLog();
+        data.finishSummary();
+        QCOMPARE(data.summary().recordCount(), qint64(Records + 50));
+        QCOMPARE(data.summary().range(1, 1, Records + 51).high, float(9000 + 10 * 49));
+        QCOMPARE(lost.size(), 0);
+
+        // Cut shorter: not the log that was drawn.
+        QVERIFY(writeFile(path, driveLog(10), QIODevice::WriteOnly | QIODevice::Truncate));
+        data.lookAtTheLog();
+        QCOMPARE(lost.size(), 1);
+    }
+
+    // The records of a close span are read from the log, and the records a condition holds for
+    // are found as spans; a new condition supersedes the last.
+    void readsACloseSpanAndFindsRecords()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("drive.log"));
+        QVERIFY(writeFile(path, driveLog(), QIODevice::WriteOnly));
+        PlayerRig rig;
+        rig.choose(path);
+        DriveData data(rig.player);
+        data.follow(path);
+        data.finishSummary();
+
+        QVERIFY(data.fine() == nullptr);
+        QSignalSpy arrived(&data, &DriveData::fineReadArrived);
+        data.readFiner(100, 120, 1u << 1); // RPM is the second reading
+        data.finishFineRead();
+        QCOMPARE(arrived.size(), 1);
+        QVERIFY(data.fine() != nullptr);
+        QVERIFY(data.fine()->holds(100, 120, 1u << 1));
+        QCOMPARE(data.fine()->at(1, 100), float(810 + 10 * 99));
+
+        data.setFindCondition(QStringLiteral("RPM > 3500"));
+        data.setFindCondition(QStringLiteral("RPM < 830"));
+        data.finishFinding();
+        QCOMPARE(data.found(), RecordSpans({{1, 2}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDriveData)
+#include "tst_drivedata.moc"
