@@ -14,7 +14,6 @@
 #include "snapshot/Twips.h"
 #include "ui/BarGauge.h"
 #include "ui/ChannelTable.h"
-#include "ui/DialogSizing.h"
 #include "ui/ExportFlow.h"
 #include "ui/FindFlow.h"
 #include "ui/Fonts.h"
@@ -23,7 +22,6 @@
 #include "ui/KeysDialog.h"
 #include "ui/MarkFlow.h"
 #include "ui/NumberConversion.h"
-#include "ui/StatisticsDialog.h"
 #include "ui/WindowActions.h"
 #include "ui/WindowIcon.h"
 
@@ -583,19 +581,7 @@ void Form11::showMarks()
 
 void Form11::showStatistics()
 {
-    // Made again each time: the span or the log may have changed since.
-    for (auto *old : findChildren<StatisticsDialog *>(QString(), Qt::FindDirectChildrenOnly)) {
-        old->close();
-    }
-    auto *dialog = new StatisticsDialog(m_player, chosenSpan(), this, spanInChart());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &StatisticsDialog::jumpRequested, this, [this, dialog](qint64 record) {
-        m_player.jumpTo(record);
-        stepAside(*dialog, *this);
-    });
-    connect(dialog, &StatisticsDialog::readFailed, this,
-            [this](const QString &message) { m_messages.showMessage(message); });
-    dialog->show();
+    m_statisticsFlow.show(chosenSpan(), spanInChart());
 }
 
 void Form11::showExport()

@@ -17,6 +17,7 @@
 #include "ui/ProgressDialogWait.h"
 #include "ui/RecordPictures.h"
 #include "ui/SaveAsChooser.h"
+#include "ui/StatisticsFlow.h"
 #include "ui/WindowActions.h"
 #include "ui/drive/DriveWindow.h"
 
@@ -180,6 +181,7 @@ private:
                         [this](const QString &text) { sayAtTheDateLine(text); }};
     MarkFlow m_markFlow{*this, m_player, m_marks, m_messages,
                         [this](const QString &text) { sayAtTheDateLine(text); }};
+    StatisticsFlow m_statisticsFlow{*this, m_player, m_messages};
 
     std::array<QLabel *, LogRecord::LabelCount> m_Label1{};
     std::array<BarGauge *, LogRecord::ValueLabelCount> m_gauges{};

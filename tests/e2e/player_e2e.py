@@ -126,6 +126,11 @@ class Player:
     def wait_for_record_date(self, date):
         wait_for("the record dated " + date, lambda: self.date_time() == date)
 
+    def wait_for_record_date_among(self, dates):
+        """One of dates shows: a record played past before a busy machine's probe reads it is
+        seen by the next one."""
+        wait_for("a record dated " + " or ".join(dates), lambda: self.date_time() in dates)
+
     def alert(self):
         return find(self.app, "alert")
 
@@ -509,7 +514,8 @@ def follow_from_nothing(player, folder):
     with open(source, "rb") as opened:
         lines = opened.read().splitlines()
     writer = subprocess.Popen(["/usr/bin/python3", "-c", FOLLOW_WRITER, log, source, "0", "4"])
-    player.wait_for_record_date(lines[0].decode())
+    # The first record shows for the 0.3 s until the second is written.
+    player.wait_for_record_date_among([lines[r * 14].decode() for r in range(4)])
     assert writer.wait(timeout=20) == 0, "the writer failed"
     # Play keeps up with the logger: the last record shows soon after it is written.
     player.wait_for_record_date(lines[3 * 14].decode())
