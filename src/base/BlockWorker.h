@@ -62,7 +62,6 @@ public:
         bool cancelled() const { return m_job->cancelled.load(std::memory_order_relaxed); }
         // Hands a finished block to the taking thread.
         void hand(Block block) { m_job->hand(m_index, std::move(block)); }
-        std::size_t index() const { return m_index; }
 
     private:
         friend struct BlockWorker::Job;

@@ -54,7 +54,6 @@ public:
     RecordFilterBar &recordFilter() const { return *m_filterBar; }
     QTabWidget &pages() const { return *m_pages; }
     const DriveSummary &summary() const { return m_data.summary(); }
-    DriveData &data() { return m_data; }
     // The span the user selected with Shift+drag, records first to last.
     std::optional<std::pair<qint64, qint64>> selection() const;
     // Waits for the summary to be built, for the tests and the command line.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace Veltrane {
 
@@ -190,9 +191,11 @@ void DriveData::findRecords()
 
 void DriveData::takeFound()
 {
-    // Read by the worker before it ended; the task's end orders that before this.
+    // Read by the worker before it ended; the task's end orders that before this. Taken once:
+    // the task may say it finished after a wait already took it.
     if (m_finding && m_finding->result() && *m_finding->result() && m_foundInto) {
-        m_found = *m_foundInto;
+        m_found = std::move(*m_foundInto);
+        m_foundInto.reset();
         Q_EMIT foundChanged();
     }
 }

@@ -34,6 +34,25 @@ bool writeFile(const QString &path, const QByteArray &content, QIODevice::OpenMo
     return file.open(mode) && file.write(content) == content.size();
 }
 
+// The sample drive opened in a player, and the data of its Drive window with its summary built.
+struct SummedDrive {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("drive.log"));
+    PlayerRig rig;
+    DriveData data{rig.player};
+
+    bool open()
+    {
+        if (!writeFile(path, driveLog(), QIODevice::WriteOnly)) {
+            return false;
+        }
+        rig.choose(path);
+        const bool summedUp = data.follow(path);
+        data.finishSummary();
+        return summedUp;
+    }
+};
+
 } // namespace
 
 class TestDriveData final : public QObject {
@@ -41,15 +60,11 @@ class TestDriveData final : public QObject {
 private Q_SLOTS:
     void followsTheLogAsItGrowsAndIsReplaced()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("drive.log"));
-        QVERIFY(writeFile(path, driveLog(), QIODevice::WriteOnly));
-        PlayerRig rig;
-        rig.choose(path);
-        DriveData data(rig.player);
+        SummedDrive drive;
+        DriveData &data = drive.data;
+        const QString &path = drive.path;
         QSignalSpy lost(&data, &DriveData::logLost);
-        QVERIFY(data.follow(path));
-        data.finishSummary();
+        QVERIFY(drive.open());
         QCOMPARE(data.summary().recordCount(), qint64(Records));
         QCOMPARE(data.summary().range(1, 1, Records + 1).high, float(810 + 10 * (Records - 1)));
         // Opened again unchanged: what was read stands.
@@ -72,14 +87,9 @@ private Q_SLOTS:
     // are found as spans; a new condition supersedes the last.
     void readsACloseSpanAndFindsRecords()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("drive.log"));
-        QVERIFY(writeFile(path, driveLog(), QIODevice::WriteOnly));
-        PlayerRig rig;
-        rig.choose(path);
-        DriveData data(rig.player);
-        data.follow(path);
-        data.finishSummary();
+        SummedDrive drive;
+        DriveData &data = drive.data;
+        QVERIFY(drive.open());
 
         QVERIFY(data.fine() == nullptr);
         QSignalSpy arrived(&data, &DriveData::fineReadArrived);
