@@ -4,7 +4,9 @@
 
 #include "app/CommandLineSpan.h"
 #include "app/ProcessSetup.h"
+#include "base/TargetFile.h"
 #include "log/file/FileLook.h"
+#include "log/file/LogVersion.h"
 #include "log/file/SaveTarget.h"
 #include "log/index/LogTimeline.h"
 #include "log/query/SummaryBuilder.h"
@@ -12,6 +14,7 @@
 #include "ui/drive/DriveWindow.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -31,15 +34,11 @@ struct Times {
 
 } // namespace
 
-int runCommandLineChart(int &argc, char *argv[], const ChartRequest &request)
+Result<ChartPicture> chartOf(const ChartRequest &request, const std::function<void()> &betweenReads)
 {
-    const auto complain = [&request](const QString &what) {
-        return complainAboutLog(request.logPath, what);
-    };
-    if (const Result<> allowed =
-            SaveTarget::check(request.target, request.logPath, lookAtPath(request.logPath));
-        !allowed) {
-        return complain(allowed.error());
+    const Result<LogVersion> version = LogVersion::take(request.logPath);
+    if (!version) {
+        return version.failure();
     }
     std::vector<int> readings(request.readings.begin(), request.readings.end());
     if (readings.empty()) {
@@ -49,22 +48,11 @@ int runCommandLineChart(int &argc, char *argv[], const ChartRequest &request)
     for (const int reading : readings) {
         wanted |= 1u << reading;
     }
-    // Qt takes the first thread that asks for its thread as the main one, and this is it.
-    (void)QThread::currentThread();
     std::future<std::unique_ptr<Times>> times = std::async(std::launch::async, [&request] {
         auto read = std::make_unique<Times>();
         read->read = read->timeline.update(request.logPath);
         return read;
     });
-    // Unless the user named a platform with -platform, which Qt prefers to this.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir runtimeFolder;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeFolder.isValid()) {
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
-    }
-    ignoreFileSizeLimitSignal();
-    QGuiApplication application(argc, argv);
-
     DriveSummary summary;
     SummaryBuilder builder(summary);
     QString failure;
@@ -77,18 +65,18 @@ int runCommandLineChart(int &argc, char *argv[], const ChartRequest &request)
     builder.finish();
     const std::unique_ptr<Times> read = times.get();
     if (!read->read) {
-        return complain(read->read.error());
+        return read->read.failure();
     }
     if (!failure.isEmpty()) {
-        return complain(failure);
+        return Failure{failure};
     }
     if (summary.recordCount() == 0) {
-        return complain(QStringLiteral("it holds no whole record to draw"));
+        return Failure{QStringLiteral("it holds no whole record to draw"), FailureKind::Malformed};
     }
     const Result<RecordSpan> records =
         recordSpanOf(request.span, read->timeline, summary.recordCount());
     if (!records) {
-        return complain(records.error());
+        return records.failure();
     }
     const qint64 first = records->first;
     const qint64 last = records->last;
@@ -96,25 +84,83 @@ int runCommandLineChart(int &argc, char *argv[], const ChartRequest &request)
     const ChartChoice choice{readings, TimeAxis::IntoDrive};
     // The span as wide as the fewest records a strip shows, as the window shows it.
     const ChartSpan span{double(first), double(std::max(last + 1, first + 8))};
+    if (betweenReads) {
+        betweenReads();
+    }
     ChartPicture picture =
         chartPicture({&summary, nullptr, &read->timeline}, choice, span, size, {});
-    SpanReadings fine;
     if (picture.wantsFinerRead) {
         // Closer than the summary goes: the span's own records, read here.
-        Result<SpanReadings> records =
+        Result<SpanReadings> fine =
             readSpan(ScanStart{request.logPath, first, last + 1, std::nullopt, wanted},
                      [](int) { return true; });
-        if (!records) {
-            return complain(records.error());
+        if (!fine) {
+            return fine.failure();
         }
-        fine = std::move(*records);
-        picture = chartPicture({&summary, &fine, &read->timeline}, choice, span, size, {});
+        picture = chartPicture({&summary, &*fine, &read->timeline}, choice, span, size, {});
     }
-    if (const Result<> saved = saveChart(picture, size, request.target); !saved) {
-        return complain(saved.failureKind() == FailureKind::NotWritten &&
-                                !saved.error().contains(request.target)
-                            ? QStringLiteral("%1: %2").arg(request.target, saved.error())
-                            : saved.error());
+    // The times, the summary and the span's records all come from one version of the log.
+    if (const Result<> same = version->confirm(); !same) {
+        return same.failure();
+    }
+    return picture;
+}
+
+int runCommandLineChart(int &argc, char *argv[], const ChartRequest &request)
+{
+    const auto complain = [&request](const QString &what) {
+        return complainAboutLog(request.logPath, what);
+    };
+    const auto complainAboutTarget = [&request, &complain](const QString &what) {
+        return complain(what.contains(request.target)
+                            ? what
+                            : QStringLiteral("%1: %2").arg(request.target, what));
+    };
+    if (const Result<> allowed =
+            SaveTarget::check(request.target, request.logPath, lookAtPath(request.logPath));
+        !allowed) {
+        return complain(allowed.error());
+    }
+    // The target is checked and opened before the log is read, so that one that cannot be
+    // written is said at once rather than after the summary of a long log.
+    const Result<ChartFormat> format = savedFormatOf(request.target);
+    if (!format) {
+        return complainAboutTarget(format.error());
+    }
+    ignoreFileSizeLimitSignal();
+    Result<std::unique_ptr<TargetFile>> target =
+        TargetFile::open(request.target, TargetNaming::ByUser);
+    if (!target) {
+        return complainAboutTarget(target.error());
+    }
+    // Qt takes the first thread that asks for its thread as the main one, and this is it.
+    (void)QThread::currentThread();
+    // Unless the user named a platform with -platform, which Qt prefers to this.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir runtimeFolder;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeFolder.isValid()) {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
+    }
+    QGuiApplication application(argc, argv);
+    const Result<ChartPicture> picture = chartOf(request);
+    if (!picture) {
+        (*target)->cancel();
+        return complain(picture.error());
+    }
+    const QSize size(request.width, request.height);
+    const Result<QByteArray> bytes = paintedBytes(
+        [&](QPainter &painter) { paintChart(painter, size, *picture); }, size, *format);
+    if (!bytes) {
+        (*target)->cancel();
+        return complainAboutTarget(bytes.error());
+    }
+    if (!(*target)->write(*bytes)) {
+        const QString reason = (*target)->errorString();
+        (*target)->cancel();
+        return complainAboutTarget(reason);
+    }
+    if (const Result<> committed = (*target)->commit(); !committed) {
+        return complainAboutTarget(committed.error());
     }
     return 0;
 }

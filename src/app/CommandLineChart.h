@@ -3,12 +3,19 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "base/Result.h"
+#include "ui/drive/StripChart.h"
+
+#include <functional>
 
 namespace Veltrane {
 
-// Carries out --chart without a window, on Qt's offscreen platform: sums up the log, draws the
-// readings over the span --from and --to name as the Drive window draws them, and writes the
-// picture. Gives the program's exit status: 0 when written, 1 when not.
 int runCommandLineChart(int &argc, char *argv[], const ChartRequest &request);
+
+// The chart --chart draws, read from one version of the log: why not, when the log cannot be
+// read, holds no whole record, or changed while it was read. betweenReads, when given, runs
+// after the log was first read and before it is read the last time (where a test changes it).
+Result<ChartPicture> chartOf(const ChartRequest &request,
+                             const std::function<void()> &betweenReads = {});
 
 } // namespace Veltrane

@@ -6,6 +6,7 @@
 #include "app/ProcessSetup.h"
 #include "base/TargetFile.h"
 #include "log/file/FileLook.h"
+#include "log/file/LogVersion.h"
 #include "log/file/SaveTarget.h"
 #include "log/index/LogTimeline.h"
 #include "log/query/ChartTicks.h"
@@ -21,19 +22,13 @@
 
 namespace Veltrane {
 
-int runCommandLineTable(int &argc, char *argv[], const TableRequest &request)
+Result<ReadingFold> foldTableOf(const TableRequest &request,
+                                const std::function<void()> &betweenReads)
 {
-    const auto complain = [&request](const QString &what) {
-        return complainAboutLog(request.logPath, what);
-    };
-    if (const Result<> allowed =
-            SaveTarget::check(request.target, request.logPath, lookAtPath(request.logPath));
-        !allowed) {
-        return complain(allowed.error());
+    const Result<LogVersion> version = LogVersion::take(request.logPath);
+    if (!version) {
+        return version.failure();
     }
-    ignoreFileSizeLimitSignal();
-    // The summary's workers hand their blocks over on a timer of this thread.
-    QCoreApplication application(argc, argv);
     FoldPlan plan;
     plan.x = request.x;
     plan.y = request.y;
@@ -53,7 +48,7 @@ int runCommandLineTable(int &argc, char *argv[], const TableRequest &request)
         });
         builder.finish();
         if (!failure.isEmpty()) {
-            return complain(failure);
+            return Failure{failure};
         }
         for (const auto &[given, reading, into] :
              {std::tuple(&request.xEdges, plan.x, &plan.xEdges),
@@ -61,7 +56,7 @@ int runCommandLineTable(int &argc, char *argv[], const TableRequest &request)
             if (!*given) {
                 Result<CellEdges> found = CellEdges::around(summary, reading);
                 if (!found) {
-                    return complain(found.error());
+                    return found.failure();
                 }
                 *into = *found;
             }
@@ -78,36 +73,78 @@ int runCommandLineTable(int &argc, char *argv[], const TableRequest &request)
     if (request.span.given()) {
         LogTimeline timeline;
         if (const Result<> read = timeline.update(request.logPath); !read) {
-            return complain(read.error());
+            return read.failure();
         }
         const Result<RecordSpan> records = recordSpanOf(request.span, timeline);
         if (!records) {
-            return complain(records.error());
+            return records.failure();
         }
         first = records->first;
         end =
             records->last == std::numeric_limits<qint64>::max() ? records->last : records->last + 1;
     }
-    const Result<ReadingFold> fold =
+    if (betweenReads) {
+        betweenReads();
+    }
+    Result<ReadingFold> fold =
         foldRecords(ScanStart{request.logPath, first, end, std::nullopt, EveryReading}, plan,
                     [](int) { return true; });
     if (!fold) {
+        return fold;
+    }
+    if (const Result<> same = version->confirm(); !same) {
+        return same.failure();
+    }
+    if (fold->recordsRead() == 0) {
+        return Failure{request.span.given()
+                           ? QStringLiteral("the span holds no whole record to fold")
+                           : QStringLiteral("it holds no whole record to fold"),
+                       FailureKind::Malformed};
+    }
+    return fold;
+}
+
+int runCommandLineTable(int &argc, char *argv[], const TableRequest &request)
+{
+    const auto complain = [&request](const QString &what) {
+        return complainAboutLog(request.logPath, what);
+    };
+    const auto complainAboutTarget = [&request, &complain](const QString &what) {
+        return complain(what.contains(request.target)
+                            ? what
+                            : QStringLiteral("%1: %2").arg(request.target, what));
+    };
+    if (const Result<> allowed =
+            SaveTarget::check(request.target, request.logPath, lookAtPath(request.logPath));
+        !allowed) {
+        return complain(allowed.error());
+    }
+    ignoreFileSizeLimitSignal();
+    // The target is opened before the log is read: a target that cannot be written is said at
+    // once, not after the fold of a long log.
+    Result<std::unique_ptr<TargetFile>> target =
+        TargetFile::open(request.target, TargetNaming::ByUser);
+    if (!target) {
+        return complainAboutTarget(target.error());
+    }
+    // The summary's workers hand their blocks over on a timer of this thread.
+    QCoreApplication application(argc, argv);
+    const Result<ReadingFold> fold = foldTableOf(request);
+    if (!fold) {
+        (*target)->cancel();
         return complain(fold.error());
     }
     const QChar separator =
         QFileInfo(request.target).suffix().toLower() == QLatin1String("tsv") ? u'\t' : u',';
     const QString text = foldTableText(*fold, CellValue::Mean, separator) + QLatin1Char('\n') +
                          foldTableText(*fold, CellValue::Records, separator);
-    Result<std::unique_ptr<TargetFile>> target =
-        TargetFile::open(request.target, TargetNaming::ByUser);
-    if (!target) {
-        return complain(target.error());
-    }
     if (!(*target)->write(text.toUtf8())) {
-        return complain((*target)->errorString());
+        const QString reason = (*target)->errorString();
+        (*target)->cancel();
+        return complainAboutTarget(reason);
     }
     if (const Result<> committed = (*target)->commit(); !committed) {
-        return complain(committed.error());
+        return complainAboutTarget(committed.error());
     }
     std::fprintf(stderr, "%s: %s of %s records kept, %s in the table's cells\n", ProgramName,
                  qPrintable(QLocale().toString(fold->recordsKept())),

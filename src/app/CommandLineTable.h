@@ -3,14 +3,19 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "base/Result.h"
+#include "log/query/ReadingFold.h"
+
+#include <functional>
 
 namespace Veltrane {
 
-// Carries out --table without a window: folds the records of the span --from and --to name,
-// those --where keeps, onto the table of --x by --y, and writes each cell's mean of --z and its
-// count of records as CSV (or TSV); edges not given are found from the readings. Says on
-// standard error how many records went in, and what went wrong. Gives the program's exit
-// status: 0 when written, 1 when not.
 int runCommandLineTable(int &argc, char *argv[], const TableRequest &request);
+
+// The fold --table writes, read from one version of the log: why not, when the log cannot be
+// read, holds no whole record, or changed while it was read. betweenReads, when given, runs
+// after the log was first read and before it is read the last time (where a test changes it).
+Result<ReadingFold> foldTableOf(const TableRequest &request,
+                                const std::function<void()> &betweenReads = {});
 
 } // namespace Veltrane

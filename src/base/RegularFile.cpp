@@ -17,6 +17,23 @@
 
 namespace Veltrane {
 
+namespace {
+
+#ifdef Q_OS_UNIX
+// Whether a write moved the file's size or times between two looks at it.
+bool changedBetween(const struct stat &before, const struct stat &after)
+{
+    const auto nanoseconds = [](const struct timespec &time) {
+        return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+    };
+    return before.st_size != after.st_size ||
+           nanoseconds(before.st_mtim) != nanoseconds(after.st_mtim) ||
+           nanoseconds(before.st_ctim) != nanoseconds(after.st_ctim);
+}
+#endif
+
+} // namespace
+
 Result<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
 {
 #ifdef Q_OS_UNIX
@@ -95,6 +112,21 @@ Result<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
     if (held > maxBytes) {
         return tooLarge();
     }
+#ifdef Q_OS_UNIX
+    // What was read is one version of the file only if nothing wrote to it meanwhile: a file
+    // cut, grown or written over while it was read gives a mix, which is refused.
+    struct stat after {};
+    if (::fstat(descriptor, &after) != 0) {
+        return Failure{qt_error_string(errno), FailureKind::Unreadable};
+    }
+    if (changedBetween(node, after) || held != after.st_size) {
+        return Failure{QCoreApplication::translate(
+                           "Veltrane::RegularFile",
+                           "It changed while it was read (cut, written on or written over); "
+                           "nothing was taken from it. Try again once it is no longer written."),
+                       FailureKind::Malformed};
+    }
+#endif
     bytes.resize(qsizetype(held));
     bytes.squeeze();
     return bytes;

@@ -10,8 +10,9 @@
 namespace Veltrane {
 
 // Reads the whole of a regular file into memory, refusing what is not one (a FIFO or a device
-// would block or never end) and what holds more than maxBytes. A file cut shorter while it is
-// read gives what it held; nothing is mapped, so a shrinking file cannot crash its reader.
+// would block or never end) and what holds more than maxBytes. A file cut, grown or written over
+// while it is read is refused: what was read would mix two versions of it. Nothing is mapped, so
+// a shrinking file cannot crash its reader.
 Result<QByteArray> readRegularFile(const QString &path, qint64 maxBytes);
 
 } // namespace Veltrane

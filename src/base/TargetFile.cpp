@@ -91,15 +91,31 @@ Result<std::unique_ptr<TargetFile>> TargetFile::open(const QString &path, Target
     if (exists && S_ISDIR(node.st_mode)) {
         return refused(tr("It is a folder; choose a file name."));
     }
+    // A file its owner made read-only is not replaced behind their back, although the folder
+    // would let a new file take its name.
+    if (exists && S_ISREG(node.st_mode) && ::access(finalPath.constData(), W_OK) != 0 &&
+        errno == EACCES) {
+        return refused(tr("It is read-only; make it writable, or choose another name."));
+    }
     if (exists && !S_ISREG(node.st_mode)) {
         const bool stream = S_ISFIFO(node.st_mode) || isTerminal(node);
         if (!stream || naming == TargetNaming::ByProgram) {
             return refused(tr("It is not a regular file but a device, a socket or a pipe, which "
                               "this program does not write over; choose another name."));
         }
-        const int descriptor = ::open(finalPath.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        // Without O_NONBLOCK, a pipe that no program reads would hold the open for ever.
+        const int descriptor =
+            ::open(finalPath.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
         if (descriptor < 0) {
+            if (errno == ENXIO && S_ISFIFO(node.st_mode)) {
+                return refused(tr("No program reads this pipe, so nothing can be written "
+                                  "into it; start the program that reads it first."));
+            }
             return refused(qt_error_string(errno));
+        }
+        // Once open, writes wait for the reader as they would into any pipe.
+        if (const int flags = ::fcntl(descriptor, F_GETFL); flags >= 0) {
+            (void)::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
         }
         struct stat opened {};
         if (::fstat(descriptor, &opened) != 0 ||

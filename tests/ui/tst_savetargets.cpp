@@ -2,11 +2,13 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 // Every writer against every kind of thing its target name may hold: each is written as its
 // name allows or refused with its reason, and nothing else in the folder changes.
+#include "base/TargetFile.h"
 #include "log/formats/LogImport.h"
 #include "log/formats/SpanExport.h"
 #include "log/query/MarkBook.h"
 #include "snapshot/Module3.h"
 #include "support/Fixtures.h"
+#include "support/Unprivileged.h"
 #include "support/WindowRig.h"
 #include "ui/Fonts.h"
 #include "ui/RecordPictures.h"
@@ -26,7 +28,17 @@ using namespace Veltrane;
 namespace {
 
 enum class Writer { Marks, CsvExport, LogExport, Snapshot, Pictures, Import, ImportDefault };
-enum class Holds { Regular, TheLog, Device, Fifo, DanglingLink, LinkToFile, NotUtf8, Folder };
+enum class Holds {
+    Regular,
+    TheLog,
+    Device,
+    Fifo,
+    UnreadFifo,
+    DanglingLink,
+    LinkToFile,
+    NotUtf8,
+    Folder
+};
 
 struct WriterInfo {
     const char *name;
@@ -96,10 +108,15 @@ private Q_SLOTS:
         QTest::addColumn<Writer>("writer");
         QTest::addColumn<Holds>("holds");
         const std::pair<Holds, const char *> kinds[] = {
-            {Holds::Regular, "a regular file"},       {Holds::TheLog, "the log"},
-            {Holds::Device, "a device node"},         {Holds::Fifo, "a FIFO"},
-            {Holds::DanglingLink, "a dangling link"}, {Holds::LinkToFile, "a link to a file"},
-            {Holds::NotUtf8, "a name not UTF-8"},     {Holds::Folder, "a folder"}};
+            {Holds::Regular, "a regular file"},
+            {Holds::TheLog, "the log"},
+            {Holds::Device, "a device node"},
+            {Holds::Fifo, "a FIFO"},
+            {Holds::UnreadFifo, "a FIFO no program reads"},
+            {Holds::DanglingLink, "a dangling link"},
+            {Holds::LinkToFile, "a link to a file"},
+            {Holds::NotUtf8, "a name not UTF-8"},
+            {Holds::Folder, "a folder"}};
         for (const Writer writer :
              {Writer::Marks, Writer::CsvExport, Writer::LogExport, Writer::Snapshot,
               Writer::Pictures, Writer::Import, Writer::ImportDefault}) {
@@ -153,6 +170,10 @@ private Q_SLOTS:
             fifoReader = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             QVERIFY(fifoReader >= 0);
             break;
+        case Holds::UnreadFifo:
+            // Opened for writing, it would wait for a reader for ever.
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+            break;
         case Holds::DanglingLink:
             QVERIFY(QFile::link(QStringLiteral("planted.txt"), target));
             break;
@@ -193,6 +214,10 @@ private Q_SLOTS:
             QVERIFY(readFileBytes(MarkBook::asidePath(log)).contains("\n1\t"));
             QVERIFY(QFile::remove(MarkBook::asidePath(log)));
         }
+        if (holds == Holds::UnreadFifo && !keptAside && userNamed) {
+            QVERIFY2(written.error().contains(QLatin1String("No program reads this pipe")),
+                     qPrintable(written.error()));
+        }
         if (!expectWritten) {
             QVERIFY(keptAside || !written.error().isEmpty());
             QCOMPARE(after, before);
@@ -213,6 +238,31 @@ private Q_SLOTS:
             return entries;
         };
         QCOMPARE(withoutChanged(after), withoutChanged(before));
+    }
+
+    // A file its owner made read-only is refused, not replaced, though the folder would let a
+    // new file take its name; every writer opens its target here.
+    void refusesAReadOnlyFile()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("table.csv"));
+        QVERIFY(writeFile(target, "the user's own"));
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+        QVERIFY(openToOthers(dir.path(), true));
+        VERIFY_UNPRIVILEGED([&] {
+            Result<std::unique_ptr<TargetFile>> opened =
+                TargetFile::open(target, TargetNaming::ByUser);
+            if (opened) {
+                return 1;
+            }
+            if (!opened.error().contains(QLatin1String("read-only"))) {
+                return 2;
+            }
+            return readFileBytes(target) == "the user's own" &&
+                           QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size() == 1
+                       ? 0
+                       : 3;
+        });
     }
 
     // Marks two instances keep in one file: each change is made to the marks as the file holds

@@ -98,8 +98,13 @@ Result<> keepPart(const ScanStart &start, KeptPart &part, const Progress &progre
     const std::optional<TransientRule> rule = part.filter.transientRule();
     part.settled = part.settled || !rule.has_value();
     std::optional<qint64> sinceReading;
-    const RecordScan::VisitOf visit = [&](const RecordScan &, qint64 record,
+    const RecordScan::VisitOf visit = [&](const RecordScan &scan, qint64 record,
                                           const ReadingValues &readings) {
+        if (scan.readingLines() < LogRecord::ReadingCount) {
+            // A record still being written, the last of the log: its last line may be cut
+            // inside a number ("10" of "1040.7"), so only whole records are kept.
+            return false;
+        }
         const bool kept = part.filter.keep(readings);
         if (part.settled) {
             if (kept) {

@@ -24,15 +24,7 @@ std::optional<ChartFormat> chartFormatOf(const QString &path)
     return std::nullopt;
 }
 
-Result<> saveChart(const ChartPicture &picture, QSize size, const QString &path,
-                   TargetNaming naming)
-{
-    return savePainting([&](QPainter &painter) { paintChart(painter, size, picture); }, size, path,
-                        naming);
-}
-
-Result<> savePainting(const std::function<void(QPainter &)> &paint, QSize size, const QString &path,
-                      TargetNaming naming)
+Result<ChartFormat> savedFormatOf(const QString &path)
 {
     const std::optional<ChartFormat> format = chartFormatOf(path);
     if (!format) {
@@ -42,11 +34,16 @@ Result<> savePainting(const std::function<void(QPainter &)> &paint, QSize size, 
                 .arg(QFileInfo(path).fileName()),
             FailureKind::NotWritten};
     }
-    // Drawn into memory first, so that the file sees one write whose failure says why.
+    return *format;
+}
+
+Result<QByteArray> paintedBytes(const std::function<void(QPainter &)> &paint, QSize size,
+                                ChartFormat format)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (*format == ChartFormat::Png) {
+    if (format == ChartFormat::Png) {
         QImage image(size, QImage::Format_RGB32);
         {
             QPainter painter(&image);
@@ -65,11 +62,33 @@ Result<> savePainting(const std::function<void(QPainter &)> &paint, QSize size, 
         QPainter painter(&generator);
         paint(painter);
     }
+    return bytes;
+}
+
+Result<> saveChart(const ChartPicture &picture, QSize size, const QString &path,
+                   TargetNaming naming)
+{
+    return savePainting([&](QPainter &painter) { paintChart(painter, size, picture); }, size, path,
+                        naming);
+}
+
+Result<> savePainting(const std::function<void(QPainter &)> &paint, QSize size, const QString &path,
+                      TargetNaming naming)
+{
+    const Result<ChartFormat> format = savedFormatOf(path);
+    if (!format) {
+        return format.failure();
+    }
+    // Drawn into memory first, so that the file sees one write whose failure says why.
+    const Result<QByteArray> bytes = paintedBytes(paint, size, *format);
+    if (!bytes) {
+        return bytes.failure();
+    }
     auto target = TargetFile::open(path, naming);
     if (!target) {
         return target.failure();
     }
-    if (!(*target)->write(bytes)) {
+    if (!(*target)->write(*bytes)) {
         return Failure{(*target)->errorString()};
     }
     return (*target)->commit();

@@ -17,7 +17,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 using Veltrane::LogImport;
 using Veltrane::LogRecord::LineCount;
@@ -793,6 +795,44 @@ private Q_SLOTS:
         const Veltrane::Result<qint64> written = LogImport::write(*plan, target);
         QVERIFY2(written, qPrintable(written.error()));
         QCOMPARE(*written, qint64(2000));
+    }
+
+    // A source cut while it is read is refused, or read as one of its versions whole: never
+    // as the first part of the longer one. Rounds of a cut racing the read, seeded by round.
+    void aSourceCutWhileReadIsRefusedOrWhole()
+    {
+        const QByteArray whole = Veltrane::SampleLogs::obdAppCsv(60000);
+        const qint64 cut = 4096;
+        const QString path = m_dir.filePath(QStringLiteral("racing.csv"));
+        const QString target = m_dir.filePath(QStringLiteral("racing.log"));
+        QVERIFY(writeFile(path, whole.left(cut)));
+        Veltrane::Result<LogImport::Plan> cutPlan = LogImport::inspect(path);
+        QVERIFY(cutPlan);
+        const Veltrane::Result<qint64> cutWritten = LogImport::write(*cutPlan, target);
+        QVERIFY(cutWritten);
+        const qint64 cutRecords = *cutWritten;
+        int refused = 0;
+        for (int round = 0; round < 12; ++round) {
+            QVERIFY(writeFile(path, whole));
+            std::thread cutter([&] {
+                std::this_thread::sleep_for(std::chrono::microseconds(200 * round));
+                QFile::resize(path, cut);
+            });
+            Veltrane::Result<LogImport::Plan> plan = LogImport::inspect(path);
+            cutter.join();
+            if (!plan) {
+                QVERIFY2(plan.error().contains(QLatin1String("changed while it was read")),
+                         qPrintable(plan.error()));
+                ++refused;
+                continue;
+            }
+            // Read before the cut, or after it: either way one version whole.
+            const Veltrane::Result<qint64> written = LogImport::write(*plan, target);
+            QVERIFY2(written, qPrintable(written.error()));
+            QVERIFY2(*written == 60000 || *written == cutRecords,
+                     qPrintable(QString::number(*written)));
+        }
+        qInfo("%d of 12 reads met the cut and were refused", refused);
     }
 
     // Quiet by default; with its category turned on, the importer says what it recognised.
