@@ -8,10 +8,9 @@
 #include "app/CommandLineTable.h"
 #include "app/DisplayCheck.h"
 #include "app/ProcessSetup.h"
+#include "app/StartUpLog.h"
 #include "app/WindowDestroyWatch.h"
 #include "dialogs/QtFileDialogBackend.h"
-#include "log/formats/LogImport.h"
-#include "log/query/FindCondition.h"
 #include "ui/Fonts.h"
 #include "ui/Form11.h"
 #include "ui/MessageBoxSink.h"
@@ -98,34 +97,8 @@ int main(int argc, char *argv[])
     window.player().setPace(request.pace);
     window.player().setLoggedTiming(request.loggedTiming);
     window.player().setFollowing(request.follow);
-    if (!request.logPath.isEmpty()) {
-        // After show(), so that a failure's message box stands over the window; the first record
-        // is in place before the window's first paint.
-        if (Veltrane::LogImport::isForeignLog(request.logPath)) {
-            window.importLog(request.logPath);
-        } else {
-            window.player().openChosenLog(request.logPath);
-        }
-        if (!request.goTo.isEmpty()) {
-            window.player().goTo(request.goTo);
-        }
-        if (!request.find.isEmpty()) {
-            const auto condition = Veltrane::FindCondition::parse(request.find);
-            // F3 goes on with the command line's search.
-            window.rememberFind(request.find);
-            const Veltrane::SearchResult found = window.finder().findFirstRecord(*condition);
-            if (found.end == Veltrane::SearchResult::End::Found) {
-                window.player().jumpTo(found.record);
-            } else if (found.end == Veltrane::SearchResult::End::NoneHolds &&
-                       window.player().shownRecord() > 0) {
-                std::fprintf(stderr, "%s: no record of %s holds for \"%s\"; the first is shown\n",
-                             Veltrane::ProgramName, qPrintable(request.logPath),
-                             qPrintable(request.find));
-            }
-        }
-        if (request.play) {
-            window.player().play();
-        }
-    }
+    // After show(), so that a failure's message box stands over the window; the first record is
+    // in place before the window's first paint.
+    Veltrane::openStartUpLog(window, request);
     return QApplication::exec();
 }

@@ -52,7 +52,10 @@ void BackgroundProgress::run(const QString &label, FailureText failure, Backgrou
         [this, task, progress, failure = std::move(failure), whenWritten = std::move(whenWritten)] {
             const Result<qint64> written = *task->result();
             const bool cancelled = task->cancelled();
-            progress->deleteLater();
+            // Gone now, not at the next turn of the event loop: a failure's message box runs
+            // an event loop of its own, in which the dialog's timer would show it over the
+            // message, hiding the reason and taking its keys.
+            delete progress;
             task->deleteLater();
             if (written) {
                 if (whenWritten) {

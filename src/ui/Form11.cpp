@@ -599,9 +599,9 @@ void Form11::exportPictures(SpanExport::Span span, RecordPictures::Format format
     m_exportFlow.exportPictures(span, format);
 }
 
-void Form11::importLog(const QString &source)
+void Form11::importLog(const QString &source, std::function<void()> whenOpened)
 {
-    m_importFlow.importLog(source);
+    m_importFlow.importLog(source, std::move(whenOpened));
 }
 
 void Form11::showKeys()

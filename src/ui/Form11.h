@@ -112,8 +112,9 @@ public Q_SLOTS:
     // chooses, with progress and Cancel.
     void exportPictures(SpanExport::Span span, RecordPictures::Format format);
     // Another logger's log (a CSV, TSV, .msl or .mlg): the Import dialog, then a Save As dialog
-    // for the log to write (beside the source by default), and the log written is opened.
-    void importLog(const QString &source);
+    // for the log to write (beside the source by default), and the log written is opened;
+    // whenOpened runs then, and only then.
+    void importLog(const QString &source, std::function<void()> whenOpened = {});
     // Empties every gauge, for a log opened anew.
     void emptyGauges();
     // Sets every gauge again from the thirteen value labels; a caption that does not convert

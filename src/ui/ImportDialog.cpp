@@ -103,6 +103,8 @@ ImportDialog::ImportDialog(LogImport::Plan &plan, QWidget *parent, AskMapPath as
     showConversions();
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    m_ok->setEnabled(m_canComeIn);
     if (m_askMapPath) {
         QPushButton *save = buttons->addButton(tr("Save as map…"), QDialogButtonBox::ActionRole);
         save->setObjectName(QStringLiteral("saveMap"));
@@ -180,10 +182,16 @@ void ImportDialog::showPreview()
 {
     const Result<QByteArray> records = LogImport::preview(m_plan, PreviewRecords);
     m_preview->clear();
+    // A source whose first records cannot be brought in cannot be brought in at all: that is
+    // said here, before a log to write is asked for.
+    m_canComeIn = bool(records);
+    if (m_ok != nullptr) {
+        m_ok->setEnabled(m_canComeIn);
+    }
     if (!records) {
         m_preview->setRowCount(0);
         m_preview->setColumnCount(0);
-        m_previewNote->setText(tr("No preview: %1").arg(records.error()));
+        m_previewNote->setText(tr("Nothing can be brought in: %1").arg(records.error()));
         return;
     }
     m_previewNote->setText(tr("The first records of the log:"));

@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QTableWidget;
 
 namespace Veltrane {
@@ -56,6 +57,9 @@ private:
     std::array<QLabel *, LogRecord::ReadingCount> m_conversionLabels{};
     QLabel *m_conversions = nullptr;
     QLabel *m_previewNote = nullptr;
+    QPushButton *m_ok = nullptr;
+    // Whether the preview could bring the first records in.
+    bool m_canComeIn = false;
     QTableWidget *m_preview = nullptr;
 };
 

@@ -35,7 +35,7 @@ void ImportFlow::choose()
     }
 }
 
-void ImportFlow::importLog(const QString &source)
+void ImportFlow::importLog(const QString &source, std::function<void()> whenOpened)
 {
     Result<LogImport::Plan> plan = LogImport::inspect(source);
     if (!plan) {
@@ -75,13 +75,16 @@ void ImportFlow::importLog(const QString &source)
             *markers = std::move(own->markers);
             return written;
         },
-        [this, target = *target, markers](qint64) {
+        [this, target = *target, markers, whenOpened = std::move(whenOpened)](qint64) {
             // Read once the worker has ended. The log is opened with its markers as marks.
             if (const Result<> kept = keepImportedMarkers(target, *markers); !kept) {
                 m_messages.showMessage(tr("The markers of \"%1\" were not kept as marks.\n%2")
                                            .arg(target, kept.error()));
             }
             m_player.openChosenLog(target);
+            if (whenOpened && m_player.LogPath() == target) {
+                whenOpened();
+            }
         });
 }
 

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace Veltrane {
@@ -31,8 +33,8 @@ public:
 
     // Asks for the file to bring in (Ctrl+Shift+O), then brings it in.
     void choose();
-    // Brings source in, through the Import dialog.
-    void importLog(const QString &source);
+    // Brings source in, through the Import dialog; whenOpened runs once the log written is open.
+    void importLog(const QString &source, std::function<void()> whenOpened = {});
 
 private:
     QWidget &m_owner;

@@ -3,10 +3,13 @@
 #include "app/CommandLine.h"
 #include "app/ProcessSetup.h"
 #include "app/StandardErrorMessages.h"
+#include "app/StartUpLog.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/WindowRig.h"
 #include "ui/Fonts.h"
+#include "ui/Form11.h"
+#include "ui/ImportDialog.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -14,8 +17,10 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -340,6 +345,38 @@ private Q_SLOTS:
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.constFirst().contains(path), qPrintable(messages.constFirst()));
         QCOMPARE(rig.window.player().shownRecord(), qint64(5));
+    }
+
+    // Another logger's log given at start-up goes where --goto says, once it is brought in and
+    // open; before, the place was asked of no log and lost.
+    void goToTakesAnImportedLogOnceOpen()
+    {
+        QTemporaryDir folder;
+        const QString csv = folder.filePath(QStringLiteral("obd.csv"));
+        QVERIFY(writeFile(csv, "Time,RPM\n0.0,3000\n0.5,3100\n1.0,3200\n"));
+        const auto request = std::get<Veltrane::RunRequest>(
+            parseCommandLine({QStringLiteral("veltrane-log-player"), QStringLiteral("--goto"),
+                              QStringLiteral("end"), csv},
+                             folder.path(), QString()));
+        WindowRig rig;
+        rig.show();
+        rig.dialogs.confirm(folder.filePath(QStringLiteral("obd.log")));
+        QSignalSpy ended(&rig.window, &Veltrane::Form11::backgroundWorkEnded);
+        QTimer accept;
+        connect(&accept, &QTimer::timeout, &rig.window, [&] {
+            auto *dialog = rig.window.findChild<Veltrane::ImportDialog *>();
+            if (dialog != nullptr && dialog->isVisible()) {
+                accept.stop();
+                dialog->accept();
+            }
+        });
+        accept.start(0);
+        Veltrane::openStartUpLog(rig.window, request);
+        QVERIFY(!ended.isEmpty() || ended.wait());
+        QCOMPARE(rig.messages.take(), QStringList());
+        QCOMPARE(rig.window.player().LogPath(), folder.filePath(QStringLiteral("obd.log")));
+        QCOMPARE(rig.window.player().shownRecord(), qint64(3));
+        QCOMPARE(rig.window.player().caption(15), QStringLiteral("3200"));
     }
 
     // A log given at start-up opens as one chosen in the Open dialog of Load File does.

@@ -11,8 +11,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -216,6 +218,35 @@ private Q_SLOTS:
         QCOMPARE(again->map.conversionNotes(), plan->map.conversionNotes());
     }
 
+    // A source nothing can be brought in from says so in the Import dialog, whose OK then asks
+    // for no log to write.
+    void theImportDialogSaysWhatCannotComeIn_data()
+    {
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<bool>("canComeIn");
+        QTest::newRow("rows") << QByteArray("Time,RPM\n0.0,3000\n") << true;
+        QTest::newRow("a header and no row") << QByteArray("Time,RPM\n") << false;
+        QTest::newRow("a time that is not one")
+            << QByteArray("Time,RPM\n0.0,3000\nsoon,3100\n") << false;
+    }
+
+    void theImportDialogSaysWhatCannotComeIn()
+    {
+        QFETCH(QByteArray, csv);
+        QFETCH(bool, canComeIn);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("source.csv"));
+        QVERIFY(writeFile(path, csv));
+        Veltrane::Result<Veltrane::LogImport::Plan> plan = Veltrane::LogImport::inspect(path);
+        QVERIFY2(plan, qPrintable(plan.error()));
+        Veltrane::ImportDialog dialog(*plan, nullptr, {});
+        auto *buttons = dialog.findChild<QDialogButtonBox *>();
+        QVERIFY(buttons != nullptr);
+        QCOMPARE(buttons->button(QDialogButtonBox::Ok)->isEnabled(), canComeIn);
+        const QString note = dialog.findChild<QLabel *>(QStringLiteral("previewNote"))->text();
+        QCOMPARE(note.startsWith(QLatin1String("Nothing can be brought in")), !canComeIn);
+    }
+
     void aDroppedOrChosenCsvIsBroughtIn_data()
     {
         QTest::addColumn<bool>("dropped");
@@ -275,6 +306,45 @@ private Q_SLOTS:
         QCOMPARE(rig.window.Label1(FirstValueLabel)->text(), QStringLiteral("80.5"));
         QCOMPARE(readFileBytes(csv),
                  QByteArray("Time,RPM,Speed (mph)\n0.0,3000,50\n0.5,3100,51\n"));
+    }
+
+    // A failed import says why with no progress dialog left over its message: the message's OK
+    // is what the user answers next.
+    void aFailedImportsMessageStandsAlone()
+    {
+        QTemporaryDir folder;
+        const QString csv = folder.filePath(QStringLiteral("soon.csv"));
+        // Past the rows the Import dialog's preview reads, so that only the import finds it.
+        QVERIFY(writeFile(csv, "Time,RPM\n0.0,3000\n0.5,3000\n1.0,3000\n1.5,3000\n2.0,3000\n"
+                               "2.5,3000\n3.0,3000\nsoon,3100\n"));
+        WindowRig rig;
+        rig.show();
+        rig.dialogs.confirm(folder.filePath(QStringLiteral("soon.log")));
+        QSignalSpy ended(&rig.window, &Veltrane::Form11::backgroundWorkEnded);
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &rig.window, [&] {
+            auto *dialog = rig.window.findChild<Veltrane::ImportDialog *>();
+            if (dialog != nullptr && dialog->isVisible()) {
+                watch.stop();
+                dialog->accept();
+            }
+        });
+        watch.start(0);
+        // The message box's own event loop would let a progress dialog left behind show
+        // itself over it.
+        QStringList progressLeft;
+        rig.messages.onMessage = [&](const QString &) {
+            for (const QProgressDialog *progress : rig.window.findChildren<QProgressDialog *>()) {
+                progressLeft.append(progress->labelText());
+            }
+        };
+        rig.window.importLog(csv);
+        QVERIFY(!ended.isEmpty() || ended.wait());
+        const QStringList messages = rig.messages.take();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.front().contains(QLatin1String("soon")), qPrintable(messages.front()));
+        QCOMPARE(progressLeft, QStringList());
+        QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("soon.log"))));
     }
 };
 
