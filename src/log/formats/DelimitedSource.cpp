@@ -162,6 +162,24 @@ char DelimitedSource::guessSeparator() const
     return *most == 0 ? ',' : Candidates[std::size_t(most - best.begin())];
 }
 
+namespace {
+
+// No logger writes a cell this long: a longer one is a file of another kind, or damaged.
+constexpr qsizetype MostCellBytes = 64 * 1024;
+
+Failure cellTooLong(qint64 line, std::size_t column)
+{
+    return Failure{QCoreApplication::translate("Veltrane::DelimitedSource",
+                                               "line %1, column %2: a cell longer than %L3 "
+                                               "bytes, which no logger writes")
+                       .arg(line)
+                       .arg(column)
+                       .arg(MostCellBytes),
+                   FailureKind::Malformed};
+}
+
+} // namespace
+
 Result<bool> DelimitedSource::readRow(std::vector<QByteArrayView> &fields)
 {
     fields.clear();
@@ -216,6 +234,9 @@ Result<bool> DelimitedSource::readRow(std::vector<QByteArrayView> &fields)
                 }
                 inner = QByteArrayView(text.data(), qsizetype(text.size()));
             }
+            if (inner.size() > MostCellBytes) {
+                return cellTooLong(rowLine, fields.size() + 1);
+            }
             fields.push_back(inner);
             // Anything between the closing quote and the separator is let go.
             while (i < size && data[i] != m_separator && data[i] != '\n') {
@@ -225,6 +246,9 @@ Result<bool> DelimitedSource::readRow(std::vector<QByteArrayView> &fields)
             const qsizetype start = i;
             while (i < size && data[i] != m_separator && data[i] != '\n') {
                 ++i;
+            }
+            if (i - start > MostCellBytes) {
+                return cellTooLong(rowLine, fields.size() + 1);
             }
             fields.push_back(trimmed(QByteArrayView(data + start, i - start)));
         }

@@ -88,11 +88,15 @@ int readingOfName(const QString &name)
 // after a blank (" # a note"); a column's name may hold one ("A/F Sensor #1").
 QString withoutComment(const QString &line)
 {
+    // Whether anything but blanks came before: kept as the line is walked, so that a line of
+    // many '#' is read in one pass.
+    bool textBefore = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
         if (line.at(i) != u'#') {
+            textBefore = textBefore || !line.at(i).isSpace();
             continue;
         }
-        const bool starts = line.left(i).trimmed().isEmpty();
+        const bool starts = !textBefore;
         const bool alone =
             i > 0 && line.at(i - 1).isSpace() && (i + 1 == line.size() || line.at(i + 1).isSpace());
         if (starts || alone) {
@@ -235,7 +239,7 @@ Result<> ImportMap::readMapText(const QString &text, const Columns &columns)
         };
         const qsizetype equals = line.indexOf(u'=');
         if (equals < 0) {
-            return at(tr("\"%1\" is not \"reading = column\"").arg(line));
+            return at(tr("\"%1\" is not \"reading = column\"").arg(quotedInMessage(line)));
         }
         const QString reading = line.left(equals).trimmed();
         const QString right = line.mid(equals + 1);
@@ -243,7 +247,8 @@ Result<> ImportMap::readMapText(const QString &text, const Columns &columns)
             bool read = false;
             const double seconds = right.trimmed().toDouble(&read);
             if (!read || !(seconds >= 0) || seconds > 86400) {
-                return at(tr("\"%1\" is not a number of seconds, 0 to 86400").arg(right.trimmed()));
+                return at(tr("\"%1\" is not a number of seconds, 0 to 86400")
+                              .arg(quotedInMessage(right.trimmed())));
             }
             m_holdMs = qint64(std::llround(seconds * 1000));
             continue;
@@ -254,7 +259,7 @@ Result<> ImportMap::readMapText(const QString &text, const Columns &columns)
                                                       : QStringLiteral("yyyy/MM/dd HH:mm:ss"));
             if (!start.isValid()) {
                 return at(tr("\"%1\" is not a date and time such as 2026/11/14 08:12:03")
-                              .arg(right.trimmed()));
+                              .arg(quotedInMessage(right.trimmed())));
             }
             m_start = start;
             continue;
@@ -276,7 +281,7 @@ Result<> ImportMap::readMapText(const QString &text, const Columns &columns)
                 }
             }
             if (column == NoColumn) {
-                return at(tr("the log has no column \"%1\"").arg(columnName));
+                return at(tr("the log has no column \"%1\"").arg(quotedInMessage(columnName)));
             }
         }
         const auto unitOf = [&](int c) {
@@ -299,10 +304,11 @@ Result<> ImportMap::readMapText(const QString &text, const Columns &columns)
                 readings.append(QLatin1String(name));
             }
             return at(tr("\"%1\" is no reading; the readings are %2, and Time and Start")
-                          .arg(reading, readings.join(QStringLiteral(", "))));
+                          .arg(quotedInMessage(reading), readings.join(QStringLiteral(", "))));
         }
         if (!unitText.isEmpty() && importUnitOf(unitText) == ImportUnit::Unknown) {
-            return at(tr("\"%1\" is no unit this player converts from").arg(unitText));
+            return at(
+                tr("\"%1\" is no unit this player converts from").arg(quotedInMessage(unitText)));
         }
         setColumnInUnit(r, column, column == NoColumn ? ImportUnit::Unknown : unitOf(column),
                         column == NoColumn ? QString() : columns[std::size_t(column)].name);

@@ -42,6 +42,12 @@ QString fromWindows1252(const QByteArray &bytes)
 
 } // namespace
 
+QString quotedInMessage(const QString &text)
+{
+    constexpr qsizetype MostCharacters = 80;
+    return text.size() <= MostCharacters ? text : text.left(MostCharacters) + u'…';
+}
+
 Result<std::unique_ptr<ImportSource>> ImportSource::open(const QString &path)
 {
     // Read whole rather than mapped: a mapped file cut shorter while it is read would end the

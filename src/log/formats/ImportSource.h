@@ -86,6 +86,10 @@ protected:
     std::vector<Marker> m_markers;
 };
 
+// A cell, a name or a line as a message quotes it: at most 80 characters, the rest cut off
+// with "…", so that a huge cell cannot flood the message.
+QString quotedInMessage(const QString &text);
+
 // Reads delimited text held in memory (the whole of a file): the separator, a preamble
 // before the header, the header and an optional units row, then the rows.
 Result<std::unique_ptr<ImportSource>> openDelimitedText(QByteArrayView text);

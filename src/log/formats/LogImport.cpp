@@ -537,12 +537,12 @@ Result<qint64> LogImport::convert(Plan &plan, const std::function<bool(const QBy
             timeColumn == ImportMap::NoColumn ? QByteArrayView() : cells[std::size_t(timeColumn)];
         const Result<qint64> time = clock.timeOf(timeCell, rows);
         if (!time) {
-            return Failure{
-                tr("%1, column %2 (%3): \"%4\" is not a time")
-                    .arg(source.rowPlace())
-                    .arg(timeColumn + 1)
-                    .arg(columns[std::size_t(timeColumn)].name, QString::fromUtf8(timeCell)),
-                FailureKind::Malformed};
+            return Failure{tr("%1, column %2 (%3): \"%4\" is not a time")
+                               .arg(source.rowPlace())
+                               .arg(timeColumn + 1)
+                               .arg(quotedInMessage(columns[std::size_t(timeColumn)].name),
+                                    quotedInMessage(QString::fromUtf8(timeCell))),
+                           FailureKind::Malformed};
         }
         appendDateTime(out, *time);
         // The markers read before this row stand before it: they mark its record.

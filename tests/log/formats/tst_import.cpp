@@ -680,6 +680,25 @@ private Q_SLOTS:
         QTest::newRow("a binary log with a block of no known type")
             << "block.mlg" << mlgWith(2, 24 + 8 * 89, QByteArray("\7")) << ""
             << "byte 736: a block of type 7" << Veltrane::FailureKind::Malformed;
+        // A cell past what any logger writes is refused where it stands, and a message quotes
+        // at most 80 characters of what it read.
+        QTest::newRow("a cell of 64 KiB and more")
+            << "long.csv"
+            << QByteArray("Time,RPM,Speed\n0,800,1\n0.5,") + QByteArray(65 * 1024, '7') + ",2\n"
+            << ""
+            << "line 3, column 2: a cell longer than 65,536 bytes"
+            << Veltrane::FailureKind::Malformed;
+        QTest::newRow("a long time quoted short")
+            << "longtime.csv"
+            << QByteArray("Time,RPM,Speed\n0,800,1\n") + QByteArray(5000, 'x') + ",810,2\n"
+            << ""
+            << "line 3, column 1 \\(Time\\): \"x{80}…\" is not a time$"
+            << Veltrane::FailureKind::Malformed;
+        QTest::newRow("a map line of many # quoted short")
+            << "map4.csv" << QByteArray("Time,RPM,Speed\n0,800,1\n")
+            << "RPM " + QString(200000, u'#')
+            << "line 1: \"RPM #{76}…\" is not \"reading = column\"$"
+            << Veltrane::FailureKind::Malformed;
         QTest::newRow("a map that names no reading")
             << "map1.csv" << QByteArray("Time,RPM,Speed\n0,800,1\n") << "Sped = Speed\n"
             << "line 1: \"Sped\" is no reading" << Veltrane::FailureKind::Malformed;
