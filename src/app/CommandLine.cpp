@@ -54,8 +54,8 @@ QString helpText()
                "                 write the log's records as CSV, or as a shortened log, and\n"
                "                 exit; no display is needed\n"
                "  --snapshot WHERE OUT.bmp\n"
-               "                 save the picture Snapshot saves, at a record, and exit (PNG when\n"
-               "                 OUT ends in .png); no display is needed\n"
+               "                 save the picture Snapshot saves, at a record, and exit (PNG or\n"
+               "                 JPEG when OUT ends in .png or .jpg); no display is needed\n"
                "  --snapshots FOLDER\n"
                "                 save a picture of each record into a folder, and exit\n"
                "  --chart OUT.png|OUT.svg\n"
@@ -371,7 +371,10 @@ CommandLineRequest RequestReader::chart(bool hasLog) const
             return failed(QStringLiteral("--readings: '%1' is not one of %2")
                               .arg(name.trimmed(), readingNameList()));
         }
-        request.readings.append(*reading);
+        // Each reading once, as the Drive window lists it: a name repeated draws no strip more.
+        if (!request.readings.contains(*reading)) {
+            request.readings.append(*reading);
+        }
     }
     if (isSet(m_options.size)) {
         static const QRegularExpression sizeForm(QStringLiteral("^(\\d{1,5})[xX](\\d{1,5})$"));

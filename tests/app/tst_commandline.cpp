@@ -96,7 +96,11 @@ Seen seen(const CommandLineRequest &request)
                 QStringLiteral("%1 %2 %3").arg(imported->source, imported->target, imported->map)};
     }
     if (const auto *chart = std::get_if<ChartRequest>(&request)) {
-        return {Action::Chart, chart->logPath, {}, {}};
+        QStringList readings;
+        for (const int reading : chart->readings) {
+            readings.append(QString::number(reading));
+        }
+        return {Action::Chart, chart->logPath, {}, readings.join(u' ')};
     }
     const auto &table = std::get<TableRequest>(request);
     return {Action::Table, table.logPath, {}, {}};
@@ -215,9 +219,12 @@ private Q_SLOTS:
             "/home/tuner/a.log", "^$");
         row("--chart with its readings and size",
             {"--chart", "c.svg", "--readings", "rpm,A/F", "--size", "640x480", "a.log"},
-            Action::Chart, "/home/tuner/a.log", "^$");
+            Action::Chart, "/home/tuner/a.log", "^$", "1 12");
         row("--chart of another kind", {"--chart", "c.bmp", "a.log"}, Action::Fail, "",
             "^veltrane-log-player: --chart writes a .png or an .svg file, not 'c.bmp'[^\n]*$");
+        row("--readings with a name repeated, each drawn once",
+            {"--chart", "c.png", "--readings", "RPM,rpm,A/F,RPM", "a.log"}, Action::Chart,
+            "/home/tuner/a.log", "^$", "1 12");
         row("--readings it does not know", {"--chart", "c.png", "--readings", "RPM,Boost", "a.log"},
             Action::Fail, "",
             "^veltrane-log-player: --readings: 'Boost' is not one of Speed, RPM, [^\n]*A/F "
@@ -319,7 +326,7 @@ private Q_SLOTS:
         if (action == Action::Run || action == Action::Export || action == Action::Import) {
             QCOMPARE(request.details, playing);
         }
-        if (action == Action::Snapshot) {
+        if (action == Action::Snapshot || action == Action::Chart) {
             QCOMPARE(request.details, playing.trimmed());
         }
         QVERIFY2(QRegularExpression(text).match(request.text).hasMatch(), qPrintable(request.text));

@@ -25,7 +25,7 @@ public:
         }
         skipBlanks();
         if (m_at < m_text.size()) {
-            return fail(tr("unexpected '%1' at %2").arg(wordAt(m_at)).arg(m_at + 1));
+            return fail(tr("unexpected '%1' at %2").arg(wordAt(m_at), QString::number(m_at + 1)));
         }
         m_condition.m_root = root;
         return m_condition;
@@ -163,9 +163,10 @@ private:
             } else {
                 static const QRegularExpression word(QStringLiteral("^[\\w()/]+"));
                 const QString unknown = word.match(QStringView(m_text).mid(start)).captured();
+                // One arg() for both: a '%1' in the user's text is not a place to fill.
                 fail(tr("unknown reading '%1' at %2")
-                         .arg(unknown.isEmpty() ? wordAt(start) : unknown)
-                         .arg(start + 1));
+                         .arg(unknown.isEmpty() ? wordAt(start) : unknown,
+                              QString::number(start + 1)));
             }
             return -1;
         }

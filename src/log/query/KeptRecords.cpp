@@ -67,8 +67,9 @@ Failure tooManyKept()
 {
     return Failure{QCoreApplication::translate(
                        "Veltrane::ReadingFold",
-                       "More than %1 records would be kept, more than memory holds well: select "
-                       "a span in the strips, or give a condition that keeps fewer.")
+                       "More than %1 records would be kept, more than memory holds well: take a "
+                       "shorter span (Shift+drag in the strips, or --from and --to), or a "
+                       "condition that keeps fewer (the Records list, or --where).")
                        .arg(QLocale().toString(KeptRecords::MostRecords)),
                    FailureKind::Malformed};
 }

@@ -76,6 +76,9 @@ private Q_SLOTS:
         refused("RPM > 5 and", "a reading is missing at the end");
         refused("   ", "The condition is empty.");
         refused("RPMS > 5", "unknown reading 'RPMS' at 1");
+        // The user's own '%1' is quoted as typed, not taken for a place to fill.
+        refused("%1 > 25", "unknown reading '%1' at 1");
+        refused("RPM > 5 %2", "unexpected '%2' at 9");
     }
 
     void readsConditions()
