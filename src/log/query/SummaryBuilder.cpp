@@ -203,6 +203,11 @@ void SummaryBuilder::takeBlocks()
     if (end == End::No || m_worker.generation() != generation) {
         return;
     }
+    if (end == End::Changed && !m_rebuildWhenWrittenOver) {
+        m_rebuilding = false;
+        Q_EMIT writtenOver();
+        return;
+    }
     if (end == End::Changed) {
         m_rebuilding = true;
         startJob(true);

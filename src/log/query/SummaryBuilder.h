@@ -20,7 +20,8 @@ namespace Veltrane {
 // opens its own reader, sums up whole runs alone and hands finished blocks of them to the GUI
 // thread through a BlockWorker; only the GUI thread touches the summary.
 // A log that grows is read on from the last whole run, which is read again and compared first:
-// when it differs, the log was written over, and the summary is built again from the start.
+// when it differs, the log was written over, and the summary is built again from the start (or,
+// where the caller keeps the version it shows, kept as it is and said).
 // Only whole records are summed up: a record still being written waits for the next read.
 class SummaryBuilder final : public QObject {
     Q_OBJECT
@@ -60,6 +61,10 @@ public:
     bool running() const { return m_worker.running(); }
     // The log was found written over and is being summed up again.
     bool rebuilding() const { return m_rebuilding; }
+    // Whether a log found written over is summed up again from its start (the default), or
+    // the summary is kept as the version read and writtenOver() said: a window that shows the
+    // log as its player read it keeps that until the player reads the new one.
+    void setRebuildWhenWrittenOver(bool rebuild) { m_rebuildWhenWrittenOver = rebuild; }
 
 Q_SIGNALS:
     // Runs were taken into the summary.
@@ -68,6 +73,8 @@ Q_SIGNALS:
     void finished();
     // The log could not be read; what the summary holds is what was read before.
     void failed(const QString &reason);
+    // The log was found written over, and the summary kept as it was read.
+    void writtenOver();
 
 private:
     // Tests split short logs too.
@@ -83,6 +90,7 @@ private:
     StartAt m_startAt;
     std::size_t m_lanes = 0;
     bool m_rebuilding = false;
+    bool m_rebuildWhenWrittenOver = true;
     qint64 m_splitBytes = SplitBytes;
     BlockWorker<Block> m_worker{[this] { takeBlocks(); }, 15};
 };

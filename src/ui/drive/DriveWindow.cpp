@@ -104,6 +104,10 @@ DriveWindow::DriveWindow(LogPlayer &player, MarkBook &marks, MessageSink &messag
         m_strips->setNote(tr("The log was changed or cannot be read any more: reload it (Home) "
                              "to draw it again."));
     });
+    connect(&m_data, &DriveData::writtenOver, this, [this] {
+        m_strips->setNote(tr("The log was written over: the strips keep the version the player "
+                             "shows until it is read again (Home)."));
+    });
     connect(&m_data, &DriveData::fineReadArrived, this,
             [this] { m_strips->setSources(sources()); });
     connect(&m_data, &DriveData::foundChanged, this,

@@ -26,6 +26,19 @@ DriveData::DriveData(LogPlayer &player, QObject *parent) : QObject(parent), m_pl
     connect(&m_builder, &SummaryBuilder::grew, this, &DriveData::summaryGrew);
     connect(&m_builder, &SummaryBuilder::finished, this, &DriveData::summaryFinished);
     connect(&m_builder, &SummaryBuilder::failed, this, &DriveData::summaryFailed);
+    // The strips show the log the player shows: a new version is drawn once the player reads it.
+    m_builder.setRebuildWhenWrittenOver(false);
+    connect(&m_builder, &SummaryBuilder::writtenOver, this, [this] {
+        m_writtenOver = true;
+        // Not the file summed up: opened again, it is summed up anew.
+        m_summarised.reset();
+        // A read under way may have read the new version.
+        m_fineRead.reset();
+        m_fineReadInto.reset();
+        m_finding.reset();
+        m_foundInto.reset();
+        Q_EMIT writtenOver();
+    });
     m_followCheck.setInterval(FollowCheckMs);
     connect(&m_followCheck, &QTimer::timeout, this, &DriveData::lookAtTheLog);
     m_followCheck.start();
@@ -56,6 +69,7 @@ bool DriveData::follow(const QString &path)
     }
     m_summarisedPath = path;
     m_summarised = now;
+    m_writtenOver = false;
     m_fineRead.reset();
     m_hasFine = false;
     m_fineAsked = {0, 0};
@@ -66,7 +80,7 @@ bool DriveData::follow(const QString &path)
 
 void DriveData::recordShown(qint64 record)
 {
-    if (record > m_summary.recordCount() && !m_builder.running()) {
+    if (record > m_summary.recordCount() && !m_builder.running() && !m_writtenOver) {
         m_builder.readOn(startAt());
     }
 }
@@ -79,7 +93,7 @@ void DriveData::lookAtTheLog()
         }
         return;
     }
-    if (m_builder.running() || m_summarisedPath.isEmpty()) {
+    if (m_builder.running() || m_summarisedPath.isEmpty() || m_writtenOver) {
         return;
     }
     const FileLook look = lookAtPath(m_summarisedPath);
@@ -104,6 +118,9 @@ void DriveData::readFiner(qint64 first, qint64 end, quint32 wanted)
     const qint64 to = end + qint64(double(width) * FineMargin);
     if (m_fineAsked.first <= first && m_fineAsked.second >= end) {
         return; // asked already, and the log did not hold more
+    }
+    if (m_writtenOver) {
+        return; // the log holds another version than the one drawn
     }
     std::optional<ScanStart> start = m_player.shownLog().scanStart(from, to, wanted);
     if (!start) {
@@ -166,7 +183,7 @@ void DriveData::findRecords()
         Q_EMIT foundChanged();
     }
     const Result<FindCondition> condition = FindCondition::parse(m_findCondition);
-    if (m_findCondition.isEmpty() || !condition) {
+    if (m_findCondition.isEmpty() || !condition || m_writtenOver) {
         return;
     }
     std::optional<ScanStart> start = m_player.shownLog().scanStart(

@@ -42,7 +42,8 @@ public:
     // The player opened path: a log other than the one summed up is summed up from its start,
     // and true is given; the same file, unchanged, keeps what was read of it.
     bool follow(const QString &path);
-    // The player shows record: one past the summary has the log read on.
+    // The player shows record: one past the summary has the log read on, unless it was
+    // written over.
     void recordShown(qint64 record);
     // Reads the readings wanted (a bit a reading) of first to end, and as far either side.
     void readFiner(qint64 first, qint64 end, quint32 wanted);
@@ -68,6 +69,9 @@ Q_SIGNALS:
     void summaryFailed(const QString &reason);
     // The log was changed or cannot be read any more.
     void logLost();
+    // The log was found written over: what is drawn stays the version the player shows, and no
+    // record is read from the log, until the player opens it again.
+    void writtenOver();
     // The records of a close span arrived.
     void fineReadArrived();
     // The records of the last search changed.
@@ -95,6 +99,8 @@ private:
     std::optional<FileIdentity> m_summarised;
     QString m_summarisedPath;
     QTimer m_followCheck;
+    // The log was written over since the player opened it.
+    bool m_writtenOver = false;
 };
 
 } // namespace Veltrane

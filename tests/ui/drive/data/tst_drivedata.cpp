@@ -83,6 +83,38 @@ private Q_SLOTS:
         QCOMPARE(lost.size(), 1);
     }
 
+    // Written over in place, the log the strips draw stays the version the player shows, and
+    // nothing is read of the new one until the player opens it again.
+    void keepsTheVersionShownWhenWrittenOver()
+    {
+        SummedDrive drive;
+        DriveData &data = drive.data;
+        QVERIFY(drive.open());
+        QSignalSpy writtenOver(&data, &DriveData::writtenOver);
+        QSignalSpy arrived(&data, &DriveData::fineReadArrived);
+        // The same file, longer, and other from its first record on.
+        QVERIFY(writeFile(drive.path, driveLog(Records + 10, 5000), QIODevice::ReadWrite));
+        data.lookAtTheLog();
+        data.finishSummary();
+        QCOMPARE(writtenOver.size(), 1);
+        QCOMPARE(data.summary().recordCount(), qint64(Records));
+        QCOMPARE(data.summary().range(1, 1, Records + 1).high, float(810 + 10 * (Records - 1)));
+        data.readFiner(100, 120, 1u << 1);
+        data.finishFineRead();
+        QCOMPARE(arrived.size(), 0);
+        data.recordShown(Records + 5);
+        data.lookAtTheLog();
+        data.finishSummary();
+        QCOMPARE(data.summary().recordCount(), qint64(Records));
+
+        // Opened again by the player: the new version is drawn.
+        drive.rig.choose(drive.path);
+        QVERIFY(data.follow(drive.path));
+        data.finishSummary();
+        QCOMPARE(data.summary().recordCount(), qint64(Records + 10));
+        QCOMPARE(data.summary().range(1, 1, Records + 11).high, float(5000 + 10 * (Records + 9)));
+    }
+
     // The records of a close span are read from the log, and the records a condition holds for
     // are found as spans; a new condition supersedes the last.
     void readsACloseSpanAndFindsRecords()
