@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "dialogs/mCommonDialog.h"
 
+#include "dialogs/AskingWindow.h"
 #include "dialogs/FileDialogBackend.h"
 
 #include <QCoreApplication>
@@ -119,7 +120,7 @@ template <typename Arguments>
 Veltrane::FileDialogRequest makeRequest(const Arguments &arguments, const QString &defaultTitle)
 {
     Veltrane::FileDialogRequest request;
-    request.owner = arguments.OwnerWindow;
+    request.owner = Veltrane::askingWindow(arguments.OwnerWindow);
     request.title = arguments.DialogTitle.value_or(defaultTitle);
     request.nameFilters = nameFilters(FilterList(arguments.Filter));
     if (arguments.FilterIndex >= 1 && arguments.FilterIndex <= request.nameFilters.size()) {

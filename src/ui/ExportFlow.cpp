@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/ExportFlow.h"
 
+#include "dialogs/AskingWindow.h"
 #include "dialogs/FileDialogBackend.h"
 #include "log/player/LogPlayer.h"
 #include "ui/BackgroundProgress.h"
@@ -75,7 +76,7 @@ void ExportFlow::exportPictures(SpanExport::Span span, RecordPictures::Format fo
     FileDialogRequest request;
     request.acceptMode = QFileDialog::AcceptOpen;
     request.fileMode = QFileDialog::Directory;
-    request.owner = &m_window;
+    request.owner = askingWindow(&m_window);
     request.title = tr("Export pictures into");
     request.directory = QFileInfo(log).absolutePath();
     const std::optional<FileDialogAnswer> answer = m_dialogs.run(request);

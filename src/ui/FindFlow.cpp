@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/FindFlow.h"
 
+#include "dialogs/AskingWindow.h"
 #include "log/player/LogPlayer.h"
 #include "log/player/RecordFinder.h"
 #include "log/query/FindCondition.h"
@@ -19,11 +20,16 @@ void FindFlow::remember(const QString &condition)
 
 void FindFlow::show()
 {
-    auto *dialog = m_owner.findChild<FindDialog *>(QString(), Qt::FindDirectChildrenOnly);
+    // Over the window it was asked from (the player's or the Drive window), which has the
+    // focus back when it closes.
+    QWidget *const asking = askingWindow(&m_owner);
+    auto *dialog = m_owner.findChild<FindDialog *>();
     if (dialog == nullptr) {
-        dialog = new FindDialog(m_player, m_finder, m_lastCondition, &m_owner);
+        dialog = new FindDialog(m_player, m_finder, m_lastCondition, asking);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(dialog, &FindDialog::searched, this, &FindFlow::remember);
+    } else if (dialog->parentWidget() != asking) {
+        dialog->setParent(asking, dialog->windowFlags());
     }
     dialog->show();
     dialog->raise();

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/ImportFlow.h"
 
+#include "dialogs/AskingWindow.h"
 #include "dialogs/FileDialogBackend.h"
 #include "log/formats/LogImport.h"
 #include "log/player/LogPlayer.h"
@@ -23,7 +24,7 @@ void ImportFlow::choose()
     FileDialogRequest request;
     request.acceptMode = QFileDialog::AcceptOpen;
     request.fileMode = QFileDialog::ExistingFile;
-    request.owner = &m_owner;
+    request.owner = askingWindow(&m_owner);
     request.title = tr("Import another logger's log");
     request.nameFilters = {tr("Other loggers' logs (*.csv *.tsv *.txt *.msl *.mlg)"),
                            tr("All files (*)")};

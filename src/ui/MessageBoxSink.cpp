@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/MessageBoxSink.h"
 
+#include "dialogs/AskingWindow.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMessageBox>
@@ -33,7 +35,8 @@ void MessageBoxSink::showMessage(const QString &text)
     if (!m_ownerSeen) {
         m_ownerSeen = waitForOwnerOnScreen(m_owner.data());
     }
-    QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok, m_owner.data());
+    QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok,
+                    askingWindow(m_owner.data()));
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/SaveAsChooser.h"
 
+#include "dialogs/AskingWindow.h"
 #include "dialogs/FileDialogBackend.h"
 #include "log/player/MessageSink.h"
 #include "log/player/ShownLog.h"
@@ -15,7 +16,7 @@ std::optional<QString> SaveAsChooser::ask(const QString &title, const QString &n
 {
     FileDialogRequest request;
     request.acceptMode = QFileDialog::AcceptSave;
-    request.owner = &m_owner;
+    request.owner = askingWindow(&m_owner);
     request.title = title;
     request.nameFilters = {nameFilter};
     request.selectedNameFilter = 0;

@@ -92,6 +92,40 @@ private Q_SLOTS:
         file.write(driveLog());
     }
 
+    // The dialogs the Drive window's commands open stand over it, not over the player, so that
+    // the focus comes back to it: its own Save picture and the player's Open it lists.
+    void itsDialogsOpenOverIt()
+    {
+        WindowRig rig;
+        DriveWindow &drive = shownDriveWindow(rig, m_log);
+        QApplication::setActiveWindow(&drive);
+        QVERIFY(QTest::qWaitForWindowActive(&drive));
+        const auto actionNamed = [&drive](const QString &prefix) -> QAction * {
+            for (QAction *action : drive.findChildren<QAction *>()) {
+                if (action->text().remove(u'&').startsWith(prefix)) {
+                    return action;
+                }
+            }
+            for (QMenu *menu : drive.findChildren<QMenu *>()) {
+                for (QAction *action : menu->actions()) {
+                    if (action->text().remove(u'&').startsWith(prefix)) {
+                        return action;
+                    }
+                }
+            }
+            return nullptr;
+        };
+        for (const QString &command : {QStringLiteral("Save picture"), QStringLiteral("Open")}) {
+            QAction *const action = actionNamed(command);
+            QVERIFY2(action != nullptr, qPrintable(command));
+            rig.dialogs.cancel();
+            const qsizetype asked = rig.dialogs.requests.size();
+            action->trigger();
+            QCOMPARE(rig.dialogs.requests.size(), asked + 1);
+            QVERIFY2(rig.dialogs.requests.back().owner == &drive, qPrintable(command));
+        }
+    }
+
     void ctrlDOpensItBesideThePlayerOnItsLog()
     {
         WindowRig rig;
