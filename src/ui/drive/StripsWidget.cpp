@@ -85,8 +85,11 @@ void StripsWidget::setCursor(std::optional<qint64> record, const ReadingValues &
     }
     m_cursor = record;
     m_cursorReadings = readings;
-    if (record && m_records > 0 &&
-        (double(*record) < m_span.first || double(*record) >= m_span.end)) {
+    const bool whole = m_span.first <= 1 && m_span.end >= double(m_records) + 1;
+    const bool past = record && double(*record) >= m_span.end;
+    // A followed log's new record may be shown before the summary holds it: the whole drive
+    // stays whole then, and grows once the summary does.
+    if (record && m_records > 0 && (double(*record) < m_span.first || past) && !(whole && past)) {
         // Playback left the span: it moves on by most of its width, the cursor near its start
         // going forward and near its end going back.
         const double width = m_span.records();

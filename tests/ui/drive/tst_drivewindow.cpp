@@ -168,6 +168,25 @@ private Q_SLOTS:
         QCOMPARE(drive->windowTitle(), QStringLiteral("Drive \u2014 other.log"));
     }
 
+    // While a followed log grows, the whole drive stays whole: a record shown before the
+    // summary holds it does not slide the span, and the span grows with the summary.
+    void theWholeDriveGrowsWithTheLog()
+    {
+        StripsWidget strips;
+        strips.setRecordCount(100);
+        strips.showWholeDrive();
+        strips.setCursor(105, {});
+        QCOMPARE(strips.span().first, 1.0);
+        strips.setRecordCount(110);
+        QCOMPARE(strips.span().first, 1.0);
+        QCOMPARE(strips.span().end, 111.0);
+        // Zoomed in, the span still goes along with the record shown.
+        strips.setSpan({20, 60});
+        strips.setCursor(80, {});
+        QVERIFY(strips.span().first > 20 && strips.span().end > 80);
+        QCOMPARE(strips.span().records(), 40.0);
+    }
+
     void clicksDragsAndPlaybackKeepItInStep()
     {
         WindowRig rig;
