@@ -661,12 +661,12 @@ private Q_SLOTS:
                                 "cells\n"));
         QCOMPARE(QString::fromUtf8(readFileBytes(folder.filePath("t.tsv"))),
                  QStringLiteral("A/F mean: MAF by RPM\tfrom 1000 to 2000\tfrom 2000 to 3000\n"
-                                "from 0 to 2\t145\t130\n"
                                 "from 2 to 4\t\t\n"
+                                "from 0 to 2\t145.0\t130.0\n"
                                 "\n"
                                 "records: MAF by RPM\tfrom 1000 to 2000\tfrom 2000 to 3000\n"
-                                "from 0 to 2\t2\t1\n"
-                                "from 2 to 4\t0\t1\n"));
+                                "from 2 to 4\t0\t1\n"
+                                "from 0 to 2\t2\t1\n"));
     }
 
     // --import brings a log in with no display at all; a source it cannot read, or a log already

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <cmath>
+
 namespace Veltrane {
 
 ReadingFold::ReadingFold(const KeptRecords &kept, FoldPlan plan)
@@ -71,7 +73,7 @@ QString valueName(CellValue value)
     case CellValue::Highest:
         return QCoreApplication::translate("Veltrane::ReadingFold", "highest");
     case CellValue::Spread:
-        return QCoreApplication::translate("Veltrane::ReadingFold", "spread");
+        return QCoreApplication::translate("Veltrane::ReadingFold", "spread (standard deviation)");
     case CellValue::Records:
         return QCoreApplication::translate("Veltrane::ReadingFold", "records");
     }
@@ -79,6 +81,53 @@ QString valueName(CellValue value)
 }
 
 } // namespace
+
+namespace {
+
+// Whether value is written whole with decimals decimals, as far as a reading's float holds it.
+bool heldWith(double value, int decimals)
+{
+    const double scaled = value * std::pow(10.0, decimals);
+    return std::abs(scaled - std::round(scaled)) <= 1e-6 * std::max(1.0, std::abs(scaled));
+}
+
+} // namespace
+
+CellValueText::CellValueText(const ReadingFold &fold, CellValue value) : m_value(value)
+{
+    if (value == CellValue::Records) {
+        return;
+    }
+    constexpr int MostDecimals = 4;
+    int logged = 0;
+    const FoldPlan &plan = fold.plan();
+    for (int y = 0; y < plan.yEdges.cellCount(); ++y) {
+        for (int x = 0; x < plan.xEdges.cellCount(); ++x) {
+            const CellStatistics &cell = fold.cell(x, y);
+            if (cell.values == 0) {
+                continue;
+            }
+            for (const double seen : {cell.low, cell.high}) {
+                while (logged < MostDecimals && !heldWith(seen, logged)) {
+                    ++logged;
+                }
+            }
+        }
+    }
+    const bool computed = value == CellValue::Mean || value == CellValue::Spread;
+    m_decimals = logged + (computed ? 1 : 0);
+}
+
+QString CellValueText::operator()(const std::optional<double> &shown) const
+{
+    if (!shown) {
+        return {};
+    }
+    if (m_value == CellValue::Records) {
+        return QString::number(qint64(std::llround(*shown)));
+    }
+    return QLocale::c().toString(*shown, 'f', m_decimals);
+}
 
 QString foldTableText(const ReadingFold &fold, CellValue value, QChar separator)
 {
@@ -97,11 +146,11 @@ QString foldTableText(const ReadingFold &fold, CellValue value, QChar separator)
         first << cellText(plan.xEdges.edges(), x);
     }
     QStringList lines{first.join(separator)};
-    for (int y = 0; y < plan.yEdges.cellCount(); ++y) {
+    const CellValueText text(fold, value);
+    for (int y = plan.yEdges.cellCount() - 1; y >= 0; --y) {
         QStringList fields{cellText(plan.yEdges.edges(), y)};
         for (int x = 0; x < plan.xEdges.cellCount(); ++x) {
-            const std::optional<double> shown = cellValue(fold.cell(x, y), value);
-            fields << (shown ? QLocale::c().toString(*shown, 'g', 6) : QString());
+            fields << text(cellValue(fold.cell(x, y), value));
         }
         lines << fields.join(separator);
     }

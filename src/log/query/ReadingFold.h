@@ -64,9 +64,26 @@ private:
 Result<ReadingFold> foldRecords(const ScanStart &start, const FoldPlan &plan,
                                 const Progress &progress);
 
-// The table of fold as text, a line a cell of Y from the lowest, a field a cell of X, separated
-// by separator: a first line naming what the cells hold and each X cell ("from 500 to 1000"),
-// then each line starting with its Y cell. A cell without a value is empty.
+// How the cells of fold write their values of a kind, alike on the screen, in a copy and in a
+// file: counts as whole numbers; the lowest and the highest with the decimals the Z reading is
+// logged with (as its lowest and highest values in the cells show them), a mean and a spread
+// with one more.
+class CellValueText final {
+public:
+    CellValueText(const ReadingFold &fold, CellValue value);
+    // The text of a cell's value; empty for none.
+    QString operator()(const std::optional<double> &shown) const;
+    int decimals() const { return m_decimals; }
+
+private:
+    CellValue m_value;
+    int m_decimals = 0;
+};
+
+// The table of fold as text, a line a cell of Y from the highest (as the Table shows it), a
+// field a cell of X, separated by separator: a first line naming what the cells hold and each X
+// cell ("from 500 to 1000"), then each line starting with its Y cell. A cell without a value is
+// empty.
 QString foldTableText(const ReadingFold &fold, CellValue value, QChar separator);
 
 } // namespace Veltrane

@@ -95,11 +95,6 @@ private:
     double m_high = -std::numeric_limits<double>::infinity();
 };
 
-QString cellText(const std::optional<double> &value)
-{
-    return value ? QLocale::c().toString(*value, 'g', 4) : QString();
-}
-
 // Outlines the cell of the record the player shows.
 class OutlineDelegate final : public QStyledItemDelegate {
 public:
@@ -137,8 +132,10 @@ public:
         beginResetModel();
         m_fold = fold;
         m_shades.reset();
+        m_text.reset();
         if (fold != nullptr) {
             m_shades.emplace(*fold, value, fewest);
+            m_text.emplace(*fold, value);
         }
         endResetModel();
     }
@@ -162,7 +159,7 @@ public:
         const int y = rowCount() - 1 - index.row();
         switch (role) {
         case Qt::DisplayRole:
-            return cellText((*m_shades)(x, y).value);
+            return (*m_text)((*m_shades)(x, y).value);
         case Qt::BackgroundRole:
             return QBrush((*m_shades)(x, y).background);
         case Qt::ForegroundRole:
@@ -190,6 +187,8 @@ public:
 private:
     const ReadingFold *m_fold = nullptr;
     std::optional<CellShades> m_shades;
+    // The same text as a copy and a saved table give.
+    std::optional<CellValueText> m_text;
 };
 
 TableView::TableView(const RecordFilterBar &records, QWidget *parent)
@@ -207,7 +206,8 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
     m_yEdges->setAccessibleName(tr("Y edges"));
     m_value = new QComboBox(this);
     m_value->setObjectName(QStringLiteral("cellValue"));
-    m_value->addItems({tr("Mean"), tr("Lowest"), tr("Highest"), tr("Spread"), tr("Records")});
+    m_value->addItems({tr("Mean"), tr("Lowest"), tr("Highest"), tr("Spread (standard deviation)"),
+                       tr("Records")});
     m_fewest = new QSpinBox(this);
     m_fewest->setObjectName(QStringLiteral("fewest"));
     m_fewest->setRange(1, 1000000);
@@ -573,6 +573,7 @@ Result<> TableView::savePicture(const QString &path) const
     const QSize size(HeaderWidth + columns * CellWidth + 8,
                      TitleHeight + (rows + 1) * CellHeight + 8);
     const CellShades shades(*m_result, CellValue(m_value->currentIndex()), m_fewest->value());
+    const CellValueText cellText(*m_result, CellValue(m_value->currentIndex()));
     const QString title = foldTableText(*m_result, CellValue(m_value->currentIndex()), u'\t')
                               .section(u'\n', 0, 0)
                               .section(u'\t', 0, 0);

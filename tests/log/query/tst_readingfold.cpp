@@ -338,6 +338,54 @@ private Q_SLOTS:
         }
     }
 
+    // A cell's value is written alike on screen, in a copy and in a file: counts whole, the
+    // lowest and highest as the reading is logged, a mean and a spread with one digit more.
+    void cellValuesAreWrittenAsLogged_data()
+    {
+        QTest::addColumn<QList<double>>("z");
+        QTest::addColumn<int>("value"); // a CellValue
+        QTest::addColumn<QString>("text");
+        const QList<double> whole{140, 150};
+        const QList<double> hundredths{14.7, 14.72};
+        using Veltrane::CellValue;
+        QTest::newRow("mean of whole numbers") << whole << int(CellValue::Mean) << "145.0";
+        QTest::newRow("lowest of whole numbers") << whole << int(CellValue::Lowest) << "140";
+        QTest::newRow("mean of hundredths") << hundredths << int(CellValue::Mean) << "14.710";
+        QTest::newRow("highest of hundredths") << hundredths << int(CellValue::Highest) << "14.72";
+        QTest::newRow("spread of hundredths") << hundredths << int(CellValue::Spread) << "0.010";
+        QTest::newRow("a count past ten thousand")
+            << QList<double>(19440, 1.0) << int(CellValue::Records) << "19440";
+    }
+
+    void cellValuesAreWrittenAsLogged()
+    {
+        QFETCH(QList<double>, z);
+        QFETCH(int, value);
+        QFETCH(QString, text);
+        Veltrane::KeptRecords kept;
+        qint64 record = 0;
+        for (const double each : z) {
+            ReadingValues readings;
+            readings[Rpm] = 1000;
+            readings[Maf] = 2;
+            readings[AirFuel] = each;
+            kept.add(++record, readings);
+        }
+        FoldPlan plan;
+        plan.x = Rpm;
+        plan.xEdges = edgesOf("500 1500");
+        plan.y = Maf;
+        plan.yEdges = edgesOf("0 4");
+        plan.z = AirFuel;
+        const ReadingFold fold(kept, plan);
+        const auto kind = Veltrane::CellValue(value);
+        const Veltrane::CellValueText written(fold, kind);
+        QCOMPARE(written(Veltrane::cellValue(fold.cell(0, 0), kind)), text);
+        // The file says the same.
+        QCOMPARE(Veltrane::foldTableText(fold, kind, u',').section(u'\n', 1, 1),
+                 QStringLiteral("from 0 to 4,") + text);
+    }
+
     // Every cell against a plain count, read from a log on disk as the Drive window reads it.
     void cellsAgainstAPlainCount_data()
     {
