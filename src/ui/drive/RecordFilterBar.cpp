@@ -54,6 +54,9 @@ RecordFilterBar::RecordFilterBar(SpanStart spanStart, QWidget *parent)
     applyButton->setObjectName(QStringLiteral("applyFilter"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("keptStatus"));
+    // A long message wraps on a line of its own rather than widening the window past the screen.
+    m_status->setWordWrap(true);
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -73,8 +76,8 @@ RecordFilterBar::RecordFilterBar(SpanStart spanStart, QWidget *parent)
     second->addWidget(m_change);
     second->addWidget(new QLabel(tr("from one record to the next"), this));
     second->addStretch();
-    second->addWidget(m_status);
     layout->addLayout(second, 1, 1);
+    layout->addWidget(m_status, 2, 1);
 
     restoreSettings();
     connect(applyButton, &QPushButton::clicked, this, &RecordFilterBar::apply);

@@ -187,6 +187,25 @@ private Q_SLOTS:
         QCOMPARE(strips.span().records(), 40.0);
     }
 
+    // A long message wraps: it asks for no more width than the window has, so it never widens
+    // the window past the screen.
+    void aLongMessageDoesNotWidenTheWindow()
+    {
+        WindowRig rig;
+        DriveWindow &drive = shownDriveWindow(rig, m_log);
+        drive.pages().setCurrentIndex(1); // the Table, under the records' bar
+        QVERIFY(drive.recordFilter().isVisible());
+        const int before = drive.recordFilter().minimumSizeHint().width();
+        drive.recordFilter().setCondition(QStringLiteral("RPM > 5 and ") + QString(300, u'Q'));
+        drive.recordFilter().apply();
+        auto *status = drive.findChild<QLabel *>(QStringLiteral("keptStatus"));
+        QVERIFY(status != nullptr);
+        QVERIFY2(status->text().contains(QLatin1String("QQQ")), qPrintable(status->text()));
+        // The layouts take the new text in on the event loop's next turn.
+        QCoreApplication::processEvents();
+        QCOMPARE(drive.recordFilter().minimumSizeHint().width(), before);
+    }
+
     void clicksDragsAndPlaybackKeepItInStep()
     {
         WindowRig rig;
