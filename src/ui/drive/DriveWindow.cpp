@@ -90,6 +90,10 @@ DriveWindow::DriveWindow(LogPlayer &player, MarkBook &marks, MessageSink &messag
         } else {
             statusBar()->clearMessage();
         }
+        // The records read for the Table and the Scatter follow the span they name.
+        if (m_filterBar->span() == RecordFilterBar::Span::Selected) {
+            m_filterBar->apply();
+        }
     });
     connect(&m_data, &DriveData::summaryGrew, this, &DriveWindow::onSummaryGrew);
     connect(&m_data, &DriveData::summaryFinished, this, [this] {
@@ -153,8 +157,8 @@ void DriveWindow::createMenus(const std::vector<ActionMenu> &menus)
         chart->addAction(tr("&Zoom to the selection"), this, &DriveWindow::zoomToSelection);
     zoom->setObjectName(QStringLiteral("actionZoomToSelection"));
     zoom->setShortcut(Qt::CTRL | Qt::Key_Z);
-    auto *clear = chart->addAction(tr("&Clear the selection"), this,
-                                   [this] { m_strips->setSelection(std::nullopt); });
+    auto *clear =
+        chart->addAction(tr("&Clear the selection"), this, [this] { m_strips->clearSelection(); });
     clear->setObjectName(QStringLiteral("actionClearSelection"));
     clear->setShortcut(Qt::Key_Escape);
     m_timeOfDay = chart->addAction(tr("&Times of day on the time axis"));

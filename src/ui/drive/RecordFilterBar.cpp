@@ -189,6 +189,11 @@ void RecordFilterBar::setSpan(Span span)
     m_span->setCurrentIndex(int(span));
 }
 
+RecordFilterBar::Span RecordFilterBar::span() const
+{
+    return Span(m_span->currentIndex());
+}
+
 void RecordFilterBar::setTransientRule(std::optional<TransientRule> rule)
 {
     const QSignalBlocker quiet(m_transient);

@@ -56,6 +56,7 @@ public:
     QString condition() const { return m_appliedCondition; }
     void setCondition(const QString &condition);
     void setSpan(Span span);
+    Span span() const;
     void setTransientRule(std::optional<TransientRule> rule);
 
 Q_SIGNALS:

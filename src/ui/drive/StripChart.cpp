@@ -132,6 +132,16 @@ QColor chartCursorColour()
     return QColor(20, 20, 20);
 }
 
+QColor chartSelectionColour()
+{
+    return QColor(200, 220, 255);
+}
+
+QColor chartFoundColour()
+{
+    return QColor(255, 214, 70, 150);
+}
+
 QString valueText(double value)
 {
     return QLocale::c().toString(value, 'g', 6);
@@ -228,17 +238,18 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
                              strip.cursorText);
         }
         painter.setFont(small);
-        // Found records and the selection, under everything else.
-        for (const auto &[first, last] : picture.found) {
-            const QRectF band(QPointF(xOf(double(first)) - recordWidth / 2, rect.top()),
-                              QPointF(xOf(double(last)) + recordWidth / 2, rect.bottom()));
-            painter.fillRect(band.intersected(rect).adjusted(0, 0, 1, 0), QColor(255, 236, 150));
-        }
+        // The selection and the found records, under everything else; the found ones over the
+        // selection and see-through, so that both show where they meet.
         if (picture.selection) {
             const QRectF band(
                 QPointF(xOf(double(picture.selection->first)) - recordWidth / 2, rect.top()),
                 QPointF(xOf(double(picture.selection->second)) + recordWidth / 2, rect.bottom()));
-            painter.fillRect(band.intersected(rect).adjusted(0, 0, 1, 0), QColor(200, 220, 255));
+            painter.fillRect(band.intersected(rect).adjusted(0, 0, 1, 0), chartSelectionColour());
+        }
+        for (const auto &[first, last] : picture.found) {
+            const QRectF band(QPointF(xOf(double(first)) - recordWidth / 2, rect.top()),
+                              QPointF(xOf(double(last)) + recordWidth / 2, rect.bottom()));
+            painter.fillRect(band.intersected(rect).adjusted(0, 0, 1, 0), chartFoundColour());
         }
         // The vertical axis and its grid.
         painter.setPen(QColor(228, 228, 228));

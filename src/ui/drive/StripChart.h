@@ -123,6 +123,9 @@ QString readingUnit(int reading);
 QColor readingColour(int reading);
 // The colour of the cursor, which no trace has.
 QColor chartCursorColour();
+// The shade of the span selected, and the see-through shade of the records found over it.
+QColor chartSelectionColour();
+QColor chartFoundColour();
 // A value as a strip's title or a tooltip says it.
 QString valueText(double value);
 

@@ -130,6 +130,15 @@ void StripsWidget::setSelection(std::optional<std::pair<qint64, qint64>> selecti
     overlayChanged();
 }
 
+void StripsWidget::clearSelection()
+{
+    if (!m_selection) {
+        return;
+    }
+    setSelection(std::nullopt);
+    Q_EMIT selectionChanged();
+}
+
 void StripsWidget::overlayChanged()
 {
     // Drawn over the traces: the strips are not built again for them.

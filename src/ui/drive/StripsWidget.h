@@ -37,6 +37,8 @@ public:
     void setFound(std::vector<std::pair<qint64, qint64>> found);
     const std::optional<std::pair<qint64, qint64>> &selection() const { return m_selection; }
     void setSelection(std::optional<std::pair<qint64, qint64>> selection);
+    // Clears the selection (Esc) and says so, as the end of a drag does.
+    void clearSelection();
     void setNote(const QString &note);
     // The sources changed: the summary grew, a finer read arrived.
     void sourcesChanged();

@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -278,6 +279,24 @@ private Q_SLOTS:
         QCOMPARE(strips.span().end, 201.0);
         QTest::mouseDClick(&strips, Qt::LeftButton, {}, pointOf(strips, 170));
         QCOMPARE(strips.span().records(), double(Records));
+
+        // The records the Table reads follow the span they name, as it changes and when it goes.
+        Veltrane::RecordFilterBar &records = drive.recordFilter();
+        records.setSpan(Veltrane::RecordFilterBar::Span::Selected);
+        records.apply();
+        records.finishReading();
+        QCOMPARE(records.kept()->size(), std::size_t(51));
+        QTest::mousePress(&strips, Qt::LeftButton, Qt::ShiftModifier, pointOf(strips, 100));
+        QTest::mouseMove(&strips, pointOf(strips, 109));
+        QTest::mouseRelease(&strips, Qt::LeftButton, Qt::ShiftModifier, pointOf(strips, 109));
+        records.finishReading();
+        QCOMPARE(records.kept()->size(), std::size_t(10));
+        // Esc: no span is selected, and the window says no more that one is.
+        auto *clear = drive.findChild<QAction *>(QStringLiteral("actionClearSelection"));
+        QVERIFY(clear != nullptr);
+        clear->trigger();
+        QCOMPARE(drive.selection(), std::nullopt);
+        QCOMPARE(drive.statusBar()->currentMessage(), QString());
     }
 
     // The player's right-click menu and the Drive window's menus hold the same actions, so its

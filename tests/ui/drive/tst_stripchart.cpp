@@ -129,6 +129,33 @@ private Q_SLOTS:
         QCOMPARE(picture.strips.front().cursorText, QStringLiteral("-"));
     }
 
+    // Found records inside the span selected still show as found, and the selection as
+    // selected around them.
+    void foundRecordsShowInsideTheSelection()
+    {
+        DriveSummary summary;
+        for (int record = 1; record <= 40; ++record) {
+            ReadingValues values{};
+            values[Rpm] = 1000;
+            summary.append(values);
+        }
+        ChartPicture picture =
+            chartPicture({&summary, nullptr, nullptr}, {{Rpm}, {}}, {1, 41}, PictureSize, {});
+        picture.selection = std::pair<qint64, qint64>(10, 30);
+        picture.found = {{18, 22}};
+        const QImage image = draw(picture);
+        const ChartLayout layout(PictureSize, 1);
+        const auto xOf = [&](double record) {
+            return int(std::floor(picture.span.xOf(record, layout.left, layout.width)));
+        };
+        const int y = int(layout.strips.front().top()) + 4;
+        const QColor selected = image.pixelColor(xOf(12), y);
+        const QColor foundInside = image.pixelColor(xOf(20), y);
+        QCOMPARE(selected, chartSelectionColour());
+        QVERIFY(foundInside != selected);
+        QVERIFY(foundInside != QColor(Qt::white));
+    }
+
     // Without the records of a close span, the picture draws the summary and asks for them.
     void closerThanTheSummaryAsksForRecords()
     {
