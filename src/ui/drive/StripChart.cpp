@@ -137,6 +137,12 @@ QColor chartSelectionColour()
     return QColor(200, 220, 255);
 }
 
+QColor chartMarkColour()
+{
+    // A magenta no reading's trace is drawn in.
+    return QColor(200, 0, 170);
+}
+
 QColor chartFoundColour()
 {
     return QColor(255, 214, 70, 150);
@@ -326,7 +332,7 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
             painter.setRenderHint(QPainter::Antialiasing, false);
         }
         // Marks and the cursor across the strip.
-        painter.setPen(QPen(QColor(230, 120, 0), 1, Qt::DashLine));
+        painter.setPen(QPen(chartMarkColour(), 1, Qt::DashLine));
         for (const qint64 mark : picture.marks) {
             const double x = std::floor(xOf(double(mark))) + 0.5;
             painter.drawLine(QLineF(x, rect.top(), x, rect.bottom()));
@@ -360,9 +366,38 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
         painter.drawText(QPointF(textLeft, axisY + 4 + metrics.ascent()), label);
     }
     // The axis's title centred under its labels.
-    painter.drawText(
-        QRectF(layout.left, axisY + 4 + metrics.height(), layout.width, metrics.height()),
-        Qt::AlignHCenter | Qt::AlignTop, picture.timeAxisTitle);
+    const QRectF titleRow(layout.left, axisY + 4 + metrics.height(), layout.width,
+                          metrics.height());
+    painter.drawText(titleRow, Qt::AlignHCenter | Qt::AlignTop, picture.timeAxisTitle);
+    // What the shades and the dashed lines over the strips are, on the title's row at the right:
+    // only those drawn.
+    std::vector<std::pair<QString, int>> legend; // the text, and 0 found, 1 selected, 2 a mark
+    if (!picture.found.empty()) {
+        legend.emplace_back(tr("found"), 0);
+    }
+    if (picture.selection) {
+        legend.emplace_back(tr("selected"), 1);
+    }
+    if (!picture.marks.empty()) {
+        legend.emplace_back(tr("mark"), 2);
+    }
+    double right = titleRow.right();
+    const double swatch = metrics.height() * 0.8;
+    for (auto item = legend.rbegin(); item != legend.rend(); ++item) {
+        const double textWidth = metrics.horizontalAdvance(item->first);
+        const double textLeft = right - textWidth;
+        painter.setPen(QColor(90, 90, 90));
+        painter.drawText(QPointF(textLeft, titleRow.top() + metrics.ascent()), item->first);
+        const QRectF box(textLeft - swatch - 4, titleRow.top() + (metrics.height() - swatch) / 2,
+                         swatch, swatch);
+        if (item->second == 2) {
+            painter.setPen(QPen(chartMarkColour(), 1, Qt::DashLine));
+            painter.drawLine(QLineF(box.center().x(), box.top(), box.center().x(), box.bottom()));
+        } else {
+            painter.fillRect(box, item->second == 0 ? chartFoundColour() : chartSelectionColour());
+        }
+        right = box.left() - 12;
+    }
     if (!picture.note.isEmpty()) {
         painter.setPen(Qt::darkGray);
         painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, picture.note);

@@ -126,6 +126,8 @@ QColor chartCursorColour();
 // The shade of the span selected, and the see-through shade of the records found over it.
 QColor chartSelectionColour();
 QColor chartFoundColour();
+// The colour of the dashed line of a mark, which no trace has.
+QColor chartMarkColour();
 // A value as a strip's title or a tooltip says it.
 QString valueText(double value);
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Veltrane {
@@ -345,6 +346,11 @@ QString StripsWidget::tooltipAt(QPoint position)
     if (m_sources.timeline != nullptr && m_sources.timeline->holds(record)) {
         where += QStringLiteral(" · ") + formatDuration(m_sources.timeline->driveMs(record)) +
                  tr(" into the drive");
+    }
+    if (std::any_of(m_found.begin(), m_found.end(), [record](const auto &span) {
+            return span.first <= record && record <= span.second;
+        })) {
+        where += tr(" · found");
     }
     lines << where;
     const auto column =

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,6 +31,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 using Veltrane::DriveWindow;
 using Veltrane::StripsWidget;
@@ -366,6 +368,16 @@ private Q_SLOTS:
         QVERIFY(!drive.strips().picture().strips.front().values.empty());
         using Spans = std::vector<std::pair<qint64, qint64>>;
         QCOMPARE(drive.strips().picture().found, Spans({{271, 400}}));
+        // Hovered, a record says it is one of those found.
+        const auto tipAt = [&drive](qint64 record) {
+            StripsWidget &strips = drive.strips();
+            const QPoint at = pointOf(strips, record);
+            QHelpEvent help(QEvent::ToolTip, at, strips.mapToGlobal(at));
+            QApplication::sendEvent(&strips, &help);
+            return QToolTip::text();
+        };
+        QVERIFY2(tipAt(300).contains(QLatin1String("found")), qPrintable(tipAt(300)));
+        QVERIFY2(!tipAt(100).contains(QLatin1String("found")), qPrintable(tipAt(100)));
         rig.window.rememberFind(QStringLiteral("RPM < 820 or Water > 1000"));
         drive.finishFinding();
         QCOMPARE(drive.strips().picture().found, Spans({{1, 1}}));

@@ -154,6 +154,18 @@ private Q_SLOTS:
         QCOMPARE(selected, chartSelectionColour());
         QVERIFY(foundInside != selected);
         QVERIFY(foundInside != QColor(Qt::white));
+        // A legend says what the shades are, below the strips, at the right.
+        bool legendSwatch = false;
+        for (int y = layout.timeAxisTop; y < PictureSize.height() && !legendSwatch; ++y) {
+            for (int x = PictureSize.width() / 2; x < PictureSize.width(); ++x) {
+                legendSwatch = legendSwatch || image.pixelColor(x, y) == chartSelectionColour();
+            }
+        }
+        QVERIFY(legendSwatch);
+        // Marks are drawn in a colour no trace has.
+        for (int reading = 0; reading < Veltrane::LogRecord::ReadingCount; ++reading) {
+            QVERIFY(chartMarkColour() != readingColour(reading));
+        }
     }
 
     // Without the records of a close span, the picture draws the summary and asks for them.
