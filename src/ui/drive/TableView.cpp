@@ -95,6 +95,20 @@ private:
     double m_high = -std::numeric_limits<double>::infinity();
 };
 
+// Whether any cell of fold holds a number of its Z reading.
+bool anyZValue(const ReadingFold &fold)
+{
+    const FoldPlan &plan = fold.plan();
+    for (int y = 0; y < plan.yEdges.cellCount(); ++y) {
+        for (int x = 0; x < plan.xEdges.cellCount(); ++x) {
+            if (fold.cell(x, y).values > 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Outlines the cell of the record the player shows.
 class OutlineDelegate final : public QStyledItemDelegate {
 public:
@@ -459,9 +473,16 @@ void TableView::fold()
             edit->setPlaceholderText(tr("found: %1").arg(edges->text()));
         }
     }
-    m_status->setText(tr("%1 of the %2 records kept fall in the table's cells.")
-                          .arg(QLocale().toString(m_result->recordsInCells()),
-                               QLocale().toString(m_result->recordsKept())));
+    QString status = tr("%1 of the %2 records kept fall in the table's cells.")
+                         .arg(QLocale().toString(m_result->recordsInCells()),
+                              QLocale().toString(m_result->recordsKept()));
+    if (m_result->recordsInCells() > 0 && !anyZValue(*m_result)) {
+        // Cells of counts and nothing else, which would otherwise look like an empty table.
+        status += QLatin1Char(' ') +
+                  tr("%1 holds no number in any of them: only Records has values.")
+                      .arg(QLatin1String(LogRecord::ReadingNames[std::size_t(m_result->plan().z)]));
+    }
+    m_status->setText(status);
     showCells();
 }
 

@@ -411,6 +411,29 @@ private Q_SLOTS:
         QCOMPARE(drive.summary().range(1, 1, Records + 101).high, 40000.0f);
     }
 
+    // A Z that no record holds a number of leaves only counts in the cells, and the Table says
+    // so rather than showing an empty table without a word.
+    void aZWithoutNumbersIsSaid()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("no-af.log"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(TimedLog().records(50, 8 * 3600000, 225, [](int record, int line) {
+            return line == 14 ? QByteArray("-") : QByteArray::number(line + record % 7);
+        }));
+        file.close();
+        WindowRig rig;
+        DriveWindow &drive = shownDriveWindow(rig, path);
+        drive.pages().setCurrentIndex(1);
+        drive.recordFilter().finishReading();
+        Veltrane::TableView &view = drive.tableView();
+        view.setPlan(1, QStringLiteral("0 100"), 3, QStringLiteral("0 100"), 12);
+        QVERIFY(view.result());
+        const QString status = view.findChild<QLabel *>(QStringLiteral("tableStatus"))->text();
+        QVERIFY2(status.contains(QLatin1String("A/F holds no number")), qPrintable(status));
+    }
+
     // The Table page folds the drive onto RPM by MAF; the cell of the record shown is outlined;
     // a click on a cell finds its records, and F3 walks them.
     void theTableFoldsTheDrive()
