@@ -182,6 +182,14 @@ void StatisticsDialog::showStatistics(const ReadingStatistics &statistics)
         ++row;
     }
     m_table->resizeColumnsToContents();
+    // The numbers are wider than the "reading…" the dialog was first sized for: it grows to
+    // show every column, never shrinks under the user's hand.
+    if (tableContentSize(*m_table).width() >
+        m_table->viewport()->width() + 2 * m_table->frameWidth()) {
+        const QSize before = size();
+        sizeToContent(*this, m_table);
+        resize(size().expandedTo(before));
+    }
 }
 
 void StatisticsDialog::onCellDoubleClicked(int row, int column)

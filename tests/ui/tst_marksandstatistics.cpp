@@ -291,8 +291,11 @@ private Q_SLOTS:
                     ->text()
                     .contains(QStringLiteral("12 records")));
 
-        // All thirteen readings show at the dialog's own size, without scrolling.
+        // All thirteen readings and every column show at the dialog's own size, without
+        // scrolling, once the numbers are in.
+        QCoreApplication::processEvents();
         QCOMPARE(dialog->table().verticalScrollBar()->maximum(), 0);
+        QCOMPARE(dialog->table().horizontalScrollBar()->maximum(), 0);
         dialog->move(rig.window.frameGeometry().topLeft());
         doubleClick(dialog->table(), 1, StatisticsDialog::MaximumColumn);
         QCOMPARE(rig.window.player().shownRecord(), qint64(3)); // the first 7000
