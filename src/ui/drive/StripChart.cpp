@@ -7,6 +7,7 @@
 #include "log/index/LogTimeline.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -54,10 +55,23 @@ void addTimeTicks(ChartPicture &picture, const ChartSources &sources, TimeAxis t
         const double pixels = width * double(lastHeld - first + 1) / span.records();
         const TimeTicks ticks = timeTicks(timeline->driveMs(first), timeline->driveMs(lastHeld),
                                           int(pixels), 90, offset);
+        // Times of day over more than one day say the date where a day begins, and at the
+        // first tick: "12:00:00" twice would not tell the days apart.
+        const auto dayOf = [offset](qint64 tick) {
+            return (tick + offset) >= 0 ? (tick + offset) / DayMs : (tick + offset + 1) / DayMs - 1;
+        };
+        const bool days = ofDay && !ticks.ticks.empty() &&
+                          dayOf(ticks.ticks.front()) != dayOf(timeline->driveMs(lastHeld));
+        std::optional<qint64> dayShown;
         for (const qint64 tick : ticks.ticks) {
-            picture.timeTicks.emplace_back(
-                double(timeline->recordAtDriveMs(tick)),
-                timeTickText(tick + offset, ticks.stepMs, ofDay.has_value()));
+            QString text = timeTickText(tick + offset, ticks.stepMs, ofDay.has_value());
+            if (days && dayOf(tick) != dayShown) {
+                dayShown = dayOf(tick);
+                const qint64 firstDay = *timeline->firstLogged() / DayMs;
+                const QDate date = QDate(1970, 1, 1).addDays(firstDay + *dayShown);
+                text = date.toString(QStringLiteral("yyyy/MM/dd ")) + text;
+            }
+            picture.timeTicks.emplace_back(double(timeline->recordAtDriveMs(tick)), text);
         }
         picture.timeAxisTitle = ofDay ? tr("time of day") : tr("time into the drive");
         return;

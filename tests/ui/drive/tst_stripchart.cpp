@@ -3,9 +3,12 @@
 // The chart's picture where the picture is the behaviour: a single spike among ten million
 // records shows at full view, the cursor stands in its record's column, a record without a number
 // leaves a gap, and records drawn one by one pass through their values.
+#include "log/index/LogTimeline.h"
 #include "ui/drive/ChartFile.h"
 #include "ui/drive/StripChart.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -166,6 +169,46 @@ private Q_SLOTS:
         for (int reading = 0; reading < Veltrane::LogRecord::ReadingCount; ++reading) {
             QVERIFY(chartMarkColour() != readingColour(reading));
         }
+    }
+
+    // Times of day over days say the date where a day begins.
+    void timesOfDayOverDaysSayTheDate()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("days.log"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        DriveSummary summary;
+        const QDateTime start(QDate(2026, 11, 14), QTime(8, 0), Qt::UTC);
+        constexpr int Records = 62 * 2; // a record every half hour for 62 hours
+        for (int record = 0; record < Records; ++record) {
+            file.write(start.addSecs(1800 * record)
+                           .toString(QStringLiteral("yyyy/MM/dd HH:mm:ss\n"))
+                           .toLatin1());
+            for (int line = 2; line <= Veltrane::LogRecord::LineCount; ++line) {
+                file.write("1000\n");
+            }
+            ReadingValues values{};
+            values[Rpm] = 1000;
+            summary.append(values);
+        }
+        file.close();
+        LogTimeline timeline;
+        QVERIFY(timeline.update(path));
+        const ChartPicture picture =
+            chartPicture({&summary, nullptr, &timeline}, {{Rpm}, TimeAxis::OfDay}, {1, Records + 1},
+                         PictureSize, {});
+        QStringList dated;
+        for (const auto &[record, label] : picture.timeTicks) {
+            if (label.contains(u'/')) {
+                dated << label;
+            }
+        }
+        QVERIFY2(dated.size() >= 3, qPrintable(dated.join(u'|')));
+        QVERIFY2(dated.contains(QStringLiteral("2026/11/15 00:00:00")),
+                 qPrintable(dated.join(u'|')));
+        QVERIFY2(dated.front().startsWith(QLatin1String("2026/11/14")),
+                 qPrintable(dated.join(u'|')));
     }
 
     // Without the records of a close span, the picture draws the summary and asks for them.
