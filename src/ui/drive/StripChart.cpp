@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -353,7 +354,10 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
         }
         if (picture.cursor) {
             painter.setPen(QPen(chartCursorColour(), 1));
-            const double x = std::floor(xOf(double(*picture.cursor))) + 0.5;
+            // Kept off the strip's frame, where the first and the last record would hide it.
+            const double x =
+                std::clamp(std::floor(xOf(double(*picture.cursor))) + 0.5,
+                           std::floor(rect.left()) + 1.5, std::ceil(rect.right()) - 1.5);
             painter.drawLine(QLineF(x, rect.top(), x, rect.bottom()));
         }
         painter.setClipping(false);

@@ -130,6 +130,18 @@ private Q_SLOTS:
             QVERIFY(image.pixelColor(xOf(22), y) != trace);
         }
         QCOMPARE(picture.strips.front().cursorText, QStringLiteral("-"));
+
+        // At the first record of a long drive the cursor stands inside the frame, where it can
+        // be seen.
+        DriveSummary drive;
+        for (int record = 1; record <= 3000; ++record) {
+            ReadingValues values{};
+            values[Rpm] = 1000;
+            drive.append(values);
+        }
+        const QImage first =
+            draw(chartPicture({&drive, nullptr, nullptr}, {{Rpm}, {}}, {1, 3001}, PictureSize, 1));
+        QCOMPARE(first.pixelColor(int(strip.left()) + 1, int(strip.top()) + 5), cursorColour);
     }
 
     // Found records inside the span selected still show as found, and the selection as
