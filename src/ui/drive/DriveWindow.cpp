@@ -410,7 +410,7 @@ void DriveWindow::onRecordShown(const ShownRecord &shown)
     const qint64 record = shown.record;
     const ReadingValues &readings = shown.readings;
     m_strips->setCursor(record > 0 ? std::optional(record) : std::nullopt, readings);
-    m_tableView->setShownReadings(readings);
+    m_tableView->setShownRecord(record, readings);
     m_scatterView->setShownRecord(record, readings);
     m_data.recordShown(record);
 }

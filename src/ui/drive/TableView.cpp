@@ -27,6 +27,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Veltrane {
@@ -505,8 +506,9 @@ void TableView::showCells()
     outlineShown();
 }
 
-void TableView::setShownReadings(const ReadingValues &readings)
+void TableView::setShownRecord(qint64 record, const ReadingValues &readings)
 {
+    m_shownRecord = record;
     m_shownReadings = readings;
     outlineShown();
 }
@@ -514,7 +516,11 @@ void TableView::setShownReadings(const ReadingValues &readings)
 void TableView::outlineShown()
 {
     std::optional<std::pair<int, int>> outlined;
-    if (m_result) {
+    // A record the condition or the transient rule left out is in no cell, whatever its values.
+    const std::shared_ptr<const KeptRecords> &kept = m_records.kept();
+    const bool folded = kept == nullptr || std::binary_search(kept->records().begin(),
+                                                              kept->records().end(), m_shownRecord);
+    if (m_result && folded) {
         const FoldPlan &plan = m_result->plan();
         const std::optional<double> &x = m_shownReadings[std::size_t(plan.x)];
         const std::optional<double> &y = m_shownReadings[std::size_t(plan.y)];

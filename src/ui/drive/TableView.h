@@ -43,8 +43,9 @@ public:
     void fold();
     // Folds them when they are not those last folded.
     void foldIfStale();
-    // The readings of the record the player shows, whose cell is outlined.
-    void setShownReadings(const ReadingValues &readings);
+    // The record the player shows and its readings: its cell is outlined, when the records
+    // folded hold it.
+    void setShownRecord(qint64 record, const ReadingValues &readings);
 
     const std::optional<ReadingFold> &result() const { return m_result; }
     QTableView &table() const { return *m_table; }
@@ -92,6 +93,7 @@ private:
     std::shared_ptr<const KeptRecords> m_folded;
     std::vector<std::optional<ValueRange>> m_ranges;
     ReadingValues m_shownReadings;
+    qint64 m_shownRecord = 0;
     std::optional<std::pair<int, int>> m_outlined;
     QString m_logPath;
     // The edges typed for each reading (by name) for this log.

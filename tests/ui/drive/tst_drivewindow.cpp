@@ -490,6 +490,11 @@ private Q_SLOTS:
         drive.recordFilter().apply();
         drive.recordFilter().finishReading();
         QCOMPARE(view.result()->recordsKept(), qint64(Records * 3 / 7));
+        // TPS is 4 + r % 7: record 7 is left out, in no cell; record 4 is in its cell.
+        player.jumpTo(7);
+        QCOMPARE(view.outlinedCell(), std::nullopt);
+        player.jumpTo(4);
+        QVERIFY(view.outlinedCell().has_value());
         QCOMPARE(
             view.cellCondition(0, 0),
             QStringLiteral("RPM >= 800 and RPM < 2000 and MAF >= 5 and MAF < 8 and (TPS > 7)"));
