@@ -283,7 +283,7 @@ bool LineReader::checkReadPartUnchanged(const FileIdentity &now)
     const qint64 readTo = m_bufferOffset + m_pos;
     if (now.size < readTo) {
         return failWithChange(LogChange::Shortened,
-                              tr("It has become shorter than the record shown."));
+                              tr("It has become shorter than what was read of it."));
     }
     feedHashTo(readTo);
     if (!m_hashing) {
