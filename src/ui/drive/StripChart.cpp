@@ -160,7 +160,12 @@ QColor chartMarkColour()
 
 QColor chartFoundColour()
 {
-    return QColor(255, 214, 70, 150);
+    return QColor(255, 236, 150);
+}
+
+QColor chartFoundSelectedColour()
+{
+    return QColor(200, 225, 170);
 }
 
 QString valueText(double value)
@@ -259,18 +264,25 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
                              strip.cursorText);
         }
         painter.setFont(small);
-        // The selection and the found records, under everything else; the found ones over the
-        // selection and see-through, so that both show where they meet.
+        // The selection and the found records, under everything else; where they meet, a shade
+        // of both, so that neither hides the other. Opaque shades: a see-through fill this
+        // large is blended by Qt on threads of its own.
+        QRectF selected;
         if (picture.selection) {
             const QRectF band(
                 QPointF(xOf(double(picture.selection->first)) - recordWidth / 2, rect.top()),
                 QPointF(xOf(double(picture.selection->second)) + recordWidth / 2, rect.bottom()));
-            painter.fillRect(band.intersected(rect).adjusted(0, 0, 1, 0), chartSelectionColour());
+            selected = band.intersected(rect).adjusted(0, 0, 1, 0);
+            painter.fillRect(selected, chartSelectionColour());
         }
         for (const auto &[first, last] : picture.found) {
             const QRectF band(QPointF(xOf(double(first)) - recordWidth / 2, rect.top()),
                               QPointF(xOf(double(last)) + recordWidth / 2, rect.bottom()));
-            painter.fillRect(band.intersected(rect).adjusted(0, 0, 1, 0), chartFoundColour());
+            const QRectF found = band.intersected(rect).adjusted(0, 0, 1, 0);
+            painter.fillRect(found, chartFoundColour());
+            if (!selected.isEmpty() && found.intersects(selected)) {
+                painter.fillRect(found.intersected(selected), chartFoundSelectedColour());
+            }
         }
         // The vertical axis and its grid.
         painter.setPen(QColor(228, 228, 228));

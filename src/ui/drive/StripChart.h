@@ -123,9 +123,10 @@ QString readingUnit(int reading);
 QColor readingColour(int reading);
 // The colour of the cursor, which no trace has.
 QColor chartCursorColour();
-// The shade of the span selected, and the see-through shade of the records found over it.
+// The shades of the span selected, of the records found, and of found records inside the span.
 QColor chartSelectionColour();
 QColor chartFoundColour();
+QColor chartFoundSelectedColour();
 // The colour of the dashed line of a mark, which no trace has.
 QColor chartMarkColour();
 // A value as a strip's title or a tooltip says it.

@@ -167,8 +167,8 @@ private Q_SLOTS:
         const QColor selected = image.pixelColor(xOf(12), y);
         const QColor foundInside = image.pixelColor(xOf(20), y);
         QCOMPARE(selected, chartSelectionColour());
-        QVERIFY(foundInside != selected);
-        QVERIFY(foundInside != QColor(Qt::white));
+        QCOMPARE(foundInside, chartFoundSelectedColour());
+        QCOMPARE(image.pixelColor(xOf(35), y), QColor(Qt::white));
         // A legend says what the shades are, below the strips, at the right.
         bool legendSwatch = false;
         for (int y = layout.timeAxisTop; y < PictureSize.height() && !legendSwatch; ++y) {
