@@ -530,6 +530,12 @@ int complainAboutLog(const QString &logPath, const QString &what)
     return 1;
 }
 
+int complainAboutTarget(const QString &logPath, const QString &target, const QString &what)
+{
+    return complainAboutLog(
+        logPath, what.contains(target) ? what : QStringLiteral("%1: %2").arg(target, what));
+}
+
 CommandLineRequest parseCommandLine(const QStringList &arguments, const QString &workingFolder,
                                     const QString &version)
 {

@@ -114,6 +114,8 @@ inline constexpr char ProgramName[] = "veltrane-log-player";
 // Says what on standard error as the program's complaint about the log at logPath
 // ("veltrane-log-player: drive.log: what"), and gives the exit status of work not done: 1.
 int complainAboutLog(const QString &logPath, const QString &what);
+// The same for a complaint about the target written, which names it where what does not.
+int complainAboutTarget(const QString &logPath, const QString &target, const QString &what);
 
 // Reads arguments (the program's own path first). A relative log path is taken from
 // workingFolder; a file: URL, as some launchers pass, is taken as its local path. Qt's own

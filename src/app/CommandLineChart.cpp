@@ -111,10 +111,8 @@ int runCommandLineChart(int &argc, char *argv[], const ChartRequest &request)
     const auto complain = [&request](const QString &what) {
         return complainAboutLog(request.logPath, what);
     };
-    const auto complainAboutTarget = [&request, &complain](const QString &what) {
-        return complain(what.contains(request.target)
-                            ? what
-                            : QStringLiteral("%1: %2").arg(request.target, what));
+    const auto complainAboutTarget = [&request](const QString &what) {
+        return Veltrane::complainAboutTarget(request.logPath, request.target, what);
     };
     if (const Result<> allowed =
             SaveTarget::check(request.target, request.logPath, lookAtPath(request.logPath));
@@ -154,13 +152,8 @@ int runCommandLineChart(int &argc, char *argv[], const ChartRequest &request)
         (*target)->cancel();
         return complainAboutTarget(bytes.error());
     }
-    if (!(*target)->write(*bytes)) {
-        const QString reason = (*target)->errorString();
-        (*target)->cancel();
-        return complainAboutTarget(reason);
-    }
-    if (const Result<> committed = (*target)->commit(); !committed) {
-        return complainAboutTarget(committed.error());
+    if (const Result<> written = (*target)->writeWhole(*bytes); !written) {
+        return complainAboutTarget(written.error());
     }
     return 0;
 }

@@ -34,10 +34,9 @@ int runCommandLineExport(const ExportRequest &request)
     }();
     if (!written) {
         // A reason about the target names it, where it does not already.
-        return complain(written.failureKind() == FailureKind::NotWritten &&
-                                !written.error().contains(request.target)
-                            ? QStringLiteral("%1: %2").arg(request.target, written.error())
-                            : written.error());
+        return written.failureKind() == FailureKind::NotWritten
+                   ? complainAboutTarget(request.logPath, request.target, written.error())
+                   : complain(written.error());
     }
     return 0;
 }

@@ -109,10 +109,8 @@ int runCommandLineTable(int &argc, char *argv[], const TableRequest &request)
     const auto complain = [&request](const QString &what) {
         return complainAboutLog(request.logPath, what);
     };
-    const auto complainAboutTarget = [&request, &complain](const QString &what) {
-        return complain(what.contains(request.target)
-                            ? what
-                            : QStringLiteral("%1: %2").arg(request.target, what));
+    const auto complainAboutTarget = [&request](const QString &what) {
+        return Veltrane::complainAboutTarget(request.logPath, request.target, what);
     };
     if (const Result<> allowed =
             SaveTarget::check(request.target, request.logPath, lookAtPath(request.logPath));
@@ -138,13 +136,8 @@ int runCommandLineTable(int &argc, char *argv[], const TableRequest &request)
         QFileInfo(request.target).suffix().toLower() == QLatin1String("tsv") ? u'\t' : u',';
     const QString text = foldTableText(*fold, CellValue::Mean, separator) + QLatin1Char('\n') +
                          foldTableText(*fold, CellValue::Records, separator);
-    if (!(*target)->write(text.toUtf8())) {
-        const QString reason = (*target)->errorString();
-        (*target)->cancel();
-        return complainAboutTarget(reason);
-    }
-    if (const Result<> committed = (*target)->commit(); !committed) {
-        return complainAboutTarget(committed.error());
+    if (const Result<> written = (*target)->writeWhole(text.toUtf8()); !written) {
+        return complainAboutTarget(written.error());
     }
     std::fprintf(stderr, "%s: %s of %s records kept, %s in the table's cells\n", ProgramName,
                  qPrintable(QLocale().toString(fold->recordsKept())),

@@ -204,6 +204,16 @@ bool TargetFile::write(QByteArrayView bytes)
 #endif
 }
 
+Result<> TargetFile::writeWhole(QByteArrayView bytes)
+{
+    if (!write(bytes)) {
+        const Failure failed{m_errorString, FailureKind::NotWritten};
+        cancel();
+        return failed;
+    }
+    return commit();
+}
+
 Result<> TargetFile::commit()
 {
     if (m_done) {

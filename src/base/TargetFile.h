@@ -37,6 +37,8 @@ public:
     const QString &errorString() const { return m_errorString; }
     // Makes the written file the target's content.
     Result<> commit();
+    // Writes all of bytes and commits them; on a failure, drops what was written and says why.
+    Result<> writeWhole(QByteArrayView bytes);
     // Drops what was written; the target stays as it was.
     void cancel();
     // Whether the bytes go straight to the target (a FIFO, a terminal): nothing can be undone.

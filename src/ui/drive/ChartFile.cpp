@@ -88,10 +88,7 @@ Result<> savePainting(const std::function<void(QPainter &)> &paint, QSize size, 
     if (!target) {
         return target.failure();
     }
-    if (!(*target)->write(*bytes)) {
-        return Failure{(*target)->errorString()};
-    }
-    return (*target)->commit();
+    return (*target)->writeWhole(*bytes);
 }
 
 } // namespace Veltrane
