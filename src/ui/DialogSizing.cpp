@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/DialogSizing.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QHeaderView>
@@ -24,9 +26,15 @@ QSize tableContentSize(const QTableView &table)
     if (!table.horizontalHeader()->isHidden()) {
         height += table.horizontalHeader()->height();
     }
+    // A stretched last column is as wide as the view happens to be, not as its text: each
+    // column counts at least what its cells and its title ask for.
     const QHeaderView &columns = *table.horizontalHeader();
+    const QAbstractItemView &view = table;
     for (int column = 0; column < columns.count(); ++column) {
-        width += columns.isSectionHidden(column) ? 0 : columns.sectionSize(column);
+        if (!columns.isSectionHidden(column)) {
+            width += std::max({columns.sectionSize(column), view.sizeHintForColumn(column),
+                               columns.sectionSizeHint(column)});
+        }
     }
     height += table.verticalHeader()->length();
     return {width, height};
@@ -50,6 +58,11 @@ void sizeToContent(QDialog &dialog, const QTableView *table)
     const QScreen *screen = dialog.screen();
     if (screen != nullptr) {
         const QSize room = screen->availableGeometry().size() * 9 / 10;
+        if (table != nullptr && wanted.height() > room.height()) {
+            // The rows will scroll: room for the scroll bar, so that no column is cut and no
+            // second bar hides the last row.
+            wanted.rwidth() += table->verticalScrollBar()->sizeHint().width();
+        }
         wanted = wanted.boundedTo(room);
     }
     dialog.setSizeGripEnabled(true);

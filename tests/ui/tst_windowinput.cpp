@@ -13,16 +13,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <functional>
@@ -369,6 +373,34 @@ private Q_SLOTS:
                     ->text()
                     .contains(QCoreApplication::applicationVersion()));
         keys->reject();
+    }
+
+    // A table too long for the screen scrolls its rows, and only them: the dialog is wide enough
+    // for the columns and the rows' scroll bar, so that no sideways scroll bar hides the last
+    // row. The last column, stretched over what is left, counts by its text.
+    void aDialogIsSizedToShowItsTableWhole()
+    {
+        QDialog dialog;
+        auto *layout = new QVBoxLayout(&dialog);
+        constexpr int Rows = 100;
+        auto *table = new QTableWidget(Rows, 2, &dialog);
+        table->verticalHeader()->hide();
+        for (int row = 0; row < Rows; ++row) {
+            table->setItem(row, 0, new QTableWidgetItem(QStringLiteral("Ctrl+Page Down")));
+            table->setItem(row, 1, new QTableWidgetItem(QString(35, u'w')));
+        }
+        table->resizeColumnsToContents();
+        table->horizontalHeader()->setStretchLastSection(true);
+        layout->addWidget(table);
+        Veltrane::sizeToContent(dialog, table);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QAbstractItemView &view = *table;
+        QVERIFY2(table->viewport()->width() >=
+                     view.sizeHintForColumn(0) + view.sizeHintForColumn(1),
+                 qPrintable(QString::number(table->viewport()->width())));
+        QVERIFY(table->verticalScrollBar()->isVisible());
+        QVERIFY(!table->horizontalScrollBar()->isVisible());
     }
 
     void keysReadAsAPersonReadsThem_data()

@@ -5,6 +5,7 @@
 #include "log/file/LogRecord.h"
 
 #include <QByteArrayView>
+#include <QString>
 #include <QStringView>
 
 #include <array>
@@ -14,6 +15,9 @@ namespace Veltrane {
 
 // A record's readings as numbers; a reading whose line is not a number has none.
 using ReadingValues = std::array<std::optional<double>, LogRecord::ReadingCount>;
+// A record's readings as the log writes them, blanks trimmed: "24.0" stays "24.0", so that what
+// is said of a record is what its log says. A reading with no number has no text.
+using ReadingTexts = std::array<QString, LogRecord::ReadingCount>;
 
 // A reading's line as the number it holds, read as the gauges read it but not rounded: blanks
 // around it, an optional sign, digits with an optional "." fraction and an optional exponent,

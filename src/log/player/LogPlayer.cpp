@@ -294,8 +294,11 @@ ShownRecord LogPlayer::shownValues() const
     }
     for (int i = 0; i < LogRecord::ReadingCount; ++i) {
         if ((m_missingReadings & (1u << i)) == 0) {
-            shown.readings[std::size_t(i)] =
-                readingValue(QStringView(caption(LogRecord::FirstValueLabel + i)));
+            const QString &text = caption(LogRecord::FirstValueLabel + i);
+            shown.readings[std::size_t(i)] = readingValue(QStringView(text));
+            if (shown.readings[std::size_t(i)]) {
+                shown.texts[std::size_t(i)] = text.trimmed();
+            }
         }
     }
     return shown;

@@ -16,6 +16,8 @@ struct ShownRecord {
     qint64 record = 0;
     // A line the log lacks (a short last record) or that is not a number has no number.
     ReadingValues readings{};
+    // The same readings as the log writes them, for the places that say a value.
+    ReadingTexts texts{};
     // Which opening of a log the values were read from: it grows each time a log is opened or
     // reloaded, so that what was drawn from an earlier one is told apart.
     quint64 logVersion = 0;

@@ -409,7 +409,7 @@ void DriveWindow::onRecordShown(const ShownRecord &shown)
 {
     const qint64 record = shown.record;
     const ReadingValues &readings = shown.readings;
-    m_strips->setCursor(record > 0 ? std::optional(record) : std::nullopt, readings);
+    m_strips->setCursor(record > 0 ? std::optional(record) : std::nullopt, shown.texts);
     m_tableView->setShownRecord(record, readings);
     m_scatterView->setShownRecord(record, readings);
     m_data.recordShown(record);

@@ -174,7 +174,7 @@ QString valueText(double value)
 }
 
 ChartPicture chartPicture(const ChartSources &sources, const ChartChoice &choice, ChartSpan span,
-                          QSize size, std::optional<qint64> cursor, const ReadingValues *atCursor)
+                          QSize size, std::optional<qint64> cursor, const ReadingTexts *atCursor)
 {
     ChartPicture picture;
     picture.span = span;
@@ -217,8 +217,8 @@ ChartPicture chartPicture(const ChartSources &sources, const ChartChoice &choice
             }
         }
         strip.axis = valueAxis(shown.low, shown.high, int(layout.strips[i].height()));
-        if (atCursor != nullptr && (*atCursor)[std::size_t(reading)]) {
-            strip.cursorText = valueText(*(*atCursor)[std::size_t(reading)]);
+        if (atCursor != nullptr && !(*atCursor)[std::size_t(reading)].isEmpty()) {
+            strip.cursorText = (*atCursor)[std::size_t(reading)];
         } else if (cursor) {
             strip.cursorText = QStringLiteral("-");
         }

@@ -110,10 +110,10 @@ struct ChartChoice {
 };
 
 // Builds the picture of span of a log from its sources, for a picture of size; atCursor are the
-// readings of the record at the cursor, when there is one.
+// readings of the record at the cursor as its log writes them, when there is one.
 ChartPicture chartPicture(const ChartSources &sources, const ChartChoice &choice, ChartSpan span,
                           QSize size, std::optional<qint64> cursor,
-                          const ReadingValues *atCursor = nullptr);
+                          const ReadingTexts *atCursor = nullptr);
 // Draws picture at size: a function of the two alone, so that a test draws it on an image.
 void paintChart(QPainter &painter, QSize size, const ChartPicture &picture);
 

@@ -78,7 +78,7 @@ void StripsWidget::showWholeDrive()
     setSpan({1, 1 + std::max(double(m_records), FewestRecords)});
 }
 
-void StripsWidget::setCursor(std::optional<qint64> record, const ReadingValues &readings)
+void StripsWidget::setCursor(std::optional<qint64> record, const ReadingTexts &readings)
 {
     if (record != m_cursor) {
         // Where the cursor stands, for a screen reader.
@@ -106,8 +106,8 @@ void StripsWidget::setCursor(std::optional<qint64> record, const ReadingValues &
     // Only the cursor moved: the traces stay as they are.
     m_picture.cursor = record;
     for (StripData &strip : m_picture.strips) {
-        const std::optional<double> &value = readings[std::size_t(strip.reading)];
-        strip.cursorText = value ? valueText(*value) : QStringLiteral("-");
+        const QString &value = readings[std::size_t(strip.reading)];
+        strip.cursorText = value.isEmpty() ? QStringLiteral("-") : value;
     }
     update();
 }

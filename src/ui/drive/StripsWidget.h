@@ -32,7 +32,7 @@ public:
     const ChartSpan &span() const { return m_span; }
     void showWholeDrive();
     // The record shown by the player and its readings; the span follows the cursor that leaves it.
-    void setCursor(std::optional<qint64> record, const ReadingValues &readings);
+    void setCursor(std::optional<qint64> record, const ReadingTexts &readings);
     void setMarks(std::vector<qint64> marks, std::vector<QString> notes);
     void setFound(std::vector<std::pair<qint64, qint64>> found);
     const std::optional<std::pair<qint64, qint64>> &selection() const { return m_selection; }
@@ -85,7 +85,7 @@ private:
     ChartSpan m_span;
     qint64 m_records = 0;
     std::optional<qint64> m_cursor;
-    ReadingValues m_cursorReadings{};
+    ReadingTexts m_cursorReadings{};
     std::vector<qint64> m_marks;
     std::vector<QString> m_notes;
     std::vector<std::pair<qint64, qint64>> m_found;

@@ -51,6 +51,10 @@ QByteArray driveLog()
         if (line == 14 && record >= 100 && record < 110) {
             return QByteArray("-");
         }
+        if (line == 14) {
+            // Written with a decimal that says nothing, as a logger often writes it.
+            return QByteArray::number(line + record % 7) + ".0";
+        }
         return QByteArray::number(line + record % 7);
     });
 }
@@ -227,7 +231,8 @@ private Q_SLOTS:
         QTest::mouseMove(&strips, pointOf(strips, 120));
         QCOMPARE(player.shownRecord(), qint64(120));
         QTest::mouseRelease(&strips, Qt::LeftButton, {}, pointOf(strips, 120));
-        QCOMPARE(strips.picture().strips.back().cursorText, QStringLiteral("15"));
+        // The title says the value as the log writes it.
+        QCOMPARE(strips.picture().strips.back().cursorText, QStringLiteral("15.0"));
 
         player.play();
         player.onPlayLogTimerTick();
