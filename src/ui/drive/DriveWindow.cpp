@@ -448,6 +448,8 @@ std::optional<std::pair<qint64, qint64>> DriveWindow::selection() const
 void DriveWindow::showWholeDrive()
 {
     m_strips->showWholeDrive();
+    // The Scatter, zoomed in, comes back to every point by the same key.
+    m_scatterView->setView(std::nullopt);
 }
 
 void DriveWindow::zoomToSelection()

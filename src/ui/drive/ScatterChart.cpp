@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace Veltrane {
 
@@ -24,7 +25,51 @@ QString tr(const char *text)
 QColor densityColour(quint32 count, double logMost)
 {
     const double share = logMost > 0 ? std::log1p(double(count)) / logMost : 1;
-    return QColor::fromRgbF(0.05f, 0.2f, 0.55f, float(0.35 + 0.65 * share));
+    return QColor::fromRgbF(0.05f, 0.2f, 0.55f, float(0.5 + 0.5 * share));
+}
+
+// How far, in squares, a square's neighbours are looked for; the radius of a lone point's dot
+// and the largest of any; the most dots drawn, beyond which the cloud alone shows the points.
+constexpr int LonerReach = 2;
+constexpr double LonerRadius = 3;
+constexpr double LargestRadius = 3.5;
+constexpr std::size_t MostDots = 20000;
+
+// The radius of every square's dot where occupied squares of the plot's area hold points: dots
+// covering about a fifth of the plot at most; none where that would be under a square's size.
+double crowdRadius(std::size_t occupied, double area)
+{
+    if (occupied == 0 || occupied > MostDots) {
+        return 0;
+    }
+    const double radius =
+        std::min(LargestRadius, std::sqrt(0.2 * area / (std::numbers::pi * double(occupied))));
+    return radius >= ScatterLayout::CellPixels * 0.75 ? radius : 0;
+}
+
+// An axis over exactly low to high, with the ticks a fresh axis would space there.
+ValueAxis exactAxis(double low, double high, int pixels, int minSpacing)
+{
+    ValueAxis axis = valueAxis(low, high, pixels, minSpacing);
+    if (high > low) {
+        axis.low = low;
+        axis.high = high;
+        axis.ticks = ticksBetween(low, high, axis.step);
+    }
+    return axis;
+}
+
+bool aloneAt(const std::vector<quint32> &counts, int columns, int rows, int column, int row)
+{
+    for (int y = std::max(0, row - LonerReach); y <= std::min(rows - 1, row + LonerReach); ++y) {
+        for (int x = std::max(0, column - LonerReach);
+             x <= std::min(columns - 1, column + LonerReach); ++x) {
+            if ((x != column || y != row) && counts[std::size_t(y * columns + x)] != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -66,7 +111,7 @@ double ScatterPicture::yScale() const
 
 ScatterPicture scatterPicture(const ScatterPoints &points, std::span<const float> colour,
                               QSize size, const QString &xTitle, const QString &yTitle,
-                              const QString &colourTitle)
+                              const QString &colourTitle, const std::optional<ScatterBounds> &view)
 {
     ScatterPicture picture;
     picture.size = size;
@@ -81,9 +126,14 @@ ScatterPicture scatterPicture(const ScatterPoints &points, std::span<const float
         picture.y.axis = valueAxis(0, 1, int(layout.plot.height()));
         return picture;
     }
-    // Round ticks at the ends, so that the points at either end lie inside.
-    picture.x.axis = valueAxis(bounds->xLow, bounds->xHigh, int(layout.plot.width()), 70);
-    picture.y.axis = valueAxis(bounds->yLow, bounds->yHigh, int(layout.plot.height()));
+    if (view) {
+        picture.x.axis = exactAxis(view->xLow, view->xHigh, int(layout.plot.width()), 70);
+        picture.y.axis = exactAxis(view->yLow, view->yHigh, int(layout.plot.height()), 28);
+    } else {
+        // Round ticks at the ends, so that the points at either end lie inside.
+        picture.x.axis = valueAxis(bounds->xLow, bounds->xHigh, int(layout.plot.width()), 70);
+        picture.y.axis = valueAxis(bounds->yLow, bounds->yHigh, int(layout.plot.height()));
+    }
     const ScatterBounds grid{picture.x.axis.low, picture.x.axis.high, picture.y.axis.low,
                              picture.y.axis.high};
     const int columns = layout.columns();
@@ -137,7 +187,51 @@ ScatterPicture scatterPicture(const ScatterPoints &points, std::span<const float
             line[column] = qPremultiply(shade.rgba());
         }
     }
+    // The dots, once the counts say how crowded the plot is.
+    const auto occupied = std::size_t(
+        std::count_if(counts.begin(), counts.end(), [](quint32 count) { return count != 0; }));
+    const double crowd = crowdRadius(occupied, layout.plot.width() * layout.plot.height());
+    for (int row = 0; row < rows; ++row) {
+        const auto *line =
+            reinterpret_cast<const QRgb *>(picture.cloud.constScanLine(rows - 1 - row));
+        for (int column = 0; column < columns && picture.dots.size() <= MostDots; ++column) {
+            if (counts[std::size_t(row * columns + column)] == 0) {
+                continue;
+            }
+            const double radius =
+                aloneAt(counts, columns, rows, column, row) ? std::max(crowd, LonerRadius) : crowd;
+            if (radius > 0) {
+                QColor colour = QColor::fromRgba(qUnpremultiply(line[column]));
+                colour.setAlpha(255);
+                picture.dots.push_back(
+                    {QPointF(layout.plot.left() + (column + 0.5) * ScatterLayout::CellPixels,
+                             layout.plot.bottom() - (row + 0.5) * ScatterLayout::CellPixels),
+                     colour, radius});
+            }
+        }
+    }
+    // Lone points past the most dots are not few: the cloud shows them.
+    if (picture.dots.size() > MostDots) {
+        picture.dots.clear();
+    }
     return picture;
+}
+
+ScatterBounds shownBounds(const ScatterPicture &picture)
+{
+    return {picture.x.axis.low, picture.x.axis.high, picture.y.axis.low, picture.y.axis.high};
+}
+
+ScatterBounds zoomedAbout(const ScatterBounds &bounds, QPointF at, double factor)
+{
+    return {at.x() - (at.x() - bounds.xLow) * factor, at.x() + (bounds.xHigh - at.x()) * factor,
+            at.y() - (at.y() - bounds.yLow) * factor, at.y() + (bounds.yHigh - at.y()) * factor};
+}
+
+ScatterBounds pannedBy(const ScatterBounds &bounds, QPointF values)
+{
+    return {bounds.xLow + values.x(), bounds.xHigh + values.x(), bounds.yLow + values.y(),
+            bounds.yHigh + values.y()};
 }
 
 void paintScatter(QPainter &painter, const ScatterPicture &picture)
@@ -177,8 +271,20 @@ void paintScatter(QPainter &painter, const ScatterPicture &picture)
     painter.drawText(QRectF(plot.left(), 2, plot.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
                      picture.y.title);
     painter.setFont(small);
-    // The points: one square of the cloud a few pixels of the plot.
+    // The points: one square of the cloud a few pixels of the plot; lone ones as dots.
     painter.drawImage(plot, picture.cloud);
+    if (!picture.dots.empty()) {
+        painter.setClipRect(plot);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        for (const ScatterPicture::Dot &dot : picture.dots) {
+            painter.setBrush(dot.colour);
+            painter.drawEllipse(dot.at, dot.radius, dot.radius);
+        }
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setBrush(Qt::NoBrush);
+        painter.setClipping(false);
+    }
     painter.setPen(QColor(170, 170, 170));
     painter.drawRect(plot);
     // The colour reading's scale.

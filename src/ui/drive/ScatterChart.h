@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 class QPainter;
 
@@ -51,6 +52,15 @@ struct ScatterPicture {
     // The points counted in the plot's squares, drawn: darker where more fall, or in the colour
     // of the colour reading's mean there.
     QImage cloud;
+    // Squares drawn again as dots large enough to be seen: all of them where the points are few
+    // enough for dots to leave the plot readable, and always those with no other point near
+    // them, since a lean spike of two records is what one looks for.
+    struct Dot {
+        QPointF at;
+        QColor colour;
+        double radius = 0;
+    };
+    std::vector<Dot> dots;
     // The record the player shows, in values.
     std::optional<QPointF> shown;
     // Said across the plot instead of points: no log, no points.
@@ -65,9 +75,18 @@ struct ScatterPicture {
 };
 
 // The picture of points at size; colour, when not empty, holds a value a point for the colour.
+// Without view the axes take in every point; with it, they show exactly what it bounds (zoomed
+// in or panned), ticks where they fall inside.
 ScatterPicture scatterPicture(const ScatterPoints &points, std::span<const float> colour,
                               QSize size, const QString &xTitle, const QString &yTitle,
-                              const QString &colourTitle);
+                              const QString &colourTitle,
+                              const std::optional<ScatterBounds> &view = std::nullopt);
+// The bounds a picture's axes show.
+ScatterBounds shownBounds(const ScatterPicture &picture);
+// Bounds zoomed by factor (below 1 nearer) about the value at of them, and moved by a share of
+// their width and height.
+ScatterBounds zoomedAbout(const ScatterBounds &bounds, QPointF at, double factor);
+ScatterBounds pannedBy(const ScatterBounds &bounds, QPointF values);
 void paintScatter(QPainter &painter, const ScatterPicture &picture);
 
 } // namespace Veltrane

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -70,7 +71,44 @@ void ScatterPlot::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
         Q_EMIT clickedAt(event->position());
+    } else if (event->button() == Qt::MiddleButton) {
+        m_panFrom = event->position();
     }
+}
+
+void ScatterPlot::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_panFrom) {
+        Q_EMIT panAsked(event->position() - *m_panFrom);
+        m_panFrom = event->position();
+    }
+}
+
+void ScatterPlot::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::MiddleButton) {
+        m_panFrom.reset();
+    }
+}
+
+void ScatterPlot::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        Q_EMIT allPointsAsked();
+    }
+}
+
+void ScatterPlot::wheelEvent(QWheelEvent *event)
+{
+    const QPoint delta = event->angleDelta();
+    // Shift turns a vertical wheel into a horizontal one on some platforms.
+    const double notches = double(delta.y() != 0 ? delta.y() : delta.x()) / 120;
+    if (event->modifiers() & Qt::ShiftModifier || delta.y() == 0) {
+        Q_EMIT panAsked(QPointF(notches * PanPerNotch * width(), 0));
+    } else {
+        Q_EMIT zoomAsked(event->position(), std::pow(ZoomPerNotch, notches));
+    }
+    event->accept();
 }
 
 bool ScatterPlot::event(QEvent *event)
@@ -108,12 +146,31 @@ ScatterView::ScatterView(const RecordFilterBar &records, TimesOf timesOf, QWidge
     layout->addWidget(m_plot, 1);
 
     for (QComboBox *box : {m_x, m_y, m_colour}) {
-        connect(box, &QComboBox::currentIndexChanged, this, [this] {
+        connect(box, &QComboBox::currentIndexChanged, this, [this, box] {
             m_saveSoon.start();
+            // Another reading on an axis shows all of its points again.
+            if (box != m_colour) {
+                m_view.reset();
+            }
             redraw();
         });
     }
     connect(m_plot, &ScatterPlot::resized, this, &ScatterView::redraw);
+    connect(m_plot, &ScatterPlot::zoomAsked, this, [this](QPointF place, double factor) {
+        const ScatterPicture &picture = m_plot->picture();
+        if (picture.note.isEmpty()) {
+            setView(zoomedAbout(shownBounds(picture), picture.valueAt(place), factor));
+        }
+    });
+    connect(m_plot, &ScatterPlot::panAsked, this, [this](QPointF pixels) {
+        const ScatterPicture &picture = m_plot->picture();
+        if (picture.note.isEmpty()) {
+            // The points follow the mouse: a drag right shows what lies left.
+            setView(pannedBy(shownBounds(picture),
+                             {-pixels.x() / picture.xScale(), pixels.y() / picture.yScale()}));
+        }
+    });
+    connect(m_plot, &ScatterPlot::allPointsAsked, this, [this] { setView(std::nullopt); });
     connect(m_plot, &ScatterPlot::clickedAt, this, [this](QPointF place) {
         if (const std::optional<qint64> record = recordAt(place)) {
             Q_EMIT recordChosen(*record);
@@ -148,8 +205,22 @@ int ScatterView::colourChoice() const
     return m_colour->currentIndex() - 1;
 }
 
+void ScatterView::setView(std::optional<ScatterBounds> view)
+{
+    // Too near to tell values apart, or inverted: no further.
+    if (view && !(view->xHigh - view->xLow > 1e-9 * std::max(1.0, std::abs(view->xLow)) &&
+                  view->yHigh - view->yLow > 1e-9 * std::max(1.0, std::abs(view->yLow)))) {
+        return;
+    }
+    m_view = view;
+    redraw();
+}
+
 void ScatterView::setAxes(int x, int y, int colour)
 {
+    if (x != xChoice() || y != yChoice()) {
+        m_view.reset();
+    }
     const QSignalBlocker quietX(m_x);
     const QSignalBlocker quietY(m_y);
     const QSignalBlocker quietColour(m_colour);
@@ -202,6 +273,7 @@ void ScatterView::redraw()
         m_kept = m_records.kept();
         m_times.clear();
         m_points.reset();
+        m_view.reset();
     }
     // The points stand while only the colour changes.
     if (m_pointsOf != std::pair(xChoice(), yChoice())) {
@@ -222,7 +294,7 @@ void ScatterView::redraw()
         picture = scatterPicture(*m_points,
                                  colour == NoColour ? std::span<const float>() : valuesOf(colour),
                                  m_plot->size(), titleOf(xChoice()), titleOf(yChoice()),
-                                 colour == NoColour ? QString() : titleOf(colour));
+                                 colour == NoColour ? QString() : titleOf(colour), m_view);
         m_status->setText(tr("%1 points").arg(QLocale().toString(qint64(m_points->size()))));
     }
     m_plot->setPicture(std::move(picture));

@@ -36,15 +36,26 @@ public:
 Q_SIGNALS:
     void clickedAt(QPointF place);
     void resized();
+    // The wheel and the middle button, as the strips take them: zoom about a place (factor
+    // below 1 nearer), pan by pixels, and back to every point (a double-click).
+    void zoomAsked(QPointF place, double factor);
+    void panAsked(QPointF pixels);
+    void allPointsAsked();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
     ScatterPicture m_picture;
+    // Where a middle-button drag last was, while one goes on.
+    std::optional<QPointF> m_panFrom;
     std::function<QString(QPointF)> m_toolTip;
 };
 
@@ -75,6 +86,9 @@ public:
     void redraw();
     // Draws it when they are not those last drawn.
     void redrawIfStale();
+    // What the axes show when zoomed or panned; none while they take in every point.
+    const std::optional<ScatterBounds> &view() const { return m_view; }
+    void setView(std::optional<ScatterBounds> view);
     // Saves the scatter, as shown, to path (.png or .svg).
     Result<> savePicture(const QString &path) const;
 
@@ -106,6 +120,7 @@ private:
     std::optional<ScatterPoints> m_points;
     // The X and Y m_points are of.
     std::pair<int, int> m_pointsOf{0, 0};
+    std::optional<ScatterBounds> m_view;
     qint64 m_shownRecord = 0;
     ReadingValues m_shownReadings;
     QTimer m_saveSoon;

@@ -129,6 +129,10 @@ QColor chartFoundColour();
 QColor chartFoundSelectedColour();
 // The colour of the dashed line of a mark, which no trace has.
 QColor chartMarkColour();
+// A notch of the wheel zooms a chart by this much, and pans it by this share of what it shows.
+inline constexpr double ZoomPerNotch = 0.8;
+inline constexpr double PanPerNotch = 0.1;
+
 // A value as a strip's title or a tooltip says it.
 QString valueText(double value);
 

@@ -19,9 +19,6 @@ namespace Veltrane {
 
 namespace {
 
-// A notch of the wheel zooms by this much, and pans by this share of the span.
-constexpr double ZoomPerNotch = 0.8;
-constexpr double PanPerNotch = 0.1;
 // How near the mouse must be to a mark for its note, in pixels.
 constexpr double MarkReach = 3;
 

@@ -11,6 +11,7 @@
 #include "ui/StatisticsDialog.h"
 #include "ui/drive/DriveWindow.h"
 #include "ui/drive/RecordFilterBar.h"
+#include "ui/drive/ScatterChart.h"
 #include "ui/drive/ScatterView.h"
 #include "ui/drive/StripsWidget.h"
 #include "ui/drive/TableView.h"
@@ -32,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
+#include <QWheelEvent>
 
 using Veltrane::DriveWindow;
 using Veltrane::StripsWidget;
@@ -646,6 +648,76 @@ private Q_SLOTS:
         const std::optional<QPointF> shown = view.plot().picture().shown;
         QVERIFY(shown && std::abs(shown->x() - 249 * 0.225) < 1e-4 && shown->y() == 3300);
         QSettings().remove(QStringLiteral("drive"));
+    }
+
+    // The Scatter zooms and pans as the strips do: the wheel about the mouse, the middle button
+    // dragging the points along, a double-click or Ctrl+0 back to every point.
+    void theScatterZoomsAndPans()
+    {
+        WindowRig rig;
+        DriveWindow &drive = shownDriveWindow(rig, m_log);
+        drive.pages().setCurrentIndex(2);
+        drive.recordFilter().finishReading();
+        Veltrane::ScatterView &view = drive.scatterView();
+        view.setAxes(1, 3, Veltrane::ScatterView::NoColour);
+        Veltrane::ScatterPlot &plot = view.plot();
+        const Veltrane::ScatterBounds all = Veltrane::shownBounds(plot.picture());
+        const QPointF place = plot.picture().placeOf(QPointF(2000, 8));
+        QWheelEvent wheel(place, plot.mapToGlobal(place), {}, QPoint(0, 120), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&plot, &wheel);
+        QVERIFY(view.view());
+        const Veltrane::ScatterBounds zoomed = Veltrane::shownBounds(plot.picture());
+        QCOMPARE(zoomed.xHigh - zoomed.xLow, (all.xHigh - all.xLow) * 0.8);
+        // The value under the mouse stays under it.
+        const QPointF under = plot.picture().valueAt(place);
+        QVERIFY(std::abs(under.x() - 2000) < 1e-6 && std::abs(under.y() - 8) < 1e-6);
+
+        QTest::mousePress(&plot, Qt::MiddleButton, {}, place.toPoint());
+        QTest::mouseMove(&plot, place.toPoint() + QPoint(40, 0));
+        QTest::mouseRelease(&plot, Qt::MiddleButton, {}, place.toPoint() + QPoint(40, 0));
+        const Veltrane::ScatterBounds panned = Veltrane::shownBounds(plot.picture());
+        QVERIFY(panned.xLow < zoomed.xLow);
+        QCOMPARE(panned.xHigh - panned.xLow, zoomed.xHigh - zoomed.xLow);
+        QCOMPARE(panned.yLow, zoomed.yLow);
+
+        QTest::mouseDClick(&plot, Qt::LeftButton, {}, place.toPoint());
+        QVERIFY(!view.view());
+        QCOMPARE(Veltrane::shownBounds(plot.picture()).xLow, all.xLow);
+        QCoreApplication::sendEvent(&plot, &wheel);
+        QVERIFY(view.view());
+        QTest::keyClick(&drive, Qt::Key_0, Qt::ControlModifier);
+        QVERIFY(!view.view());
+        QSettings().remove(QStringLiteral("drive"));
+    }
+
+    // A point alone is drawn as a dot that can be seen, not as one square of two pixels beside a
+    // crowd of thousands.
+    void aLonePointIsDrawnLarge()
+    {
+        std::vector<float> x;
+        std::vector<float> y;
+        std::vector<qint64> records;
+        for (int i = 0; i < 2000; ++i) {
+            x.push_back(float(14 + (i % 40) * 0.1));
+            y.push_back(float(3000 + (i / 40)));
+            records.push_back(i + 1);
+        }
+        // The lean spike: one record far from the rest.
+        x.push_back(188);
+        y.push_back(6000);
+        records.push_back(2001);
+        const Veltrane::ScatterPoints points(x, y, records);
+        const Veltrane::ScatterPicture picture = Veltrane::scatterPicture(
+            points, {}, QSize(600, 400), QStringLiteral("A/F"), QStringLiteral("RPM"), {});
+        const QPointF spike = picture.placeOf(QPointF(188, 6000));
+        const auto dot = std::find_if(picture.dots.begin(), picture.dots.end(),
+                                      [&spike](const Veltrane::ScatterPicture::Dot &dot) {
+                                          return (dot.at - spike).manhattanLength() <= 3;
+                                      });
+        QVERIFY(dot != picture.dots.end());
+        QVERIFY(dot->radius >= 3);
+        QCOMPARE(dot->colour.alpha(), 255);
     }
 
     // Each page saves what it shows; the table exports as CSV.
