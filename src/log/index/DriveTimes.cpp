@@ -3,6 +3,7 @@
 #include "log/index/DriveTimes.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace Veltrane {
 
@@ -71,6 +72,44 @@ qint64 DriveTimes::firstAtOrAfter(qint64 milliseconds) const
         time += stepOf(index);
     }
     return index;
+}
+
+qint64 DriveTimes::medianStep() const
+{
+    if (count() < 2) {
+        return 0;
+    }
+    // Steps are 16 bits: counted, not sorted, so that ten million cost one pass.
+    std::vector<qint64> counts(std::size_t(LongStep) + 1);
+    for (qint64 i = 1; i < count(); ++i) {
+        ++counts[m_steps[std::size_t(i)]];
+    }
+    const qint64 middle = (count() - 1) / 2;
+    qint64 seen = 0;
+    for (std::size_t step = 0; step < counts.size(); ++step) {
+        seen += counts[step];
+        if (seen > middle) {
+            return step == LongStep ? m_longSteps[m_longSteps.size() / 2].second : qint64(step);
+        }
+    }
+    return 0;
+}
+
+std::vector<std::pair<qint64, qint64>> DriveTimes::stepsLongerThan(qint64 milliseconds) const
+{
+    std::vector<std::pair<qint64, qint64>> steps;
+    if (milliseconds >= LongStep) {
+        std::copy_if(m_longSteps.begin(), m_longSteps.end(), std::back_inserter(steps),
+                     [milliseconds](const auto &step) { return step.second > milliseconds; });
+        return steps;
+    }
+    for (qint64 i = 1; i < count(); ++i) {
+        const quint16 step = m_steps[std::size_t(i)];
+        if (step > milliseconds) {
+            steps.emplace_back(i, stepOf(i));
+        }
+    }
+    return steps;
 }
 
 std::size_t DriveTimes::heapBytes() const

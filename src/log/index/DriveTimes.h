@@ -6,6 +6,7 @@
 
 #include <QtGlobal>
 
+#include <utility>
 #include <vector>
 
 namespace Veltrane {
@@ -26,6 +27,11 @@ public:
     qint64 last() const { return m_last; }
     // The index of the first record at or after a time; count() when there is none.
     qint64 firstAtOrAfter(qint64 milliseconds) const;
+    // The median of the steps from one record to the next; 0 with fewer than two records.
+    qint64 medianStep() const;
+    // Each record (as its index) whose step from the one before is longer than milliseconds,
+    // with that step, in record order.
+    std::vector<std::pair<qint64, qint64>> stepsLongerThan(qint64 milliseconds) const;
     std::size_t heapBytes() const;
 
 private:

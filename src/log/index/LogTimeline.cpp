@@ -87,8 +87,26 @@ void LogTimeline::clear()
     m_clock = DriveClock();
     m_linesOwed = 0;
     m_times.clear();
+    m_gapsOf = -1;
     m_form.reset();
     m_firstLogged.reset();
+}
+
+const std::vector<LoggingGap> &LogTimeline::gaps() const
+{
+    if (m_gapsOf != recordCount() || m_gapsTo != m_times.last()) {
+        m_gapsOf = recordCount();
+        m_gapsTo = m_times.last();
+        m_gaps.clear();
+        constexpr qint64 LeastGapMs = 1000;
+        constexpr qint64 StepsInAGap = 5;
+        const qint64 longer = std::max(LeastGapMs, StepsInAGap * m_times.medianStep());
+        for (const auto &[index, step] : m_times.stepsLongerThan(longer)) {
+            // The step of index is from record index (from 1) to the next.
+            m_gaps.push_back({index, step});
+        }
+    }
+    return m_gaps;
 }
 
 qint64 LogTimeline::driveMs(qint64 record) const

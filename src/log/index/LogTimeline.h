@@ -19,6 +19,13 @@ namespace Veltrane {
 class LineReader;
 struct IndexBlock;
 
+// Where the logger stopped: the record after which nothing was logged for lengthMs.
+struct LoggingGap {
+    qint64 after = 0;
+    qint64 lengthMs = 0;
+    bool operator==(const LoggingGap &) const = default;
+};
+
 // How many records a log holds and when each was logged, into the drive: what Go to and the
 // tooltip tell where a record lies by. Read from the whole log once; a log that has only grown
 // since is read on from where it ended, one written over is read again.
@@ -54,6 +61,9 @@ public:
     // The first record's logged time, in its form's units; none when no line 1 reads.
     std::optional<qint64> firstLogged() const { return m_firstLogged; }
     std::size_t heapBytes() const { return m_times.heapBytes(); }
+    // The pauses in logging, in record order: steps over a second and over five times the log's
+    // median step. Found once for the records counted, again once more are.
+    const std::vector<LoggingGap> &gaps() const;
 
 private:
     Result<> readOn();
@@ -70,6 +80,10 @@ private:
     DriveTimes m_times;
     std::optional<TimeForm> m_form;
     std::optional<qint64> m_firstLogged;
+    // gaps() as found when the timeline held m_gapsOf records, the last at m_gapsTo.
+    mutable std::vector<LoggingGap> m_gaps;
+    mutable qint64 m_gapsOf = -1;
+    mutable qint64 m_gapsTo = -1;
 };
 
 // "1:23:45": hours, minutes and seconds of a duration in milliseconds.

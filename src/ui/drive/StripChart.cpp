@@ -168,6 +168,11 @@ QColor chartFoundSelectedColour()
     return QColor(200, 225, 170);
 }
 
+QColor chartGapColour()
+{
+    return QColor(110, 110, 110);
+}
+
 QString valueText(double value)
 {
     return QLocale::c().toString(value, 'g', 6);
@@ -225,6 +230,20 @@ ChartPicture chartPicture(const ChartSources &sources, const ChartChoice &choice
         picture.strips.push_back(std::move(strip));
     }
     addTimeTicks(picture, sources, choice.timeAxis, layout.width);
+    if (sources.timeline != nullptr && sources.timeline->form()) {
+        const auto first = qint64(std::floor(span.first));
+        const auto end = qint64(std::ceil(span.end));
+        const std::vector<LoggingGap> &gaps = sources.timeline->gaps();
+        auto gap = std::lower_bound(
+            gaps.begin(), gaps.end(), first,
+            [](const LoggingGap &gap, qint64 record) { return gap.after < record; });
+        // More gaps than pixels would draw a grey wall: a line for each pixel at most.
+        for (; gap != gaps.end() && gap->after < end &&
+               picture.gaps.size() < std::size_t(layout.columns());
+             ++gap) {
+            picture.gaps.push_back(*gap);
+        }
+    }
     return picture;
 }
 
@@ -306,8 +325,16 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
             QVector<QLineF> lines;
             lines.reserve(qsizetype(strip.columns.size()));
             const ValueRange *before = nullptr;
+            auto gap = picture.gaps.begin();
             for (std::size_t c = 0; c < strip.columns.size(); ++c) {
                 const ValueRange &range = strip.columns[c];
+                // A column past a pause in logging is not joined to the one before it.
+                const double x = layout.left + double(c) + 0.5;
+                while (gap != picture.gaps.end() &&
+                       gapX(span, *gap, layout.left, layout.width) < x) {
+                    before = nullptr;
+                    ++gap;
+                }
                 if (range.empty()) {
                     before = nullptr;
                     continue;
@@ -318,7 +345,6 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
                     low = std::min(low, double(before->high));
                     high = std::max(high, double(before->low));
                 }
-                const double x = layout.left + double(c) + 0.5;
                 // At least a pixel, so that a flat stretch stays a line.
                 lines.append(QLineF(x, yOf(low), x, std::min(yOf(high), yOf(low) - 1)));
                 before = &range;
@@ -328,8 +354,15 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
             painter.setRenderHint(QPainter::Antialiasing, true);
             QPainterPath path;
             bool open = false;
+            auto gap = picture.gaps.begin();
             for (std::size_t k = 0; k < strip.values.size(); ++k) {
                 const float value = strip.values[k];
+                const qint64 record = strip.firstRecord + qint64(k);
+                // The line does not run across a pause in logging.
+                while (gap != picture.gaps.end() && gap->after < record) {
+                    open = false;
+                    ++gap;
+                }
                 if (std::isnan(value)) {
                     open = false;
                     continue;
@@ -358,7 +391,12 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
             }
             painter.setRenderHint(QPainter::Antialiasing, false);
         }
-        // Marks and the cursor across the strip.
+        // Pauses in logging, marks and the cursor across the strip.
+        painter.setPen(QPen(chartGapColour(), 1, Qt::DotLine));
+        for (const LoggingGap &gap : picture.gaps) {
+            const double x = gapX(span, gap, layout.left, layout.width);
+            painter.drawLine(QLineF(x, rect.top(), x, rect.bottom()));
+        }
         painter.setPen(QPen(chartMarkColour(), 1, Qt::DashLine));
         for (const qint64 mark : picture.marks) {
             const double x = std::floor(xOf(double(mark))) + 0.5;
@@ -401,7 +439,8 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
     painter.drawText(titleRow, Qt::AlignHCenter | Qt::AlignTop, picture.timeAxisTitle);
     // What the shades and the dashed lines over the strips are, on the title's row at the right:
     // only those drawn.
-    std::vector<std::pair<QString, int>> legend; // the text, and 0 found, 1 selected, 2 a mark
+    // The text, and 0 found, 1 selected, 2 a mark, 3 a pause.
+    std::vector<std::pair<QString, int>> legend;
     if (!picture.found.empty()) {
         legend.emplace_back(tr("found"), 0);
     }
@@ -410,6 +449,9 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
     }
     if (!picture.marks.empty()) {
         legend.emplace_back(tr("mark"), 2);
+    }
+    if (!picture.gaps.empty()) {
+        legend.emplace_back(tr("logging stopped"), 3);
     }
     double right = titleRow.right();
     const double swatch = metrics.height() * 0.8;
@@ -420,8 +462,9 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
         painter.drawText(QPointF(textLeft, titleRow.top() + metrics.ascent()), item->first);
         const QRectF box(textLeft - swatch - 4, titleRow.top() + (metrics.height() - swatch) / 2,
                          swatch, swatch);
-        if (item->second == 2) {
-            painter.setPen(QPen(chartMarkColour(), 1, Qt::DashLine));
+        if (item->second >= 2) {
+            painter.setPen(item->second == 2 ? QPen(chartMarkColour(), 1, Qt::DashLine)
+                                             : QPen(chartGapColour(), 1, Qt::DotLine));
             painter.drawLine(QLineF(box.center().x(), box.top(), box.center().x(), box.bottom()));
         } else {
             painter.fillRect(box, item->second == 0 ? chartFoundColour() : chartSelectionColour());

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "log/index/LogTimeline.h"
 #include "log/query/ChartTicks.h"
 #include "log/query/DriveSummary.h"
 #include "log/query/SpanReadings.h"
@@ -11,14 +12,13 @@
 #include <QSize>
 #include <QString>
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
 class QPainter;
 
 namespace Veltrane {
-
-class LogTimeline;
 
 // Where the parts of a chart of strips lie in a picture of a size: the strips stacked over one
 // time axis, each with a vertical axis at its left.
@@ -92,6 +92,8 @@ struct ChartPicture {
     std::vector<std::pair<qint64, qint64>> found;
     // The span selected, records first to last.
     std::optional<std::pair<qint64, qint64>> selection;
+    // Where the logger stopped, within the span: the traces break there, and a line marks it.
+    std::vector<LoggingGap> gaps;
     // The ticks of the time axis, as records and their labels.
     std::vector<std::pair<double, QString>> timeTicks;
     QString timeAxisTitle;
@@ -129,6 +131,13 @@ QColor chartFoundColour();
 QColor chartFoundSelectedColour();
 // The colour of the dashed line of a mark, which no trace has.
 QColor chartMarkColour();
+// The colour of the dotted line where the logger stopped.
+QColor chartGapColour();
+// The x between record after and the next, in a chart's plot from left, width wide.
+inline double gapX(const ChartSpan &span, const LoggingGap &gap, double left, double width)
+{
+    return std::floor(span.xOf(double(gap.after) + 0.5, left, width)) + 0.5;
+}
 // A notch of the wheel zooms a chart by this much, and pans it by this share of what it shows.
 inline constexpr double ZoomPerNotch = 0.8;
 inline constexpr double PanPerNotch = 0.1;

@@ -368,6 +368,12 @@ QString StripsWidget::tooltipAt(QPoint position)
         }
         lines << QStringLiteral("%1: %2 %3").arg(strip.name, value, strip.unit);
     }
+    for (const LoggingGap &gap : shown.gaps) {
+        if (std::abs(gapX(m_span, gap, chart.left, chart.width) - position.x()) <= MarkReach) {
+            lines << tr("Nothing logged for %1 after record %2")
+                         .arg(formatDuration(gap.lengthMs), QLocale().toString(gap.after));
+        }
+    }
     for (std::size_t i = 0; i < m_marks.size(); ++i) {
         if (std::abs(xOfRecord(m_marks[i]) - position.x()) <= MarkReach) {
             const QString note = i < m_notes.size() ? m_notes[i] : QString();

@@ -183,6 +183,62 @@ private Q_SLOTS:
         }
     }
 
+    // Where the logger stopped for minutes, the trace breaks and a dotted line marks it; a
+    // step of under a second, or of no more than a few of the log's usual steps, is no pause.
+    void aPauseInLoggingBreaksTheTrace()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("paused.log"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        constexpr int Records = 200;
+        SpanReadings fine;
+        fine.first = 1;
+        fine.readings = 1u << Rpm;
+        DriveSummary summary;
+        QDateTime at(QDate(2026, 11, 14), QTime(8, 0), Qt::UTC);
+        for (int record = 1; record <= Records; ++record) {
+            file.write(at.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz\n")).toLatin1());
+            for (int line = 2; line <= Veltrane::LogRecord::LineCount; ++line) {
+                file.write(QByteArray::number(1000 + 10 * record) + '\n');
+            }
+            ReadingValues values{};
+            values[Rpm] = 1000 + 10 * record;
+            summary.append(values);
+            fine.values[Rpm].push_back(float(1000 + 10 * record));
+            const qint64 step = record == 60    ? 7 * 60000
+                                : record == 120 ? 600
+                                : record == 150 ? 12 * 60000
+                                                : 100;
+            at = at.addMSecs(step);
+        }
+        file.close();
+        LogTimeline timeline;
+        QVERIFY(timeline.update(path));
+        const ChartPicture picture = chartPicture({&summary, &fine, &timeline}, {{Rpm}, {}},
+                                                  {1, Records + 1}, PictureSize, {});
+        QCOMPARE(picture.gaps, std::vector<LoggingGap>({{60, 7 * 60000}, {150, 12 * 60000}}));
+        const QImage image = draw(picture);
+        const ChartLayout layout(PictureSize, 1);
+        const QRectF strip = layout.strips.front();
+        const auto xOf = [&](double record) {
+            return picture.span.xOf(record, layout.left, layout.width);
+        };
+        const QColor trace = readingColour(Rpm);
+        const int pause = int(gapX(picture.span, picture.gaps.front(), layout.left, layout.width));
+        QVERIFY(columnHolds(image, pause, strip.top(), strip.bottom(), chartGapColour()));
+        // No trace between records 60 and 61 but the line that marks the pause; one between
+        // 120 and 121, whose step was short.
+        for (int x = int(xOf(60)) + 4; x < int(xOf(61)) - 3; ++x) {
+            if (x != pause) {
+                QVERIFY2(!columnHolds(image, x, strip.top(), strip.bottom(), trace),
+                         qPrintable(QString::number(x)));
+            }
+        }
+        const int between = int((xOf(120) + xOf(121)) / 2);
+        QVERIFY(columnHolds(image, between, strip.top(), strip.bottom(), trace));
+    }
+
     // Times of day over days say the date where a day begins.
     void timesOfDayOverDaysSayTheDate()
     {
