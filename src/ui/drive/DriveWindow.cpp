@@ -118,6 +118,9 @@ DriveWindow::DriveWindow(LogPlayer &player, MarkBook &marks, MessageSink &messag
             [this] { m_strips->setFound(m_data.found()); });
     connect(&m_player, &LogPlayer::logOpened, this, &DriveWindow::onLogOpened);
     connect(&m_player, &LogPlayer::recordShown, this, &DriveWindow::onRecordShown);
+    // The times of every record are known once the log is counted: the time axis and the
+    // pauses in logging are drawn from them.
+    connect(&m_player, &LogPlayer::logCounted, this, [this] { m_strips->setSources(sources()); });
     connect(&m_marks, &MarkBook::marksChanged, this, &DriveWindow::refreshMarks);
 
     if (m_player.logOpen()) {

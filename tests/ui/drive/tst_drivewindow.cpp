@@ -162,7 +162,9 @@ private Q_SLOTS:
         QCOMPARE(names, QStringList({"RPM", "TPS", "Water", "A/F"}));
         QCOMPARE(picture.cursor, std::optional<qint64>(1));
         QCOMPARE(picture.strips.front().cursorText, QStringLiteral("810"));
-        QCOMPARE(picture.timeAxisTitle, QStringLiteral("time into the drive"));
+        // Once the log is counted, its times are on the axis, whichever worker ends first.
+        QTRY_COMPARE(drive->strips().picture().timeAxisTitle,
+                     QStringLiteral("time into the drive"));
 
         // Closed, the player goes on as it was; another log is followed once it opens.
         drive->close();
