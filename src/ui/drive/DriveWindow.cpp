@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
@@ -236,9 +237,13 @@ void DriveWindow::createReadingList()
     m_readingList->setObjectName(QStringLiteral("readingList"));
     m_readingList->setDragDropMode(QAbstractItemView::InternalMove);
     m_readingList->setToolTip(tr("Check the readings to draw; drag them to reorder the strips."));
-    // As wide as the longest name needs, so that the strips keep the room.
-    m_readingList->setMaximumWidth(
-        m_readingList->fontMetrics().horizontalAdvance(QStringLiteral("A/F (A/F × 10)")) + 64);
+    // As wide as the longest name needs, so that the strips keep the room, and never narrower,
+    // so that no name is cut, whatever layout was saved: room for the check box, the frame and
+    // a scroll bar beside the text.
+    const int nameWidth =
+        m_readingList->fontMetrics().horizontalAdvance(QStringLiteral("A/F (A/F × 10)"));
+    m_readingList->setMinimumWidth(nameWidth + 48);
+    m_readingList->setMaximumWidth(nameWidth + 64);
     dock->setWidget(m_readingList);
     addDockWidget(Qt::LeftDockWidgetArea, dock);
     connect(m_readingList, &QListWidget::itemChanged, this, [this] {
@@ -309,7 +314,7 @@ void DriveWindow::restoreSettings()
                                 : Qt::Unchecked);
     }
     m_timeOfDay->setChecked(settings.timeOfDay);
-    if (!restoreGeometry(settings.geometry)) {
+    if (!restoreGeometryThatFits(settings.geometry)) {
         // Beside the player's window the first time, as far as the screen lets it: on a small
         // screen it overlaps the player rather than leave the screen.
         QSize size(1000, 640);
@@ -330,6 +335,22 @@ void DriveWindow::restoreSettings()
     }
     restoreState(settings.state);
     chooseReadings();
+}
+
+bool DriveWindow::restoreGeometryThatFits(const QByteArray &geometry)
+{
+    const QRect before = geometry.isEmpty() ? QRect() : frameGeometry();
+    if (!restoreGeometry(geometry)) {
+        return false;
+    }
+    // A window saved on a larger screen, or on one no longer there, would open past the edge
+    // of this one: placed afresh instead.
+    const QScreen *const screen = QGuiApplication::screenAt(frameGeometry().center());
+    if (screen != nullptr && screen->availableGeometry().contains(frameGeometry())) {
+        return true;
+    }
+    setGeometry(before);
+    return false;
 }
 
 void DriveWindow::saveSettings() const

@@ -95,6 +95,8 @@ private:
     void readFiner(qint64 first, qint64 end);
     void chooseReadings();
     void saveSettings() const;
+    // Restores a saved geometry where it lies whole on a screen; false, as it was, otherwise.
+    bool restoreGeometryThatFits(const QByteArray &geometry);
     void restoreSettings();
     void onPageChanged(int page);
     Result<RecordFilterBar::SpanParts> spanStart(RecordFilterBar::Span span) const;

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -780,6 +781,38 @@ private Q_SLOTS:
         rig.window.showDriveWindow();
         QCOMPARE(rig.window.driveWindow()->strips().choice().readings,
                  std::vector<int>({0, 2, 9, 12}));
+        QSettings().remove(QStringLiteral("drive"));
+    }
+
+    // A layout saved on a larger screen, or with the readings' list squeezed, is not brought
+    // back as it was: the window opens whole on this screen, and no reading's name is cut.
+    void aSavedLayoutThatNoLongerFitsIsNotRestored()
+    {
+        {
+            WindowRig rig;
+            rig.window.showDriveWindow();
+            DriveWindow *drive = rig.window.driveWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(drive));
+            auto *dock = drive->findChild<QDockWidget *>(QStringLiteral("readingsDock"));
+            QVERIFY(dock != nullptr);
+            drive->resizeDocks({dock}, {10}, Qt::Horizontal);
+            // As a screen of 1920 by 1080 left it.
+            drive->setGeometry(900, 100, 1900, 1000);
+            drive->close();
+        }
+        WindowRig rig;
+        rig.window.showDriveWindow();
+        DriveWindow *drive = rig.window.driveWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(drive));
+        const QRect screen = drive->screen()->availableGeometry();
+        QVERIFY2(screen.contains(drive->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                    .arg(drive->x())
+                                                                    .arg(drive->y())
+                                                                    .arg(drive->width())
+                                                                    .arg(drive->height())));
+        const auto *list = drive->findChild<QListWidget *>(QStringLiteral("readingList"));
+        QVERIFY(list->width() >=
+                list->fontMetrics().horizontalAdvance(QStringLiteral("A/F (A/F × 10)")) + 40);
         QSettings().remove(QStringLiteral("drive"));
     }
 
