@@ -7,47 +7,79 @@
 #include <QStringList>
 
 #include <cmath>
+#include <limits>
 
 namespace Veltrane {
 
-ReadingFold::ReadingFold(const KeptRecords &kept, FoldPlan plan)
+ReadingFold::ReadingFold(FoldPlan plan)
     : m_plan(std::move(plan)), m_cells(std::size_t(std::max(0, m_plan.xEdges.cellCount())) *
-                                       std::size_t(std::max(0, m_plan.yEdges.cellCount()))),
-      m_read(kept.recordsRead()), m_kept(qint64(kept.size()))
+                                       std::size_t(std::max(0, m_plan.yEdges.cellCount())))
+{
+}
+
+ReadingFold::ReadingFold(const KeptRecords &kept, FoldPlan plan) : ReadingFold(std::move(plan))
 {
     const std::vector<float> &xs = kept.readings(m_plan.x);
     const std::vector<float> &ys = kept.readings(m_plan.y);
     const std::vector<float> &zs = kept.readings(m_plan.z);
-    const std::size_t columns = std::size_t(m_plan.xEdges.cellCount());
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        // NaN, a reading without a number, falls in no cell.
-        const int xCell = m_plan.xEdges.indexOf(xs[i]);
-        const int yCell = xCell >= 0 ? m_plan.yEdges.indexOf(ys[i]) : -1;
-        if (yCell < 0) {
-            continue;
-        }
-        ++m_inCells;
-        CellStatistics &cell = m_cells[std::size_t(yCell) * columns + std::size_t(xCell)];
-        ++cell.records;
-        if (const double z = zs[i]; !std::isnan(z)) {
-            ++cell.values;
-            cell.sum += z;
-            cell.sumOfSquares += z * z;
-            cell.low = std::min(cell.low, z);
-            cell.high = std::max(cell.high, z);
-        }
+        take(xs[i], ys[i], zs[i]);
+    }
+    // Those left out count as read too.
+    m_read = kept.recordsRead();
+}
+
+void ReadingFold::take(float x, float y, float z)
+{
+    ++m_read;
+    ++m_kept;
+    // NaN, a reading without a number, falls in no cell.
+    const int xCell = m_plan.xEdges.indexOf(x);
+    const int yCell = xCell >= 0 ? m_plan.yEdges.indexOf(y) : -1;
+    if (yCell < 0) {
+        return;
+    }
+    ++m_inCells;
+    CellStatistics &cell =
+        m_cells[std::size_t(yCell) * std::size_t(m_plan.xEdges.cellCount()) + std::size_t(xCell)];
+    ++cell.records;
+    if (const double value = z; !std::isnan(value)) {
+        ++cell.values;
+        cell.sum += value;
+        cell.sumOfSquares += value * value;
+        cell.low = std::min(cell.low, value);
+        cell.high = std::max(cell.high, value);
     }
 }
 
 Result<ReadingFold> foldRecords(const ScanStart &start, const FoldPlan &plan,
                                 const Progress &progress)
 {
-    Result<KeptRecords> kept =
-        keepRecords(start, RecordFilter(plan.condition, plan.transient), progress);
-    if (!kept) {
-        return kept.failure();
+    RecordFilter filter(plan.condition, plan.transient);
+    ReadingFold fold(plan);
+    const auto narrowed = [](const std::optional<double> &value) {
+        return value ? ValueRange::narrowed(*value) : std::numeric_limits<float>::quiet_NaN();
+    };
+    const RecordScan::VisitOf visit = [&](const RecordScan &scan, qint64,
+                                          const ReadingValues &readings) {
+        if (scan.readingLines() < LogRecord::ReadingCount) {
+            // A record still being written, the last of the log: its last line may be cut
+            // inside a number ("10" of "1040.7"), so only whole records are folded.
+            return false;
+        }
+        if (filter.keep(readings)) {
+            fold.take(narrowed(readings[std::size_t(plan.x)]),
+                      narrowed(readings[std::size_t(plan.y)]),
+                      narrowed(readings[std::size_t(plan.z)]));
+        } else {
+            fold.skip();
+        }
+        return true;
+    };
+    if (const Result<> read = RecordScan::readAll(start, progress, visit); !read) {
+        return read.failure();
     }
-    return ReadingFold(*kept, plan);
+    return fold;
 }
 
 namespace {

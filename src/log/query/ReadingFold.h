@@ -38,6 +38,12 @@ public:
     // Folds the records kept: each counts in the cell of its X and Y, when both are numbers that
     // fall in one.
     ReadingFold(const KeptRecords &kept, FoldPlan plan);
+    // An empty table, for records taken one by one as they are read.
+    explicit ReadingFold(FoldPlan plan);
+    // A record read: left out by the condition or the rule, or kept with its readings as the
+    // floats the records kept are held in (NaN for none).
+    void skip() { ++m_read; }
+    void take(float x, float y, float z);
 
     const FoldPlan &plan() const { return m_plan; }
     const CellStatistics &cell(int xCell, int yCell) const
@@ -59,8 +65,8 @@ private:
     qint64 m_inCells = 0;
 };
 
-// Keeps the records of start's span that plan's condition and transient rule keep, and folds
-// them.
+// Folds the records of start's span that plan's condition and transient rule keep, each as it
+// is read: the table takes memory for its cells only, however long the log.
 Result<ReadingFold> foldRecords(const ScanStart &start, const FoldPlan &plan,
                                 const Progress &progress);
 
