@@ -34,7 +34,11 @@ bool changedBetween(const struct stat &before, const struct stat &after)
 
 } // namespace
 
-Result<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
+namespace {
+
+// Reads the whole of path, or with head set its first maxBytes at most (whole then says whether
+// that was all of it).
+Result<QByteArray> readRegular(const QString &path, qint64 maxBytes, bool head, bool *whole)
 {
 #ifdef Q_OS_UNIX
     const QByteArray nativePath = QFile::encodeName(path);
@@ -80,12 +84,14 @@ Result<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
                 .arg(maxBytes),
             FailureKind::Malformed};
     };
-    if (expected > maxBytes) {
+    if (head) {
+        *whole = expected <= maxBytes;
+    } else if (expected > maxBytes) {
         return tooLarge();
     }
     QByteArray bytes;
     try {
-        bytes.resize(qsizetype(expected));
+        bytes.resize(qsizetype(std::min(expected, maxBytes)));
     } catch (const std::bad_alloc &) {
         return Failure{QCoreApplication::translate("Veltrane::RegularFile",
                                                    "It is too large to be read into memory."),
@@ -94,11 +100,20 @@ Result<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
     qint64 held = 0;
     while (true) {
         if (held == bytes.size()) {
+            if (head && held >= maxBytes) {
+                // As much as was asked for; more may follow.
+                *whole = false;
+                bytes.resize(qsizetype(held));
+                return bytes;
+            }
             // It may have grown since it was looked at: read on, in steps, up to the cap.
             if (held > maxBytes) {
                 return tooLarge();
             }
             bytes.resize(held + std::min<qint64>(std::max<qint64>(held, 4096), 64 << 20));
+            if (head) {
+                bytes.resize(qsizetype(std::min<qint64>(bytes.size(), maxBytes)));
+            }
         }
         const qint64 got = file.read(bytes.data() + held, bytes.size() - held);
         if (got < 0) {
@@ -108,6 +123,13 @@ Result<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
             break;
         }
         held += got;
+    }
+    if (head) {
+        // The end came before maxBytes: that was all. A look at the head takes what is there,
+        // a log still written included.
+        *whole = true;
+        bytes.resize(qsizetype(held));
+        return bytes;
     }
     if (held > maxBytes) {
         return tooLarge();
@@ -130,6 +152,24 @@ Result<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
     bytes.resize(qsizetype(held));
     bytes.squeeze();
     return bytes;
+}
+
+} // namespace
+
+Result<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
+{
+    return readRegular(path, maxBytes, false, nullptr);
+}
+
+Result<FileHead> readRegularFileHead(const QString &path, qint64 headBytes)
+{
+    FileHead head;
+    Result<QByteArray> bytes = readRegular(path, headBytes, true, &head.whole);
+    if (!bytes) {
+        return bytes.failure();
+    }
+    head.bytes = std::move(*bytes);
+    return head;
 }
 
 } // namespace Veltrane

@@ -15,4 +15,13 @@ namespace Veltrane {
 // a shrinking file cannot crash its reader.
 Result<QByteArray> readRegularFile(const QString &path, qint64 maxBytes);
 
+// The first headBytes of a regular file at most, refused as readRegularFile refuses what is not
+// one: what a look at a large file's form needs, without reading it all.
+struct FileHead {
+    QByteArray bytes;
+    // The file held no more than was read.
+    bool whole = false;
+};
+Result<FileHead> readRegularFileHead(const QString &path, qint64 headBytes);
+
 } // namespace Veltrane

@@ -36,6 +36,18 @@ BackgroundProgress::BackgroundProgress(QWidget &owner, MessageSink &messages)
 void BackgroundProgress::run(const QString &label, FailureText failure, BackgroundTask::Work work,
                              std::function<void(qint64 written)> whenWritten)
 {
+    start(label, std::move(failure), std::move(work), std::move(whenWritten), true);
+}
+
+void BackgroundProgress::look(const QString &label, FailureText failure, BackgroundTask::Work work,
+                              std::function<void(qint64)> whenDone)
+{
+    start(label, std::move(failure), std::move(work), std::move(whenDone), false);
+}
+
+void BackgroundProgress::start(const QString &label, FailureText failure, BackgroundTask::Work work,
+                               std::function<void(qint64)> whenWritten, bool saysEnd)
+{
     // A cancelled write leaves nothing behind.
     auto *const task = new BackgroundTask(&m_owner);
     auto *const progress = new QProgressDialog(label, tr("Cancel"), 0, 100, &m_owner);
@@ -47,25 +59,27 @@ void BackgroundProgress::run(const QString &label, FailureText failure, Backgrou
             [task, progress] { progress->setValue(std::min(task->percent(), 99)); });
     poll->start(PollMs);
     connect(progress, &QProgressDialog::canceled, task, &BackgroundTask::cancel);
-    connect(
-        task, &BackgroundTask::finished, this,
-        [this, task, progress, failure = std::move(failure), whenWritten = std::move(whenWritten)] {
-            const Result<qint64> written = *task->result();
-            const bool cancelled = task->cancelled();
-            // Gone now, not at the next turn of the event loop: a failure's message box runs
-            // an event loop of its own, in which the dialog's timer would show it over the
-            // message, hiding the reason and taking its keys.
-            delete progress;
-            task->deleteLater();
-            if (written) {
-                if (whenWritten) {
-                    whenWritten(*written);
+    connect(task, &BackgroundTask::finished, this,
+            [this, task, progress, failure = std::move(failure),
+             whenWritten = std::move(whenWritten), saysEnd] {
+                const Result<qint64> written = *task->result();
+                const bool cancelled = task->cancelled();
+                // Gone now, not at the next turn of the event loop: a failure's message box runs
+                // an event loop of its own, in which the dialog's timer would show it over the
+                // message, hiding the reason and taking its keys.
+                delete progress;
+                task->deleteLater();
+                if (written) {
+                    if (whenWritten) {
+                        whenWritten(*written);
+                    }
+                } else if (written.failureKind() != FailureKind::Cancelled && !cancelled) {
+                    m_messages.showMessage(failure(written.error()));
                 }
-            } else if (written.failureKind() != FailureKind::Cancelled && !cancelled) {
-                m_messages.showMessage(failure(written.error()));
-            }
-            Q_EMIT ended(bool(written));
-        });
+                if (saysEnd) {
+                    Q_EMIT ended(bool(written));
+                }
+            });
     task->start(std::move(work));
 }
 

@@ -35,6 +35,10 @@ public:
     // and waits for it.
     void run(const QString &label, FailureText failure, BackgroundTask::Work work,
              std::function<void(qint64 written)> whenWritten = {});
+    // The same for a look that comes before such work (a source's head read before the dialog
+    // that asks how to bring it in): its end is not the work's, so ended() is not emitted.
+    void look(const QString &label, FailureText failure, BackgroundTask::Work work,
+              std::function<void(qint64)> whenDone);
     // The same for work that must run on the window's thread (pictures of the window), between
     // its events. True when written.
     bool runHere(const QString &label, const FailureText &failure,
@@ -45,6 +49,9 @@ Q_SIGNALS:
     void ended(bool written);
 
 private:
+    void start(const QString &label, FailureText failure, BackgroundTask::Work work,
+               std::function<void(qint64)> whenDone, bool saysEnd);
+
     QWidget &m_owner;
     MessageSink &m_messages;
 };

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Veltrane {
@@ -38,12 +39,29 @@ void ImportFlow::choose()
 
 void ImportFlow::importLog(const QString &source, std::function<void()> whenOpened)
 {
-    Result<LogImport::Plan> plan = LogImport::inspect(source);
-    if (!plan) {
-        m_messages.showMessage(plan.error());
-        return;
-    }
-    ImportDialog dialog(*plan, &m_owner, [this](const QString &suggested) {
+    // The head of the source is read and recognised on a worker, so that the window answers
+    // while a large source is looked at; the dialog opens once it is.
+    auto looked = std::make_shared<std::optional<LogImport::Plan>>();
+    m_progress.look(
+        tr("Looking at %1").arg(QFileInfo(source).fileName()),
+        [](const QString &reason) { return reason; },
+        [source, looked](const Progress &) -> Result<qint64> {
+            Result<LogImport::Plan> plan = LogImport::inspect(source, {}, LogImport::Look::Head);
+            if (!plan) {
+                return plan.failure();
+            }
+            *looked = std::move(*plan);
+            return 0;
+        },
+        [this, source, looked, whenOpened = std::move(whenOpened)](qint64) mutable {
+            askAndBringIn(source, **looked, std::move(whenOpened));
+        });
+}
+
+void ImportFlow::askAndBringIn(const QString &source, LogImport::Plan &plan,
+                               std::function<void()> whenOpened)
+{
+    ImportDialog dialog(plan, &m_owner, [this](const QString &suggested) {
         return m_saveAs.ask(tr("Save the map"), tr("Map files (*.map)"), suggested,
                             QStringLiteral("map"));
     });
@@ -65,7 +83,7 @@ void ImportFlow::importLog(const QString &source, std::function<void()> whenOpen
         },
         // The worker opens the source again on its own thread and brings it in with the map
         // the dialog settled.
-        [source, map = plan->map, target = *target,
+        [source, map = plan.map, target = *target,
          markers](const Progress &progress) -> Result<qint64> {
             Result<LogImport::Plan> own = LogImport::inspect(source);
             if (!own) {

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "log/formats/LogImport.h"
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -34,9 +36,13 @@ public:
     // Asks for the file to bring in (Ctrl+Shift+O), then brings it in.
     void choose();
     // Brings source in, through the Import dialog; whenOpened runs once the log written is open.
+    // It returns at once: the source is looked at on a worker, and the dialog opens after.
     void importLog(const QString &source, std::function<void()> whenOpened = {});
 
 private:
+    void askAndBringIn(const QString &source, LogImport::Plan &plan,
+                       std::function<void()> whenOpened);
+
     QWidget &m_owner;
     LogPlayer &m_player;
     FileDialogBackend &m_dialogs;

@@ -322,10 +322,12 @@ private Q_SLOTS:
         rig.dialogs.confirm(folder.filePath(QStringLiteral("soon.log")));
         QSignalSpy ended(&rig.window, &Veltrane::Form11::backgroundWorkEnded);
         QTimer watch;
+        bool dialogSeen = false;
         connect(&watch, &QTimer::timeout, &rig.window, [&] {
             auto *dialog = rig.window.findChild<Veltrane::ImportDialog *>();
             if (dialog != nullptr && dialog->isVisible()) {
                 watch.stop();
+                dialogSeen = true;
                 dialog->accept();
             }
         });
@@ -339,7 +341,11 @@ private Q_SLOTS:
             }
         };
         rig.window.importLog(csv);
+        // The source is looked at on a worker: the window is back at its events before the
+        // Import dialog opens.
+        QVERIFY(!dialogSeen);
         QVERIFY(!ended.isEmpty() || ended.wait());
+        QVERIFY(dialogSeen);
         const QStringList messages = rig.messages.take();
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.front().contains(QLatin1String("soon")), qPrintable(messages.front()));

@@ -59,6 +59,53 @@ Result<std::unique_ptr<ImportSource>> ImportSource::open(const QString &path)
     return fromBytes(std::move(*bytes));
 }
 
+namespace {
+
+// Where the last whole line of text ends in bytes (after its line feed), in the encoding its
+// start says; 0 for none.
+qsizetype endOfLastLine(const QByteArray &bytes)
+{
+    const bool little = bytes.startsWith("\xFF\xFE");
+    if (little || bytes.startsWith("\xFE\xFF")) {
+        // A line feed of UTF-16 is two bytes at an even place: 0A 00, or 00 0A.
+        for (qsizetype i = (bytes.size() - 2) & ~qsizetype(1); i >= 2; i -= 2) {
+            if (little ? bytes[i] == '\n' && bytes[i + 1] == 0
+                       : bytes[i] == 0 && bytes[i + 1] == '\n') {
+                return i + 2;
+            }
+        }
+        return 0;
+    }
+    return bytes.lastIndexOf('\n') + 1;
+}
+
+} // namespace
+
+Result<std::unique_ptr<ImportSource>> ImportSource::openHead(const QString &path)
+{
+    Result<FileHead> head = readRegularFileHead(path, HeadBytes);
+    if (!head) {
+        return head.failure();
+    }
+    if (head->whole) {
+        return fromBytes(std::move(head->bytes));
+    }
+    QByteArray bytes = std::move(head->bytes);
+    // A binary log's records end where they may: the one cut short is not read. Text is cut
+    // after its last whole line.
+    if (!bytes.startsWith(QByteArrayView("MLVLG\0", 6))) {
+        bytes.truncate(endOfLastLine(bytes));
+    }
+    Result<std::unique_ptr<ImportSource>> source = fromBytes(std::move(bytes));
+    if (!source) {
+        // A header longer than the head (a binary log's long notes, a preamble of megabytes):
+        // the whole is read after all.
+        return open(path);
+    }
+    (*source)->m_headOnly = true;
+    return source;
+}
+
 Result<std::unique_ptr<ImportSource>> ImportSource::fromBytes(QByteArray bytes)
 {
     if (bytes.isEmpty()) {

@@ -35,9 +35,16 @@ public:
     // A source larger than this is refused: it is read into memory whole.
     static constexpr qint64 MaxSourceBytes = qint64(4) << 30;
 
+    // How much of a file a look at its form reads: enough for its header and far more rows
+    // than a preview shows, however large the file.
+    static constexpr qint64 HeadBytes = qint64(8) << 20;
+
     // Opens path and reads its header; a file that is neither form, or whose header cannot be
     // read, gives the reason.
     static Result<std::unique_ptr<ImportSource>> open(const QString &path);
+    // The same for the head of path only (HeadBytes, cut after its last whole line): what the
+    // Import dialog shows. Its rows are the head's; nothing is written from it.
+    static Result<std::unique_ptr<ImportSource>> openHead(const QString &path);
     // The same for the bytes of a file: text in UTF-8, UTF-16 or Windows-1252, or a binary log.
     static Result<std::unique_ptr<ImportSource>> fromBytes(QByteArray bytes);
 
@@ -61,6 +68,9 @@ public:
         QString text;
     };
     const std::vector<Marker> &markers() const { return m_markers; }
+    // Whether only the head of the file was read; the bytes held in memory.
+    bool headOnly() const { return m_headOnly; }
+    qsizetype heldBytes() const { return m_bytes.size(); }
 
     // The next row's cells, one a column (missing ones empty); false at the end. The views hold
     // until the next call. A row that cannot be read gives the line (or byte) and the reason.
@@ -84,6 +94,7 @@ protected:
     bool m_hasChannelBlocks = false;
     QStringList m_notes;
     std::vector<Marker> m_markers;
+    bool m_headOnly = false;
 };
 
 // A cell, a name or a line as a message quotes it: at most 80 characters, the rest cut off

@@ -403,9 +403,11 @@ bool LogImport::isForeignLog(const QString &path)
     return false;
 }
 
-Result<LogImport::Plan> LogImport::inspect(const QString &sourcePath, const QString &mapPath)
+Result<LogImport::Plan> LogImport::inspect(const QString &sourcePath, const QString &mapPath,
+                                           Look look)
 {
-    Result<std::unique_ptr<ImportSource>> source = ImportSource::open(sourcePath);
+    Result<std::unique_ptr<ImportSource>> source =
+        look == Look::Head ? ImportSource::openHead(sourcePath) : ImportSource::open(sourcePath);
     if (!source) {
         return Failure{tr("\"%1\" cannot be brought in: %2").arg(sourcePath, source.error()),
                        source.failureKind()};
@@ -442,6 +444,12 @@ QString LogImport::defaultTarget(const QString &sourcePath)
 Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progress &progress,
                                 TargetNaming naming)
 {
+    if (plan.source->headOnly()) {
+        // The rows of a head are some of the log's only: written, they would cut it silently.
+        return Failure{
+            tr("\"%1\" was looked at, not read whole; nothing was written.").arg(plan.sourcePath),
+            FailureKind::Malformed};
+    }
     if (namesSameFile(target, plan.sourcePath)) {
         return Failure{tr("\"%1\" is the log being brought in; choose another name.").arg(target),
                        FailureKind::NotWritten};

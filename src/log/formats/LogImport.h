@@ -63,13 +63,17 @@ public:
 
     // The files that are brought in rather than opened: ".csv", ".tsv", ".msl" and ".mlg".
     static bool isForeignLog(const QString &path);
+    // How much of the source a plan reads: all of it, to be written, or its head, to be shown.
+    enum class Look { Whole, Head };
     // Reads the source's header and recognises its form; a map file, when given, changes the map.
-    static Result<Plan> inspect(const QString &sourcePath, const QString &mapPath = {});
+    static Result<Plan> inspect(const QString &sourcePath, const QString &mapPath = {},
+                                Look look = Look::Whole);
     // "drive.log" beside "drive.csv".
     static QString defaultTarget(const QString &sourcePath);
     // Writes the log whole or not at all (TargetFile): a source that cannot be read (which line,
-    // which column) writes nothing, nor does a cancel. Never writes over the source. Gives the
-    // records written. A target named ByProgram (the default target) is never a link followed.
+    // which column) writes nothing, nor does a cancel. Never writes over the source, nor from a
+    // plan that looked at its head only. Gives the records written. A target named ByProgram (the
+    // default target) is never a link followed.
     static Result<qint64> write(Plan &plan, const QString &target, const Progress &progress = {},
                                 TargetNaming naming = TargetNaming::ByUser);
     // The first records the plan would write, as the log would hold them, for a preview.

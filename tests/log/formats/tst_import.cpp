@@ -21,6 +21,7 @@
 #include <ctime>
 #include <thread>
 
+using Veltrane::ImportSource;
 using Veltrane::LogImport;
 using Veltrane::LogRecord::LineCount;
 
@@ -852,6 +853,63 @@ private Q_SLOTS:
                      qPrintable(QString::number(*written)));
         }
         qInfo("%d of 12 reads met the cut and were refused", refused);
+    }
+
+    // The Import dialog's look at a large source reads its head only, cut after a whole line
+    // (or a whole record of a binary log), and sees what a read of the whole sees: the same
+    // columns and the same first records. Nothing is written from a look.
+    void aLookReadsTheHeadOnly_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        // Past the head, cheaply: the generator's later records repeated until it is.
+        const auto pastTheHead = [](const QByteArray &start, const QByteArray &longer) {
+            const QByteArray more = longer.mid(start.size());
+            QByteArray bytes = longer;
+            while (bytes.size() <= ImportSource::HeadBytes + (1 << 20)) {
+                bytes += more;
+            }
+            return bytes;
+        };
+        const QByteArray csv = pastTheHead(Veltrane::SampleLogs::obdAppCsv(1000),
+                                           Veltrane::SampleLogs::obdAppCsv(2000));
+        QTest::newRow("UTF-8 text") << csv << "large.csv";
+        QByteArray utf16("\xFF\xFE");
+        for (const char c : csv) {
+            // The sample is ASCII.
+            utf16.append(c).append('\0');
+        }
+        QTest::newRow("UTF-16 text") << utf16 << "large16.csv";
+        QTest::newRow("binary log")
+            << pastTheHead(Veltrane::SampleLogs::mlg(1000, 2), Veltrane::SampleLogs::mlg(2000, 2))
+            << "large.mlg";
+    }
+
+    void aLookReadsTheHeadOnly()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        QVERIFY2(bytes.size() > ImportSource::HeadBytes, qPrintable(QString::number(bytes.size())));
+        const QString path = source(name, bytes);
+        Veltrane::Result<LogImport::Plan> look =
+            LogImport::inspect(path, {}, LogImport::Look::Head);
+        QVERIFY2(look, qPrintable(look.error()));
+        QVERIFY(look->source->headOnly());
+        QVERIFY(look->source->heldBytes() <= ImportSource::HeadBytes);
+        Veltrane::Result<LogImport::Plan> whole = LogImport::inspect(path);
+        QVERIFY(whole);
+        QCOMPARE(look->source->columns().size(), whole->source->columns().size());
+        for (std::size_t i = 0; i < whole->source->columns().size(); ++i) {
+            QCOMPARE(look->source->columns()[i].name, whole->source->columns()[i].name);
+        }
+        const Veltrane::Result<QByteArray> seen = LogImport::preview(*look, 5);
+        const Veltrane::Result<QByteArray> read = LogImport::preview(*whole, 5);
+        QVERIFY2(seen && read, qPrintable(seen ? read.error() : seen.error()));
+        QCOMPARE(*seen, *read);
+        const QString target = m_dir.filePath(QStringLiteral("looked.log"));
+        const Veltrane::Result<qint64> written = LogImport::write(*look, target);
+        QVERIFY(!written);
+        QVERIFY(!QFileInfo::exists(target));
     }
 
     // Quiet by default; with its category turned on, the importer says what it recognised.
