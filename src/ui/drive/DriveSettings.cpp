@@ -146,6 +146,16 @@ TableSettings::Edges TableSettings::loadEdges(const QString &path)
     return textMap(settings.value(tableKey("edges")));
 }
 
+TableSettings::Edges TableSettings::loadColourScales()
+{
+    return textMap(QSettings().value(tableKey("colourScales")));
+}
+
+void TableSettings::saveColourScales(const Edges &scales)
+{
+    QSettings().setValue(tableKey("colourScales"), variantMap(scales));
+}
+
 void TableSettings::saveEdges(const Edges &edges, const QString &path)
 {
     QSettings settings;

@@ -71,6 +71,10 @@ struct TableSettings {
     // Keeps edges as the last typed, and as path's own (the latest logs are remembered).
     static void saveEdges(const Edges &edges, const QString &path);
     static constexpr int RememberedLogs = 50;
+    // The colour scale set for each Z reading, by its name, as typed: "147 20" for a centre of
+    // 147 and a range of 20 either side. A reading without one is coloured over its cells.
+    static Edges loadColourScales();
+    static void saveColourScales(const Edges &scales);
 };
 
 } // namespace Veltrane

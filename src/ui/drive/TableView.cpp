@@ -5,10 +5,12 @@
 #include "base/TargetFile.h"
 #include "log/file/ReadingName.h"
 #include "ui/drive/ChartFile.h"
+#include "ui/drive/ColourLegend.h"
 #include "ui/drive/ColourScale.h"
 #include "ui/drive/DriveSettings.h"
 #include "ui/drive/ReadingControls.h"
 #include "ui/drive/RecordFilterBar.h"
+#include "ui/drive/StripChart.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -16,6 +18,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Veltrane {
 
@@ -56,18 +60,29 @@ struct ShownCell {
 
 class CellShades {
 public:
-    CellShades(const ReadingFold &fold, CellValue value, int fewest)
+    // Values coloured by scale when given, else over those of the cells; counts from none to
+    // the most of any cell.
+    CellShades(const ReadingFold &fold, CellValue value, int fewest,
+               const std::optional<ColourScale> &scale)
         : m_fold(fold), m_value(value), m_fewest(fewest)
     {
-        // The colours span the values of the cells shown.
+        double low = std::numeric_limits<double>::infinity();
+        double high = -std::numeric_limits<double>::infinity();
         const FoldPlan &plan = fold.plan();
         for (int y = 0; y < plan.yEdges.cellCount(); ++y) {
             for (int x = 0; x < plan.xEdges.cellCount(); ++x) {
                 if (const std::optional<double> v = cellValue(fold.cell(x, y), value)) {
-                    m_low = std::min(m_low, *v);
-                    m_high = std::max(m_high, *v);
+                    low = std::min(low, *v);
+                    high = std::max(high, *v);
                 }
             }
+        }
+        if (value == CellValue::Records) {
+            m_most = high > 0 ? high : 0;
+        } else if (scale) {
+            m_scale = *scale;
+        } else if (low <= high) {
+            m_scale = ColourScale::spanning(low, high);
         }
     }
 
@@ -78,8 +93,14 @@ public:
         if (cell.records < m_fewest) {
             shown.background = QColor(225, 225, 225);
             shown.foreground = QColor(140, 140, 140);
-        } else if (shown.value) {
-            const double share = m_high > m_low ? (*shown.value - m_low) / (m_high - m_low) : 0.5;
+        } else if (shown.value && m_value == CellValue::Records) {
+            const double share = m_most > 0 ? *shown.value / m_most : 0;
+            shown.background = countColour(share);
+            if (deepCount(share)) {
+                shown.foreground = Qt::white;
+            }
+        } else if (shown.value && m_scale) {
+            const double share = m_scale->shareOf(*shown.value);
             shown.background = shareColour(share);
             if (deepShare(share)) {
                 shown.foreground = Qt::white;
@@ -88,13 +109,32 @@ public:
         return shown;
     }
 
+    // What the legend says of these colours, under title.
+    ColourLegendContent legend(const QString &title) const
+    {
+        return {title, m_value == CellValue::Records ? std::nullopt : m_scale, qint64(m_most)};
+    }
+    // The scale the values are coloured by; none for counts, or without a value.
+    const std::optional<ColourScale> &scale() const { return m_scale; }
+
 private:
     const ReadingFold &m_fold;
     CellValue m_value;
     int m_fewest;
-    double m_low = std::numeric_limits<double>::infinity();
-    double m_high = -std::numeric_limits<double>::infinity();
+    std::optional<ColourScale> m_scale;
+    double m_most = 0;
 };
+
+// A colour scale as typed, "147 20" (a centre and the range either side); none for anything else.
+std::optional<ColourScale> readColourScale(const QString &centre, const QString &range)
+{
+    const std::optional<double> c = readingValue(QStringView(centre));
+    const std::optional<double> r = readingValue(QStringView(range));
+    if (!c || !r || !std::isfinite(*c) || !std::isfinite(*r) || *r <= 0) {
+        return std::nullopt;
+    }
+    return ColourScale{*c, *r};
+}
 
 // Whether any cell of fold holds a number of its Z reading.
 bool anyZValue(const ReadingFold &fold)
@@ -121,11 +161,22 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
     {
-        QStyledItemDelegate::paint(painter, option, index);
-        if (m_view.outlinedCell() == std::pair(index.column(), index.row())) {
+        // The cell with the keyboard's focus keeps its colour too: the outlines say which.
+        QStyleOptionViewItem plain = option;
+        plain.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
+        QStyledItemDelegate::paint(painter, plain, index);
+        const std::pair cell(index.column(), index.row());
+        // The cell clicked keeps its colour, outlined in black; the record shown's in magenta.
+        if (m_view.clickedCell() == cell) {
+            painter->save();
+            painter->setPen(QPen(Qt::black, 2, Qt::DashLine));
+            painter->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
+            painter->restore();
+        }
+        if (m_view.outlinedCell() == cell) {
             painter->save();
             painter->setPen(QPen(QColor(220, 0, 120), 3));
-            painter->drawRect(QRectF(option.rect).adjusted(1.5, 1.5, -1.5, -1.5));
+            painter->drawRect(QRectF(option.rect).adjusted(2.5, 2.5, -2.5, -2.5));
             painter->restore();
         }
     }
@@ -142,18 +193,20 @@ class FoldTableModel final : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setFold(const ReadingFold *fold, CellValue value, int fewest)
+    void setFold(const ReadingFold *fold, CellValue value, int fewest,
+                 const std::optional<ColourScale> &scale)
     {
         beginResetModel();
         m_fold = fold;
         m_shades.reset();
         m_text.reset();
         if (fold != nullptr) {
-            m_shades.emplace(*fold, value, fewest);
+            m_shades.emplace(*fold, value, fewest, scale);
             m_text.emplace(*fold, value);
         }
         endResetModel();
     }
+    const std::optional<CellShades> &shades() const { return m_shades; }
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
@@ -226,11 +279,36 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
     m_fewest = new QSpinBox(this);
     m_fewest->setObjectName(QStringLiteral("fewest"));
     m_fewest->setRange(1, 1000000);
+    m_colourCentre = new QLineEdit(this);
+    m_colourCentre->setObjectName(QStringLiteral("colourCentre"));
+    m_colourCentre->setAccessibleName(tr("Colours' centre"));
+    m_colourRange = new QLineEdit(this);
+    m_colourRange->setObjectName(QStringLiteral("colourRange"));
+    m_colourRange->setAccessibleName(tr("Colours' range either side"));
+    for (QLineEdit *edit : {m_colourCentre, m_colourRange}) {
+        edit->setMaximumWidth(
+            edit->fontMetrics().horizontalAdvance(QStringLiteral("found: 00000.0")) + 12);
+    }
+    m_legend = new ColourLegend(this);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("tableStatus"));
+    m_xTitle = new QLabel(this);
+    m_xTitle->setObjectName(QStringLiteral("tableXTitle"));
+    m_xTitle->setAlignment(Qt::AlignCenter);
+    QFont bold = m_xTitle->font();
+    bold.setBold(true);
+    m_xTitle->setFont(bold);
+    m_yTitle = new VerticalTitle(this);
+    m_yTitle->setObjectName(QStringLiteral("tableYTitle"));
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("foldTable"));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A clicked cell keeps its colour and is outlined, rather than turning the selection's.
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    // The cells share the page, down to a size their text still fits; past that it scrolls.
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->verticalHeader()->setMinimumSectionSize(m_table->fontMetrics().height() + 6);
     m_model = new FoldTableModel(m_table);
     m_table->setModel(m_model);
     m_table->setItemDelegate(new OutlineDelegate(*this, m_table));
@@ -247,6 +325,7 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
     m_value->setCurrentIndex(std::clamp(settings.value, 0, 4));
     m_fewest->setValue(settings.fewest);
     m_edges = TableSettings::loadEdges();
+    m_colourScales = TableSettings::loadColourScales();
 
     auto *form = new QFormLayout;
     auto *axes = new QHBoxLayout;
@@ -266,11 +345,27 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
     cells->addWidget(new QLabel(tr("records"), this));
     cells->addStretch();
     form->addRow(tr("Each cell:"), cells);
+    auto *colours = new QHBoxLayout;
+    colours->addWidget(new QLabel(tr("white at"), this));
+    colours->addWidget(m_colourCentre);
+    colours->addWidget(new QLabel(tr("±"), this));
+    colours->addWidget(m_colourRange);
+    colours->addSpacing(16);
+    colours->addWidget(m_legend);
+    colours->addStretch();
+    form->addRow(tr("Colours:"), colours);
+    auto *page = new QGridLayout;
+    page->addWidget(m_xTitle, 0, 1);
+    page->addWidget(m_yTitle, 1, 0);
+    page->addWidget(m_table, 1, 1);
+    page->setRowStretch(1, 1);
+    page->setColumnStretch(1, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_status);
-    layout->addWidget(m_table, 1);
+    layout->addLayout(page, 1);
     showEdges();
+    showColourScale();
 
     for (QComboBox *box : {m_x, m_y}) {
         connect(box, &QComboBox::currentIndexChanged, this, [this] {
@@ -281,8 +376,13 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
     }
     connect(m_z, &QComboBox::currentIndexChanged, this, [this] {
         m_saveSoon.start();
+        showColourScale();
         fold();
     });
+    for (QLineEdit *edit : {m_colourCentre, m_colourRange}) {
+        connect(edit, &QLineEdit::editingFinished, this,
+                [this] { setColourScale(m_colourCentre->text(), m_colourRange->text()); });
+    }
     for (const auto &[edit, reading] : {std::pair(m_xEdges, m_x), std::pair(m_yEdges, m_y)}) {
         connect(edit, &QLineEdit::editingFinished, this, [this, edit = edit, reading = reading] {
             if (takeEdges(edit, reading)) {
@@ -300,6 +400,8 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
     });
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (m_result) {
+            m_clicked = std::pair(index.column(), index.row());
+            m_table->viewport()->update();
             // Rows from the highest Y down, as a tuner's table reads.
             Q_EMIT conditionChosen(cellCondition(
                 index.column(), m_result->plan().yEdges.cellCount() - 1 - index.row()));
@@ -324,6 +426,36 @@ void TableView::saveSettings() const
 {
     saveChoices();
     saveEdges();
+}
+
+void TableView::showColourScale()
+{
+    const QStringList typed =
+        m_colourScales.value(readingName(m_z->currentIndex())).split(u' ', Qt::SkipEmptyParts);
+    m_colourCentre->setText(typed.value(0));
+    m_colourRange->setText(typed.value(1));
+}
+
+void TableView::setColourScale(const QString &centre, const QString &range)
+{
+    m_colourCentre->setText(centre.trimmed());
+    m_colourRange->setText(range.trimmed());
+    const QString z = readingName(m_z->currentIndex());
+    if (centre.trimmed().isEmpty() && range.trimmed().isEmpty()) {
+        m_colourScales.remove(z);
+    } else if (readColourScale(centre, range)) {
+        m_colourScales.insert(z, centre.trimmed() + u' ' + range.trimmed());
+    } else if (centre.trimmed().isEmpty() || range.trimmed().isEmpty()) {
+        // Half typed: the other field comes next.
+        return;
+    } else {
+        m_status->setText(tr("The colours are set by a number for white and a range above 0 "
+                             "either side of it, as \"147\" and \"20\"."));
+        return;
+    }
+    m_status->setText(m_foldStatus);
+    TableSettings::saveColourScales(m_colourScales);
+    showCells();
 }
 
 void TableView::setLog(const QString &path)
@@ -483,26 +615,48 @@ void TableView::fold()
                   tr("%1 holds no number in any of them: only Records has values.")
                       .arg(QLatin1String(LogRecord::ReadingNames[std::size_t(m_result->plan().z)]));
     }
+    m_foldStatus = status;
     m_status->setText(status);
     showCells();
 }
 
 void TableView::showCells()
 {
+    m_clicked.reset();
     if (!m_result) {
-        m_model->setFold(nullptr, CellValue::Mean, 1);
+        m_model->setFold(nullptr, CellValue::Mean, 1, std::nullopt);
         m_outlined.reset();
+        m_legend->setContent({});
+        m_xTitle->clear();
+        m_yTitle->setText({});
         return;
     }
-    m_model->setFold(&*m_result, CellValue(m_value->currentIndex()), m_fewest->value());
-    // As wide as the widest heading, measured once rather than for every cell.
+    const CellValue value = CellValue(m_value->currentIndex());
+    const QString z = readingName(m_result->plan().z);
+    m_model->setFold(&*m_result, value, m_fewest->value(),
+                     readColourScale(m_colourCentre->text(), m_colourRange->text()));
+    const CellShades &shades = *m_model->shades();
+    m_legend->setContent(shades.legend(value == CellValue::Records
+                                           ? tr("Records")
+                                           : tr("%1 of %2").arg(m_value->currentText(), z)));
+    // Where the colours are found from the cells, the fields say what they found.
+    const QString found = tr("found: %1");
+    m_colourCentre->setPlaceholderText(
+        shades.scale() ? found.arg(QLocale::c().toString(shades.scale()->centre, 'g', 6))
+                       : QString());
+    m_colourRange->setPlaceholderText(
+        shades.scale() ? found.arg(QLocale::c().toString(shades.scale()->range, 'g', 6))
+                       : QString());
     const FoldPlan &plan = m_result->plan();
+    m_xTitle->setText(tr("%1 (%2) →").arg(readingName(plan.x), readingUnit(plan.x)));
+    m_yTitle->setText(tr("%1 (%2) →").arg(readingName(plan.y), readingUnit(plan.y)));
+    // No narrower than the widest heading, measured once rather than for every cell.
     const QFontMetrics metrics(m_table->horizontalHeader()->font());
     int widest = metrics.horizontalAdvance(QStringLiteral("000000"));
     for (int x = 0; x < plan.xEdges.cellCount(); ++x) {
         widest = std::max(widest, metrics.horizontalAdvance(cellRange(plan.xEdges.edges(), x)));
     }
-    m_table->horizontalHeader()->setDefaultSectionSize(widest + 16);
+    m_table->horizontalHeader()->setMinimumSectionSize(widest + 16);
     outlineShown();
 }
 
@@ -596,10 +750,13 @@ Result<> TableView::savePicture(const QString &path) const
     constexpr int CellWidth = 64;
     constexpr int CellHeight = 22;
     constexpr int HeaderWidth = 110;
-    constexpr int TitleHeight = 26;
-    const QSize size(HeaderWidth + columns * CellWidth + 8,
+    // The title, then the colours' legend under it.
+    constexpr int TitleHeight = 26 + 30;
+    constexpr int LegendWidth = 420;
+    const QSize size(std::max(HeaderWidth + columns * CellWidth, LegendWidth) + 8,
                      TitleHeight + (rows + 1) * CellHeight + 8);
-    const CellShades shades(*m_result, CellValue(m_value->currentIndex()), m_fewest->value());
+    const CellShades shades(*m_result, CellValue(m_value->currentIndex()), m_fewest->value(),
+                            readColourScale(m_colourCentre->text(), m_colourRange->text()));
     const CellValueText cellText(*m_result, CellValue(m_value->currentIndex()));
     const QString title = foldTableText(*m_result, CellValue(m_value->currentIndex()), u'\t')
                               .section(u'\n', 0, 0)
@@ -613,9 +770,10 @@ Result<> TableView::savePicture(const QString &path) const
             QFont bold = font;
             bold.setBold(true);
             painter.setFont(bold);
-            painter.drawText(QRect(4, 0, size.width() - 8, TitleHeight),
-                             Qt::AlignLeft | Qt::AlignVCenter, title);
+            painter.drawText(QRect(4, 0, size.width() - 8, 26), Qt::AlignLeft | Qt::AlignVCenter,
+                             title);
             painter.setFont(font);
+            paintColourLegend(painter, QRectF(4, 26, LegendWidth, 28), m_legend->content());
             const auto cellRect = [&](int column, int row) {
                 return QRect(HeaderWidth + column * CellWidth, TitleHeight + row * CellHeight,
                              CellWidth, CellHeight);

@@ -13,14 +13,17 @@
 
 class QComboBox;
 class QLabel;
+class QGridLayout;
 class QLineEdit;
 class QSpinBox;
 class QTableView;
 
 namespace Veltrane {
 
+class ColourLegend;
 class FoldTableModel;
 class RecordFilterBar;
+class VerticalTitle;
 
 // The Drive window's Table: the records kept folded onto X by Y cells, each showing the count of
 // records or the mean (lowest, highest, spread) of Z, coloured by value, cells with fewer records
@@ -52,6 +55,11 @@ public:
     // The cell outlined, columns and rows as the table shows them; none when the record shown
     // lies in none.
     std::optional<std::pair<int, int>> outlinedCell() const { return m_outlined; }
+    // The cell last clicked, outlined too, columns and rows as shown; none after a new fold.
+    std::optional<std::pair<int, int>> clickedCell() const { return m_clicked; }
+    // Colours values about centre, range either side, for the Z reading chosen, and keeps that
+    // for it; without a range, over the values of the cells.
+    void setColourScale(const QString &centre, const QString &range);
     // The condition that holds for the records of a cell, as Find reads it.
     QString cellCondition(int xCell, int yCell) const;
     // The table as tab-separated text, as Ctrl+C copies it.
@@ -67,6 +75,8 @@ Q_SIGNALS:
 
 private:
     void showCells();
+    // The colour scale typed for the Z reading chosen into the fields.
+    void showColourScale();
     void outlineShown();
     // Takes the edges typed in edit for reading; whether they changed and read.
     bool takeEdges(QLineEdit *edit, QComboBox *reading);
@@ -86,7 +96,12 @@ private:
     QLineEdit *m_yEdges = nullptr;
     QComboBox *m_value = nullptr;
     QSpinBox *m_fewest = nullptr;
+    QLineEdit *m_colourCentre = nullptr;
+    QLineEdit *m_colourRange = nullptr;
+    ColourLegend *m_legend = nullptr;
     QLabel *m_status = nullptr;
+    QLabel *m_xTitle = nullptr;
+    VerticalTitle *m_yTitle = nullptr;
     QTableView *m_table = nullptr;
     FoldTableModel *m_model = nullptr;
     std::optional<ReadingFold> m_result;
@@ -95,6 +110,11 @@ private:
     ReadingValues m_shownReadings;
     qint64 m_shownRecord = 0;
     std::optional<std::pair<int, int>> m_outlined;
+    std::optional<std::pair<int, int>> m_clicked;
+    // What the status said of the last fold, said again once a message about it is answered.
+    QString m_foldStatus;
+    // The colour scale typed for each Z reading, by name ("147 20").
+    QMap<QString, QString> m_colourScales;
     QString m_logPath;
     // The edges typed for each reading (by name) for this log.
     QMap<QString, QString> m_edges;

@@ -9,6 +9,8 @@
 #include "support/WindowRig.h"
 #include "ui/GoToDialog.h"
 #include "ui/StatisticsDialog.h"
+#include "ui/drive/ColourLegend.h"
+#include "ui/drive/DriveSettings.h"
 #include "ui/drive/DriveWindow.h"
 #include "ui/drive/RecordFilterBar.h"
 #include "ui/drive/ScatterChart.h"
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -446,6 +450,71 @@ private Q_SLOTS:
 
     // The Table page folds the drive onto RPM by MAF; the cell of the record shown is outlined;
     // a click on a cell finds its records, and F3 walks them.
+    // The Table reads at a glance: its axes titled with their units, a legend of its colours,
+    // a value in the same colour whatever else is in sight once the scale is set (and kept),
+    // counts on a scale of their own, the clicked cell outlined in its colour, and cells that
+    // share the page rather than scroll.
+    void theTableReadsAtAGlance()
+    {
+        WindowRig rig;
+        DriveWindow &drive = shownDriveWindow(rig, m_log);
+        drive.pages().setCurrentIndex(1);
+        drive.recordFilter().finishReading();
+        Veltrane::TableView &view = drive.tableView();
+        auto *value = view.findChild<QComboBox *>(QStringLiteral("cellValue"));
+        value->setCurrentIndex(0); // the mean
+        view.setPlan(1, QStringLiteral("800 2000 5000"), 3, QStringLiteral("5:11:3"), 12);
+        QVERIFY(view.result());
+        QCOMPARE(view.findChild<QLabel *>(QStringLiteral("tableXTitle"))->text(),
+                 QStringLiteral("RPM (rpm) →"));
+        const auto *legend = view.findChild<Veltrane::ColourLegend *>();
+        QVERIFY(legend != nullptr && legend->content().scale);
+
+        view.setColourScale(QStringLiteral("17"), QStringLiteral("3"));
+        QCOMPARE(Veltrane::TableSettings::loadColourScales().value(QStringLiteral("A/F")),
+                 QStringLiteral("17 3"));
+        QCOMPARE(legend->content().scale->low(), 14.0);
+        const Veltrane::ColourScale fixed{17, 3};
+        const QAbstractItemModel &cells = *view.table().model();
+        for (int row = 0; row < cells.rowCount(); ++row) {
+            for (int column = 0; column < cells.columnCount(); ++column) {
+                const QModelIndex index = cells.index(row, column);
+                const double mean =
+                    *Veltrane::cellValue(view.result()->cell(column, cells.rowCount() - 1 - row),
+                                         Veltrane::CellValue::Mean);
+                QCOMPARE(cells.data(index, Qt::BackgroundRole).value<QBrush>().color(),
+                         Veltrane::shareColour(fixed.shareOf(mean)));
+            }
+        }
+
+        // Counts: the fullest cell is the deepest, not the white of a centre.
+        value->setCurrentIndex(4);
+        QVERIFY(!legend->content().scale && legend->content().mostCount > 0);
+        bool deepest = false;
+        for (int row = 0; row < cells.rowCount(); ++row) {
+            for (int column = 0; column < cells.columnCount(); ++column) {
+                const QModelIndex index = cells.index(row, column);
+                if (cells.data(index).toString().remove(u',').toLongLong() ==
+                    legend->content().mostCount) {
+                    deepest = cells.data(index, Qt::BackgroundRole).value<QBrush>().color() ==
+                              Veltrane::countColour(1);
+                }
+            }
+        }
+        QVERIFY(deepest);
+
+        QTableView &table = view.table();
+        const QRect cell = table.visualRect(cells.index(1, 0));
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(view.clickedCell(), std::optional(std::pair(0, 1)));
+        QVERIFY(table.selectionModel()->selectedIndexes().isEmpty());
+        // Two columns share the page, with no sideways scroll bar.
+        QVERIFY(!table.horizontalScrollBar()->isVisible());
+        QCOMPARE(table.horizontalHeader()->length(), table.viewport()->width());
+        view.setColourScale({}, {});
+        QSettings().remove(QStringLiteral("drive"));
+    }
+
     void theTableFoldsTheDrive()
     {
         WindowRig rig;
