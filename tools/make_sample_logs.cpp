@@ -12,7 +12,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 2) {
+    // An option such as --help is not a folder to fill.
+    if (arguments.size() != 2 || arguments.at(1).startsWith(u'-')) {
         std::fprintf(stderr, "usage: make-sample-logs FOLDER\n");
         return 2;
     }
