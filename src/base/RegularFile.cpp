@@ -20,38 +20,38 @@ namespace Veltrane {
 namespace {
 
 #ifdef Q_OS_UNIX
-// Whether a write moved the file's size or times between two looks at it.
-bool changedBetween(const struct stat &before, const struct stat &after)
+qint64 nanoseconds(const struct timespec &time)
 {
-    const auto nanoseconds = [](const struct timespec &time) {
-        return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
-    };
-    return before.st_size != after.st_size ||
-           nanoseconds(before.st_mtim) != nanoseconds(after.st_mtim) ||
-           nanoseconds(before.st_ctim) != nanoseconds(after.st_ctim);
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 #endif
 
 } // namespace
 
-namespace {
-
-// Reads the whole of path, or with head set its first maxBytes at most (whole then says whether
-// that was all of it).
-Result<QByteArray> readRegular(const QString &path, qint64 maxBytes, bool head, bool *whole)
+Failure changedWhileRead()
 {
+    return Failure{QCoreApplication::translate(
+                       "Veltrane::RegularFile",
+                       "It changed while it was read (cut, written on or written over); "
+                       "nothing was taken from it. Try again once it is no longer written."),
+                   FailureKind::Malformed};
+}
+
+Result<OpenedFile> openRegularFile(const QString &path)
+{
+    OpenedFile opened;
+    opened.file = std::make_unique<QFile>();
 #ifdef Q_OS_UNIX
-    const QByteArray nativePath = QFile::encodeName(path);
     // O_NONBLOCK so that opening a FIFO does not wait for a writer; a regular file ignores it.
-    const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
         const int error = errno;
         return Failure{qt_error_string(error),
                        error == ENOENT ? FailureKind::Missing : FailureKind::Unreadable};
     }
-    QFile file;
-    file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
-              QFileDevice::AutoCloseHandle);
+    opened.file->open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                      QFileDevice::AutoCloseHandle);
     struct stat node {};
     if (::fstat(descriptor, &node) != 0) {
         return Failure{qt_error_string(errno), FailureKind::Unreadable};
@@ -67,15 +67,49 @@ Result<QByteArray> readRegular(const QString &path, qint64 maxBytes, bool head, 
                            "which could be read for ever."),
                        FailureKind::Unreadable};
     }
-    const qint64 expected = node.st_size;
+    opened.size = node.st_size;
+    opened.modifiedNs = nanoseconds(node.st_mtim);
+    opened.changedNs = nanoseconds(node.st_ctim);
 #else
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return Failure{file.errorString(),
-                       file.exists() ? FailureKind::Unreadable : FailureKind::Missing};
+    opened.file->setFileName(path);
+    if (!opened.file->open(QIODevice::ReadOnly)) {
+        return Failure{opened.file->errorString(),
+                       opened.file->exists() ? FailureKind::Unreadable : FailureKind::Missing};
     }
-    const qint64 expected = file.size();
+    opened.size = opened.file->size();
 #endif
+    return opened;
+}
+
+Result<> stillAsOpened(const OpenedFile &opened)
+{
+#ifdef Q_OS_UNIX
+    struct stat node {};
+    if (::fstat(opened.file->handle(), &node) != 0) {
+        return Failure{qt_error_string(errno), FailureKind::Unreadable};
+    }
+    if (node.st_size != opened.size || nanoseconds(node.st_mtim) != opened.modifiedNs ||
+        nanoseconds(node.st_ctim) != opened.changedNs) {
+        return changedWhileRead();
+    }
+#else
+    Q_UNUSED(opened);
+#endif
+    return {};
+}
+
+namespace {
+
+// Reads the whole of path, or with head set its first maxBytes at most (whole then says whether
+// that was all of it).
+Result<QByteArray> readRegular(const QString &path, qint64 maxBytes, bool head, bool *whole)
+{
+    Result<OpenedFile> opened = openRegularFile(path);
+    if (!opened) {
+        return opened.failure();
+    }
+    QFile &file = *opened->file;
+    const qint64 expected = opened->size;
     const auto tooLarge = [maxBytes] {
         return Failure{
             QCoreApplication::translate("Veltrane::RegularFile",
@@ -134,21 +168,14 @@ Result<QByteArray> readRegular(const QString &path, qint64 maxBytes, bool head, 
     if (held > maxBytes) {
         return tooLarge();
     }
-#ifdef Q_OS_UNIX
     // What was read is one version of the file only if nothing wrote to it meanwhile: a file
     // cut, grown or written over while it was read gives a mix, which is refused.
-    struct stat after {};
-    if (::fstat(descriptor, &after) != 0) {
-        return Failure{qt_error_string(errno), FailureKind::Unreadable};
+    if (held != opened->size) {
+        return changedWhileRead();
     }
-    if (changedBetween(node, after) || held != after.st_size) {
-        return Failure{QCoreApplication::translate(
-                           "Veltrane::RegularFile",
-                           "It changed while it was read (cut, written on or written over); "
-                           "nothing was taken from it. Try again once it is no longer written."),
-                       FailureKind::Malformed};
+    if (const Result<> same = stillAsOpened(*opened); !same) {
+        return same.failure();
     }
-#endif
     bytes.resize(qsizetype(held));
     bytes.squeeze();
     return bytes;

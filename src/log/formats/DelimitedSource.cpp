@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/formats/ImportSource.h"
+#include "log/formats/TextFeed.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -10,12 +11,19 @@
 #include <charconv>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 
 namespace Veltrane {
 namespace {
 
 constexpr int PreambleLinesAtMost = 40;
+
+// Text read from a file is held a window at a time: refilled when less than LowWater is left
+// of it, to about Window; a row longer than a window grows it, up to MostWindow.
+constexpr qsizetype Window = qsizetype(4) << 20;
+constexpr qsizetype LowWater = qsizetype(1) << 20;
+constexpr qsizetype MostWindow = qsizetype(64) << 20;
 
 bool isNumberText(QByteArrayView cell)
 {
@@ -91,21 +99,42 @@ std::optional<QDateTime> startInPreamble(const QString &line)
 class DelimitedSource final : public ImportSource {
 public:
     explicit DelimitedSource(QByteArrayView text) : m_text(text) {}
+    // Reads the text of a file through feed, a window at a time.
+    explicit DelimitedSource(std::unique_ptr<TextFeed> feed) : m_feed(std::move(feed)) {}
 
+    // Reads the first window of a fed text; why it cannot be read.
+    Result<> start() { return fill(ImportSource::HeadBytes, false); }
     Result<> readHeader();
     Result<bool> next(std::vector<QByteArrayView> &cells) override;
     int percentRead() const override
     {
+        if (m_feed) {
+            return m_feed->percentRead();
+        }
         return m_text.isEmpty() ? 100 : int(m_position * 100 / m_text.size());
     }
     QString rowPlace() const override { return tr("line %1").arg(m_rowLine); }
     void rewind() override
     {
+        if (m_feed) {
+            // The text again from its start: the header's place stands in the first window.
+            m_window.clear();
+            m_text = {};
+            m_fed = false;
+            Result<> back = m_feed->restart();
+            if (back) {
+                back = start();
+            }
+            m_failure = back ? std::nullopt : std::optional(back.failure());
+        }
         m_position = m_firstRow;
         m_line = m_firstRowLine;
     }
 
 private:
+    // Drops what was read of the window and reads on until it holds about bytes; with grow, at
+    // least twice what it held (a row longer than the window).
+    Result<> fill(qsizetype bytes, bool grow);
     // Splits the row at m_position into fields and moves past it; false at the end.
     Result<bool> readRow(std::vector<QByteArrayView> &fields);
     // The separator that splits the most of the first lines the most often.
@@ -119,6 +148,13 @@ private:
     // numbers under it. Reads on to see, and comes back.
     bool looksLikeHeader(const std::vector<QByteArrayView> &fields);
 
+    // Of a fed text: its feed, the window of it held, whether the feed has ended, whether the
+    // last row read ran to the window's end, and why a rewind failed.
+    std::unique_ptr<TextFeed> m_feed;
+    QByteArray m_window;
+    bool m_fed = false;
+    bool m_ranOut = false;
+    std::optional<Failure> m_failure;
     QByteArrayView m_text;
     qsizetype m_position = 0;
     qsizetype m_firstRow = 0;
@@ -184,7 +220,8 @@ Result<bool> DelimitedSource::readRow(std::vector<QByteArrayView> &fields)
 {
     fields.clear();
     m_unquoted.clear();
-    if (m_position >= m_text.size()) {
+    m_ranOut = m_position >= m_text.size();
+    if (m_ranOut) {
         return false;
     }
     const char *const data = m_text.data();
@@ -207,6 +244,11 @@ Result<bool> DelimitedSource::readRow(std::vector<QByteArrayView> &fields)
             while (true) {
                 const void *quote = std::memchr(data + i, '"', std::size_t(size - i));
                 if (quote == nullptr) {
+                    // A cell past the limit already is refused here, not read on for its end.
+                    if (size - start > MostCellBytes) {
+                        return cellTooLong(rowLine, fields.size() + 1);
+                    }
+                    m_ranOut = true;
                     return Failure{tr("line %1, column %2: a quoted field is not closed")
                                        .arg(rowLine)
                                        .arg(fields.size() + 1),
@@ -254,6 +296,7 @@ Result<bool> DelimitedSource::readRow(std::vector<QByteArrayView> &fields)
         }
         if (i >= size) {
             m_position = size;
+            m_ranOut = true;
             break;
         }
         if (data[i] == '\n') {
@@ -481,11 +524,51 @@ Result<> DelimitedSource::readHeader()
                    FailureKind::Malformed};
 }
 
+Result<> DelimitedSource::fill(qsizetype bytes, bool grow)
+{
+    m_window.remove(0, m_position);
+    m_position = 0;
+    const qsizetype wanted = grow ? std::max(bytes, 2 * m_window.size()) : bytes;
+    if (wanted > MostWindow) {
+        return Failure{tr("line %1: a row longer than %L2 bytes, which no logger writes")
+                           .arg(m_line)
+                           .arg(MostWindow),
+                       FailureKind::Malformed};
+    }
+    while (!m_fed && m_window.size() < wanted) {
+        const Result<bool> more = m_feed->readInto(m_window, wanted - m_window.size());
+        if (!more) {
+            return more.failure();
+        }
+        m_fed = !*more;
+    }
+    m_text = QByteArrayView(m_window);
+    return {};
+}
+
 Result<bool> DelimitedSource::next(std::vector<QByteArrayView> &cells)
 {
+    if (m_failure) {
+        return *m_failure;
+    }
     while (true) {
+        if (m_feed && !m_fed && m_text.size() - m_position < LowWater) {
+            if (const Result<> filled = fill(Window, false); !filled) {
+                return filled.failure();
+            }
+        }
         m_rowLine = m_line;
-        const Result<bool> row = readRow(m_fields);
+        const qsizetype rowStart = m_position;
+        Result<bool> row = readRow(m_fields);
+        // A row cut by the window's end, not the text's: read again with more of the text.
+        while (m_feed && !m_fed && m_ranOut) {
+            m_position = rowStart;
+            m_line = m_rowLine;
+            if (const Result<> filled = fill(Window, true); !filled) {
+                return filled.failure();
+            }
+            row = readRow(m_fields);
+        }
         if (!row || !*row) {
             return row;
         }
@@ -509,6 +592,18 @@ Result<bool> DelimitedSource::next(std::vector<QByteArrayView> &cells)
 Result<std::unique_ptr<ImportSource>> openDelimitedText(QByteArrayView text)
 {
     auto source = std::make_unique<DelimitedSource>(text);
+    if (const Result<> header = source->readHeader(); !header) {
+        return header.failure();
+    }
+    return std::unique_ptr<ImportSource>(std::move(source));
+}
+
+Result<std::unique_ptr<ImportSource>> openDelimitedFeed(std::unique_ptr<TextFeed> feed)
+{
+    auto source = std::make_unique<DelimitedSource>(std::move(feed));
+    if (const Result<> started = source->start(); !started) {
+        return started.failure();
+    }
     if (const Result<> header = source->readHeader(); !header) {
         return header.failure();
     }

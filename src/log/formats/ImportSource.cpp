@@ -7,6 +7,7 @@
 #include <array>
 
 #include "base/RegularFile.h"
+#include "log/formats/TextFeed.h"
 
 namespace Veltrane {
 
@@ -50,8 +51,21 @@ QString quotedInMessage(const QString &text)
 
 Result<std::unique_ptr<ImportSource>> ImportSource::open(const QString &path)
 {
-    // Read whole rather than mapped: a mapped file cut shorter while it is read would end the
-    // program, and a FIFO or a device given as a source would be read for ever.
+    // Text is read a window at a time, so that a source of gigabytes takes megabytes; a
+    // binary log is read whole. Never mapped: a mapped file cut shorter while it is read would
+    // end the program, and a FIFO or a device given as a source would be read for ever.
+    Result<std::unique_ptr<TextFeed>> feed = TextFeed::open(path);
+    if (!feed) {
+        return feed.failure();
+    }
+    const QByteArray &first = (*feed)->firstBytes();
+    if (first.isEmpty()) {
+        return Failure{tr("It is empty."), FailureKind::Malformed};
+    }
+    if (!first.startsWith(QByteArrayView("MLVLG\0", 6))) {
+        return openDelimitedFeed(std::move(*feed));
+    }
+    feed->reset();
     Result<QByteArray> bytes = readRegularFile(path, MaxSourceBytes);
     if (!bytes) {
         return bytes.failure();

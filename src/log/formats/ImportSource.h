@@ -32,7 +32,8 @@ public:
 
     virtual ~ImportSource() = default;
 
-    // A source larger than this is refused: it is read into memory whole.
+    // A binary log larger than this is refused: it is read into memory whole. Text is read a
+    // window at a time, whatever its size.
     static constexpr qint64 MaxSourceBytes = qint64(4) << 30;
 
     // How much of a file a look at its form reads: enough for its header and far more rows
@@ -104,6 +105,9 @@ QString quotedInMessage(const QString &text);
 // Reads delimited text held in memory (the whole of a file): the separator, a preamble
 // before the header, the header and an optional units row, then the rows.
 Result<std::unique_ptr<ImportSource>> openDelimitedText(QByteArrayView text);
+class TextFeed;
+// Reads delimited text from a file through feed, a window of a few megabytes at a time.
+Result<std::unique_ptr<ImportSource>> openDelimitedFeed(std::unique_ptr<TextFeed> feed);
 // Reads a binary log held in memory.
 Result<std::unique_ptr<ImportSource>> openMlg(QByteArrayView bytes);
 

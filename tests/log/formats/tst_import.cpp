@@ -689,6 +689,17 @@ private Q_SLOTS:
             << ""
             << "line 3, column 2: a cell longer than 65,536 bytes"
             << Veltrane::FailureKind::Malformed;
+        // Longer than a window of the source, with no end in sight: refused as soon as the
+        // cell passes the limit, without the source held whole.
+        for (const auto &[name, open] :
+             {std::pair("a cell of 16 MiB", ""), std::pair("a quoted cell of 16 MiB", "\"")}) {
+            QTest::newRow(name) << "huge.csv"
+                                << QByteArray("Time,RPM,Speed\n0,800,1\n0.5,") + open +
+                                       QByteArray(16 << 20, '7')
+                                << ""
+                                << "line 3, column 2: a cell longer than 65,536 bytes"
+                                << Veltrane::FailureKind::Malformed;
+        }
         QTest::newRow("a long time quoted short")
             << "longtime.csv"
             << QByteArray("Time,RPM,Speed\n0,800,1\n") + QByteArray(5000, 'x') + ",810,2\n"
@@ -802,9 +813,10 @@ private Q_SLOTS:
         QVERIFY2(plan.error().contains(reason), qPrintable(plan.error()));
     }
 
-    // The source is read whole when it is opened: cut shorter afterwards (while the Import
-    // dialog is open), it is still brought in as it was, and nothing reads past its new end.
-    void aSourceCutShorterAfterOpeningComesInWhole()
+    // The source is read as it is brought in, a window at a time: cut shorter after it was
+    // looked at (while the Import dialog is open), it is refused with the reason, and nothing
+    // is written, rather than a log of half of it.
+    void aSourceCutAfterItIsLookedAtIsRefused()
     {
         const QString path =
             source(QStringLiteral("cut.csv"), Veltrane::SampleLogs::obdAppCsv(2000));
@@ -813,8 +825,49 @@ private Q_SLOTS:
         QVERIFY(QFile::resize(path, 100));
         const QString target = m_dir.filePath(QStringLiteral("cut.log"));
         const Veltrane::Result<qint64> written = LogImport::write(*plan, target);
-        QVERIFY2(written, qPrintable(written.error()));
-        QCOMPARE(*written, qint64(2000));
+        QVERIFY(!written);
+        QVERIFY2(written.error().contains(QLatin1String("changed while it was read")),
+                 qPrintable(written.error()));
+        QVERIFY(!QFileInfo::exists(target));
+    }
+
+    // A source is read a window of a few megabytes at a time, decoded as it is read: rows that
+    // cross from one window to the next come in whole, and the same rows in UTF-8, UTF-16 and
+    // Windows-1252 give the same log.
+    void aLargeSourceIsReadAWindowAtATime()
+    {
+        const QByteArray start = Veltrane::SampleLogs::obdAppCsv(1000);
+        const QByteArray longer = Veltrane::SampleLogs::obdAppCsv(2000);
+        QByteArray utf8 = longer;
+        qint64 rows = 2000;
+        while (utf8.size() <= 3 * ImportSource::HeadBytes) {
+            utf8 += longer.mid(start.size());
+            rows += 1000;
+        }
+        const QString text = QString::fromUtf8(utf8);
+        QByteArray utf16("\xFF\xFE");
+        utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        // Its "°" as the one byte of Windows-1252.
+        const QByteArray latin = text.toLatin1();
+        QVERIFY(!QByteArrayView(latin).isValidUtf8());
+        std::optional<QByteArray> first;
+        for (const auto &[name, bytes] :
+             {std::pair("window8.csv", utf8), std::pair("window16.csv", utf16),
+              std::pair("window1252.csv", latin)}) {
+            const QString path = source(QLatin1String(name), bytes);
+            Veltrane::Result<LogImport::Plan> plan = LogImport::inspect(path);
+            QVERIFY2(plan, qPrintable(plan.error()));
+            const QString target = m_dir.filePath(QLatin1String(name) + QStringLiteral(".log"));
+            const Veltrane::Result<qint64> written = LogImport::write(*plan, target);
+            QVERIFY2(written, qPrintable(written.error()));
+            QCOMPARE(*written, rows);
+            const QByteArray log = readFileBytes(target);
+            if (first) {
+                QVERIFY2(log == *first, name);
+            } else {
+                first = log;
+            }
+        }
     }
 
     // A source cut while it is read is refused, or read as one of its versions whole: never
@@ -846,9 +899,14 @@ private Q_SLOTS:
                 ++refused;
                 continue;
             }
-            // Read before the cut, or after it: either way one version whole.
+            // Read before the cut, or after it: either way one version whole, or refused.
             const Veltrane::Result<qint64> written = LogImport::write(*plan, target);
-            QVERIFY2(written, qPrintable(written.error()));
+            if (!written) {
+                QVERIFY2(written.error().contains(QLatin1String("changed while it was read")),
+                         qPrintable(written.error()));
+                ++refused;
+                continue;
+            }
             QVERIFY2(*written == 60000 || *written == cutRecords,
                      qPrintable(QString::number(*written)));
         }
@@ -874,11 +932,9 @@ private Q_SLOTS:
         const QByteArray csv = pastTheHead(Veltrane::SampleLogs::obdAppCsv(1000),
                                            Veltrane::SampleLogs::obdAppCsv(2000));
         QTest::newRow("UTF-8 text") << csv << "large.csv";
+        const QString text = QString::fromUtf8(csv);
         QByteArray utf16("\xFF\xFE");
-        for (const char c : csv) {
-            // The sample is ASCII.
-            utf16.append(c).append('\0');
-        }
+        utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
         QTest::newRow("UTF-16 text") << utf16 << "large16.csv";
         QTest::newRow("binary log")
             << pastTheHead(Veltrane::SampleLogs::mlg(1000, 2), Veltrane::SampleLogs::mlg(2000, 2))
