@@ -121,6 +121,8 @@ TableSettings TableSettings::load()
     loaded.z = settings.value(tableKey("z")).toString();
     loaded.value = settings.value(tableKey("value"), 0).toInt();
     loaded.fewest = settings.value(tableKey("fewest"), 5).toInt();
+    loaded.valueSize = settings.value(tableKey("valueSize"), 0).toInt();
+    loaded.countSize = settings.value(tableKey("countSize"), -1).toInt();
     return loaded;
 }
 
@@ -132,6 +134,8 @@ void TableSettings::save() const
     settings.setValue(tableKey("z"), z);
     settings.setValue(tableKey("value"), value);
     settings.setValue(tableKey("fewest"), fewest);
+    settings.setValue(tableKey("valueSize"), valueSize);
+    settings.setValue(tableKey("countSize"), countSize);
 }
 
 TableSettings::Edges TableSettings::loadEdges(const QString &path)

@@ -60,6 +60,9 @@ struct TableSettings {
     QString z;
     int value = 0;
     int fewest = 5;
+    // The cells' text sizes in points: 0 the window's, and for the count -1 a little smaller.
+    int valueSize = 0;
+    int countSize = -1;
 
     static TableSettings load();
     void save() const;

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,6 +40,8 @@ namespace Veltrane {
 namespace {
 
 constexpr int SaveDelayMs = 1000;
+// The count of a cell's records, as its second line says it.
+constexpr int CountRole = Qt::UserRole;
 
 QString edgeText(double edge)
 {
@@ -161,10 +164,30 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
     {
-        // The cell with the keyboard's focus keeps its colour too: the outlines say which.
-        QStyleOptionViewItem plain = option;
-        plain.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
-        QStyledItemDelegate::paint(painter, plain, index);
+        // The value over its count, each at the size chosen; the cell with the keyboard's focus
+        // keeps its colour too, as the outlines say which cell is which.
+        painter->save();
+        painter->fillRect(option.rect, index.data(Qt::BackgroundRole).value<QBrush>());
+        painter->setPen(index.data(Qt::ForegroundRole).value<QBrush>().color());
+        QFont valueFont = option.font;
+        valueFont.setPointSize(m_view.valueTextSize());
+        const QString value = index.data(Qt::DisplayRole).toString();
+        const int countSize = m_view.countTextSize();
+        const QRect inside = option.rect.adjusted(2, 1, -2, -1);
+        if (countSize > 0) {
+            QFont countFont = option.font;
+            countFont.setPointSize(countSize);
+            const int countHeight = QFontMetrics(countFont).height();
+            painter->setFont(valueFont);
+            painter->drawText(inside.adjusted(0, 0, 0, -countHeight), Qt::AlignCenter, value);
+            painter->setFont(countFont);
+            painter->drawText(inside.adjusted(0, inside.height() - countHeight, 0, 0),
+                              Qt::AlignHCenter | Qt::AlignTop, index.data(CountRole).toString());
+        } else {
+            painter->setFont(valueFont);
+            painter->drawText(inside, Qt::AlignCenter, value);
+        }
+        painter->restore();
         const std::pair cell(index.column(), index.row());
         // The cell clicked keeps its colour, outlined in black; the record shown's in magenta.
         if (m_view.clickedCell() == cell) {
@@ -236,6 +259,11 @@ public:
             return int(Qt::AlignCenter);
         case Qt::ToolTipRole:
             return TableView::tr("%1 records").arg(QLocale().toString(m_fold->cell(x, y).records));
+        case CountRole:
+            // An empty cell says nothing, rather than a column of zeros.
+            return m_fold->cell(x, y).records == 0
+                       ? QString()
+                       : QStringLiteral("n=%1").arg(QLocale().toString(m_fold->cell(x, y).records));
         default:
             return {};
         }
@@ -279,6 +307,17 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
     m_fewest = new QSpinBox(this);
     m_fewest->setObjectName(QStringLiteral("fewest"));
     m_fewest->setRange(1, 1000000);
+    m_valueSize = new QSpinBox(this);
+    m_valueSize->setObjectName(QStringLiteral("valueSize"));
+    m_valueSize->setAccessibleName(tr("Size of the values"));
+    m_valueSize->setRange(6, 28);
+    m_valueSize->setSuffix(tr(" pt"));
+    m_countSize = new QSpinBox(this);
+    m_countSize->setObjectName(QStringLiteral("countSize"));
+    m_countSize->setAccessibleName(tr("Size of the counts"));
+    m_countSize->setRange(0, 28);
+    m_countSize->setSuffix(tr(" pt"));
+    m_countSize->setSpecialValueText(tr("not shown"));
     m_colourCentre = new QLineEdit(this);
     m_colourCentre->setObjectName(QStringLiteral("colourCentre"));
     m_colourCentre->setAccessibleName(tr("Colours' centre"));
@@ -308,7 +347,7 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
     // The cells share the page, down to a size their text still fits; past that it scrolls.
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_table->verticalHeader()->setMinimumSectionSize(m_table->fontMetrics().height() + 6);
+
     m_model = new FoldTableModel(m_table);
     m_table->setModel(m_model);
     m_table->setItemDelegate(new OutlineDelegate(*this, m_table));
@@ -324,6 +363,9 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
     chooseByName(*m_z, settings.z, 12);
     m_value->setCurrentIndex(std::clamp(settings.value, 0, 4));
     m_fewest->setValue(settings.fewest);
+    const int textSize = std::max(6, QFontInfo(font()).pointSize());
+    m_valueSize->setValue(settings.valueSize > 0 ? settings.valueSize : textSize);
+    m_countSize->setValue(settings.countSize >= 0 ? settings.countSize : std::max(6, textSize - 2));
     m_edges = TableSettings::loadEdges();
     m_colourScales = TableSettings::loadColourScales();
 
@@ -354,6 +396,13 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
     colours->addWidget(m_legend);
     colours->addStretch();
     form->addRow(tr("Colours:"), colours);
+    auto *textSizes = new QHBoxLayout;
+    textSizes->addWidget(new QLabel(tr("values"), this));
+    textSizes->addWidget(m_valueSize);
+    textSizes->addWidget(new QLabel(tr("counts"), this));
+    textSizes->addWidget(m_countSize);
+    textSizes->addStretch();
+    form->addRow(tr("Text:"), textSizes);
     auto *page = new QGridLayout;
     page->addWidget(m_xTitle, 0, 1);
     page->addWidget(m_yTitle, 1, 0);
@@ -366,6 +415,7 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
     layout->addLayout(page, 1);
     showEdges();
     showColourScale();
+    fitRows();
 
     for (QComboBox *box : {m_x, m_y}) {
         connect(box, &QComboBox::currentIndexChanged, this, [this] {
@@ -398,6 +448,13 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
         m_saveSoon.start();
         showCells();
     });
+    for (QSpinBox *size : {m_valueSize, m_countSize}) {
+        connect(size, &QSpinBox::valueChanged, this, [this] {
+            m_saveSoon.start();
+            fitRows();
+            m_table->viewport()->update();
+        });
+    }
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (m_result) {
             m_clicked = std::pair(index.column(), index.row());
@@ -426,6 +483,30 @@ void TableView::saveSettings() const
 {
     saveChoices();
     saveEdges();
+}
+
+int TableView::valueTextSize() const
+{
+    return m_valueSize->value();
+}
+
+int TableView::countTextSize() const
+{
+    return m_countSize->value();
+}
+
+void TableView::fitRows()
+{
+    // Rows as high as a value and its count need, at least; they share the page past that.
+    QFont valueFont = m_table->font();
+    valueFont.setPointSize(valueTextSize());
+    int height = QFontMetrics(valueFont).height() + 6;
+    if (countTextSize() > 0) {
+        QFont countFont = m_table->font();
+        countFont.setPointSize(countTextSize());
+        height += QFontMetrics(countFont).height();
+    }
+    m_table->verticalHeader()->setMinimumSectionSize(height);
 }
 
 void TableView::showColourScale()
@@ -527,6 +608,8 @@ void TableView::saveChoices() const
     settings.z = m_z->currentText();
     settings.value = m_value->currentIndex();
     settings.fewest = m_fewest->value();
+    settings.valueSize = m_valueSize->value();
+    settings.countSize = m_countSize->value();
     settings.save();
 }
 

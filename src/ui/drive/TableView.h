@@ -60,6 +60,9 @@ public:
     // Colours values about centre, range either side, for the Z reading chosen, and keeps that
     // for it; without a range, over the values of the cells.
     void setColourScale(const QString &centre, const QString &range);
+    // The sizes, in points, of the values and of the counts under them (0: no count shown).
+    int valueTextSize() const;
+    int countTextSize() const;
     // The condition that holds for the records of a cell, as Find reads it.
     QString cellCondition(int xCell, int yCell) const;
     // The table as tab-separated text, as Ctrl+C copies it.
@@ -77,6 +80,8 @@ private:
     void showCells();
     // The colour scale typed for the Z reading chosen into the fields.
     void showColourScale();
+    // The rows' least height, for the text sizes chosen.
+    void fitRows();
     void outlineShown();
     // Takes the edges typed in edit for reading; whether they changed and read.
     bool takeEdges(QLineEdit *edit, QComboBox *reading);
@@ -96,6 +101,8 @@ private:
     QLineEdit *m_yEdges = nullptr;
     QComboBox *m_value = nullptr;
     QSpinBox *m_fewest = nullptr;
+    QSpinBox *m_valueSize = nullptr;
+    QSpinBox *m_countSize = nullptr;
     QLineEdit *m_colourCentre = nullptr;
     QLineEdit *m_colourRange = nullptr;
     ColourLegend *m_legend = nullptr;

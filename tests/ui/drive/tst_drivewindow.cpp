@@ -511,6 +511,12 @@ private Q_SLOTS:
         // Two columns share the page, with no sideways scroll bar.
         QVERIFY(!table.horizontalScrollBar()->isVisible());
         QCOMPARE(table.horizontalHeader()->length(), table.viewport()->width());
+        // The count under each value, at a size of its own; none makes the rows lower.
+        auto *countSize = view.findChild<QSpinBox *>(QStringLiteral("countSize"));
+        QVERIFY(countSize->value() > 0);
+        const int withCounts = table.verticalHeader()->minimumSectionSize();
+        countSize->setValue(0);
+        QVERIFY(table.verticalHeader()->minimumSectionSize() < withCounts);
         view.setColourScale({}, {});
         QSettings().remove(QStringLiteral("drive"));
     }
