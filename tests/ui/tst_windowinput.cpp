@@ -392,6 +392,11 @@ private Q_SLOTS:
         table->resizeColumnsToContents();
         table->horizontalHeader()->setStretchLastSection(true);
         layout->addWidget(table);
+#if defined(__SANITIZE_THREAD__)
+        // Its first paint, a large one, runs on Qt's own threads, whose locks Debian's Qt does
+        // not show the thread checker; no code of this program runs on a thread here.
+        QSKIP("a large first paint runs on Qt's uninstrumented threads");
+#endif
         Veltrane::sizeToContent(dialog, table);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
