@@ -95,15 +95,18 @@ qint64 DriveTimes::medianStep() const
     return 0;
 }
 
-std::vector<std::pair<qint64, qint64>> DriveTimes::stepsLongerThan(qint64 milliseconds) const
+std::vector<std::pair<qint64, qint64>> DriveTimes::stepsLongerThan(qint64 milliseconds,
+                                                                   qint64 from) const
 {
     std::vector<std::pair<qint64, qint64>> steps;
     if (milliseconds >= LongStep) {
         std::copy_if(m_longSteps.begin(), m_longSteps.end(), std::back_inserter(steps),
-                     [milliseconds](const auto &step) { return step.second > milliseconds; });
+                     [milliseconds, from](const auto &step) {
+                         return step.first >= from && step.second > milliseconds;
+                     });
         return steps;
     }
-    for (qint64 i = 1; i < count(); ++i) {
+    for (qint64 i = std::max<qint64>(1, from); i < count(); ++i) {
         const quint16 step = m_steps[std::size_t(i)];
         if (step > milliseconds) {
             steps.emplace_back(i, stepOf(i));

@@ -29,9 +29,10 @@ public:
     qint64 firstAtOrAfter(qint64 milliseconds) const;
     // The median of the steps from one record to the next; 0 with fewer than two records.
     qint64 medianStep() const;
-    // Each record (as its index) whose step from the one before is longer than milliseconds,
-    // with that step, in record order.
-    std::vector<std::pair<qint64, qint64>> stepsLongerThan(qint64 milliseconds) const;
+    // Each record (as its index, from from on) whose step from the one before is longer than
+    // milliseconds, with that step, in record order.
+    std::vector<std::pair<qint64, qint64>> stepsLongerThan(qint64 milliseconds,
+                                                           qint64 from = 1) const;
     std::size_t heapBytes() const;
 
 private:

@@ -94,18 +94,26 @@ void LogTimeline::clear()
 
 const std::vector<LoggingGap> &LogTimeline::gaps() const
 {
-    if (m_gapsOf != recordCount() || m_gapsTo != m_times.last()) {
-        m_gapsOf = recordCount();
-        m_gapsTo = m_times.last();
-        m_gaps.clear();
+    if (m_gapsOf == recordCount() && m_gapsTo == m_times.last()) {
+        return m_gaps;
+    }
+    // A followed log grows by a record at a time: its new steps are looked at against the
+    // median found before, which a few more records do not move; it is found again once the
+    // log has grown by a hundredth, or was read again.
+    const bool grew = m_gapsOf > 0 && recordCount() > m_gapsOf && m_gapsTo <= m_times.last();
+    if (!grew || recordCount() > m_gapsOf + m_gapsOf / 100) {
         constexpr qint64 LeastGapMs = 1000;
         constexpr qint64 StepsInAGap = 5;
-        const qint64 longer = std::max(LeastGapMs, StepsInAGap * m_times.medianStep());
-        for (const auto &[index, step] : m_times.stepsLongerThan(longer)) {
-            // The step of index is from record index (from 1) to the next.
-            m_gaps.push_back({index, step});
-        }
+        m_gapStep = std::max(LeastGapMs, StepsInAGap * m_times.medianStep());
+        m_gaps.clear();
+        m_gapsOf = 1;
     }
+    // The step of index is from record index (from 1) to the next.
+    for (const auto &[index, step] : m_times.stepsLongerThan(m_gapStep, m_gapsOf)) {
+        m_gaps.push_back({index, step});
+    }
+    m_gapsOf = recordCount();
+    m_gapsTo = m_times.last();
     return m_gaps;
 }
 

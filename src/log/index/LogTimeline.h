@@ -84,6 +84,8 @@ private:
     mutable std::vector<LoggingGap> m_gaps;
     mutable qint64 m_gapsOf = -1;
     mutable qint64 m_gapsTo = -1;
+    // The step over which a step is a pause, found with the gaps.
+    mutable qint64 m_gapStep = 0;
 };
 
 // "1:23:45": hours, minutes and seconds of a duration in milliseconds.
