@@ -51,26 +51,20 @@ QString quotedInMessage(const QString &text)
 
 Result<std::unique_ptr<ImportSource>> ImportSource::open(const QString &path)
 {
-    // Text is read a window at a time, so that a source of gigabytes takes megabytes; a
-    // binary log is read whole. Never mapped: a mapped file cut shorter while it is read would
-    // end the program, and a FIFO or a device given as a source would be read for ever.
+    // A source is read a window at a time, so that one of gigabytes takes megabytes. Never
+    // mapped: a mapped file cut shorter while it is read would end the program, and a FIFO or a
+    // device given as a source would be read for ever.
     Result<std::unique_ptr<TextFeed>> feed = TextFeed::open(path);
     if (!feed) {
         return feed.failure();
     }
-    const QByteArray &first = (*feed)->firstBytes();
-    if (first.isEmpty()) {
+    if ((*feed)->firstBytes().isEmpty()) {
         return Failure{tr("It is empty."), FailureKind::Malformed};
     }
-    if (!first.startsWith(QByteArrayView("MLVLG\0", 6))) {
-        return openDelimitedFeed(std::move(*feed));
+    if ((*feed)->encoding() == TextFeed::Encoding::Bytes) {
+        return openMlgFeed(std::move(*feed));
     }
-    feed->reset();
-    Result<QByteArray> bytes = readRegularFile(path, MaxSourceBytes);
-    if (!bytes) {
-        return bytes.failure();
-    }
-    return fromBytes(std::move(*bytes));
+    return openDelimitedFeed(std::move(*feed));
 }
 
 namespace {

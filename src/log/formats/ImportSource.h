@@ -32,10 +32,6 @@ public:
 
     virtual ~ImportSource() = default;
 
-    // A binary log larger than this is refused: it is read into memory whole. Text is read a
-    // window at a time, whatever its size.
-    static constexpr qint64 MaxSourceBytes = qint64(4) << 30;
-
     // How much of a file a look at its form reads: enough for its header and far more rows
     // than a preview shows, however large the file.
     static constexpr qint64 HeadBytes = qint64(8) << 20;
@@ -110,5 +106,7 @@ class TextFeed;
 Result<std::unique_ptr<ImportSource>> openDelimitedFeed(std::unique_ptr<TextFeed> feed);
 // Reads a binary log held in memory.
 Result<std::unique_ptr<ImportSource>> openMlg(QByteArrayView bytes);
+// Reads a binary log from a file through feed, a window of a few megabytes at a time.
+Result<std::unique_ptr<ImportSource>> openMlgFeed(std::unique_ptr<TextFeed> feed);
 
 } // namespace Veltrane

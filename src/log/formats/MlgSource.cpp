@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/formats/ImportSource.h"
+#include "log/formats/TextFeed.h"
 
 #include <QTimeZone>
 
@@ -60,17 +61,34 @@ struct Field {
 
 class MlgSource final : public ImportSource {
 public:
-    explicit MlgSource(QByteArrayView bytes) : m_bytes(bytes) { m_kind = Kind::Mlg; }
+    explicit MlgSource(QByteArrayView bytes) : m_view(bytes), m_size(bytes.size()), m_fed(true)
+    {
+        m_kind = Kind::Mlg;
+    }
+    explicit MlgSource(std::unique_ptr<TextFeed> feed)
+        : m_feed(std::move(feed)), m_size(m_feed->fileSize())
+    {
+        m_kind = Kind::Mlg;
+    }
 
     Result<> readHeader();
     Result<bool> next(std::vector<QByteArrayView> &cells) override;
     int percentRead() const override
     {
-        return m_bytes.isEmpty() ? 100 : int(m_position * 100 / m_bytes.size());
+        return m_size <= 0 ? 100 : int(std::min(m_position, m_size) * 100 / m_size);
     }
     QString rowPlace() const override { return tr("byte %L1").arg(m_rowByte); }
     void rewind() override
     {
+        if (m_feed && m_dataStart < m_windowStart) {
+            // The file again from its start, as it was when it was opened.
+            m_window.clear();
+            m_view = {};
+            m_windowStart = 0;
+            m_fed = false;
+            const Result<> back = m_feed->restart();
+            m_failure = back ? std::nullopt : std::optional(back.failure());
+        }
         m_position = m_dataStart;
         m_elapsed10us = 0;
         m_lastStamp.reset();
@@ -79,7 +97,21 @@ public:
     }
 
 private:
-    QByteArrayView m_bytes;
+    // Whether bytes more stand at m_position, reading on through the feed when they are not yet
+    // held; false at the end of the file, or when it cannot be read (m_failure says why).
+    bool holds(qsizetype bytes);
+    // The byte at offset of the file, which holds() has said is held.
+    const char *byteAt(qsizetype offset) const { return m_view.data() + (offset - m_windowStart); }
+
+    // Of a file read through a feed: the feed, the window of it held and where that starts in
+    // the file. Of bytes held in memory: the view of them.
+    std::unique_ptr<TextFeed> m_feed;
+    QByteArray m_window;
+    QByteArrayView m_view;
+    qsizetype m_windowStart = 0;
+    qsizetype m_size = 0;
+    bool m_fed = false;
+    std::optional<Failure> m_failure;
     std::vector<Field> m_fields;
     qsizetype m_recordLength = 0;
     qsizetype m_dataStart = 0;
@@ -94,15 +126,39 @@ private:
     std::vector<std::array<char, 32>> m_cellText;
 };
 
+bool MlgSource::holds(qsizetype bytes)
+{
+    // A few megabytes a read: the records of a drive are a few dozen bytes each.
+    constexpr qsizetype ReadBytes = qsizetype(4) << 20;
+    while (m_position + bytes > m_windowStart + m_view.size()) {
+        if (m_fed || m_failure) {
+            return false;
+        }
+        // What lies before the block being read is done with.
+        const qsizetype done =
+            std::clamp<qsizetype>(m_position - m_windowStart, 0, m_window.size());
+        m_window.remove(0, done);
+        m_windowStart += done;
+        const Result<bool> more = m_feed->readInto(m_window, std::max(ReadBytes, bytes));
+        m_view = m_window;
+        if (!more) {
+            m_failure = more.failure();
+            return false;
+        }
+        m_fed = !*more;
+    }
+    return true;
+}
+
 Result<> MlgSource::readHeader()
 {
     const auto truncated = [] {
         return Failure{tr("its header is cut short"), FailureKind::Malformed};
     };
-    if (m_bytes.size() < 22) {
-        return truncated();
+    if (!holds(22)) {
+        return m_failure ? *m_failure : truncated();
     }
-    const char *data = m_bytes.data();
+    const char *data = byteAt(0);
     const auto version = quint16(bigEndian(data + 6, 2));
     if (version != 1 && version != 2) {
         return Failure{tr("it is version %1 of the binary log format; this player reads "
@@ -111,19 +167,22 @@ Result<> MlgSource::readHeader()
                        FailureKind::Malformed};
     }
     const qsizetype headerSize = version == 1 ? 22 : 24;
-    if (m_bytes.size() < headerSize) {
-        return truncated();
+    if (!holds(headerSize)) {
+        return m_failure ? *m_failure : truncated();
     }
+    data = byteAt(0);
     const auto began = qint64(bigEndian(data + 8, 4));
     qsizetype at = version == 1 ? 14 : 16;
     m_dataStart = qsizetype(bigEndian(data + at, 4));
     m_recordLength = qsizetype(bigEndian(data + at + 4, 2));
     const auto fieldCount = qsizetype(bigEndian(data + at + 6, 2));
     const qsizetype descriptorSize = version == 1 ? 55 : 89;
-    if (m_bytes.size() < headerSize + fieldCount * descriptorSize) {
-        return Failure{tr("its %1 field descriptions are cut short").arg(fieldCount),
-                       FailureKind::Malformed};
+    if (!holds(headerSize + fieldCount * descriptorSize)) {
+        return m_failure ? *m_failure
+                         : Failure{tr("its %1 field descriptions are cut short").arg(fieldCount),
+                                   FailureKind::Malformed};
     }
+    data = byteAt(0);
     // The descriptors first, then where each field lies: a field of a type this player does not
     // read is stepped over when the record's length says how long it is.
     struct Descriptor {
@@ -201,7 +260,7 @@ Result<> MlgSource::readHeader()
                            .arg(at),
                        FailureKind::Malformed};
     }
-    if (m_dataStart > m_bytes.size()) {
+    if (m_dataStart > m_size) {
         return Failure{tr("its data begins at byte %1, outside the file").arg(m_dataStart),
                        FailureKind::Malformed};
     }
@@ -221,22 +280,30 @@ Result<> MlgSource::readHeader()
 
 Result<bool> MlgSource::next(std::vector<QByteArrayView> &cells)
 {
-    const char *data = m_bytes.data();
-    while (true) {
-        if (m_bytes.size() - m_position < RecordBlockHead) {
-            // A logger stopped in the middle of a block leaves its start behind: not a record.
-            m_position = m_bytes.size();
-            return false;
+    // The end of the file, or why it cannot be read: a file read through a feed has been checked
+    // to be the one opened once the feed has ended.
+    const auto ended = [this]() -> Result<bool> {
+        if (m_failure) {
+            return *m_failure;
         }
-        const auto type = static_cast<quint8>(data[m_position]);
-        const auto stamp = quint16(bigEndian(data + m_position + 2, 2));
+        m_position = std::max(m_position, m_size);
+        return false;
+    };
+    while (true) {
+        if (!holds(RecordBlockHead)) {
+            // A logger stopped in the middle of a block leaves its start behind: not a record.
+            return ended();
+        }
+        const auto type = static_cast<quint8>(*byteAt(m_position));
+        const auto stamp = quint16(bigEndian(byteAt(m_position) + 2, 2));
         if (type == 1) {
             // A marker's text; one cut short by the end of the file is none.
-            if (m_bytes.size() - m_position >= RecordBlockHead + MarkerText) {
-                m_markers.push_back(
-                    {m_rowsRead, fixedText(data + m_position + RecordBlockHead, MarkerText)});
+            if (!holds(RecordBlockHead + MarkerText)) {
+                return ended();
             }
-            m_position = std::min(m_bytes.size(), m_position + RecordBlockHead + MarkerText);
+            m_markers.push_back(
+                {m_rowsRead, fixedText(byteAt(m_position) + RecordBlockHead, MarkerText)});
+            m_position += RecordBlockHead + MarkerText;
             continue;
         }
         if (type != 0) {
@@ -246,9 +313,8 @@ Result<bool> MlgSource::next(std::vector<QByteArrayView> &cells)
                                .arg(type),
                            FailureKind::Malformed};
         }
-        if (m_bytes.size() - m_position < RecordBlockHead + m_recordLength + 1) {
-            m_position = m_bytes.size();
-            return false;
+        if (!holds(RecordBlockHead + m_recordLength + 1)) {
+            return ended();
         }
         if (m_lastStamp) {
             m_elapsed10us += quint16(stamp - *m_lastStamp);
@@ -256,7 +322,7 @@ Result<bool> MlgSource::next(std::vector<QByteArrayView> &cells)
         m_lastStamp = stamp;
         m_rowByte = m_position;
         ++m_rowsRead;
-        const char *record = data + m_position + RecordBlockHead;
+        const char *record = byteAt(m_position) + RecordBlockHead;
         m_position += RecordBlockHead + m_recordLength + 1;
         cells.resize(m_columns.size());
         for (std::size_t i = 0; i < m_fields.size(); ++i) {
@@ -312,6 +378,15 @@ Result<bool> MlgSource::next(std::vector<QByteArrayView> &cells)
 Result<std::unique_ptr<ImportSource>> openMlg(QByteArrayView bytes)
 {
     auto source = std::make_unique<MlgSource>(bytes);
+    if (const Result<> header = source->readHeader(); !header) {
+        return header.failure();
+    }
+    return std::unique_ptr<ImportSource>(std::move(source));
+}
+
+Result<std::unique_ptr<ImportSource>> openMlgFeed(std::unique_ptr<TextFeed> feed)
+{
+    auto source = std::make_unique<MlgSource>(std::move(feed));
     if (const Result<> header = source->readHeader(); !header) {
         return header.failure();
     }

@@ -67,7 +67,9 @@ Result<std::unique_ptr<TextFeed>> TextFeed::open(const QString &path)
     feed->m_opened = std::move(*opened);
     feed->m_first = feed->m_opened.file->read(FirstBytes);
     const QByteArray &first = feed->m_first;
-    if (first.startsWith("\xFF\xFE")) {
+    if (first.startsWith(QByteArrayView("MLVLG\0", 6))) {
+        feed->m_encoding = Encoding::Bytes;
+    } else if (first.startsWith("\xFF\xFE")) {
         feed->m_encoding = Encoding::Utf16LE;
     } else if (first.startsWith("\xFE\xFF")) {
         feed->m_encoding = Encoding::Utf16BE;
@@ -111,6 +113,7 @@ Result<bool> TextFeed::readInto(QByteArray &into, qsizetype bytes)
     const QByteArrayView raw(m_raw.constData(), qsizetype(got));
     switch (m_encoding) {
     case Encoding::Utf8:
+    case Encoding::Bytes:
         into.append(raw);
         break;
     case Encoding::Windows1252:

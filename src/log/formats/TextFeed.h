@@ -21,7 +21,8 @@ namespace Veltrane {
 class TextFeed final {
     Q_DECLARE_TR_FUNCTIONS(Veltrane::TextFeed)
 public:
-    enum class Encoding { Utf8, Utf16LE, Utf16BE, Windows1252 };
+    // Bytes: a binary log, read as it stands.
+    enum class Encoding { Utf8, Utf16LE, Utf16BE, Windows1252, Bytes };
 
     static Result<std::unique_ptr<TextFeed>> open(const QString &path);
     ~TextFeed();

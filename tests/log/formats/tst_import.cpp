@@ -816,14 +816,23 @@ private Q_SLOTS:
     // The source is read as it is brought in, a window at a time: cut shorter after it was
     // looked at (while the Import dialog is open), it is refused with the reason, and nothing
     // is written, rather than a log of half of it.
+    void aSourceCutAfterItIsLookedAtIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("text") << QStringLiteral("cut.csv") << Veltrane::SampleLogs::obdAppCsv(2000);
+        QTest::newRow("binary") << QStringLiteral("cut.mlg") << Veltrane::SampleLogs::mlg(2000, 2);
+    }
+
     void aSourceCutAfterItIsLookedAtIsRefused()
     {
-        const QString path =
-            source(QStringLiteral("cut.csv"), Veltrane::SampleLogs::obdAppCsv(2000));
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const QString path = source(name, bytes);
         Veltrane::Result<LogImport::Plan> plan = LogImport::inspect(path);
         QVERIFY(plan);
-        QVERIFY(QFile::resize(path, 100));
-        const QString target = m_dir.filePath(QStringLiteral("cut.log"));
+        QVERIFY(QFile::resize(path, 2000));
+        const QString target = m_dir.filePath(name + QStringLiteral(".log"));
         const Veltrane::Result<qint64> written = LogImport::write(*plan, target);
         QVERIFY(!written);
         QVERIFY2(written.error().contains(QLatin1String("changed while it was read")),
@@ -867,6 +876,43 @@ private Q_SLOTS:
             } else {
                 first = log;
             }
+        }
+    }
+
+    // A binary log is read a window of a few megabytes at a time: its records and markers,
+    // across the windows' edges, are those of the same bytes held whole.
+    void aBinaryLogIsReadAWindowAtATime()
+    {
+        const QByteArray bytes = Veltrane::SampleLogs::mlg(400000, 2);
+        QVERIFY(bytes.size() > 2 * (qsizetype(4) << 20));
+        const QString path = source(QStringLiteral("window.mlg"), bytes);
+        Veltrane::Result<std::unique_ptr<ImportSource>> fed = ImportSource::open(path);
+        Veltrane::Result<std::unique_ptr<ImportSource>> held = ImportSource::fromBytes(bytes);
+        QVERIFY2(fed && held, qPrintable(fed ? held.error() : fed.error()));
+        QCOMPARE((*fed)->heldBytes(), 0);
+        std::vector<QByteArrayView> fedCells;
+        std::vector<QByteArrayView> heldCells;
+        qint64 rows = 0;
+        while (true) {
+            const Veltrane::Result<bool> one = (*fed)->next(fedCells);
+            const Veltrane::Result<bool> other = (*held)->next(heldCells);
+            QVERIFY2(one && other, qPrintable(one ? other.error() : one.error()));
+            QCOMPARE(*one, *other);
+            if (!*one) {
+                break;
+            }
+            QVERIFY2(fedCells == heldCells, qPrintable((*fed)->rowPlace()));
+            ++rows;
+        }
+        QCOMPARE(rows, 400000);
+        QCOMPARE((*fed)->percentRead(), 100);
+        const auto &fedMarkers = (*fed)->markers();
+        const auto &heldMarkers = (*held)->markers();
+        QVERIFY(!heldMarkers.empty());
+        QCOMPARE(fedMarkers.size(), heldMarkers.size());
+        for (std::size_t i = 0; i < fedMarkers.size(); ++i) {
+            QCOMPARE(fedMarkers[i].beforeRow, heldMarkers[i].beforeRow);
+            QCOMPARE(fedMarkers[i].text, heldMarkers[i].text);
         }
     }
 
