@@ -17,6 +17,8 @@ struct ColourScale {
     double centre = 0;
     double range = 1;
 
+    bool operator==(const ColourScale &) const = default;
+
     // Over low to high, centred between them.
     static ColourScale spanning(double low, double high)
     {

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/drive/DriveSettings.h"
 
+#include "log/file/ReadingValue.h"
+
 #include <QSettings>
 #include <QVariantMap>
 
@@ -158,6 +160,23 @@ TableSettings::Edges TableSettings::loadColourScales()
 void TableSettings::saveColourScales(const Edges &scales)
 {
     QSettings().setValue(tableKey("colourScales"), variantMap(scales));
+}
+
+std::optional<ColourScale> TableSettings::readColourScale(const QString &centre,
+                                                          const QString &range)
+{
+    const std::optional<double> c = readingValue(QStringView(centre));
+    const std::optional<double> r = readingValue(QStringView(range));
+    if (!c || !r || !std::isfinite(*c) || !std::isfinite(*r) || *r <= 0) {
+        return std::nullopt;
+    }
+    return ColourScale{*c, *r};
+}
+
+std::optional<ColourScale> TableSettings::colourScaleOf(const QString &reading)
+{
+    const QStringList typed = loadColourScales().value(reading).split(u' ', Qt::SkipEmptyParts);
+    return typed.size() == 2 ? readColourScale(typed[0], typed[1]) : std::nullopt;
 }
 
 void TableSettings::saveEdges(const Edges &edges, const QString &path)

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "ui/drive/ColourScale.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -78,6 +80,12 @@ struct TableSettings {
     // 147 and a range of 20 either side. A reading without one is coloured over its cells.
     static Edges loadColourScales();
     static void saveColourScales(const Edges &scales);
+    // The colour scale kept for reading, which the Table and the Scatter colour it by; none when
+    // it is coloured over what is in sight.
+    static std::optional<ColourScale> colourScaleOf(const QString &reading);
+    // A colour scale as typed, "147" and "20" (a centre and the range either side); none for
+    // anything else.
+    static std::optional<ColourScale> readColourScale(const QString &centre, const QString &range);
 };
 
 } // namespace Veltrane

@@ -111,7 +111,8 @@ double ScatterPicture::yScale() const
 
 ScatterPicture scatterPicture(const ScatterPoints &points, std::span<const float> colour,
                               QSize size, const QString &xTitle, const QString &yTitle,
-                              const QString &colourTitle, const std::optional<ScatterBounds> &view)
+                              const QString &colourTitle, const std::optional<ScatterBounds> &view,
+                              const std::optional<ColourScale> &colourScale)
 {
     ScatterPicture picture;
     picture.size = size;
@@ -140,8 +141,7 @@ ScatterPicture scatterPicture(const ScatterPoints &points, std::span<const float
     const int rows = layout.rows();
     std::vector<quint32> counts;
     std::vector<float> means;
-    double low = 0;
-    double high = 1;
+    ColourScale scale = ColourScale::spanning(0, 1);
     if (!coloured) {
         counts = points.density(columns, rows, grid);
     } else {
@@ -155,10 +155,14 @@ ScatterPicture scatterPicture(const ScatterPoints &points, std::span<const float
                 range.take(mean);
             }
         }
-        if (!range.empty()) {
+        if (colourScale) {
+            // The scale kept for the reading: the same value in the same colour in every view.
+            scale = *colourScale;
+            picture.colour = ScatterAxis{
+                colourTitle, exactAxis(scale.low(), scale.high(), int(layout.plot.height()), 28)};
+        } else if (!range.empty()) {
             const ValueAxis axis = valueAxis(range.low, range.high, int(layout.plot.height()));
-            low = axis.low;
-            high = axis.high;
+            scale = ColourScale::spanning(axis.low, axis.high);
             picture.colour = ScatterAxis{colourTitle, axis};
         } else {
             picture.colour = ScatterAxis{colourTitle, valueAxis(0, 1, int(layout.plot.height()))};
@@ -179,9 +183,8 @@ ScatterPicture scatterPicture(const ScatterPoints &points, std::span<const float
             QColor shade = densityColour(counts[cell], logMost);
             if (coloured) {
                 // Grey where no point of the square has the colour reading.
-                const QColor hue = std::isnan(means[cell])
-                                       ? QColor(150, 150, 150)
-                                       : hueColour((means[cell] - low) / (high - low));
+                const QColor hue = std::isnan(means[cell]) ? QColor(150, 150, 150)
+                                                           : hueColour(scale.shareOf(means[cell]));
                 shade = QColor(hue.red(), hue.green(), hue.blue(), 255);
             }
             line[column] = qPremultiply(shade.rgba());

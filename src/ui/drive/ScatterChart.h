@@ -4,6 +4,7 @@
 
 #include "log/query/ChartTicks.h"
 #include "log/query/ScatterPoints.h"
+#include "ui/drive/ColourScale.h"
 
 #include <QImage>
 #include <QPointF>
@@ -76,11 +77,13 @@ struct ScatterPicture {
 
 // The picture of points at size; colour, when not empty, holds a value a point for the colour.
 // Without view the axes take in every point; with it, they show exactly what it bounds (zoomed
-// in or panned), ticks where they fall inside.
+// in or panned), ticks where they fall inside. With colourScale, the colours span it, not the
+// values in sight.
 ScatterPicture scatterPicture(const ScatterPoints &points, std::span<const float> colour,
                               QSize size, const QString &xTitle, const QString &yTitle,
                               const QString &colourTitle,
-                              const std::optional<ScatterBounds> &view = std::nullopt);
+                              const std::optional<ScatterBounds> &view = std::nullopt,
+                              const std::optional<ColourScale> &colourScale = std::nullopt);
 // The bounds a picture's axes show.
 ScatterBounds shownBounds(const ScatterPicture &picture);
 // Bounds zoomed by factor (below 1 nearer) about the value at of them, and moved by a share of

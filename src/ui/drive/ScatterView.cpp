@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/drive/ScatterView.h"
 
+#include "log/file/ReadingName.h"
 #include "ui/drive/ChartFile.h"
 #include "ui/drive/DriveSettings.h"
 #include "ui/drive/ReadingControls.h"
@@ -260,9 +261,17 @@ QString ScatterView::titleOf(int choice) const
         QLatin1String(LogRecord::ReadingNames[std::size_t(choice)]), readingUnit(choice));
 }
 
+std::optional<ColourScale> ScatterView::keptColourScale() const
+{
+    const int colour = colourChoice();
+    return colour == NoColour || colour == Time ? std::nullopt
+                                                : TableSettings::colourScaleOf(readingName(colour));
+}
+
 void ScatterView::redrawIfStale()
 {
-    if (m_kept != m_records.kept() || !m_kept) {
+    // A colour scale set in the Table since is drawn here too.
+    if (m_kept != m_records.kept() || !m_kept || keptColourScale() != m_drawnScale) {
         redraw();
     }
 }
@@ -279,6 +288,7 @@ void ScatterView::redraw()
     if (m_pointsOf != std::pair(xChoice(), yChoice())) {
         m_points.reset();
     }
+    m_drawnScale = keptColourScale();
     ScatterPicture picture;
     if (!m_kept) {
         picture = scatterPicture(ScatterPoints({}, {}, {}), {}, m_plot->size(), titleOf(xChoice()),
@@ -291,10 +301,10 @@ void ScatterView::redraw()
             m_pointsOf = {xChoice(), yChoice()};
         }
         const int colour = colourChoice();
-        picture = scatterPicture(*m_points,
-                                 colour == NoColour ? std::span<const float>() : valuesOf(colour),
-                                 m_plot->size(), titleOf(xChoice()), titleOf(yChoice()),
-                                 colour == NoColour ? QString() : titleOf(colour), m_view);
+        picture = scatterPicture(
+            *m_points, colour == NoColour ? std::span<const float>() : valuesOf(colour),
+            m_plot->size(), titleOf(xChoice()), titleOf(yChoice()),
+            colour == NoColour ? QString() : titleOf(colour), m_view, keptColourScale());
         m_status->setText(tr("%1 points").arg(QLocale().toString(qint64(m_points->size()))));
     }
     m_plot->setPicture(std::move(picture));

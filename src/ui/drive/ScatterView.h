@@ -102,6 +102,8 @@ private:
     int xChoice() const;
     int yChoice() const;
     int colourChoice() const;
+    // The colour scale kept for the colour reading (set in the Table), if any.
+    std::optional<ColourScale> keptColourScale() const;
     std::span<const float> valuesOf(int choice);
     QString titleOf(int choice) const;
     QString describe(QPointF place) const;
@@ -118,6 +120,7 @@ private:
     std::shared_ptr<const KeptRecords> m_kept;
     std::vector<float> m_times;
     std::optional<ScatterPoints> m_points;
+    std::optional<ColourScale> m_drawnScale;
     // The X and Y m_points are of.
     std::pair<int, int> m_pointsOf{0, 0};
     std::optional<ScatterBounds> m_view;

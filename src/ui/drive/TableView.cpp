@@ -128,17 +128,6 @@ private:
     double m_most = 0;
 };
 
-// A colour scale as typed, "147 20" (a centre and the range either side); none for anything else.
-std::optional<ColourScale> readColourScale(const QString &centre, const QString &range)
-{
-    const std::optional<double> c = readingValue(QStringView(centre));
-    const std::optional<double> r = readingValue(QStringView(range));
-    if (!c || !r || !std::isfinite(*c) || !std::isfinite(*r) || *r <= 0) {
-        return std::nullopt;
-    }
-    return ColourScale{*c, *r};
-}
-
 // Whether any cell of fold holds a number of its Z reading.
 bool anyZValue(const ReadingFold &fold)
 {
@@ -524,7 +513,7 @@ void TableView::setColourScale(const QString &centre, const QString &range)
     const QString z = readingName(m_z->currentIndex());
     if (centre.trimmed().isEmpty() && range.trimmed().isEmpty()) {
         m_colourScales.remove(z);
-    } else if (readColourScale(centre, range)) {
+    } else if (TableSettings::readColourScale(centre, range)) {
         m_colourScales.insert(z, centre.trimmed() + u' ' + range.trimmed());
     } else if (centre.trimmed().isEmpty() || range.trimmed().isEmpty()) {
         // Half typed: the other field comes next.
@@ -717,7 +706,7 @@ void TableView::showCells()
     const CellValue value = CellValue(m_value->currentIndex());
     const QString z = readingName(m_result->plan().z);
     m_model->setFold(&*m_result, value, m_fewest->value(),
-                     readColourScale(m_colourCentre->text(), m_colourRange->text()));
+                     TableSettings::readColourScale(m_colourCentre->text(), m_colourRange->text()));
     const CellShades &shades = *m_model->shades();
     m_legend->setContent(shades.legend(value == CellValue::Records
                                            ? tr("Records")
@@ -838,8 +827,9 @@ Result<> TableView::savePicture(const QString &path) const
     constexpr int LegendWidth = 420;
     const QSize size(std::max(HeaderWidth + columns * CellWidth, LegendWidth) + 8,
                      TitleHeight + (rows + 1) * CellHeight + 8);
-    const CellShades shades(*m_result, CellValue(m_value->currentIndex()), m_fewest->value(),
-                            readColourScale(m_colourCentre->text(), m_colourRange->text()));
+    const CellShades shades(
+        *m_result, CellValue(m_value->currentIndex()), m_fewest->value(),
+        TableSettings::readColourScale(m_colourCentre->text(), m_colourRange->text()));
     const CellValueText cellText(*m_result, CellValue(m_value->currentIndex()));
     const QString title = foldTableText(*m_result, CellValue(m_value->currentIndex()), u'\t')
                               .section(u'\n', 0, 0)

@@ -798,6 +798,42 @@ private Q_SLOTS:
         QCOMPARE(dot->colour.alpha(), 255);
     }
 
+    // A colour scale kept for the colour reading colours a value the same whatever else is in
+    // sight, and its legend spans the scale; without one, the colours span the values.
+    void aKeptColourScaleColoursTheScatterAlike()
+    {
+        const std::vector<float> x = {1, 2};
+        const std::vector<float> y = {1, 2};
+        const std::vector<qint64> records = {1, 2};
+        const Veltrane::ScatterPoints points(x, y, records);
+        const auto colourAt = [&points](const std::vector<float> &colour,
+                                        const std::optional<Veltrane::ColourScale> &scale) {
+            const Veltrane::ScatterPicture picture = Veltrane::scatterPicture(
+                points, colour, QSize(600, 400), QStringLiteral("X"), QStringLiteral("Y"),
+                QStringLiteral("A/F"), std::nullopt, scale);
+            const QPointF first = picture.placeOf(QPointF(1, 1));
+            const auto dot = std::find_if(picture.dots.begin(), picture.dots.end(),
+                                          [&first](const Veltrane::ScatterPicture::Dot &dot) {
+                                              return (dot.at - first).manhattanLength() <= 3;
+                                          });
+            return std::pair(dot != picture.dots.end() ? dot->colour : QColor(),
+                             picture.colour
+                                 ? std::pair(picture.colour->axis.low, picture.colour->axis.high)
+                                 : std::pair(0.0, 0.0));
+        };
+        const std::vector<float> lean = {14, 18};
+        const std::vector<float> rich = {14, 10};
+        QVERIFY(colourAt(lean, std::nullopt).first != colourAt(rich, std::nullopt).first);
+        const Veltrane::ColourScale kept{14.7, 3};
+        const auto [leanColour, leanAxis] = colourAt(lean, kept);
+        const auto [richColour, richAxis] = colourAt(rich, kept);
+        QVERIFY(leanColour.isValid());
+        QCOMPARE(leanColour, richColour);
+        QCOMPARE(leanAxis.first, 11.7);
+        QCOMPARE(leanAxis.second, 17.7);
+        QCOMPARE(richAxis, leanAxis);
+    }
+
     // Each page saves what it shows; the table exports as CSV.
     void thePagesSaveWhatTheyShow()
     {
