@@ -51,26 +51,31 @@ std::size_t KeptRecords::heapBytes() const
     return bytes;
 }
 
-void KeptRecords::append(const KeptRecords &after)
+void KeptRecords::append(KeptRecords &&after)
 {
+    // Each column of after is let go once copied, so that the two together never hold much
+    // more than one of them.
     m_read += after.m_read;
     m_records.insert(m_records.end(), after.m_records.begin(), after.m_records.end());
+    std::vector<qint64>().swap(after.m_records);
     for (std::size_t i = 0; i < m_readings.size(); ++i) {
         m_readings[i].insert(m_readings[i].end(), after.m_readings[i].begin(),
                              after.m_readings[i].end());
+        std::vector<float>().swap(after.m_readings[i]);
     }
+    after.m_read = 0;
 }
 
 namespace {
 
-Failure tooManyKept()
+Failure tooManyKept(qint64 mostKept)
 {
     return Failure{QCoreApplication::translate(
                        "Veltrane::ReadingFold",
                        "More than %1 records would be kept, more than memory holds well: take a "
                        "shorter span (Shift+drag in the strips, or --from and --to), or a "
                        "condition that keeps fewer (the Records list, or --where).")
-                       .arg(QLocale().toString(KeptRecords::MostRecords)),
+                       .arg(QLocale().toString(mostKept)),
                    FailureKind::Malformed};
 }
 
@@ -88,13 +93,17 @@ struct KeptPart {
     KeptRecords kept;
     RecordFilter filter;
     bool settled = false;
-    // More undecided records than a part may hold, or more kept than any read keeps.
+    // More undecided records than a part may hold.
     bool overflowed = false;
+    // More kept by all the parts together than any read keeps.
+    bool tooMany = false;
 };
 
 // Reads part's records; the first part of a span is settled from its start.
+// keptInAll counts the records kept by every part of the span, so that a read of too many stops
+// when they together pass the most, not when each has.
 Result<> keepPart(const ScanStart &start, KeptPart &part, const Progress &progress,
-                  qint64 undecidedAtMost)
+                  qint64 undecidedAtMost, std::atomic<qint64> &keptInAll, qint64 mostKept)
 {
     const std::optional<TransientRule> rule = part.filter.transientRule();
     part.settled = part.settled || !rule.has_value();
@@ -108,13 +117,13 @@ Result<> keepPart(const ScanStart &start, KeptPart &part, const Progress &progre
         }
         const bool kept = part.filter.keep(readings);
         if (part.settled) {
-            if (kept) {
-                part.kept.add(record, readings);
-            } else {
+            if (!kept) {
                 part.kept.skip();
+                return true;
             }
-            part.overflowed = qint64(part.kept.size()) > KeptRecords::MostRecords;
-            return !part.overflowed;
+            part.kept.add(record, readings);
+            part.tooMany = keptInAll.fetch_add(1, std::memory_order_relaxed) + 1 > mostKept;
+            return !part.tooMany;
         }
         if (qint64(part.undecided.size()) >= undecidedAtMost) {
             part.overflowed = true;
@@ -138,27 +147,32 @@ Result<KeptRecords> keepRecords(const ScanStart &start, RecordFilter filter,
                                 const Progress &progress)
 {
     // One part, which starts where the span does and so is settled from its first record.
-    KeptPart part{{}, {}, std::move(filter), true, false};
-    if (const Result<> read = keepPart(start, part, progress, 0); !read) {
+    KeptPart part{{}, {}, std::move(filter), true, false, false};
+    std::atomic<qint64> keptInAll{0};
+    if (const Result<> read =
+            keepPart(start, part, progress, 0, keptInAll, KeptRecords::MostRecords);
+        !read) {
         return read.failure();
     }
-    if (part.overflowed) {
-        return tooManyKept();
+    if (part.tooMany) {
+        return tooManyKept(KeptRecords::MostRecords);
     }
     return std::move(part.kept);
 }
 
 Result<KeptRecords> keepRecordsInParts(const std::vector<ScanStart> &parts,
                                        const RecordFilter &filter, const Progress &progress,
-                                       qint64 expectedRecords, qint64 undecidedAtMost)
+                                       qint64 expectedRecords, qint64 undecidedAtMost,
+                                       qint64 mostKept)
 {
-    std::vector<KeptPart> kept(parts.size(), KeptPart{{}, {}, filter, false});
+    std::vector<KeptPart> kept(parts.size(), KeptPart{{}, {}, filter, false, false, false});
     if (kept.empty()) {
         return KeptRecords{};
     }
     // The first part makes room for all, so that the others are appended without a copy of it.
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        const qint64 known = std::max<qint64>(0, expectedRecords - parts[i].firstRecord + 1);
+        const qint64 known =
+            std::clamp<qint64>(expectedRecords - parts[i].firstRecord + 1, 0, mostKept + 1);
         kept[i].kept.reserve(i == 0 ? known
                                     : std::min(parts[i].endRecord - parts[i].firstRecord, known));
     }
@@ -166,11 +180,13 @@ Result<KeptRecords> keepRecordsInParts(const std::vector<ScanStart> &parts,
     std::vector<Result<>> results(parts.size());
     // The other threads stop when the first is cancelled.
     std::atomic<bool> stop{false};
+    std::atomic<qint64> keptInAll{0};
     const Progress others = [&stop](int) { return !stop.load(std::memory_order_relaxed); };
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < parts.size(); ++i) {
-        threads.emplace_back(
-            [&, i] { results[i] = keepPart(parts[i], kept[i], others, undecidedAtMost); });
+        threads.emplace_back([&, i] {
+            results[i] = keepPart(parts[i], kept[i], others, undecidedAtMost, keptInAll, mostKept);
+        });
     }
     results[0] = keepPart(
         parts[0], kept[0],
@@ -181,7 +197,7 @@ Result<KeptRecords> keepRecordsInParts(const std::vector<ScanStart> &parts,
             }
             return goOn;
         },
-        undecidedAtMost);
+        undecidedAtMost, keptInAll, mostKept);
     for (std::thread &thread : threads) {
         thread.join();
     }
@@ -190,8 +206,8 @@ Result<KeptRecords> keepRecordsInParts(const std::vector<ScanStart> &parts,
             return result.failure();
         }
     }
-    if (kept.front().overflowed) {
-        return tooManyKept();
+    if (std::any_of(kept.begin(), kept.end(), [](const KeptPart &part) { return part.tooMany; })) {
+        return tooManyKept(mostKept);
     }
     // A part whose rule's reading stayed away too long: the span read again in one piece, from
     // its first part's start to its last part's end.
@@ -213,13 +229,13 @@ Result<KeptRecords> keepRecordsInParts(const std::vector<ScanStart> &parts,
                 all.skip();
             }
         }
-        all.append(kept[i].kept);
+        all.append(std::move(kept[i].kept));
         if (kept[i].settled) {
             going = std::move(kept[i].filter);
         }
     }
-    if (qint64(all.size()) > KeptRecords::MostRecords) {
-        return tooManyKept();
+    if (qint64(all.size()) > mostKept) {
+        return tooManyKept(mostKept);
     }
     return all;
 }

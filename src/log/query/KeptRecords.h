@@ -23,8 +23,8 @@ public:
     void add(qint64 record, const ReadingValues &readings);
     // Counts a record the filter left out.
     void skip() { ++m_read; }
-    // Takes in the records of the span that follows.
-    void append(const KeptRecords &after);
+    // Takes in the records of the span that follows, emptying after as it goes.
+    void append(KeptRecords &&after);
     // Makes room for records, so that a long read does not copy what it kept as it grows.
     void reserve(qint64 records);
 
@@ -58,11 +58,13 @@ Result<KeptRecords> keepRecords(const ScanStart &start, RecordFilter filter,
 // are those one read of them all would keep, the transient rule's included. expectedRecords, the
 // records the log is known to hold, makes room for them before they are read.
 // A part holds at most undecidedAtMost records whole; one that would hold more (its rule's
-// reading long absent) has the span read again in one piece.
+// reading long absent) has the span read again in one piece. More than mostKept records kept by
+// the parts together stop the read at once, refused.
 inline constexpr qint64 UndecidedAtMost = 250000;
 Result<KeptRecords> keepRecordsInParts(const std::vector<ScanStart> &parts,
                                        const RecordFilter &filter, const Progress &progress,
                                        qint64 expectedRecords = 0,
-                                       qint64 undecidedAtMost = UndecidedAtMost);
+                                       qint64 undecidedAtMost = UndecidedAtMost,
+                                       qint64 mostKept = KeptRecords::MostRecords);
 
 } // namespace Veltrane

@@ -338,6 +338,38 @@ private Q_SLOTS:
         }
     }
 
+    // The most records kept counts the parts together: two parts that each keep less than the
+    // most, but more together, are refused, and a span within it is kept whole.
+    void partsTogetherKeepNoMoreThanTheMost_data()
+    {
+        QTest::addColumn<qint64>("mostKept");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("more than the most") << qint64(3000) << false;
+        QTest::newRow("within it") << qint64(5000) << true;
+    }
+
+    void partsTogetherKeepNoMoreThanTheMost()
+    {
+        QFETCH(qint64, mostKept);
+        QFETCH(bool, kept);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("most.log"));
+        writeLog(path, randomRecords(5000, 11));
+        const std::vector<Veltrane::ScanStart> parts = {
+            {path, 1, 2501, {}, Veltrane::EveryReading},
+            {path, 2501, 5001, {}, Veltrane::EveryReading}};
+        const Veltrane::Result<Veltrane::KeptRecords> inParts = Veltrane::keepRecordsInParts(
+            parts, Veltrane::RecordFilter(std::nullopt, std::nullopt), [](int) { return true; },
+            5000, Veltrane::UndecidedAtMost, mostKept);
+        QCOMPARE(bool(inParts), kept);
+        if (kept) {
+            QCOMPARE(inParts->size(), std::size_t(5000));
+        } else {
+            QVERIFY2(inParts.error().contains(QLocale().toString(mostKept)),
+                     qPrintable(inParts.error()));
+        }
+    }
+
     // A cell's value is written alike on screen, in a copy and in a file: counts whole, the
     // lowest and highest as the reading is logged, a mean and a spread with one digit more.
     void cellValuesAreWrittenAsLogged_data()
