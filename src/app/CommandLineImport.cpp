@@ -58,6 +58,10 @@ int runCommandLineImport(const ImportRequest &request)
     if (!written) {
         return complain(QStringLiteral("%1: %2").arg(request.source, written.error()));
     }
+    if (!plan->channelsPath.isEmpty()) {
+        std::fprintf(stderr, "%s: every column kept as a channel beside the log, in %s\n",
+                     ProgramName, qPrintable(plan->channelsPath));
+    }
     if (!plan->markers.empty()) {
         if (const Result<> kept = keepImportedMarkers(target, plan->markers); !kept) {
             return complain(QStringLiteral("%1: the markers were not kept as marks: %2")

@@ -78,6 +78,28 @@ ImportDialog::ImportDialog(LogImport::Plan &plan, QWidget *parent, AskMapPath as
     }
     layout->addLayout(readings);
 
+    // The columns kept beside the log, named as the source names them; a long list is cut in
+    // the dialog and given whole in its tooltip.
+    QStringList kept;
+    for (const ImportColumn &column : columns) {
+        kept << (column.unit.isEmpty() ? column.name
+                                       : QStringLiteral("%1 (%2)").arg(column.name, column.unit));
+    }
+    constexpr qsizetype NamedAtMost = 24;
+    const QString named = kept.size() <= NamedAtMost
+                              ? kept.join(QStringLiteral(", "))
+                              : tr("%1 and %n more", nullptr, int(kept.size() - NamedAtMost))
+                                    .arg(kept.first(NamedAtMost).join(QStringLiteral(", ")));
+    auto *channels =
+        new QLabel(tr("Every column is also kept beside the log, as a channel of its own, with "
+                      "its name, its unit and its values as the source holds them: %1.")
+                       .arg(named),
+                   this);
+    channels->setObjectName(QStringLiteral("channels"));
+    channels->setWordWrap(true);
+    channels->setToolTip(kept.join(u'\n'));
+    layout->addWidget(channels);
+
     m_conversions = new QLabel(this);
     m_conversions->setObjectName(QStringLiteral("conversions"));
     m_conversions->setWordWrap(true);

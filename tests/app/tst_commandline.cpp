@@ -729,7 +729,9 @@ private Q_SLOTS:
                "\\(from the map\\)\n"
                "veltrane-log-player: took Speed from \"Speed\", RPM from \"RPM\"\n"
                "veltrane-log-player: converted Speed: mph to km/h\n"
-               "veltrane-log-player: no column for [^\n]*\n$";
+               "veltrane-log-player: no column for [^\n]*\n"
+               "veltrane-log-player: every column kept as a channel beside the log, in "
+               "[^\n]*pull.log.channels\n$";
         QTest::newRow("under another name")
             << csv << QStringList{"other.log"} << false << 0 << log << "converted Speed";
         QTest::newRow("not over a log already there")

@@ -231,9 +231,17 @@ private Q_SLOTS:
             QVERIFY(readFileBytes(changed) != QByteArray("earlier"));
             QVERIFY(!readFileBytes(changed).isEmpty());
         }
+        // An import writes the source's channels beside the log it names, too.
+        const bool withChannels =
+            !streamed && (writer == Writer::Import || writer == Writer::ImportDefault);
+        if (withChannels) {
+            QVERIFY(QFileInfo(target + QStringLiteral(".channels")).isFile());
+        }
         const auto withoutChanged = [&](QStringList entries) {
             entries.removeIf([&](const QString &entry) {
-                return !streamed && entry.startsWith(QFileInfo(changed).fileName() + u' ');
+                return (!streamed && entry.startsWith(QFileInfo(changed).fileName() + u' ')) ||
+                       (withChannels && entry.startsWith(QFileInfo(target).fileName() +
+                                                         QStringLiteral(".channels ")));
             });
             return entries;
         };

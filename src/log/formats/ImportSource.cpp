@@ -43,6 +43,18 @@ QString fromWindows1252(const QByteArray &bytes)
 
 } // namespace
 
+std::vector<LoggerChannel> ImportSource::loggerChannels() const
+{
+    std::vector<LoggerChannel> channels;
+    for (const ImportColumn &column : m_columns) {
+        LoggerChannel channel;
+        channel.name = column.name;
+        channel.unit = column.unit;
+        channels.push_back(channel);
+    }
+    return channels;
+}
+
 QString quotedInMessage(const QString &text)
 {
     constexpr qsizetype MostCharacters = 80;

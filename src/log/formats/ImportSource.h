@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "log/channels/ChannelsFile.h"
 
 #include <QByteArrayView>
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace Veltrane {
@@ -78,6 +80,13 @@ public:
     virtual int percentRead() const = 0;
     // Back to the first row.
     virtual void rewind() = 0;
+
+    // Each column as a channel kept beside the log: its name, unit, and the type its values have
+    // in the source (a double for text, whose cells are read as numbers).
+    virtual std::vector<LoggerChannel> loggerChannels() const;
+    // The raw values of the row last read, a column each, as loggerChannels() types them, where
+    // the source holds them as such (a binary log); empty for text.
+    virtual std::span<const quint64> rawRow() const { return {}; }
 
 protected:
     ImportSource() = default;

@@ -2,16 +2,18 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/formats/LogImport.h"
 
-#include <QRegularExpression>
-
 #include "base/TargetFile.h"
+#include "log/channels/ChannelsFile.h"
+#include "log/file/ContentHash.h"
 #include "log/file/FileLook.h"
 #include "log/file/Logging.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -464,16 +466,58 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progres
         return targetFile.failure();
     }
     TargetFile &file = **targetFile;
+    // Every column is kept beside the log as a channel, in a file that names the log by its
+    // length and hash. A log written straight to a pipe has nothing beside it.
+    std::unique_ptr<TargetFile> channelsFile;
+    std::optional<ChannelsWriter> channels;
+    const QString channelsPath = ChannelsFile::pathBeside(target);
+    if (!file.isStream()) {
+        auto opened = TargetFile::open(channelsPath, TargetNaming::ByProgram);
+        if (!opened) {
+            return opened.failure();
+        }
+        channelsFile = std::move(*opened);
+        channels.emplace(plan.source->loggerChannels(), [&channelsFile](QByteArrayView bytes) {
+            return channelsFile->write(bytes);
+        });
+    }
+    ContentHash logHash;
+    quint64 logBytes = 0;
+    const auto failedWrite = [&]() -> QString {
+        return !file.errorString().isEmpty() || !channelsFile ? file.errorString()
+                                                              : channelsFile->errorString();
+    };
     const Result<qint64> records = convert(
-        plan, [&file](const QByteArray &out) { return file.write(out); },
-        [&file] { return file.errorString(); }, progress, std::numeric_limits<qint64>::max());
+        plan,
+        [&](const QByteArray &out) {
+            logHash.feed(out.constData(), out.size());
+            logBytes += quint64(out.size());
+            return file.write(out);
+        },
+        failedWrite, progress, std::numeric_limits<qint64>::max(), channels ? &*channels : nullptr);
     if (!records) {
         file.cancel();
         return records;
     }
+    // The channels take their name first, the log second: a channels file whose log was not
+    // written names another log than the one there, and is not used.
+    if (channels) {
+        if (!channels->finish(logBytes, logHash.value())) {
+            file.cancel();
+            return Failure{channelsFile->errorString(), FailureKind::NotWritten};
+        }
+        if (const Result<> committed = channelsFile->commit(); !committed) {
+            file.cancel();
+            return committed.failure();
+        }
+    }
     if (const Result<> committed = file.commit(); !committed) {
+        if (channels) {
+            QFile::remove(channelsPath);
+        }
         return committed.failure();
     }
+    plan.channelsPath = channels ? channelsPath : QString();
     if (progress) {
         progress(100);
     }
@@ -509,9 +553,44 @@ Result<LogImport::FirstTime> LogImport::firstTime(Plan &plan)
     return FirstTime{line, fromStart ? startBaseText(plan.startBase()) : tr("as its rows say")};
 }
 
+namespace {
+
+// Sets the channels of one row: a binary log's raw values as they are; a cell of text as the
+// number it holds. A cell without one holds the column's last value for up to holdMs, as the
+// readings do.
+void keepChannels(const ImportSource &source, const std::vector<QByteArrayView> &cells, qint64 time,
+                  qint64 holdMs, std::vector<std::optional<quint64>> &lastRaw,
+                  std::vector<qint64> &setAt, std::string &number, ChannelsWriter &channels)
+{
+    const std::span<const quint64> raw = source.rawRow();
+    const char separator = source.separator();
+    for (std::size_t c = 0; c < lastRaw.size(); ++c) {
+        if (!raw.empty()) {
+            channels.set(c, raw[c]);
+            continue;
+        }
+        std::optional<double> value;
+        if (c < cells.size() && numberText(cells[c], separator, number)) {
+            value = numberOf(QByteArrayView(number.data(), qsizetype(number.size())));
+        }
+        if (value) {
+            lastRaw[c] = std::bit_cast<quint64>(*value);
+            setAt[c] = time;
+        } else if (lastRaw[c] && time - setAt[c] > holdMs) {
+            lastRaw[c].reset();
+        }
+        if (lastRaw[c]) {
+            channels.set(c, *lastRaw[c]);
+        }
+    }
+}
+
+} // namespace
+
 Result<qint64> LogImport::convert(Plan &plan, const std::function<bool(const QByteArray &)> &flush,
                                   const std::function<QString()> &flushError,
-                                  const Progress &progress, qint64 mostRecords)
+                                  const Progress &progress, qint64 mostRecords,
+                                  ChannelsWriter *channels)
 {
     ImportSource &source = *plan.source;
     source.rewind();
@@ -533,6 +612,9 @@ Result<qint64> LogImport::convert(Plan &plan, const std::function<bool(const QBy
     std::array<qint64, LogRecord::ReadingCount> setAt{};
     std::array<bool, LogRecord::ReadingCount> held{};
     qint64 lastTime = 0;
+    // Of each channel kept beside the log: its last value and when it was set, for the hold.
+    std::vector<std::optional<quint64>> lastRaw(channels ? columns.size() : 0);
+    std::vector<qint64> rawSetAt(lastRaw.size());
     while (true) {
         const Result<bool> row = source.next(cells);
         if (!row) {
@@ -560,6 +642,13 @@ Result<qint64> LogImport::convert(Plan &plan, const std::function<bool(const QBy
             markers.push_back({rows + 1, dateLineOf(*time), source.markers()[markersTaken].text});
         }
         lastTime = *time;
+        if (channels != nullptr) {
+            keepChannels(source, cells, *time, plan.map.holdMs(), lastRaw, rawSetAt, number,
+                         *channels);
+            if (!channels->endRecord()) {
+                return Failure{flushError(), FailureKind::NotWritten};
+            }
+        }
         out.append(LineEnd);
         for (int r = 0; r < LogRecord::ReadingCount; ++r) {
             const int c = plan.map.column(r);

@@ -24,6 +24,8 @@ namespace Veltrane {
 // row leaves empty takes the last value of its column for as long as the map holds values (a
 // second unless it says otherwise), then "-"; a reading the source has no value for is written
 // "-".
+class ChannelsWriter;
+
 class LogImport final {
     Q_DECLARE_TR_FUNCTIONS(Veltrane::LogImport)
 public:
@@ -54,6 +56,9 @@ public:
         std::vector<Marker> markers;
         // After a write: the readings whose column held its last value over a row without one.
         QStringList heldReadings;
+        // After a write: where every column was kept as a channel beside the log; empty when
+        // none was (a log written to a pipe).
+        QString channelsPath;
 
         // When the first record was logged: the map's start, the source's own, a date and time
         // in the source's name, or its modification time.
@@ -88,10 +93,12 @@ public:
 
 private:
     // Brings the source's rows in, at most mostRecords of them, handing the log's text to
-    // flush in pieces; flushError says why flush failed.
+    // flush in pieces; flushError says why flush failed. With channels, every column's values go
+    // to it too, a record a row.
     static Result<qint64> convert(Plan &plan, const std::function<bool(const QByteArray &)> &flush,
                                   const std::function<QString()> &flushError,
-                                  const Progress &progress, qint64 mostRecords);
+                                  const Progress &progress, qint64 mostRecords,
+                                  ChannelsWriter *channels = nullptr);
 };
 
 } // namespace Veltrane

@@ -73,6 +73,8 @@ public:
 
     Result<> readHeader();
     Result<bool> next(std::vector<QByteArrayView> &cells) override;
+    std::vector<LoggerChannel> loggerChannels() const override;
+    std::span<const quint64> rawRow() const override { return m_raw; }
     int percentRead() const override
     {
         return m_size <= 0 ? 100 : int(std::min(m_position, m_size) * 100 / m_size);
@@ -122,9 +124,23 @@ private:
     bool m_timeFromBlocks = false;
     quint64 m_elapsed10us = 0;
     std::optional<quint16> m_lastStamp;
-    // The text of each cell of the row last read, 32 bytes a cell.
+    // The text of each cell of the row last read, 32 bytes a cell, and its raw value.
     std::vector<std::array<char, 32>> m_cellText;
+    std::vector<quint64> m_raw;
 };
+
+std::vector<LoggerChannel> MlgSource::loggerChannels() const
+{
+    std::vector<LoggerChannel> channels = ImportSource::loggerChannels();
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        const Field &field = m_fields[i];
+        channels[i].type = ChannelsFormat::ValueType(field.type);
+        channels[i].scale = double(field.scale);
+        channels[i].offset = double(field.transform);
+        channels[i].digits = field.digits;
+    }
+    return channels;
+}
 
 bool MlgSource::holds(qsizetype bytes)
 {
@@ -274,6 +290,7 @@ Result<> MlgSource::readHeader()
         m_start = QDateTime::fromSecsSinceEpoch(began);
     }
     m_cellText.resize(m_columns.size());
+    m_raw.resize(m_columns.size());
     rewind();
     return {};
 }
@@ -329,6 +346,7 @@ Result<bool> MlgSource::next(std::vector<QByteArrayView> &cells)
             const Field &field = m_fields[i];
             const qsizetype size = sizeOf(field.type);
             const quint64 raw = bigEndian(record + field.offset, size);
+            m_raw[i] = raw;
             double value = 0;
             switch (static_cast<FieldType>(field.type)) {
             case FieldType::U08:
@@ -364,9 +382,10 @@ Result<bool> MlgSource::next(std::vector<QByteArrayView> &cells)
         }
         if (m_timeFromBlocks) {
             std::array<char, 32> &text = m_cellText.back();
-            const auto written =
-                std::to_chars(text.data(), text.data() + text.size(),
-                              double(m_elapsed10us) / 100000.0, std::chars_format::fixed, 3);
+            const double seconds = double(m_elapsed10us) / 100000.0;
+            m_raw.back() = std::bit_cast<quint64>(seconds);
+            const auto written = std::to_chars(text.data(), text.data() + text.size(), seconds,
+                                               std::chars_format::fixed, 3);
             cells.back() = QByteArrayView(text.data(), written.ptr - text.data());
         }
         return true;

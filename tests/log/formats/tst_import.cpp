@@ -4,20 +4,27 @@
 // and missing cells, the binary log of both versions, map files, and the sources that cannot be
 // read, each with its reason and nothing written.
 #include "SampleLogs.h"
+#include "log/channels/ChannelsFile.h"
 #include "log/file/LogRecord.h"
 #include "log/formats/LogImport.h"
 #include "log/formats/ReadingTable.h"
 #include "support/Fixtures.h"
 
+#include <QDir>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <thread>
 
@@ -876,6 +883,126 @@ private Q_SLOTS:
             } else {
                 first = log;
             }
+        }
+    }
+
+    // Every column of the source is kept beside the log as a channel, with its name, its unit
+    // and its values as the source holds them, held over rows without one as the readings are:
+    // the logger's RPM is the log's RPM, record for record.
+    void keepsEveryColumnAsAChannel_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("channels");
+        QTest::addColumn<QString>("rpm");
+        QTest::newRow("phone app CSV")
+            << QStringLiteral("channels.csv") << Veltrane::SampleLogs::obdAppCsv(5000)
+            << QStringList{QStringLiteral("GPS Time"),
+                           QStringLiteral("Device Time"),
+                           QStringLiteral("Longitude"),
+                           QStringLiteral("Latitude"),
+                           QStringLiteral("Speed (OBD)"),
+                           QStringLiteral("Engine RPM"),
+                           QStringLiteral("Engine Coolant Temperature"),
+                           QStringLiteral("Throttle Position(Manifold)"),
+                           QStringLiteral("Mass Air Flow Rate"),
+                           QStringLiteral("Timing Advance"),
+                           QStringLiteral("Voltage (Control Module)")}
+            << QStringLiteral("Engine RPM");
+        QTest::newRow("binary log")
+            << QStringLiteral("channels.mlg") << Veltrane::SampleLogs::mlg(5000, 2)
+            << QStringList{QStringLiteral("Time"),  QStringLiteral("RPM"),
+                           QStringLiteral("VSS"),   QStringLiteral("TPS"),
+                           QStringLiteral("CLT"),   QStringLiteral("Ignition Advance"),
+                           QStringLiteral("VBatt"), QStringLiteral("Lambda")}
+            << QStringLiteral("RPM");
+    }
+
+    void keepsEveryColumnAsAChannel()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, channels);
+        QFETCH(QString, rpm);
+        const QString path = source(name, bytes);
+        Veltrane::Result<LogImport::Plan> plan = LogImport::inspect(path);
+        QVERIFY2(plan, qPrintable(plan.error()));
+        const QString target = m_dir.filePath(name + QStringLiteral(".log"));
+        const Veltrane::Result<qint64> written = LogImport::write(*plan, target);
+        QVERIFY2(written, qPrintable(written.error()));
+        auto kept = Veltrane::ChannelsFile::open(Veltrane::ChannelsFile::pathBeside(target));
+        QVERIFY2(kept, qPrintable(kept ? QString() : kept.error()));
+        Veltrane::ChannelsFile &file = **kept;
+        QCOMPARE(file.records(), *written);
+        const Veltrane::Result<bool> belongs = file.belongsTo(target);
+        QVERIFY(belongs && *belongs);
+        QStringList names;
+        qsizetype rpmChannel = -1;
+        for (const Veltrane::LoggerChannel &channel : file.channels()) {
+            if (channel.name == rpm) {
+                rpmChannel = names.size();
+                QCOMPARE(channel.unit, QStringLiteral("rpm"));
+            }
+            names << channel.name;
+        }
+        QCOMPARE(names, channels);
+        std::vector<double> values;
+        QVERIFY(file.read(std::size_t(rpmChannel), 0, file.records(), values));
+        const QList<QByteArray> lines = readFileBytes(target).split('\n');
+        for (qint64 k = 0; k < file.records(); ++k) {
+            const QByteArray logged = lines[k * LineCount + 2].trimmed();
+            QVERIFY2(logged == "-" ? std::isnan(values[std::size_t(k)])
+                                   : logged.toDouble() == values[std::size_t(k)],
+                     qPrintable(QStringLiteral("record %1: %2 against %3")
+                                    .arg(k + 1)
+                                    .arg(QString::fromLatin1(logged))
+                                    .arg(values[std::size_t(k)])));
+        }
+    }
+
+    // A disk that fills while an import writes leaves neither the log nor its channels, nor a
+    // piece of either: both are written whole, or not at all.
+    void aDiskThatFillsLeavesBothFilesOrNeither_data()
+    {
+        QTest::addColumn<qint64>("mostBytes");
+        QTest::newRow("full at once") << qint64(4096);
+        QTest::newRow("full partway") << qint64(300000);
+        QTest::newRow("room for all") << (qint64(1) << 30);
+    }
+
+    void aDiskThatFillsLeavesBothFilesOrNeither()
+    {
+        QFETCH(qint64, mostBytes);
+        const QString path =
+            source(QStringLiteral("filling.csv"), Veltrane::SampleLogs::obdAppCsv(20000));
+        const QString target = m_dir.filePath(QStringLiteral("filling-%1.log").arg(mostBytes));
+        const QString channels = Veltrane::ChannelsFile::pathBeside(target);
+        Veltrane::Result<LogImport::Plan> plan = LogImport::inspect(path);
+        QVERIFY(plan);
+        // The import runs in a child whose files may grow to mostBytes at most, as on a full
+        // disk: a write past it fails (the signal it would send ignored).
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit most{rlim_t(mostBytes), rlim_t(mostBytes)};
+            const bool limited = ::setrlimit(RLIMIT_FSIZE, &most) == 0;
+            ::_exit(!limited ? 3 : LogImport::write(*plan, target) ? 0 : 1);
+        }
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0) {
+        }
+        QVERIFY(WIFEXITED(status));
+        const bool full = mostBytes < (qint64(1) << 30);
+        QCOMPARE(WEXITSTATUS(status), full ? 1 : 0);
+        QCOMPARE(QFileInfo::exists(target), !full);
+        QCOMPARE(QFileInfo::exists(channels), !full);
+        const QStringList left =
+            QDir(m_dir.path()).entryList({QStringLiteral("filling-*")}, QDir::Files);
+        QCOMPARE(left.size(), full ? 0 : 2);
+        if (!full) {
+            QFile::remove(target);
+            QFile::remove(channels);
         }
     }
 

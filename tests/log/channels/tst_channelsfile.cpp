@@ -1,0 +1,306 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "log/channels/ChannelsFile.h"
+#include "log/file/ContentHash.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <bit>
+#include <cmath>
+
+using Veltrane::ChannelsFile;
+using Veltrane::ChannelsWriter;
+using Veltrane::LoggerChannel;
+using ValueType = Veltrane::ChannelsFormat::ValueType;
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+quint64 hashOf(const QByteArray &bytes)
+{
+    Veltrane::ContentHash hash;
+    hash.feed(bytes.constData(), bytes.size());
+    return hash.value();
+}
+
+// Channels of each kind a source gives: a binary log's integers with a scale and an offset, its
+// floats, and the doubles of text.
+std::vector<LoggerChannel> someChannels()
+{
+    return {{QStringLiteral("RPM"), QStringLiteral("rpm"), ValueType::U16, 0, 1, 0, 0},
+            {QStringLiteral("CLT"), QStringLiteral("°C"), ValueType::S16, 1, 0.1, -40, 0},
+            {QStringLiteral("MAP (kpa)"), QStringLiteral("kPa"), ValueType::F32, 1, 1, 0, 0},
+            {QStringLiteral("Lambda Target"), QString(), ValueType::F64, -1, 1, 0, 0},
+            {QStringLiteral("Odometer"), QStringLiteral("m"), ValueType::S64, 0, 1, 0, 0},
+            {QStringLiteral("Flags"), QString(), ValueType::U8, 0, 1, 0, 0}};
+}
+
+// What record k holds in channel c, and whether it holds it: every seventh record has no MAP,
+// and Flags none at all.
+std::optional<double> expected(std::size_t c, qint64 k)
+{
+    switch (c) {
+    case 0:
+        return double(800 + k % 6000);
+    case 1:
+        return (double(k % 1200 - 300) + -40) * 0.1;
+    case 2:
+        return k % 7 == 3 ? std::nullopt : std::optional(double(float(95.5 + double(k % 50))));
+    case 3:
+        return 0.85 + double(k % 30) / 100.0;
+    case 4:
+        return double(qint64(1) << 40) + double(k);
+    default:
+        return std::nullopt;
+    }
+}
+
+quint64 rawOf(std::size_t c, qint64 k)
+{
+    switch (c) {
+    case 0:
+        return quint64(800 + k % 6000);
+    case 1:
+        return quint64(quint16(qint16(k % 1200 - 300)));
+    case 2:
+        return std::bit_cast<quint32>(float(95.5 + double(k % 50)));
+    case 3:
+        return std::bit_cast<quint64>(0.85 + double(k % 30) / 100.0);
+    default:
+        return quint64((qint64(1) << 40) + k);
+    }
+}
+
+// Writes records of someChannels() to path, beside a log of logBytes; false where a write failed.
+bool writeChannels(const QString &path, qint64 records, const QByteArray &log,
+                   qint64 failAfterBytes = -1)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    qint64 written = 0;
+    ChannelsWriter writer(someChannels(), [&](QByteArrayView bytes) {
+        written += bytes.size();
+        if (failAfterBytes >= 0 && written > failAfterBytes) {
+            return false;
+        }
+        return file.write(bytes.data(), bytes.size()) == bytes.size();
+    });
+    for (qint64 k = 0; k < records; ++k) {
+        for (std::size_t c = 0; c < 5; ++c) {
+            if (expected(c, k)) {
+                writer.set(c, rawOf(c, k));
+            }
+        }
+        if (!writer.endRecord()) {
+            return false;
+        }
+    }
+    return writer.finish(quint64(log.size()), hashOf(log));
+}
+
+} // namespace
+
+class TestChannelsFile : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // What is written is read back exactly, across full blocks and the short last one, by a
+    // whole column, by a piece that crosses a block's edge, and one value at a time.
+    void readsBackWhatWasWritten_data()
+    {
+        QTest::addColumn<qint64>("records");
+        QTest::newRow("one record") << qint64(1);
+        QTest::newRow("less than a block") << qint64(37);
+        QTest::newRow("two blocks exactly") << qint64(2 * Veltrane::ChannelsFormat::BlockRecords);
+        QTest::newRow("two blocks and some")
+            << qint64(2 * Veltrane::ChannelsFormat::BlockRecords + 37);
+    }
+
+    void readsBackWhatWasWritten()
+    {
+        QFETCH(qint64, records);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("drive.log.channels"));
+        const QByteArray log("a log of some bytes\r\n");
+        QVERIFY(writeChannels(path, records, log));
+        auto opened = ChannelsFile::open(path);
+        QVERIFY2(opened, qPrintable(opened ? QString() : opened.error()));
+        ChannelsFile &file = **opened;
+        QCOMPARE(file.records(), records);
+        QCOMPARE(file.logBytes(), quint64(log.size()));
+        QCOMPARE(file.logHash(), hashOf(log));
+        const std::vector<LoggerChannel> written = someChannels();
+        QCOMPARE(file.channels().size(), written.size());
+        for (std::size_t c = 0; c < written.size(); ++c) {
+            QCOMPARE(file.channels()[c].name, written[c].name);
+            QCOMPARE(file.channels()[c].unit, written[c].unit);
+            QCOMPARE(file.channels()[c].type, written[c].type);
+            QCOMPARE(file.channels()[c].digits, written[c].digits);
+            qint64 holding = 0;
+            for (qint64 k = 0; k < records; ++k) {
+                holding += expected(c, k) ? 1 : 0;
+            }
+            QCOMPARE(file.channels()[c].values, holding);
+            std::vector<double> column;
+            QVERIFY(file.read(c, 0, records + 2, column));
+            for (qint64 k = 0; k < records + 2; ++k) {
+                const std::optional<double> want = k < records ? expected(c, k) : std::nullopt;
+                const double got = column[std::size_t(k)];
+                QVERIFY2(
+                    want ? got == *want : std::isnan(got),
+                    qPrintable(QStringLiteral("channel %1, record %2: %3").arg(c).arg(k).arg(got)));
+            }
+        }
+        // A piece across the first block's end, then single values out of order.
+        const qint64 from = std::max<qint64>(0, Veltrane::ChannelsFormat::BlockRecords - 5);
+        std::vector<double> piece;
+        QVERIFY(file.read(0, from, 10, piece));
+        for (qint64 k = from; k < from + 10; ++k) {
+            const std::optional<double> want = k < records ? expected(0, k) : std::nullopt;
+            QVERIFY(want ? piece[std::size_t(k - from)] == *want
+                         : std::isnan(piece[std::size_t(k - from)]));
+        }
+        for (const qint64 k : {records - 1, qint64(0), records / 2}) {
+            const auto value = file.valueAt(2, k);
+            QVERIFY(value);
+            QCOMPARE(*value, expected(2, k));
+        }
+    }
+
+    // A channels file belongs to the log whose first bytes it was written with: a log that only
+    // grew still holds them; one cut, edited or replaced does not. A file that is not whole or
+    // not of this form is refused with the reason.
+    void trustsOnlyTheLogItWasWrittenWith_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("belongs");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the same log") << "" << true << true << "";
+        QTest::newRow("the log grew") << "log grew" << true << true << "";
+        QTest::newRow("the log cut") << "log cut" << true << false << "";
+        QTest::newRow("the log edited in place") << "log edited" << true << false << "";
+        QTest::newRow("the log replaced") << "log replaced" << true << false << "";
+        QTest::newRow("the log gone") << "log gone" << true << false << "No such file";
+        QTest::newRow("the channels cut") << "channels cut" << false << false << "cut short";
+        QTest::newRow("garbage") << "garbage" << false << false << "not a channels file";
+        QTest::newRow("another version") << "version" << false << false << "version 7";
+        QTest::newRow("empty") << "empty" << false << false << "not a channels file";
+    }
+
+    void trustsOnlyTheLogItWasWrittenWith()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, opens);
+        QFETCH(bool, belongs);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString logPath = dir.filePath(QStringLiteral("drive.log"));
+        const QString path = ChannelsFile::pathBeside(logPath);
+        QCOMPARE(path, logPath + QStringLiteral(".channels"));
+        QByteArray log;
+        for (int i = 0; i < 500; ++i) {
+            log += QByteArrayLiteral("2026/11/14 08:12:03.000\r\n1040.7\r\n");
+        }
+        QVERIFY(writeFile(logPath, log));
+        QVERIFY(writeChannels(path, 500, log));
+        QByteArray channels = readFile(path);
+        if (change == u"log grew") {
+            QVERIFY(writeFile(logPath, log + "2026/11/14 08:12:04.000\r\n"));
+        } else if (change == u"log cut") {
+            QVERIFY(writeFile(logPath, log.left(log.size() - 10)));
+        } else if (change == u"log edited") {
+            QByteArray edited = log;
+            edited[edited.size() / 2] = '9';
+            QVERIFY(edited != log);
+            QVERIFY(writeFile(logPath, edited));
+        } else if (change == u"log replaced") {
+            QVERIFY(writeFile(logPath, QByteArray(log.size(), 'x')));
+        } else if (change == u"log gone") {
+            QVERIFY(QFile::remove(logPath));
+        } else if (change == u"channels cut") {
+            QVERIFY(writeFile(path, channels.left(channels.size() - 100)));
+        } else if (change == u"garbage") {
+            QVERIFY(writeFile(path, QByteArray(channels.size(), '\x5A')));
+        } else if (change == u"version") {
+            channels[8] = 7;
+            QVERIFY(writeFile(path, channels));
+        } else if (change == u"empty") {
+            QVERIFY(writeFile(path, {}));
+        }
+        auto opened = ChannelsFile::open(path);
+        QCOMPARE(bool(opened), opens);
+        if (!opens) {
+            QVERIFY2(opened.error().contains(reason), qPrintable(opened.error()));
+            return;
+        }
+        const Veltrane::Result<bool> ofLog = (*opened)->belongsTo(logPath);
+        if (!reason.isEmpty()) {
+            QVERIFY(!ofLog);
+            QVERIFY2(ofLog.error().contains(reason), qPrintable(ofLog.error()));
+            return;
+        }
+        QVERIFY(ofLog);
+        QCOMPARE(*ofLog, belongs);
+    }
+
+    // A write that fails partway says so, and nothing claims to be whole.
+    void aFailedWriteIsSaid()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("failed.channels"));
+        QVERIFY(!writeChannels(path, 3 * Veltrane::ChannelsFormat::BlockRecords, "log", 50000));
+        QVERIFY(!ChannelsFile::open(path));
+    }
+
+    // The manual's reader, Python's standard library only, reads the same values.
+    void thePythonReaderReadsTheSameValues()
+    {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty()) {
+            QSKIP("python3 is not installed");
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("drive.log.channels"));
+        const qint64 records = Veltrane::ChannelsFormat::BlockRecords + 3;
+        QVERIFY(writeChannels(path, records, "log"));
+        QProcess reader;
+        reader.start(python, {QStringLiteral(VELTRANE_CHANNELS_READER), path});
+        QVERIFY(reader.waitForFinished(60000));
+        QCOMPARE(reader.exitCode(), 0);
+        const QList<QByteArray> lines = reader.readAllStandardOutput().trimmed().split('\n');
+        QCOMPARE(lines.size(), records + 1);
+        QCOMPARE(lines.first(), QByteArray("RPM (rpm),CLT (°C),MAP (kpa) (kPa),Lambda Target,"
+                                           "Odometer (m),Flags"));
+        for (const qint64 k : {qint64(0), qint64(3), records - 1}) {
+            const QList<QByteArray> cells = lines[k + 1].split(',');
+            QCOMPARE(cells.size(), 6);
+            for (std::size_t c = 0; c < 6; ++c) {
+                const std::optional<double> want = expected(c, k);
+                QVERIFY2(want ? cells[qsizetype(c)].toDouble() == *want
+                              : cells[qsizetype(c)].isEmpty(),
+                         cells[qsizetype(c)].constData());
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChannelsFile)
+#include "tst_channelsfile.moc"
