@@ -87,6 +87,9 @@ public:
     // The raw values of the row last read, a column each, as loggerChannels() types them, where
     // the source holds them as such (a binary log); empty for text.
     virtual std::span<const quint64> rawRow() const { return {}; }
+    // Which columns' cells next() must give as text, where the others are read raw (a binary
+    // log's, whose text is made, not read); empty for every column.
+    virtual void wantCells(std::vector<bool> wanted) { (void)wanted; }
 
 protected:
     ImportSource() = default;

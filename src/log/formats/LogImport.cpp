@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <array>
 #include <bit>
@@ -594,6 +595,19 @@ Result<qint64> LogImport::convert(Plan &plan, const std::function<bool(const QBy
 {
     ImportSource &source = *plan.source;
     source.rewind();
+    // Only the cells of the time and the mapped columns are read as text; the channels beside
+    // the log take a binary log's raw values.
+    std::vector<bool> wanted(source.columns().size(), false);
+    if (plan.map.timeColumn() != ImportMap::NoColumn) {
+        wanted[std::size_t(plan.map.timeColumn())] = true;
+    }
+    for (int r = 0; r < LogRecord::ReadingCount; ++r) {
+        if (plan.map.column(r) != ImportMap::NoColumn) {
+            wanted[std::size_t(plan.map.column(r))] = true;
+        }
+    }
+    source.wantCells(std::move(wanted));
+    const auto allCells = qScopeGuard([&source] { source.wantCells({}); });
     const std::vector<ImportColumn> &columns = source.columns();
     std::array<std::string, LogRecord::ReadingCount> last;
     const char separator = source.separator();

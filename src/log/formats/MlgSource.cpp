@@ -75,6 +75,7 @@ public:
     Result<bool> next(std::vector<QByteArrayView> &cells) override;
     std::vector<LoggerChannel> loggerChannels() const override;
     std::span<const quint64> rawRow() const override { return m_raw; }
+    void wantCells(std::vector<bool> wanted) override { m_wanted = std::move(wanted); }
     int percentRead() const override
     {
         return m_size <= 0 ? 100 : int(std::min(m_position, m_size) * 100 / m_size);
@@ -127,6 +128,8 @@ private:
     // The text of each cell of the row last read, 32 bytes a cell, and its raw value.
     std::vector<std::array<char, 32>> m_cellText;
     std::vector<quint64> m_raw;
+    // The columns whose text is made; empty for all.
+    std::vector<bool> m_wanted;
 };
 
 std::vector<LoggerChannel> MlgSource::loggerChannels() const
@@ -347,6 +350,10 @@ Result<bool> MlgSource::next(std::vector<QByteArrayView> &cells)
             const qsizetype size = sizeOf(field.type);
             const quint64 raw = bigEndian(record + field.offset, size);
             m_raw[i] = raw;
+            if (!m_wanted.empty() && (i >= m_wanted.size() || !m_wanted[i])) {
+                cells[i] = {};
+                continue;
+            }
             double value = 0;
             switch (static_cast<FieldType>(field.type)) {
             case FieldType::U08:
