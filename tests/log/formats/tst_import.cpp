@@ -1010,8 +1010,14 @@ private Q_SLOTS:
     // across the windows' edges, are those of the same bytes held whole.
     void aBinaryLogIsReadAWindowAtATime()
     {
-        const QByteArray bytes = Veltrane::SampleLogs::mlg(400000, 2);
-        QVERIFY(bytes.size() > 2 * (qsizetype(4) << 20));
+        // The blocks of a thousand records, again and again: cheaper to make than a long drive.
+        QByteArray bytes = Veltrane::SampleLogs::mlg(2000, 2);
+        const QByteArray more = bytes.mid(Veltrane::SampleLogs::mlg(1000, 2).size());
+        qint64 records = 2000;
+        while (bytes.size() <= 2 * (qsizetype(4) << 20)) {
+            bytes += more;
+            records += 1000;
+        }
         const QString path = source(QStringLiteral("window.mlg"), bytes);
         Veltrane::Result<std::unique_ptr<ImportSource>> fed = ImportSource::open(path);
         Veltrane::Result<std::unique_ptr<ImportSource>> held = ImportSource::fromBytes(bytes);
@@ -1031,7 +1037,7 @@ private Q_SLOTS:
             QVERIFY2(fedCells == heldCells, qPrintable((*fed)->rowPlace()));
             ++rows;
         }
-        QCOMPARE(rows, 400000);
+        QCOMPARE(rows, records);
         QCOMPARE((*fed)->percentRead(), 100);
         const auto &fedMarkers = (*fed)->markers();
         const auto &heldMarkers = (*held)->markers();
