@@ -67,7 +67,8 @@ QString helpText()
                "                 the size of the chart in pixels (1600x900)\n"
                "  --table OUT.csv --x NAME --y NAME --z NAME\n"
                "                 fold the drive onto a table of X by Y: the mean of Z and the\n"
-               "                 count of records in each cell, as CSV (TSV for .tsv), and exit\n"
+               "                 count of records in each cell, as CSV (TSV for .tsv), and exit;\n"
+               "                 a name is a reading or a channel the logger wrote (\"[MAP]\")\n"
                "  --x-edges EDGES, --y-edges EDGES\n"
                "                 the table's cell edges, \"500 1000 1500\" or FROM:TO:STEP; found\n"
                "                 from the readings when not given\n"
@@ -322,12 +323,10 @@ CommandLineRequest RequestReader::table(bool hasLog) const
         if (!isSet(*option)) {
             return failed(QStringLiteral("--table needs --x, --y and --z"));
         }
-        const std::optional<int> reading = readingOfName(value(*option));
-        if (!reading) {
-            return failed(QStringLiteral("%1: '%2' is not one of %3")
-                              .arg(dashed(*option), value(*option), readingNameList()));
+        if (value(*option).trimmed().isEmpty()) {
+            return failed(QStringLiteral("%1 needs a reading or a channel").arg(dashed(*option)));
         }
-        *into = *reading;
+        *into = value(*option);
     }
     for (const auto &[option, into] : {std::pair(&m_options.xEdges, &request.xEdges),
                                        std::pair(&m_options.yEdges, &request.yEdges)}) {

@@ -96,9 +96,10 @@ struct ChartRequest {
 struct TableRequest {
     QString logPath;
     QString target;
-    int x = 1;
-    int y = 3;
-    int z = 12;
+    // X, Y and Z as named: a reading, or a channel the logger wrote, which only the log knows.
+    QString x = QStringLiteral("RPM");
+    QString y = QStringLiteral("MAF");
+    QString z = QStringLiteral("A/F");
     std::optional<CellEdges> xEdges;
     std::optional<CellEdges> yEdges;
     std::optional<FindCondition> where;

@@ -5,6 +5,7 @@
 #include "app/CommandLineSpan.h"
 #include "app/ProcessSetup.h"
 #include "base/TargetFile.h"
+#include "log/channels/LogChannels.h"
 #include "log/file/FileLook.h"
 #include "log/file/LogVersion.h"
 #include "log/file/SaveTarget.h"
@@ -17,10 +18,38 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
 namespace Veltrane {
+
+namespace {
+
+// Edges around the values a logger channel holds over the whole log.
+Result<CellEdges> loggerChannelEdges(const LogChannels &channels, int id)
+{
+    ChannelsFile::Cursor cursor(*channels.file(),
+                                std::size_t(id - LogChannels::FirstLoggerChannel));
+    ValueRange range;
+    for (qint64 record = 0; record < channels.file()->records(); ++record) {
+        const Result<double> value = cursor.at(record);
+        if (!value) {
+            return value.failure();
+        }
+        if (!std::isnan(*value)) {
+            range.take(*value);
+        }
+    }
+    if (range.empty()) {
+        return Failure{
+            QStringLiteral("%1 holds no number to find edges from").arg(channels.name(id)),
+            FailureKind::Malformed};
+    }
+    return CellEdges::spanning(range.low, range.high);
+}
+
+} // namespace
 
 Result<ReadingFold> foldTableOf(const TableRequest &request,
                                 const std::function<void()> &betweenReads)
@@ -29,10 +58,29 @@ Result<ReadingFold> foldTableOf(const TableRequest &request,
     if (!version) {
         return version.failure();
     }
+    // X, Y and Z name a reading, or a channel the logger wrote, kept beside the log.
+    const LogChannels channels = LogChannels::of(request.logPath);
+    if (!channels.note().isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", ProgramName, qPrintable(channels.note()));
+    }
     FoldPlan plan;
-    plan.x = request.x;
-    plan.y = request.y;
-    plan.z = request.z;
+    for (const auto &[option, name, into, named] :
+         {std::tuple("--x", &request.x, &plan.x, &plan.xName),
+          std::tuple("--y", &request.y, &plan.y, &plan.yName),
+          std::tuple("--z", &request.z, &plan.z, &plan.zName)}) {
+        const Result<int> id = channels.resolve(*name);
+        if (!id) {
+            return Failure{QStringLiteral("%1: %2").arg(QLatin1String(option), id.error()),
+                           FailureKind::Malformed};
+        }
+        *into = *id;
+        if (LogChannels::isLogger(*id)) {
+            *named = channels.name(*id);
+        }
+    }
+    if (const LoggerChannel *z = channels.loggerChannel(plan.z)) {
+        plan.zDigits = z->digits;
+    }
     plan.condition = request.where;
     // Edges not given come from the range of the readings over the whole log.
     if (!request.xEdges || !request.yEdges) {
@@ -54,7 +102,9 @@ Result<ReadingFold> foldTableOf(const TableRequest &request,
              {std::tuple(&request.xEdges, plan.x, &plan.xEdges),
               std::tuple(&request.yEdges, plan.y, &plan.yEdges)}) {
             if (!*given) {
-                Result<CellEdges> found = CellEdges::around(summary, reading);
+                Result<CellEdges> found = LogChannels::isLogger(reading)
+                                              ? loggerChannelEdges(channels, reading)
+                                              : CellEdges::around(summary, reading);
                 if (!found) {
                     return found.failure();
                 }
@@ -86,9 +136,9 @@ Result<ReadingFold> foldTableOf(const TableRequest &request,
     if (betweenReads) {
         betweenReads();
     }
-    Result<ReadingFold> fold =
-        foldRecords(ScanStart{request.logPath, first, end, std::nullopt, EveryReading}, plan,
-                    [](int) { return true; });
+    Result<ReadingFold> fold = foldRecords(
+        ScanStart{request.logPath, first, end, std::nullopt, EveryReading}, plan,
+        [](int) { return true; }, channels);
     if (!fold) {
         return fold;
     }

@@ -4,6 +4,7 @@
 #include "app/ProcessSetup.h"
 #include "app/StandardErrorMessages.h"
 #include "app/StartUpLog.h"
+#include "log/formats/ImportSource.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/WindowRig.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 
 #ifdef Q_OS_UNIX
 #include <cstdio>
@@ -667,6 +669,89 @@ private Q_SLOTS:
                                 "records: MAF by RPM\tfrom 1000 to 2000\tfrom 2000 to 3000\n"
                                 "from 2 to 4\t0\t1\n"
                                 "from 0 to 2\t2\t1\n"));
+    }
+
+    // A channel the logger wrote folds the table as a reading does: a real binary log brought
+    // in, its MAP as Y. Each cell's mean and count are those of a plain count over the source's
+    // MAP and the log's RPM and A/F; a name of no channel is refused with the channels there are.
+    void foldsALoggerChannelOfARealLog()
+    {
+        QTemporaryDir folder;
+        const QString source = folder.filePath(QStringLiteral("v2.mlg"));
+        QVERIFY(QFile::copy(fixture("realworld/mlgconv_v2.mlg"), source));
+        const QString program =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-log-player");
+        const ProgramRun imported =
+            runProgram(program, QStringList{"--import", source}, folder.path());
+        QVERIFY2(imported.exitCode == 0, qPrintable(imported.standardError));
+        const QString log = folder.filePath(QStringLiteral("v2.log"));
+        const ProgramRun folded =
+            runProgram(program,
+                       {"--table", "t.csv", "--x", "rpm", "--y", "[map]", "--z", "A/F", "--x-edges",
+                        "0:8000:1000", "--y-edges", "0:250:5", log},
+                       folder.path());
+        QVERIFY2(folded.exitCode == 0, qPrintable(folded.standardError));
+        // The plain count: MAP from the source's rows, RPM and A/F from the log's lines.
+        auto rows = Veltrane::ImportSource::open(source);
+        QVERIFY(rows);
+        const std::size_t map =
+            std::size_t(std::find_if((*rows)->columns().begin(), (*rows)->columns().end(),
+                                     [](const auto &column) { return column.name == u"MAP"; }) -
+                        (*rows)->columns().begin());
+        QVERIFY(map < (*rows)->columns().size());
+        const std::vector<Veltrane::LoggerChannel> channels = (*rows)->loggerChannels();
+        const QList<QByteArray> lines = readFileBytes(log).split('\n');
+        struct Cell {
+            double sum = 0;
+            int values = 0;
+            int records = 0;
+        };
+        std::map<std::pair<int, int>, Cell> cells;
+        std::vector<QByteArrayView> cellsOfRow;
+        for (qsizetype record = 0;; ++record) {
+            const Veltrane::Result<bool> row = (*rows)->next(cellsOfRow);
+            QVERIFY(row);
+            if (!*row) {
+                break;
+            }
+            const float rpm = lines[record * LineCount + 2].trimmed().toFloat();
+            const float manifold = float(channels[map].valueOf((*rows)->rawRow()[map]));
+            bool isNumber = false;
+            const float airFuel = lines[record * LineCount + 13].trimmed().toFloat(&isNumber);
+            if (rpm < 0 || rpm >= 8000 || manifold < 0 || manifold >= 250 || std::isnan(manifold)) {
+                continue;
+            }
+            Cell &cell = cells[{int(rpm / 1000), int(manifold / 5)}];
+            cell.sum += isNumber ? double(airFuel) : 0;
+            cell.values += isNumber ? 1 : 0;
+            cell.records += 1;
+        }
+        QVERIFY(cells.size() > 3);
+        const QStringList table =
+            QString::fromUtf8(readFileBytes(folder.filePath(QStringLiteral("t.csv")))).split(u'\n');
+        QVERIFY(table.size() > 102);
+        QVERIFY2(table.first().startsWith(QStringLiteral("A/F mean: MAP by RPM,from 0 to 1000")),
+                 qPrintable(table.first()));
+        for (const auto &[at, cell] : cells) {
+            // Rows run from the highest Y down: fifty of them, a blank line, then the counts.
+            const QStringList means = table[50 - at.second].split(u',');
+            const QStringList counts = table[102 - at.second].split(u',');
+            QCOMPARE(counts[at.first + 1].toInt(), cell.records);
+            if (cell.values > 0) {
+                QVERIFY2(std::abs(means[at.first + 1].toDouble() - cell.sum / cell.values) < 0.001,
+                         qPrintable(means[at.first + 1]));
+            }
+        }
+        const ProgramRun unknown = runProgram(
+            program, {"--table", "u.csv", "--x", "RPM", "--y", "[Boost]", "--z", "A/F", log},
+            folder.path());
+        QCOMPARE(unknown.exitCode, 1);
+        QVERIFY2(unknown.standardError.contains(
+                     QStringLiteral("--y: 'Boost' is not a channel of the log; it has Speed, ")),
+                 qPrintable(unknown.standardError));
+        // The logger's own where a reading has its name, and its other channels bare.
+        QVERIFY2(unknown.standardError.contains(QStringLiteral("[logger:RPM], MAP, MAPxRPM")),
+                 qPrintable(unknown.standardError));
     }
 
     // --import brings a log in with no display at all; a source it cannot read, or a log already

@@ -101,9 +101,9 @@ private Q_SLOTS:
 
         TableRequest table;
         table.logPath = log;
-        table.x = 1;
-        table.y = 3;
-        table.z = 12;
+        table.x = QStringLiteral("RPM");
+        table.y = QStringLiteral("MAF");
+        table.z = QStringLiteral("A/F");
         if (edgesGiven) {
             table.xEdges = *CellEdges::parse(QStringLiteral("500 1500 5500 6500"));
             table.yEdges = *CellEdges::parse(QStringLiteral("0.5 1.5 2.5 3.5 4.5"));

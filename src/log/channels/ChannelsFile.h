@@ -120,6 +120,22 @@ public:
     // The value of channel at record; none where it holds none.
     Result<std::optional<double>> valueAt(std::size_t channel, qint64 record);
 
+    // Reads one channel record by record, a block at a time, each cursor with a block of its
+    // own: what a pass over the log that takes a few channels at each record uses.
+    class Cursor final {
+    public:
+        Cursor(ChannelsFile &file, std::size_t channel) : m_file(&file), m_channel(channel) {}
+        // The value at record (0 the log's first); NaN where it holds none, or lies past the
+        // records held. Why the file cannot be read.
+        Result<double> at(qint64 record);
+
+    private:
+        ChannelsFile *m_file;
+        std::size_t m_channel;
+        qint64 m_first = -1;
+        std::vector<double> m_values;
+    };
+
 private:
     ChannelsFile() = default;
 

@@ -53,14 +53,40 @@ void ReadingFold::take(float x, float y, float z)
 }
 
 Result<ReadingFold> foldRecords(const ScanStart &start, const FoldPlan &plan,
-                                const Progress &progress)
+                                const Progress &progress, const LogChannels &channels)
 {
     RecordFilter filter(plan.condition, plan.transient);
     ReadingFold fold(plan);
-    const auto narrowed = [](const std::optional<double> &value) {
-        return value ? ValueRange::narrowed(*value) : std::numeric_limits<float>::quiet_NaN();
+    // A cursor for each of X, Y and Z that the logger wrote.
+    std::array<std::optional<ChannelsFile::Cursor>, 3> cursors;
+    const std::array<int, 3> axes = {plan.x, plan.y, plan.z};
+    for (std::size_t a = 0; a < axes.size(); ++a) {
+        if (LogChannels::isLogger(axes[a])) {
+            if (!channels.loggerChannel(axes[a])) {
+                return Failure{QCoreApplication::translate("Veltrane::ReadingFold",
+                                                           "the log has no channel %1")
+                                   .arg(axes[a]),
+                               FailureKind::Malformed};
+            }
+            cursors[a].emplace(*channels.file(),
+                               std::size_t(axes[a] - LogChannels::FirstLoggerChannel));
+        }
+    }
+    std::optional<Failure> unreadable;
+    const auto valueOf = [&](std::size_t axis, qint64 record, const ReadingValues &readings) {
+        if (!cursors[axis]) {
+            const std::optional<double> &value = readings[std::size_t(axes[axis])];
+            return value ? ValueRange::narrowed(*value) : std::numeric_limits<float>::quiet_NaN();
+        }
+        const Result<double> value = cursors[axis]->at(record - 1);
+        if (!value) {
+            unreadable = value.failure();
+            return std::numeric_limits<float>::quiet_NaN();
+        }
+        return std::isnan(*value) ? std::numeric_limits<float>::quiet_NaN()
+                                  : ValueRange::narrowed(*value);
     };
-    const RecordScan::VisitOf visit = [&](const RecordScan &scan, qint64,
+    const RecordScan::VisitOf visit = [&](const RecordScan &scan, qint64 record,
                                           const ReadingValues &readings) {
         if (scan.readingLines() < LogRecord::ReadingCount) {
             // A record still being written, the last of the log: its last line may be cut
@@ -68,16 +94,18 @@ Result<ReadingFold> foldRecords(const ScanStart &start, const FoldPlan &plan,
             return false;
         }
         if (filter.keep(readings)) {
-            fold.take(narrowed(readings[std::size_t(plan.x)]),
-                      narrowed(readings[std::size_t(plan.y)]),
-                      narrowed(readings[std::size_t(plan.z)]));
+            fold.take(valueOf(0, record, readings), valueOf(1, record, readings),
+                      valueOf(2, record, readings));
         } else {
             fold.skip();
         }
-        return true;
+        return !unreadable;
     };
     if (const Result<> read = RecordScan::readAll(start, progress, visit); !read) {
         return read.failure();
+    }
+    if (unreadable) {
+        return *unreadable;
     }
     return fold;
 }
@@ -131,8 +159,13 @@ CellValueText::CellValueText(const ReadingFold &fold, CellValue value) : m_value
         return;
     }
     constexpr int MostDecimals = 4;
-    int logged = 0;
     const FoldPlan &plan = fold.plan();
+    const bool computed = value == CellValue::Mean || value == CellValue::Spread;
+    if (plan.zDigits >= 0) {
+        m_decimals = std::min(plan.zDigits, MostDecimals) + (computed ? 1 : 0);
+        return;
+    }
+    int logged = 0;
     for (int y = 0; y < plan.yEdges.cellCount(); ++y) {
         for (int x = 0; x < plan.xEdges.cellCount(); ++x) {
             const CellStatistics &cell = fold.cell(x, y);
@@ -146,7 +179,6 @@ CellValueText::CellValueText(const ReadingFold &fold, CellValue value) : m_value
             }
         }
     }
-    const bool computed = value == CellValue::Mean || value == CellValue::Spread;
     m_decimals = logged + (computed ? 1 : 0);
 }
 
@@ -164,16 +196,19 @@ QString CellValueText::operator()(const std::optional<double> &shown) const
 QString foldTableText(const ReadingFold &fold, CellValue value, QChar separator)
 {
     const FoldPlan &plan = fold.plan();
-    const auto name = [](int reading) {
-        return QLatin1String(LogRecord::ReadingNames[std::size_t(reading)]);
+    const auto name = [](int reading, const QString &given) {
+        return given.isEmpty()
+                   ? QString(QLatin1String(LogRecord::ReadingNames[std::size_t(reading)]))
+                   : given;
     };
     // "A/F mean: MAF by RPM", then the X cells.
     QStringList first{
         value == CellValue::Records
             ? QCoreApplication::translate("Veltrane::ReadingFold", "records: %1 by %2")
-                  .arg(name(plan.y), name(plan.x))
+                  .arg(name(plan.y, plan.yName), name(plan.x, plan.xName))
             : QCoreApplication::translate("Veltrane::ReadingFold", "%1 %2: %3 by %4")
-                  .arg(name(plan.z), valueName(value), name(plan.y), name(plan.x))};
+                  .arg(name(plan.z, plan.zName), valueName(value), name(plan.y, plan.yName),
+                       name(plan.x, plan.xName))};
     for (int x = 0; x < plan.xEdges.cellCount(); ++x) {
         first << cellText(plan.xEdges.edges(), x);
     }

@@ -4,6 +4,7 @@
 
 #include "base/Progress.h"
 #include "base/Result.h"
+#include "log/channels/LogChannels.h"
 #include "log/query/CellEdges.h"
 #include "log/query/CellStatistics.h"
 #include "log/query/FindCondition.h"
@@ -21,7 +22,8 @@ namespace Veltrane {
 
 // Which records a fold keeps and onto which table it folds them: X and Y with their cells, Z
 // summed up in each cell, and optionally a condition and a transient rule, which keepRecords()
-// applies.
+// applies. X, Y and Z are channels of the log (LogChannels ids): a reading, or a channel the
+// logger wrote.
 struct FoldPlan {
     int x = 1;
     CellEdges xEdges;
@@ -30,6 +32,12 @@ struct FoldPlan {
     int z = 12;
     std::optional<FindCondition> condition;
     std::optional<TransientRule> transient;
+    // The names of X, Y and Z as the table writes them; empty for a reading's own.
+    QString xName;
+    QString yName;
+    QString zName;
+    // The decimals Z is logged with, where its channel says; -1 to find them from the values.
+    int zDigits = -1;
 };
 
 // A drive folded onto a table of X by Y cells.
@@ -66,9 +74,11 @@ private:
 };
 
 // Folds the records of start's span that plan's condition and transient rule keep, each as it
-// is read: the table takes memory for its cells only, however long the log.
+// is read: the table takes memory for its cells only, however long the log. A logger channel
+// among X, Y and Z is read from channels beside the log, a block at a time.
 Result<ReadingFold> foldRecords(const ScanStart &start, const FoldPlan &plan,
-                                const Progress &progress);
+                                const Progress &progress,
+                                const LogChannels &channels = LogChannels());
 
 // How the cells of fold write their values of a kind, alike on the screen, in a copy and in a
 // file: counts as whole numbers; the lowest and the highest with the decimals the Z reading is

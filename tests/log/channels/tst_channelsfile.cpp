@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/channels/ChannelsFile.h"
+#include "log/channels/LogChannels.h"
 #include "log/file/ContentHash.h"
 
 #include <QProcess>
@@ -268,6 +269,74 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("failed.channels"));
         QVERIFY(!writeChannels(path, 3 * Veltrane::ChannelsFormat::BlockRecords, "log", 50000));
         QVERIFY(!ChannelsFile::open(path));
+    }
+
+    // A channel is named as a user types it: a reading first, then the logger's channel of that
+    // name, in any letter case, bracketed where it must be; "[logger:...]" reaches the logger's
+    // own. A name of no channel says which there are.
+    void namesResolveToChannels_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("error");
+        const int first = Veltrane::LogChannels::FirstLoggerChannel;
+        QTest::newRow("a reading") << "RPM" << 1 << "";
+        QTest::newRow("a reading in any case, bracketed") << " [o2(l)] " << 4 << "";
+        QTest::newRow("the logger's of a reading's name") << "[logger:RPM]" << first << "";
+        QTest::newRow("the logger's, any case") << "[Logger: rpm]" << first << "";
+        QTest::newRow("a logger channel") << "clt" << first + 1 << "";
+        QTest::newRow("with a blank and brackets") << "[MAP (kpa)]" << first + 2 << "";
+        QTest::newRow("with a blank, bare") << "map (KPA)" << first + 2 << "";
+        QTest::newRow("a longer name") << "[lambda target]" << first + 3 << "";
+        QTest::newRow("one that holds no value")
+            << "Flags" << -1 << "'Flags' is not a channel of the log";
+        QTest::newRow("no such logger channel")
+            << "[logger:A/F]" << -1 << "the logger wrote no channel 'A/F'";
+        QTest::newRow("unknown, with those there are")
+            << "Boost" << -1
+            << "'Boost' is not a channel of the log; it has Speed, RPM, TPS, MAF, O2(L), O2(R), "
+               "INJ, Timing, IACV, Water, Fuel, Battery, A/F, [logger:RPM], CLT, [MAP (kpa)], "
+               "[Lambda Target], Odometer";
+    }
+
+    void namesResolveToChannels()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, id);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString logPath = dir.filePath(QStringLiteral("drive.log"));
+        const QByteArray log("2026/11/14 08:12:03.000\r\n");
+        QVERIFY(writeFile(logPath, log));
+        QVERIFY(writeChannels(ChannelsFile::pathBeside(logPath), 20, log));
+        const Veltrane::LogChannels channels = Veltrane::LogChannels::of(logPath);
+        QVERIFY2(channels.note().isEmpty(), qPrintable(channels.note()));
+        QCOMPARE(channels.loggerCount(), 6);
+        const Veltrane::Result<int> resolved = channels.resolve(name);
+        if (id >= 0) {
+            QVERIFY2(resolved, qPrintable(resolved ? QString() : resolved.error()));
+            QCOMPARE(*resolved, id);
+            // Named as it is written back, it is found again.
+            QCOMPARE(*channels.resolve(channels.written(id)), id);
+        } else {
+            QVERIFY(!resolved);
+            QVERIFY2(resolved.error().startsWith(error), qPrintable(resolved.error()));
+        }
+    }
+
+    // Channels beside a log that has changed since are not taken, and the reason is given.
+    void channelsOfAnotherVersionAreNotTaken()
+    {
+        QTemporaryDir dir;
+        const QString logPath = dir.filePath(QStringLiteral("drive.log"));
+        QVERIFY(writeFile(logPath, "a log\r\n"));
+        QVERIFY(writeChannels(ChannelsFile::pathBeside(logPath), 20, "another log\r\n"));
+        const Veltrane::LogChannels channels = Veltrane::LogChannels::of(logPath);
+        QCOMPARE(channels.loggerCount(), 0);
+        QCOMPARE(channels.note(),
+                 QStringLiteral("The channels beside drive.log belong to another version of it."));
+        QCOMPARE(channels.resolve(QStringLiteral("CLT")).error().left(34),
+                 QStringLiteral("'CLT' is not a channel of the log;"));
     }
 
     // The manual's reader, Python's standard library only, reads the same values.

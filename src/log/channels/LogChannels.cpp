@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "log/channels/LogChannels.h"
+
+#include "log/file/ReadingName.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+namespace Veltrane {
+
+namespace {
+
+constexpr QStringView LoggerPrefix = u"logger:";
+
+// Whether a name reads as one word in a condition: no blank, sign or bracket in it.
+bool isPlainName(const QString &name)
+{
+    return !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
+        return c.isLetterOrNumber() || c == u'_' || c == u'.';
+    });
+}
+
+} // namespace
+
+LogChannels LogChannels::of(const QString &logPath)
+{
+    LogChannels channels;
+    const QString path = ChannelsFile::pathBeside(logPath);
+    if (!QFileInfo::exists(path)) {
+        return channels;
+    }
+    const QString log = QFileInfo(logPath).fileName();
+    Result<std::unique_ptr<ChannelsFile>> opened = ChannelsFile::open(path);
+    if (!opened) {
+        channels.m_note = tr("The channels beside %1 cannot be read: %2").arg(log, opened.error());
+        return channels;
+    }
+    const Result<bool> belongs = (*opened)->belongsTo(logPath);
+    if (!belongs) {
+        channels.m_note = tr("The channels beside %1 cannot be read: %2").arg(log, belongs.error());
+        return channels;
+    }
+    if (!*belongs) {
+        channels.m_note = tr("The channels beside %1 belong to another version of it.").arg(log);
+        return channels;
+    }
+    channels.m_file = std::move(*opened);
+    return channels;
+}
+
+const LoggerChannel *LogChannels::loggerChannel(int id) const
+{
+    const int index = id - FirstLoggerChannel;
+    return index >= 0 && index < loggerCount() ? &m_file->channels()[std::size_t(index)] : nullptr;
+}
+
+QString LogChannels::name(int id) const
+{
+    if (id >= 0 && id < FirstLoggerChannel) {
+        return readingName(id);
+    }
+    const LoggerChannel *channel = loggerChannel(id);
+    return channel ? channel->name : QString();
+}
+
+QString LogChannels::loggerUnit(int id) const
+{
+    const LoggerChannel *channel = loggerChannel(id);
+    return channel ? channel->unit : QString();
+}
+
+Result<int> LogChannels::resolve(QStringView text) const
+{
+    QStringView name = text.trimmed();
+    bool bracketed = false;
+    if (name.startsWith(u'[') && name.endsWith(u']') && name.size() >= 2) {
+        name = name.sliced(1, name.size() - 2).trimmed();
+        bracketed = true;
+    }
+    bool loggerOnly = false;
+    if (bracketed && name.startsWith(LoggerPrefix, Qt::CaseInsensitive)) {
+        name = name.sliced(LoggerPrefix.size()).trimmed();
+        loggerOnly = true;
+    }
+    if (!loggerOnly) {
+        if (const std::optional<int> reading = readingOfName(name)) {
+            return *reading;
+        }
+    }
+    for (int id = FirstLoggerChannel; id < count(); ++id) {
+        if (QStringView(loggerChannel(id)->name).compare(name, Qt::CaseInsensitive) == 0 &&
+            loggerChannel(id)->values > 0) {
+            return id;
+        }
+    }
+    QStringList known;
+    for (int id = 0; id < count(); ++id) {
+        if (!isLogger(id) || loggerChannel(id)->values > 0) {
+            known << written(id);
+        }
+    }
+    const QString what = loggerOnly ? tr("the logger wrote no channel '%1'").arg(name)
+                                    : tr("'%1' is not a channel of the log").arg(name);
+    return Failure{tr("%1; it has %2").arg(what, known.join(QStringLiteral(", "))),
+                   FailureKind::Malformed};
+}
+
+QString LogChannels::written(int id) const
+{
+    if (!isLogger(id)) {
+        return readingName(id);
+    }
+    const QString channel = name(id);
+    if (readingOfName(channel)) {
+        return QStringLiteral("[logger:%1]").arg(channel);
+    }
+    return isPlainName(channel) ? channel : QStringLiteral("[%1]").arg(channel);
+}
+
+} // namespace Veltrane

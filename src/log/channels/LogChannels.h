@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#pragma once
+
+#include "base/Result.h"
+#include "log/channels/ChannelsFile.h"
+#include "log/file/LogRecord.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+
+namespace Veltrane {
+
+// The channels of a log, each by an id: its thirteen readings (0 to 12, as a record holds
+// them), then the channels the logger wrote, kept beside it by an import (13 on), when they
+// belong to the log as it is.
+class LogChannels final {
+    Q_DECLARE_TR_FUNCTIONS(Veltrane::LogChannels)
+public:
+    static constexpr int FirstLoggerChannel = LogRecord::ReadingCount;
+
+    // The readings only.
+    LogChannels() = default;
+    // The readings of the log at logPath and the logger's channels beside it. Channels that do
+    // not belong to the log as it is, or cannot be read, are not taken: note() says why.
+    static LogChannels of(const QString &logPath);
+
+    int count() const { return FirstLoggerChannel + loggerCount(); }
+    int loggerCount() const { return m_file ? int(m_file->channels().size()) : 0; }
+    static bool isLogger(int id) { return id >= FirstLoggerChannel; }
+    // The channel's name: a reading's as the window writes it, a logger channel's as the source.
+    QString name(int id) const;
+    // A logger channel's unit as the source gave it; empty for a reading (its unit is the
+    // gauge's) or where the source gave none.
+    QString loggerUnit(int id) const;
+    const LoggerChannel *loggerChannel(int id) const;
+    // The file the logger channels are read from; none without them.
+    const std::shared_ptr<ChannelsFile> &file() const { return m_file; }
+    const QString &note() const { return m_note; }
+
+    // The channel a name names, as a user types it: a reading by its name ("A/F", "o2(l)"), else
+    // a logger channel of that name, in any letter case, with or without brackets ("[MAP]",
+    // "[Lambda Target]"); "[logger:RPM]" names the logger's where a reading has the name too.
+    // A name of no channel says which channels there are.
+    Result<int> resolve(QStringView text) const;
+    // How a channel is named so that resolve() finds it again: a reading as its name, a logger
+    // channel in brackets where it needs them or a reading has its name.
+    QString written(int id) const;
+
+private:
+    std::shared_ptr<ChannelsFile> m_file;
+    QString m_note;
+};
+
+} // namespace Veltrane
