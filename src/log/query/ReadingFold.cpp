@@ -17,16 +17,22 @@ ReadingFold::ReadingFold(FoldPlan plan)
 {
 }
 
-ReadingFold::ReadingFold(const KeptRecords &kept, FoldPlan plan) : ReadingFold(std::move(plan))
+ReadingFold::ReadingFold(const KeptRecords &kept, FoldPlan plan)
+    : ReadingFold(kept.readings(plan.x), kept.readings(plan.y), kept.readings(plan.z),
+                  kept.recordsRead(), std::move(plan))
 {
-    const std::vector<float> &xs = kept.readings(m_plan.x);
-    const std::vector<float> &ys = kept.readings(m_plan.y);
-    const std::vector<float> &zs = kept.readings(m_plan.z);
-    for (std::size_t i = 0; i < kept.size(); ++i) {
+}
+
+ReadingFold::ReadingFold(std::span<const float> xs, std::span<const float> ys,
+                         std::span<const float> zs, qint64 recordsRead, FoldPlan plan)
+    : ReadingFold(std::move(plan))
+{
+    const std::size_t records = std::min({xs.size(), ys.size(), zs.size()});
+    for (std::size_t i = 0; i < records; ++i) {
         take(xs[i], ys[i], zs[i]);
     }
     // Those left out count as read too.
-    m_read = kept.recordsRead();
+    m_read = recordsRead;
 }
 
 void ReadingFold::take(float x, float y, float z)

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace Veltrane {
@@ -46,6 +47,10 @@ public:
     // Folds the records kept: each counts in the cell of its X and Y, when both are numbers that
     // fall in one.
     ReadingFold(const KeptRecords &kept, FoldPlan plan);
+    // The same for the columns of X, Y and Z of the records kept, a value a record kept, and
+    // the records read in all.
+    ReadingFold(std::span<const float> xs, std::span<const float> ys, std::span<const float> zs,
+                qint64 recordsRead, FoldPlan plan);
     // An empty table, for records taken one by one as they are read.
     explicit ReadingFold(FoldPlan plan);
     // A record read: left out by the condition or the rule, or kept with its readings as the

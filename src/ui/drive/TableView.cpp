@@ -449,8 +449,11 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
             m_clicked = std::pair(index.column(), index.row());
             m_table->viewport()->update();
             // Rows from the highest Y down, as a tuner's table reads.
-            Q_EMIT conditionChosen(cellCondition(
-                index.column(), m_result->plan().yEdges.cellCount() - 1 - index.row()));
+            const QString condition = cellCondition(
+                index.column(), m_result->plan().yEdges.cellCount() - 1 - index.row());
+            if (!condition.isEmpty()) {
+                Q_EMIT conditionChosen(condition);
+            }
         }
     });
     auto *copy = new QAction(tr("Copy the table"), this);
@@ -501,7 +504,7 @@ void TableView::fitRows()
 void TableView::showColourScale()
 {
     const QStringList typed =
-        m_colourScales.value(readingName(m_z->currentIndex())).split(u' ', Qt::SkipEmptyParts);
+        m_colourScales.value(channelName(m_z->currentIndex())).split(u' ', Qt::SkipEmptyParts);
     m_colourCentre->setText(typed.value(0));
     m_colourRange->setText(typed.value(1));
 }
@@ -510,7 +513,7 @@ void TableView::setColourScale(const QString &centre, const QString &range)
 {
     m_colourCentre->setText(centre.trimmed());
     m_colourRange->setText(range.trimmed());
-    const QString z = readingName(m_z->currentIndex());
+    const QString z = channelName(m_z->currentIndex());
     if (centre.trimmed().isEmpty() && range.trimmed().isEmpty()) {
         m_colourScales.remove(z);
     } else if (TableSettings::readColourScale(centre, range)) {
@@ -536,6 +539,12 @@ void TableView::setLog(const QString &path)
         saveSettings();
     }
     m_logPath = path;
+    // The channels the logger wrote, where an import kept them beside this log.
+    m_channels = LogChannels::of(path);
+    m_ranges.clear();
+    m_loggerColumns.clear();
+    m_folded.reset();
+    listChannels();
     m_edges = TableSettings::loadEdges(path);
     showEdges();
 }
@@ -560,7 +569,7 @@ void TableView::setPlan(int x, const QString &xEdges, int y, const QString &yEdg
 
 QString TableView::edgesOf(int reading) const
 {
-    return m_edges.value(readingName(reading));
+    return m_edges.value(channelName(reading));
 }
 
 void TableView::showEdges()
@@ -580,11 +589,11 @@ bool TableView::takeEdges(QLineEdit *edit, QComboBox *reading)
     if (!typed.isEmpty()) {
         if (const Result<CellEdges> edges = CellEdges::read(typed); !edges) {
             m_status->setText(tr("The edges of %1 are not read: %2")
-                                  .arg(readingName(reading->currentIndex()), edges.error()));
+                                  .arg(channelName(reading->currentIndex()), edges.error()));
             return false;
         }
     }
-    m_edges.insert(readingName(reading->currentIndex()), typed);
+    m_edges.insert(channelName(reading->currentIndex()), typed);
     m_saveSoon.start();
     return true;
 }
@@ -607,22 +616,80 @@ void TableView::saveEdges() const
     TableSettings::saveEdges(m_edges, m_logPath);
 }
 
-const ValueRange &TableView::rangeOf(const KeptRecords &kept, int reading)
+const ValueRange &TableView::rangeOf(const KeptRecords &kept, int channel)
 {
     // Found once for the records kept, not at every change of an edge.
-    if (m_ranges.empty()) {
-        m_ranges.resize(LogRecord::ReadingCount);
+    if (m_ranges.size() < std::size_t(m_channels.count())) {
+        m_ranges.resize(std::size_t(m_channels.count()));
     }
-    std::optional<ValueRange> &range = m_ranges[std::size_t(reading)];
+    std::optional<ValueRange> &range = m_ranges[std::size_t(channel)];
     if (!range) {
         range.emplace();
-        for (const float value : kept.readings(reading)) {
+        const Result<std::span<const float>> values = columnOf(kept, channel);
+        for (const float value : values ? *values : std::span<const float>()) {
             if (!std::isnan(value)) {
                 range->take(value);
             }
         }
     }
     return *range;
+}
+
+Result<std::span<const float>> TableView::columnOf(const KeptRecords &kept, int channel)
+{
+    if (!LogChannels::isLogger(channel)) {
+        return std::span<const float>(kept.readings(channel));
+    }
+    if (const auto read = m_loggerColumns.find(channel); read != m_loggerColumns.end()) {
+        return std::span<const float>(read->second);
+    }
+    if (!m_channels.loggerChannel(channel)) {
+        return Failure{tr("%1 is not a channel of this log").arg(channel)};
+    }
+    ChannelsFile::Cursor cursor(*m_channels.file(),
+                                std::size_t(channel - LogChannels::FirstLoggerChannel));
+    std::vector<float> values;
+    values.reserve(kept.size());
+    for (const qint64 record : kept.records()) {
+        const Result<double> value = cursor.at(record - 1);
+        if (!value) {
+            return value.failure();
+        }
+        values.push_back(std::isnan(*value) ? std::numeric_limits<float>::quiet_NaN()
+                                            : ValueRange::narrowed(*value));
+    }
+    return std::span<const float>(
+        m_loggerColumns.emplace(channel, std::move(values)).first->second);
+}
+
+QString TableView::channelName(int channel) const
+{
+    return LogChannels::isLogger(channel) ? m_channels.written(channel) : readingName(channel);
+}
+
+QString TableView::channelUnit(int channel) const
+{
+    return LogChannels::isLogger(channel) ? m_channels.loggerUnit(channel) : readingUnit(channel);
+}
+
+void TableView::listChannels()
+{
+    for (QComboBox *box : {m_x, m_y, m_z}) {
+        const QString chosen = box->currentText();
+        const QSignalBlocker quiet(box);
+        while (box->count() > LogRecord::ReadingCount) {
+            box->removeItem(box->count() - 1);
+        }
+        // Item i is channel i: the readings, then each channel the logger wrote.
+        for (int id = LogChannels::FirstLoggerChannel; id < m_channels.count(); ++id) {
+            box->addItem(m_channels.written(id));
+            const QString unit = m_channels.loggerUnit(id);
+            box->setItemData(id, unit.isEmpty() ? QString() : tr("in %1").arg(unit),
+                             Qt::ToolTipRole);
+        }
+        const int again = box->findText(chosen);
+        box->setCurrentIndex(again >= 0 ? again : std::min(box->currentIndex(), box->count() - 1));
+    }
 }
 
 void TableView::foldIfStale()
@@ -637,6 +704,7 @@ void TableView::fold()
     const std::shared_ptr<const KeptRecords> kept = m_records.kept();
     if (kept != m_folded) {
         m_ranges.clear();
+        m_loggerColumns.clear();
     }
     m_folded = kept;
     if (!kept) {
@@ -658,7 +726,7 @@ void TableView::fold()
             edges =
                 range.empty()
                     ? Result<CellEdges>(Failure{
-                          tr("%1 holds no number in the records kept").arg(readingName(reading))})
+                          tr("%1 holds no number in the records kept").arg(channelName(reading))})
                     : CellEdges::spanning(range.low, range.high);
         } else {
             edges = CellEdges::read(typed);
@@ -671,7 +739,30 @@ void TableView::fold()
         }
         *into = *edges;
     }
-    m_result.emplace(*kept, std::move(plan));
+    std::array<std::span<const float>, 3> columns;
+    for (const auto &[channel, into] :
+         {std::pair(plan.x, &columns[0]), std::pair(plan.y, &columns[1]),
+          std::pair(plan.z, &columns[2])}) {
+        const Result<std::span<const float>> column = columnOf(*kept, channel);
+        if (!column) {
+            m_result.reset();
+            m_status->setText(column.error());
+            showCells();
+            return;
+        }
+        *into = *column;
+    }
+    for (const auto &[channel, named] :
+         {std::pair(plan.x, &plan.xName), std::pair(plan.y, &plan.yName),
+          std::pair(plan.z, &plan.zName)}) {
+        if (LogChannels::isLogger(channel)) {
+            *named = channelName(channel);
+        }
+    }
+    if (const LoggerChannel *z = m_channels.loggerChannel(plan.z)) {
+        plan.zDigits = z->digits;
+    }
+    m_result.emplace(columns[0], columns[1], columns[2], kept->recordsRead(), std::move(plan));
     for (const auto &[edit, edges] : {std::pair(m_xEdges, &m_result->plan().xEdges),
                                       std::pair(m_yEdges, &m_result->plan().yEdges)}) {
         if (edit->text().isEmpty()) {
@@ -683,9 +774,9 @@ void TableView::fold()
                               QLocale().toString(m_result->recordsKept()));
     if (m_result->recordsInCells() > 0 && !anyZValue(*m_result)) {
         // Cells of counts and nothing else, which would otherwise look like an empty table.
-        status += QLatin1Char(' ') +
-                  tr("%1 holds no number in any of them: only Records has values.")
-                      .arg(QLatin1String(LogRecord::ReadingNames[std::size_t(m_result->plan().z)]));
+        status +=
+            QLatin1Char(' ') + tr("%1 holds no number in any of them: only Records has values.")
+                                   .arg(channelName(m_result->plan().z));
     }
     m_foldStatus = status;
     m_status->setText(status);
@@ -704,7 +795,7 @@ void TableView::showCells()
         return;
     }
     const CellValue value = CellValue(m_value->currentIndex());
-    const QString z = readingName(m_result->plan().z);
+    const QString z = channelName(m_result->plan().z);
     m_model->setFold(&*m_result, value, m_fewest->value(),
                      TableSettings::readColourScale(m_colourCentre->text(), m_colourRange->text()));
     const CellShades &shades = *m_model->shades();
@@ -720,8 +811,13 @@ void TableView::showCells()
         shades.scale() ? found.arg(QLocale::c().toString(shades.scale()->range, 'g', 6))
                        : QString());
     const FoldPlan &plan = m_result->plan();
-    m_xTitle->setText(tr("%1 (%2) →").arg(readingName(plan.x), readingUnit(plan.x)));
-    m_yTitle->setText(tr("%1 (%2) →").arg(readingName(plan.y), readingUnit(plan.y)));
+    const auto title = [this](int channel) {
+        const QString unit = channelUnit(channel);
+        return unit.isEmpty() ? tr("%1 →").arg(channelName(channel))
+                              : tr("%1 (%2) →").arg(channelName(channel), unit);
+    };
+    m_xTitle->setText(title(plan.x));
+    m_yTitle->setText(title(plan.y));
     // No narrower than the widest heading, measured once rather than for every cell.
     const QFontMetrics metrics(m_table->horizontalHeader()->font());
     int widest = metrics.horizontalAdvance(QStringLiteral("000000"));
@@ -748,8 +844,19 @@ void TableView::outlineShown()
                                                               kept->records().end(), m_shownRecord);
     if (m_result && folded) {
         const FoldPlan &plan = m_result->plan();
-        const std::optional<double> &x = m_shownReadings[std::size_t(plan.x)];
-        const std::optional<double> &y = m_shownReadings[std::size_t(plan.y)];
+        const auto valueOf = [this](int channel) -> std::optional<double> {
+            if (!LogChannels::isLogger(channel)) {
+                return m_shownReadings[std::size_t(channel)];
+            }
+            if (!m_channels.loggerChannel(channel)) {
+                return std::nullopt;
+            }
+            const Result<std::optional<double>> value = m_channels.file()->valueAt(
+                std::size_t(channel - LogChannels::FirstLoggerChannel), m_shownRecord - 1);
+            return value ? *value : std::nullopt;
+        };
+        const std::optional<double> x = valueOf(plan.x);
+        const std::optional<double> y = valueOf(plan.y);
         const std::optional<int> column = x ? plan.xEdges.cellOf(*x) : std::nullopt;
         const std::optional<int> cell = y ? plan.yEdges.cellOf(*y) : std::nullopt;
         if (column && cell) {
@@ -768,6 +875,10 @@ QString TableView::cellCondition(int xCell, int yCell) const
         return {};
     }
     const FoldPlan &plan = m_result->plan();
+    if (LogChannels::isLogger(plan.x) || LogChannels::isLogger(plan.y)) {
+        // Find reads the log's readings only, not the channels beside it.
+        return {};
+    }
     const auto side = [](int reading, const CellEdges &edges, int cell) {
         const bool last = cell + 1 == edges.cellCount();
         return QStringLiteral("%1 >= %2 and %1 %3 %4")

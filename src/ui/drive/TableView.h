@@ -9,7 +9,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <map>
 #include <memory>
+#include <span>
 
 class QComboBox;
 class QLabel;
@@ -90,8 +92,16 @@ private:
     void saveEdges() const;
     void saveSettings() const;
     QString edgesOf(int reading) const;
-    // The lowest and highest value of reading among the records kept.
-    const ValueRange &rangeOf(const KeptRecords &kept, int reading);
+    // The lowest and highest value of a channel among the records kept.
+    const ValueRange &rangeOf(const KeptRecords &kept, int channel);
+    // A channel's value at each record kept: a reading's as kept, a logger channel's read from
+    // the channels beside the log once for the records kept. Why it cannot be read.
+    Result<std::span<const float>> columnOf(const KeptRecords &kept, int channel);
+    // A channel's name as the Table writes it, and its unit.
+    QString channelName(int channel) const;
+    QString channelUnit(int channel) const;
+    // The X, Y and Z lists: the readings, then the logger's channels of the log.
+    void listChannels();
 
     const RecordFilterBar &m_records;
     QComboBox *m_x = nullptr;
@@ -114,6 +124,9 @@ private:
     std::optional<ReadingFold> m_result;
     std::shared_ptr<const KeptRecords> m_folded;
     std::vector<std::optional<ValueRange>> m_ranges;
+    // The channels of the log, and the logger channels' values at the records kept.
+    LogChannels m_channels;
+    std::map<int, std::vector<float>> m_loggerColumns;
     ReadingValues m_shownReadings;
     qint64 m_shownRecord = 0;
     std::optional<std::pair<int, int>> m_outlined;

@@ -4,7 +4,9 @@
 // player's log; a click or a drag on a strip moves the player, playback moves the cursor, Shift+
 // drag selects the span the tools take, and the tools are reached from its menus, its keys and the
 // player's right-click menu.
+#include "log/formats/LogImport.h"
 #include "log/query/MarkBook.h"
+#include "support/Fixtures.h"
 #include "support/TimedLogs.h"
 #include "support/WindowRig.h"
 #include "ui/GoToDialog.h"
@@ -796,6 +798,51 @@ private Q_SLOTS:
         QVERIFY(dot != picture.dots.end());
         QVERIFY(dot->radius >= 3);
         QCOMPARE(dot->colour.alpha(), 255);
+    }
+
+    // A channel the logger wrote is chosen as a reading is: a real binary log brought in, its
+    // MAP as the Table's Y. The cells hold what a fold of the log as it is read gives.
+    void theTableFoldsALoggerChannel()
+    {
+        QTemporaryDir folder;
+        const QString log = folder.filePath(QStringLiteral("v2.log"));
+        Veltrane::Result<Veltrane::LogImport::Plan> plan =
+            Veltrane::LogImport::inspect(fixture("realworld/mlgconv_v2.mlg"));
+        QVERIFY2(plan, qPrintable(plan ? QString() : plan.error()));
+        QVERIFY(Veltrane::LogImport::write(*plan, log));
+        WindowRig rig;
+        DriveWindow &drive = shownDriveWindow(rig, log);
+        drive.pages().setCurrentIndex(1);
+        drive.recordFilter().finishReading();
+        Veltrane::TableView &view = drive.tableView();
+        auto *y = view.findChild<QComboBox *>(QStringLiteral("tableY"));
+        const int map = y->findText(QStringLiteral("MAP"));
+        QVERIFY(map >= Veltrane::LogChannels::FirstLoggerChannel);
+        QCOMPARE(y->findText(QStringLiteral("[logger:RPM]")),
+                 view.findChild<QComboBox *>(QStringLiteral("tableX"))
+                     ->findText(QStringLiteral("[logger:RPM]")));
+        view.findChild<QComboBox *>(QStringLiteral("cellValue"))->setCurrentIndex(4); // records
+        view.setPlan(1, QStringLiteral("0:8000:1000"), map, QStringLiteral("0:250:5"), 12);
+        QVERIFY(view.result());
+        Veltrane::FoldPlan folded = view.result()->plan();
+        const Veltrane::Result<Veltrane::ReadingFold> read = Veltrane::foldRecords(
+            {log, 1, std::numeric_limits<qint64>::max(), {}, Veltrane::EveryReading}, folded,
+            [](int) { return true; }, Veltrane::LogChannels::of(log));
+        QVERIFY(read);
+        QCOMPARE(view.result()->recordsInCells(), read->recordsInCells());
+        QVERIFY(read->recordsInCells() > 1000);
+        const QAbstractItemModel &cells = *view.table().model();
+        QCOMPARE(cells.rowCount(), 50);
+        int cellsWithRecords = 0;
+        for (int x = 0; x < 8; ++x) {
+            for (int cell = 0; cell < 50; ++cell) {
+                const int records = read->cell(x, cell).records;
+                cellsWithRecords += records > 0 ? 1 : 0;
+                QCOMPARE(cells.index(49 - cell, x).data().toString(), QString::number(records));
+            }
+        }
+        QVERIFY(cellsWithRecords > 3);
+        QVERIFY(view.outlinedCell().has_value());
     }
 
     // A colour scale kept for the colour reading colours a value the same whatever else is in
