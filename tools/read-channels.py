@@ -27,6 +27,11 @@ def read_channels(path):
             texts.append(data[at + 2:at + 2 + length].decode("utf-8"))
             at += 2 + length
         channels.append((texts[0], texts[1], TYPES[kind], scale, offset))
+    (readings,) = struct.unpack_from("<H", data, at)
+    at += 2
+    for _ in range(readings):  # the units readings are written in, where not the gauge's
+        (length,) = struct.unpack_from("<H", data, at)
+        at += 2 + length
     footer = len(data) - (3 * 8 + 8 * count + 16)
     records, log_bytes, log_hash = struct.unpack_from("<QQQ", data, footer)
     columns = [[] for _ in channels]

@@ -129,9 +129,10 @@ double LoggerChannel::valueOf(quint64 raw) const
     return scale == 1 && offset == 0 ? value : (value + offset) * scale;
 }
 
-ChannelsWriter::ChannelsWriter(std::vector<LoggerChannel> channels, Write write)
-    : m_channels(std::move(channels)), m_write(std::move(write)),
-      m_columnAt(columnStarts(m_channels, ChannelsFormat::BlockRecords))
+ChannelsWriter::ChannelsWriter(std::vector<LoggerChannel> channels,
+                               std::vector<QString> readingUnits, Write write)
+    : m_channels(std::move(channels)), m_readingUnits(std::move(readingUnits)),
+      m_write(std::move(write)), m_columnAt(columnStarts(m_channels, ChannelsFormat::BlockRecords))
 {
     for (LoggerChannel &channel : m_channels) {
         channel.values = 0;
@@ -171,6 +172,10 @@ bool ChannelsWriter::endRecord()
             appendLittle(header, std::bit_cast<quint64>(channel.offset), 8);
             appendText(header, channel.name);
             appendText(header, channel.unit);
+        }
+        appendLittle(header, quint64(m_readingUnits.size()), 2);
+        for (const QString &unit : m_readingUnits) {
+            appendText(header, unit);
         }
         if (!written(header)) {
             return false;
@@ -294,6 +299,22 @@ Result<std::unique_ptr<ChannelsFile>> ChannelsFile::open(const QString &path)
             *text = QString::fromUtf8(utf8);
         }
         opened->m_channels.push_back(channel);
+    }
+    const QByteArray readings = file.read(2);
+    if (readings.size() < 2) {
+        return notOfForm();
+    }
+    for (quint64 r = little(readings.constData(), 2); r > 0; --r) {
+        const QByteArray length = file.read(2);
+        if (length.size() < 2) {
+            return notOfForm();
+        }
+        const auto bytes = qint64(little(length.constData(), 2));
+        const QByteArray utf8 = file.read(bytes);
+        if (utf8.size() < bytes) {
+            return notOfForm();
+        }
+        opened->m_readingUnits.push_back(QString::fromUtf8(utf8));
     }
     opened->m_dataStart = file.pos();
     opened->m_blockRecords = blockRecords;

@@ -24,7 +24,9 @@ namespace Veltrane {
 // - a header: "VLPCHANS", the version (u32), the records a block holds (u32), the number of
 //   channels (u32), then a description a channel: its type (u8), the decimals it is written with
 //   (s8, -1 where the source does not say), its scale and offset (f64 each; a value is
-//   (raw + offset) * scale), its name and unit (each a u16 length and UTF-8 bytes);
+//   (raw + offset) * scale), its name and unit (each a u16 length and UTF-8 bytes), then the
+//   number of the log's readings (u16, 13) and the unit each is written in where the import
+//   wrote it as given in another unit than its gauge's (a u16 length and UTF-8; empty for none);
 // - blocks, one for each blockRecords records (the last padded to the same size): in each, a
 //   column a channel, in the channels' order, of a bit a record (set where the record holds a
 //   value, the first record in the lowest bit of the first byte) followed by blockRecords values
@@ -66,7 +68,10 @@ struct LoggerChannel {
 class ChannelsWriter final {
 public:
     using Write = std::function<bool(QByteArrayView)>;
-    ChannelsWriter(std::vector<LoggerChannel> channels, Write write);
+    // readingUnits: the unit each of the log's readings is written in where it is not its
+    // gauge's ("%" for a throttle), empty for the others.
+    ChannelsWriter(std::vector<LoggerChannel> channels, std::vector<QString> readingUnits,
+                   Write write);
 
     const std::vector<LoggerChannel> &channels() const { return m_channels; }
     // Sets channel's value in the record being made; a channel not set holds no value there.
@@ -84,6 +89,7 @@ private:
     bool written(QByteArrayView bytes);
 
     std::vector<LoggerChannel> m_channels;
+    std::vector<QString> m_readingUnits;
     Write m_write;
     // Where each channel's column starts in a block, and the block being filled.
     std::vector<qsizetype> m_columnAt;
@@ -106,6 +112,8 @@ public:
     Q_DISABLE_COPY_MOVE(ChannelsFile)
 
     const std::vector<LoggerChannel> &channels() const { return m_channels; }
+    // The unit each reading of the log is written in where it is not its gauge's; empty else.
+    const std::vector<QString> &readingUnits() const { return m_readingUnits; }
     qint64 records() const { return m_records; }
     // The log it was written with: its length in bytes and the hash of those bytes.
     quint64 logBytes() const { return m_logBytes; }
@@ -141,6 +149,7 @@ private:
 
     QFile m_file;
     std::vector<LoggerChannel> m_channels;
+    std::vector<QString> m_readingUnits;
     std::vector<qsizetype> m_columnAt;
     qint64 m_dataStart = 0;
     quint32 m_blockRecords = ChannelsFormat::BlockRecords;

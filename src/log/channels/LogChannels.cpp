@@ -64,6 +64,14 @@ QString LogChannels::name(int id) const
     return channel ? channel->name : QString();
 }
 
+QString LogChannels::givenUnit(int reading) const
+{
+    if (!m_file || reading < 0 || std::size_t(reading) >= m_file->readingUnits().size()) {
+        return {};
+    }
+    return m_file->readingUnits()[std::size_t(reading)];
+}
+
 QString LogChannels::loggerUnit(int id) const
 {
     const LoggerChannel *channel = loggerChannel(id);

@@ -37,6 +37,9 @@ public:
     // gauge's) or where the source gave none.
     QString loggerUnit(int id) const;
     const LoggerChannel *loggerChannel(int id) const;
+    // The unit a reading of the log is written in where an import wrote it as given in another
+    // unit than its gauge's ("%" for TPS); empty for the gauge's own.
+    QString givenUnit(int reading) const;
     // The file the logger channels are read from; none without them.
     const std::shared_ptr<ChannelsFile> &file() const { return m_file; }
     const QString &note() const { return m_note; }

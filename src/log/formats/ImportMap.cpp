@@ -331,18 +331,24 @@ QStringList ImportMap::conversionNotes() const
     return notes;
 }
 
+QString ImportMap::writtenUnit(int reading) const
+{
+    const ImportUnit wanted = ReadingTable::readings().at(std::size_t(reading)).unit;
+    if (!conversion(reading).isNone() || column(reading) == NoColumn) {
+        return {};
+    }
+    // A unit known to differ, or one this player does not know at all ("g/s").
+    return unitFound(reading) != ImportUnit::Unknown
+               ? (unitFound(reading) != wanted ? unitText(unitFound(reading)) : QString())
+               : m_unitTexts.at(std::size_t(reading)).trimmed();
+}
+
 QStringList ImportMap::asGivenNotes() const
 {
     QStringList notes;
     for (int r = 0; r < ReadingCount; ++r) {
         const ImportUnit wanted = ReadingTable::readings().at(std::size_t(r)).unit;
-        if (!conversion(r).isNone() || column(r) == NoColumn) {
-            continue;
-        }
-        // A unit known to differ, or one this player does not know at all ("g/s").
-        const QString found = unitFound(r) != ImportUnit::Unknown
-                                  ? (unitFound(r) != wanted ? unitText(unitFound(r)) : QString())
-                                  : m_unitTexts.at(std::size_t(r)).trimmed();
+        const QString found = writtenUnit(r);
         if (!found.isEmpty()) {
             notes.append(tr("%1: %2 written as given (read in %3)")
                              .arg(QLatin1String(LogRecord::ReadingNames.at(std::size_t(r))), found,

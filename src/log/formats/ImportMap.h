@@ -67,6 +67,9 @@ public:
     // "TPS: % written as given (read in V)", one a column in a unit with no defined relation
     // to its reading's.
     QStringList asGivenNotes() const;
+    // The unit reading is written in where it is written as given in another unit than its
+    // gauge's ("%" for a throttle); empty where it is in the gauge's unit, or has no column.
+    QString writtenUnit(int reading) const;
     // The readings the source has no column for.
     QStringList missingReadings() const;
     // "RPM from \"Engine Speed\"", one a reading that has a column.

@@ -478,9 +478,13 @@ Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progres
             return opened.failure();
         }
         channelsFile = std::move(*opened);
-        channels.emplace(plan.source->loggerChannels(), [&channelsFile](QByteArrayView bytes) {
-            return channelsFile->write(bytes);
-        });
+        std::vector<QString> readingUnits;
+        for (int r = 0; r < LogRecord::ReadingCount; ++r) {
+            readingUnits.push_back(plan.map.writtenUnit(r));
+        }
+        channels.emplace(
+            plan.source->loggerChannels(), std::move(readingUnits),
+            [&channelsFile](QByteArrayView bytes) { return channelsFile->write(bytes); });
     }
     ContentHash logHash;
     quint64 logBytes = 0;

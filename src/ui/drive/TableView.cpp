@@ -669,7 +669,12 @@ QString TableView::channelName(int channel) const
 
 QString TableView::channelUnit(int channel) const
 {
-    return LogChannels::isLogger(channel) ? m_channels.loggerUnit(channel) : readingUnit(channel);
+    if (LogChannels::isLogger(channel)) {
+        return m_channels.loggerUnit(channel);
+    }
+    // A reading brought in as given, in another unit than its gauge's, says its own.
+    const QString given = m_channels.givenUnit(channel);
+    return given.isEmpty() ? readingUnit(channel) : given;
 }
 
 void TableView::listChannels()

@@ -96,7 +96,9 @@ bool writeChannels(const QString &path, qint64 records, const QByteArray &log,
         return false;
     }
     qint64 written = 0;
-    ChannelsWriter writer(someChannels(), [&](QByteArrayView bytes) {
+    std::vector<QString> readingUnits(13);
+    readingUnits[2] = QStringLiteral("%");
+    ChannelsWriter writer(someChannels(), readingUnits, [&](QByteArrayView bytes) {
         written += bytes.size();
         if (failAfterBytes >= 0 && written > failAfterBytes) {
             return false;
@@ -147,6 +149,9 @@ private Q_SLOTS:
         QCOMPARE(file.records(), records);
         QCOMPARE(file.logBytes(), quint64(log.size()));
         QCOMPARE(file.logHash(), hashOf(log));
+        QCOMPARE(file.readingUnits().size(), std::size_t(13));
+        QCOMPARE(file.readingUnits()[2], QStringLiteral("%"));
+        QVERIFY(file.readingUnits()[1].isEmpty());
         const std::vector<LoggerChannel> written = someChannels();
         QCOMPARE(file.channels().size(), written.size());
         for (std::size_t c = 0; c < written.size(); ++c) {

@@ -895,6 +895,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("channels");
         QTest::addColumn<QString>("rpm");
+        QTest::addColumn<QString>("tpsUnit");
         QTest::newRow("phone app CSV")
             << QStringLiteral("channels.csv") << Veltrane::SampleLogs::obdAppCsv(5000)
             << QStringList{QStringLiteral("GPS Time"),
@@ -908,14 +909,14 @@ private Q_SLOTS:
                            QStringLiteral("Mass Air Flow Rate"),
                            QStringLiteral("Timing Advance"),
                            QStringLiteral("Voltage (Control Module)")}
-            << QStringLiteral("Engine RPM");
+            << QStringLiteral("Engine RPM") << QStringLiteral("%");
         QTest::newRow("binary log")
             << QStringLiteral("channels.mlg") << Veltrane::SampleLogs::mlg(5000, 2)
             << QStringList{QStringLiteral("Time"),  QStringLiteral("RPM"),
                            QStringLiteral("VSS"),   QStringLiteral("TPS"),
                            QStringLiteral("CLT"),   QStringLiteral("Ignition Advance"),
                            QStringLiteral("VBatt"), QStringLiteral("Lambda")}
-            << QStringLiteral("RPM");
+            << QStringLiteral("RPM") << QString();
     }
 
     void keepsEveryColumnAsAChannel()
@@ -924,6 +925,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, channels);
         QFETCH(QString, rpm);
+        QFETCH(QString, tpsUnit);
         const QString path = source(name, bytes);
         Veltrane::Result<LogImport::Plan> plan = LogImport::inspect(path);
         QVERIFY2(plan, qPrintable(plan.error()));
@@ -946,6 +948,9 @@ private Q_SLOTS:
             names << channel.name;
         }
         QCOMPARE(names, channels);
+        // A throttle in per cent is written as given: the file says so for the log's TPS.
+        QCOMPARE(file.readingUnits().size(), std::size_t(Veltrane::LogRecord::ReadingCount));
+        QCOMPARE(file.readingUnits()[2], tpsUnit);
         std::vector<double> values;
         QVERIFY(file.read(std::size_t(rpmChannel), 0, file.records(), values));
         const QList<QByteArray> lines = readFileBytes(target).split('\n');
