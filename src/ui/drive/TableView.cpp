@@ -540,9 +540,8 @@ void TableView::setLog(const QString &path)
     }
     m_logPath = path;
     // The channels the logger wrote, where an import kept them beside this log.
-    m_channels = LogChannels::of(path);
+    m_channels.setChannels(LogChannels::of(path));
     m_ranges.clear();
-    m_loggerColumns.clear();
     m_folded.reset();
     listChannels();
     m_edges = TableSettings::loadEdges(path);
@@ -616,16 +615,16 @@ void TableView::saveEdges() const
     TableSettings::saveEdges(m_edges, m_logPath);
 }
 
-const ValueRange &TableView::rangeOf(const KeptRecords &kept, int channel)
+const ValueRange &TableView::rangeOf(const std::shared_ptr<const KeptRecords> &kept, int channel)
 {
     // Found once for the records kept, not at every change of an edge.
-    if (m_ranges.size() < std::size_t(m_channels.count())) {
-        m_ranges.resize(std::size_t(m_channels.count()));
+    if (m_ranges.size() < std::size_t(m_channels.channels().count())) {
+        m_ranges.resize(std::size_t(m_channels.channels().count()));
     }
     std::optional<ValueRange> &range = m_ranges[std::size_t(channel)];
     if (!range) {
         range.emplace();
-        const Result<std::span<const float>> values = columnOf(kept, channel);
+        const Result<std::span<const float>> values = m_channels.columnOf(kept, channel);
         for (const float value : values ? *values : std::span<const float>()) {
             if (!std::isnan(value)) {
                 range->take(value);
@@ -635,45 +634,19 @@ const ValueRange &TableView::rangeOf(const KeptRecords &kept, int channel)
     return *range;
 }
 
-Result<std::span<const float>> TableView::columnOf(const KeptRecords &kept, int channel)
-{
-    if (!LogChannels::isLogger(channel)) {
-        return std::span<const float>(kept.readings(channel));
-    }
-    if (const auto read = m_loggerColumns.find(channel); read != m_loggerColumns.end()) {
-        return std::span<const float>(read->second);
-    }
-    if (!m_channels.loggerChannel(channel)) {
-        return Failure{tr("%1 is not a channel of this log").arg(channel)};
-    }
-    ChannelsFile::Cursor cursor(*m_channels.file(),
-                                std::size_t(channel - LogChannels::FirstLoggerChannel));
-    std::vector<float> values;
-    values.reserve(kept.size());
-    for (const qint64 record : kept.records()) {
-        const Result<double> value = cursor.at(record - 1);
-        if (!value) {
-            return value.failure();
-        }
-        values.push_back(std::isnan(*value) ? std::numeric_limits<float>::quiet_NaN()
-                                            : ValueRange::narrowed(*value));
-    }
-    return std::span<const float>(
-        m_loggerColumns.emplace(channel, std::move(values)).first->second);
-}
-
 QString TableView::channelName(int channel) const
 {
-    return LogChannels::isLogger(channel) ? m_channels.written(channel) : readingName(channel);
+    return LogChannels::isLogger(channel) ? m_channels.channels().written(channel)
+                                          : readingName(channel);
 }
 
 QString TableView::channelUnit(int channel) const
 {
     if (LogChannels::isLogger(channel)) {
-        return m_channels.loggerUnit(channel);
+        return m_channels.channels().loggerUnit(channel);
     }
     // A reading brought in as given, in another unit than its gauge's, says its own.
-    const QString given = m_channels.givenUnit(channel);
+    const QString given = m_channels.channels().givenUnit(channel);
     return given.isEmpty() ? readingUnit(channel) : given;
 }
 
@@ -686,9 +659,9 @@ void TableView::listChannels()
             box->removeItem(box->count() - 1);
         }
         // Item i is channel i: the readings, then each channel the logger wrote.
-        for (int id = LogChannels::FirstLoggerChannel; id < m_channels.count(); ++id) {
-            box->addItem(m_channels.written(id));
-            const QString unit = m_channels.loggerUnit(id);
+        for (int id = LogChannels::FirstLoggerChannel; id < m_channels.channels().count(); ++id) {
+            box->addItem(m_channels.channels().written(id));
+            const QString unit = m_channels.channels().loggerUnit(id);
             box->setItemData(id, unit.isEmpty() ? QString() : tr("in %1").arg(unit),
                              Qt::ToolTipRole);
         }
@@ -709,7 +682,6 @@ void TableView::fold()
     const std::shared_ptr<const KeptRecords> kept = m_records.kept();
     if (kept != m_folded) {
         m_ranges.clear();
-        m_loggerColumns.clear();
     }
     m_folded = kept;
     if (!kept) {
@@ -727,7 +699,7 @@ void TableView::fold()
         const QString typed = edgesOf(reading);
         Result<CellEdges> edges = Failure{};
         if (typed.isEmpty()) {
-            const ValueRange &range = rangeOf(*kept, reading);
+            const ValueRange &range = rangeOf(kept, reading);
             edges =
                 range.empty()
                     ? Result<CellEdges>(Failure{
@@ -748,7 +720,7 @@ void TableView::fold()
     for (const auto &[channel, into] :
          {std::pair(plan.x, &columns[0]), std::pair(plan.y, &columns[1]),
           std::pair(plan.z, &columns[2])}) {
-        const Result<std::span<const float>> column = columnOf(*kept, channel);
+        const Result<std::span<const float>> column = m_channels.columnOf(kept, channel);
         if (!column) {
             m_result.reset();
             m_status->setText(column.error());
@@ -764,7 +736,7 @@ void TableView::fold()
             *named = channelName(channel);
         }
     }
-    if (const LoggerChannel *z = m_channels.loggerChannel(plan.z)) {
+    if (const LoggerChannel *z = m_channels.channels().loggerChannel(plan.z)) {
         plan.zDigits = z->digits;
     }
     m_result.emplace(columns[0], columns[1], columns[2], kept->recordsRead(), std::move(plan));
@@ -849,16 +821,8 @@ void TableView::outlineShown()
                                                               kept->records().end(), m_shownRecord);
     if (m_result && folded) {
         const FoldPlan &plan = m_result->plan();
-        const auto valueOf = [this](int channel) -> std::optional<double> {
-            if (!LogChannels::isLogger(channel)) {
-                return m_shownReadings[std::size_t(channel)];
-            }
-            if (!m_channels.loggerChannel(channel)) {
-                return std::nullopt;
-            }
-            const Result<std::optional<double>> value = m_channels.file()->valueAt(
-                std::size_t(channel - LogChannels::FirstLoggerChannel), m_shownRecord - 1);
-            return value ? *value : std::nullopt;
+        const auto valueOf = [this](int channel) {
+            return m_channels.valueAt(channel, m_shownRecord, m_shownReadings);
         };
         const std::optional<double> x = valueOf(plan.x);
         const std::optional<double> y = valueOf(plan.y);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "log/query/KeptChannels.h"
 #include "log/query/ReadingFold.h"
 
 #include <QMap>
@@ -93,10 +94,7 @@ private:
     void saveSettings() const;
     QString edgesOf(int reading) const;
     // The lowest and highest value of a channel among the records kept.
-    const ValueRange &rangeOf(const KeptRecords &kept, int channel);
-    // A channel's value at each record kept: a reading's as kept, a logger channel's read from
-    // the channels beside the log once for the records kept. Why it cannot be read.
-    Result<std::span<const float>> columnOf(const KeptRecords &kept, int channel);
+    const ValueRange &rangeOf(const std::shared_ptr<const KeptRecords> &kept, int channel);
     // A channel's name as the Table writes it, and its unit.
     QString channelName(int channel) const;
     QString channelUnit(int channel) const;
@@ -124,9 +122,8 @@ private:
     std::optional<ReadingFold> m_result;
     std::shared_ptr<const KeptRecords> m_folded;
     std::vector<std::optional<ValueRange>> m_ranges;
-    // The channels of the log, and the logger channels' values at the records kept.
-    LogChannels m_channels;
-    std::map<int, std::vector<float>> m_loggerColumns;
+    // The channels of the log, and their values at the records kept.
+    KeptChannels m_channels;
     ReadingValues m_shownReadings;
     qint64 m_shownRecord = 0;
     std::optional<std::pair<int, int>> m_outlined;

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "log/query/KeptChannels.h"
+
+#include "log/query/DriveSummary.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <limits>
+
+namespace Veltrane {
+
+void KeptChannels::setChannels(LogChannels channels)
+{
+    m_channels = std::move(channels);
+    m_of.reset();
+    m_columns.clear();
+}
+
+Result<std::span<const float>>
+KeptChannels::columnOf(const std::shared_ptr<const KeptRecords> &kept, int channel)
+{
+    if (!LogChannels::isLogger(channel)) {
+        return std::span<const float>(kept->readings(channel));
+    }
+    if (kept != m_of) {
+        m_of = kept;
+        m_columns.clear();
+    }
+    if (const auto read = m_columns.find(channel); read != m_columns.end()) {
+        return std::span<const float>(read->second);
+    }
+    if (!m_channels.loggerChannel(channel)) {
+        return Failure{
+            QCoreApplication::translate("Veltrane::KeptChannels", "The log has no channel %1.")
+                .arg(channel),
+            FailureKind::Malformed};
+    }
+    ChannelsFile::Cursor cursor(*m_channels.file(),
+                                std::size_t(channel - LogChannels::FirstLoggerChannel));
+    std::vector<float> values;
+    values.reserve(kept->size());
+    for (const qint64 record : kept->records()) {
+        const Result<double> value = cursor.at(record - 1);
+        if (!value) {
+            return value.failure();
+        }
+        values.push_back(std::isnan(*value) ? std::numeric_limits<float>::quiet_NaN()
+                                            : ValueRange::narrowed(*value));
+    }
+    return std::span<const float>(m_columns.emplace(channel, std::move(values)).first->second);
+}
+
+std::optional<double> KeptChannels::valueAt(int channel, qint64 record,
+                                            const ReadingValues &readings) const
+{
+    if (!LogChannels::isLogger(channel)) {
+        return readings[std::size_t(channel)];
+    }
+    if (!m_channels.loggerChannel(channel) || record < 1) {
+        return std::nullopt;
+    }
+    const Result<std::optional<double>> value = m_channels.file()->valueAt(
+        std::size_t(channel - LogChannels::FirstLoggerChannel), record - 1);
+    return value ? *value : std::nullopt;
+}
+
+} // namespace Veltrane
