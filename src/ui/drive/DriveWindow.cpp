@@ -388,6 +388,7 @@ void DriveWindow::onLogOpened(const QString &path)
     setWindowTitle(titleFor(path));
     refreshMarks();
     m_tableView->setLog(path);
+    m_scatterView->setLog(path);
     m_filterBar->markStale();
     if (m_filterBar->isVisible()) {
         m_filterBar->applyIfStale();

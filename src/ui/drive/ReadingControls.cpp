@@ -2,9 +2,13 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/drive/ReadingControls.h"
 
+#include "log/channels/LogChannels.h"
 #include "log/file/LogRecord.h"
+#include "log/file/ReadingName.h"
+#include "ui/drive/StripChart.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QToolTip>
 
@@ -45,6 +49,43 @@ bool answerToolTip(QWidget &widget, QEvent *event, const std::function<QString(Q
         QToolTip::showText(help->globalPos(), text, &widget);
     }
     return true;
+}
+
+void listLoggerChannels(QComboBox &box, const LogChannels &channels, bool hasFirst)
+{
+    const int first = hasFirst ? 1 : 0;
+    const QString chosen = box.currentText();
+    const QSignalBlocker quiet(&box);
+    while (box.count() > first + LogRecord::ReadingCount) {
+        box.removeItem(box.count() - 1);
+    }
+    for (int id = LogChannels::FirstLoggerChannel; id < channels.count(); ++id) {
+        box.addItem(channels.written(id));
+        const QString unit = channels.loggerUnit(id);
+        box.setItemData(
+            first + id,
+            unit.isEmpty()
+                ? QString()
+                : QCoreApplication::translate("Veltrane::ReadingControls", "in %1").arg(unit),
+            Qt::ToolTipRole);
+    }
+    const int again = box.findText(chosen);
+    box.setCurrentIndex(again >= 0 ? again : std::min(box.currentIndex(), box.count() - 1));
+}
+
+QString channelName(const LogChannels &channels, int channel)
+{
+    return LogChannels::isLogger(channel) ? channels.written(channel) : readingName(channel);
+}
+
+QString channelUnit(const LogChannels &channels, int channel)
+{
+    if (LogChannels::isLogger(channel)) {
+        return channels.loggerUnit(channel);
+    }
+    // A reading brought in as given, in another unit than its gauge's, says its own.
+    const QString given = channels.givenUnit(channel);
+    return given.isEmpty() ? readingUnit(channel) : given;
 }
 
 } // namespace Veltrane

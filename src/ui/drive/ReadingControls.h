@@ -13,12 +13,21 @@ class QWidget;
 
 namespace Veltrane {
 
+class LogChannels;
+
 // A box of the thirteen readings by name, after first when it is given ("Time", "None"), so that
 // a reading's index in the box is its channel plus one then, and its channel otherwise.
 QComboBox *readingBox(const QString &objectName, const QString &accessibleName, QWidget *parent,
                       const QString &first = {});
 // Chooses the item named name (as the settings keep a choice), or the one at otherwise.
 void chooseByName(QComboBox &box, const QString &name, int otherwise);
+// Lists the logger's channels of channels in a readingBox() after its readings, so that channel
+// c stays at index c (plus one after a first item); keeps the choice where it is still listed.
+void listLoggerChannels(QComboBox &box, const LogChannels &channels, bool hasFirst);
+// A channel's name as a box lists it, and its unit: a logger channel's own, a reading's gauge's
+// unit, or the one an import wrote it in where that is not its gauge's.
+QString channelName(const LogChannels &channels, int channel);
+QString channelUnit(const LogChannels &channels, int channel);
 // Answers a tooltip event of widget with what textAt says at its place (none hides the tip);
 // false for any other event.
 bool answerToolTip(QWidget &widget, QEvent *event, const std::function<QString(QPointF)> &textAt);

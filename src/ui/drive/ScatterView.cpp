@@ -240,7 +240,13 @@ void ScatterView::saveSettings() const
 std::span<const float> ScatterView::valuesOf(int choice)
 {
     if (choice != Time) {
-        return m_kept->readings(choice);
+        const Result<std::span<const float>> values = m_channels.columnOf(m_kept, choice);
+        if (values) {
+            return *values;
+        }
+        m_status->setText(values.error());
+        m_unreadable.assign(m_kept->size(), std::numeric_limits<float>::quiet_NaN());
+        return m_unreadable;
     }
     // Asked of the log once for the records kept, then kept with them.
     if (m_times.size() != m_kept->size()) {
@@ -257,15 +263,17 @@ QString ScatterView::titleOf(int choice) const
     if (choice == Time) {
         return tr("Time into the drive (s)");
     }
-    return QStringLiteral("%1 (%2)").arg(
-        QLatin1String(LogRecord::ReadingNames[std::size_t(choice)]), readingUnit(choice));
+    const QString unit = channelUnit(m_channels.channels(), choice);
+    const QString name = channelName(m_channels.channels(), choice);
+    return unit.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, unit);
 }
 
 std::optional<ColourScale> ScatterView::keptColourScale() const
 {
     const int colour = colourChoice();
-    return colour == NoColour || colour == Time ? std::nullopt
-                                                : TableSettings::colourScaleOf(readingName(colour));
+    return colour == NoColour || colour == Time
+               ? std::nullopt
+               : TableSettings::colourScaleOf(channelName(m_channels.channels(), colour));
 }
 
 void ScatterView::redrawIfStale()
@@ -311,6 +319,16 @@ void ScatterView::redraw()
     placeShown();
 }
 
+void ScatterView::setLog(const QString &path)
+{
+    m_channels.setChannels(LogChannels::of(path));
+    for (QComboBox *box : {m_x, m_y, m_colour}) {
+        listLoggerChannels(*box, m_channels.channels(), true);
+    }
+    m_points.reset();
+    m_kept.reset();
+}
+
 void ScatterView::setShownRecord(qint64 record, const ReadingValues &readings)
 {
     m_shownRecord = record;
@@ -326,7 +344,7 @@ void ScatterView::placeShown()
     }
     const auto valueOf = [this](int choice) -> std::optional<double> {
         if (choice != Time) {
-            return m_shownReadings[std::size_t(choice)];
+            return m_channels.valueAt(choice, m_shownRecord, m_shownReadings);
         }
         if (m_shownRecord < 1) {
             return std::nullopt;
@@ -375,6 +393,10 @@ QString ScatterView::describe(QPointF place) const
     }
     const std::size_t index = *m_kept->indexOf(*record);
     const auto value = [&](int choice) -> double {
+        if (LogChannels::isLogger(choice)) {
+            return m_channels.valueAt(choice, *record, {})
+                .value_or(std::numeric_limits<double>::quiet_NaN());
+        }
         return choice == Time && index < m_times.size() ? m_times[index]
                : choice == Time                         ? double(*record)
                                                         : double(m_kept->readings(choice)[index]);
@@ -391,10 +413,10 @@ QString ScatterView::describe(QPointF place) const
     }
     for (const int choice : shown) {
         const double v = value(choice);
-        const QString name = choice == Time
-                                 ? tr("Time")
-                                 : QLatin1String(LogRecord::ReadingNames[std::size_t(choice)]);
-        const QString unit = choice == Time ? QStringLiteral("s") : readingUnit(choice);
+        const QString name =
+            choice == Time ? tr("Time") : channelName(m_channels.channels(), choice);
+        const QString unit =
+            choice == Time ? QStringLiteral("s") : channelUnit(m_channels.channels(), choice);
         lines << (std::isnan(v) ? tr("%1 -").arg(name)
                                 : QStringLiteral("%1 %2 %3").arg(name, valueText(v), unit));
     }

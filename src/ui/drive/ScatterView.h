@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "log/query/KeptChannels.h"
 #include "log/query/KeptRecords.h"
 #include "log/query/ScatterPoints.h"
 #include "ui/drive/ScatterChart.h"
@@ -79,6 +80,8 @@ public:
     void setAxes(int x, int y, int colour);
     // The record the player shows, and its readings.
     void setShownRecord(qint64 record, const ReadingValues &readings);
+    // The log opened: its channels join the readings in X, Y and the colour.
+    void setLog(const QString &path);
     ScatterPlot &plot() const { return *m_plot; }
     // The record whose point lies nearest place in the plot; none without points.
     std::optional<qint64> recordAt(QPointF place) const;
@@ -121,6 +124,9 @@ private:
     std::vector<float> m_times;
     std::optional<ScatterPoints> m_points;
     std::optional<ColourScale> m_drawnScale;
+    // The channels of the log, and their values at the records kept; NaN for one unreadable.
+    KeptChannels m_channels;
+    std::vector<float> m_unreadable;
     // The X and Y m_points are of.
     std::pair<int, int> m_pointsOf{0, 0};
     std::optional<ScatterBounds> m_view;

@@ -636,37 +636,19 @@ const ValueRange &TableView::rangeOf(const std::shared_ptr<const KeptRecords> &k
 
 QString TableView::channelName(int channel) const
 {
-    return LogChannels::isLogger(channel) ? m_channels.channels().written(channel)
-                                          : readingName(channel);
+    return Veltrane::channelName(m_channels.channels(), channel);
 }
 
 QString TableView::channelUnit(int channel) const
 {
-    if (LogChannels::isLogger(channel)) {
-        return m_channels.channels().loggerUnit(channel);
-    }
-    // A reading brought in as given, in another unit than its gauge's, says its own.
-    const QString given = m_channels.channels().givenUnit(channel);
-    return given.isEmpty() ? readingUnit(channel) : given;
+    return Veltrane::channelUnit(m_channels.channels(), channel);
 }
 
 void TableView::listChannels()
 {
+    // Item i is channel i: the readings, then each channel the logger wrote.
     for (QComboBox *box : {m_x, m_y, m_z}) {
-        const QString chosen = box->currentText();
-        const QSignalBlocker quiet(box);
-        while (box->count() > LogRecord::ReadingCount) {
-            box->removeItem(box->count() - 1);
-        }
-        // Item i is channel i: the readings, then each channel the logger wrote.
-        for (int id = LogChannels::FirstLoggerChannel; id < m_channels.channels().count(); ++id) {
-            box->addItem(m_channels.channels().written(id));
-            const QString unit = m_channels.channels().loggerUnit(id);
-            box->setItemData(id, unit.isEmpty() ? QString() : tr("in %1").arg(unit),
-                             Qt::ToolTipRole);
-        }
-        const int again = box->findText(chosen);
-        box->setCurrentIndex(again >= 0 ? again : std::min(box->currentIndex(), box->count() - 1));
+        listLoggerChannels(*box, m_channels.channels(), false);
     }
 }
 

@@ -852,6 +852,11 @@ private Q_SLOTS:
     // Windows-1252 give the same log.
     void aLargeSourceIsReadAWindowAtATime()
     {
+#if defined(__SANITIZE_THREAD__)
+        // Three imports of 25 MB on this thread alone: nothing for the thread checker to see,
+        // and longer than a test function may take under it.
+        QSKIP("no thread but this one reads here; too long under the thread checker");
+#endif
         const QByteArray start = Veltrane::SampleLogs::obdAppCsv(1000);
         const QByteArray longer = Veltrane::SampleLogs::obdAppCsv(2000);
         QByteArray utf8 = longer;

@@ -843,6 +843,14 @@ private Q_SLOTS:
         }
         QVERIFY(cellsWithRecords > 3);
         QVERIFY(view.outlinedCell().has_value());
+        // The Scatter takes the same channel, titled in its own unit.
+        drive.pages().setCurrentIndex(2);
+        Veltrane::ScatterView &scatter = drive.scatterView();
+        scatter.setAxes(1, map, Veltrane::ScatterView::NoColour);
+        scatter.redraw();
+        QCOMPARE(scatter.plot().picture().y.title, QStringLiteral("MAP (kpa)"));
+        QVERIFY(scatter.plot().picture().note.isEmpty());
+        QVERIFY(!scatter.plot().picture().dots.empty() || !scatter.plot().picture().cloud.isNull());
     }
 
     // A colour scale kept for the colour reading colours a value the same whatever else is in
