@@ -313,7 +313,9 @@ void ScatterView::redraw()
             *m_points, colour == NoColour ? std::span<const float>() : valuesOf(colour),
             m_plot->size(), titleOf(xChoice()), titleOf(yChoice()),
             colour == NoColour ? QString() : titleOf(colour), m_view, keptColourScale());
-        m_status->setText(tr("%1 points").arg(QLocale().toString(qint64(m_points->size()))));
+        const QString note = m_channels.channels().note();
+        m_status->setText(tr("%1 points").arg(QLocale().toString(qint64(m_points->size()))) +
+                          (note.isEmpty() ? QString() : QLatin1Char(' ') + note));
     }
     m_plot->setPicture(std::move(picture));
     placeShown();

@@ -737,6 +737,10 @@ void TableView::fold()
             QLatin1Char(' ') + tr("%1 holds no number in any of them: only Records has values.")
                                    .arg(channelName(m_result->plan().z));
     }
+    if (!m_channels.channels().note().isEmpty()) {
+        // Channels beside the log that cannot be taken are said, not silently left out.
+        status += QLatin1Char(' ') + m_channels.channels().note();
+    }
     m_foldStatus = status;
     m_status->setText(status);
     showCells();

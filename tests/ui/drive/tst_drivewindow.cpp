@@ -853,6 +853,29 @@ private Q_SLOTS:
         QVERIFY(!scatter.plot().picture().dots.empty() || !scatter.plot().picture().cloud.isNull());
     }
 
+    // Channels beside a log that cannot be taken are said where a channel is chosen.
+    void channelsThatCannotBeTakenAreSaid()
+    {
+        QTemporaryDir folder;
+        const QString log = folder.filePath(QStringLiteral("drive.log"));
+        QVERIFY(QFile::copy(m_log, log));
+        QFile channels(Veltrane::ChannelsFile::pathBeside(log));
+        QVERIFY(channels.open(QIODevice::WriteOnly));
+        channels.write(QByteArray(4096, 'x'));
+        channels.close();
+        WindowRig rig;
+        DriveWindow &drive = shownDriveWindow(rig, log);
+        drive.pages().setCurrentIndex(1);
+        drive.recordFilter().finishReading();
+        drive.tableView().fold();
+        const QString status =
+            drive.tableView().findChild<QLabel *>(QStringLiteral("tableStatus"))->text();
+        QVERIFY2(status.contains(QStringLiteral("The channels beside drive.log cannot be read")),
+                 qPrintable(status));
+        QCOMPARE(drive.tableView().findChild<QComboBox *>(QStringLiteral("tableY"))->count(),
+                 Veltrane::LogRecord::ReadingCount);
+    }
+
     // A colour scale kept for the colour reading colours a value the same whatever else is in
     // sight, and its legend spans the scale; without one, the colours span the values.
     void aKeptColourScaleColoursTheScatterAlike()
