@@ -5,6 +5,7 @@
 #include "app/CommandLineSpan.h"
 #include "app/ProcessSetup.h"
 #include "base/TargetFile.h"
+#include "log/channels/LogChannels.h"
 #include "log/file/FileLook.h"
 #include "log/file/LogVersion.h"
 #include "log/file/SaveTarget.h"
@@ -81,7 +82,13 @@ Result<ChartPicture> chartOf(const ChartRequest &request, const std::function<vo
     const qint64 first = records->first;
     const qint64 last = records->last;
     const QSize size(request.width, request.height);
-    const ChartChoice choice{readings, TimeAxis::IntoDrive};
+    // A reading an import wrote as given, in another unit than its gauge's, is titled in it.
+    const LogChannels channels = LogChannels::of(request.logPath);
+    std::vector<QString> givenUnits;
+    for (int reading = 0; reading < LogRecord::ReadingCount; ++reading) {
+        givenUnits.push_back(channels.givenUnit(reading));
+    }
+    const ChartChoice choice{readings, TimeAxis::IntoDrive, std::move(givenUnits)};
     // The span as wide as the fewest records a strip shows, as the window shows it.
     const ChartSpan span{double(first), double(std::max(last + 1, first + 8))};
     if (betweenReads) {

@@ -11,6 +11,7 @@
 #include "log/query/MarkBook.h"
 #include "ui/drive/ChartFile.h"
 #include "ui/drive/DriveSettings.h"
+#include "ui/drive/ReadingControls.h"
 #include "ui/drive/RecordFilterBar.h"
 #include "ui/drive/ScatterView.h"
 #include "ui/drive/StripsWidget.h"
@@ -267,7 +268,22 @@ void DriveWindow::chooseReadings()
     }
     choice.timeAxis =
         m_timeOfDay != nullptr && m_timeOfDay->isChecked() ? TimeAxis::OfDay : TimeAxis::IntoDrive;
+    for (int reading = 0; reading < LogRecord::ReadingCount; ++reading) {
+        choice.givenUnits.push_back(m_channels.givenUnit(reading));
+    }
     m_strips->setChoice(choice);
+}
+
+void DriveWindow::labelReadings()
+{
+    // A reading brought in as given, in another unit than its gauge's, is listed in its own.
+    const QSignalBlocker blocker(m_readingList);
+    for (int row = 0; row < m_readingList->count(); ++row) {
+        QListWidgetItem *item = m_readingList->item(row);
+        const int reading = item->data(Qt::UserRole).toInt();
+        item->setText(
+            QStringLiteral("%1 (%2)").arg(readingName(reading), channelUnit(m_channels, reading)));
+    }
 }
 
 void DriveWindow::restoreSettings()
@@ -303,10 +319,11 @@ void DriveWindow::restoreSettings()
     }
     const QSignalBlocker blocker(m_readingList);
     for (const int reading : listed) {
-        auto *item = new QListWidgetItem(
-            QStringLiteral("%1 (%2)").arg(
-                QLatin1String(LogRecord::ReadingNames[std::size_t(reading)]), readingUnit(reading)),
-            m_readingList);
+        auto *item =
+            new QListWidgetItem(QStringLiteral("%1 (%2)").arg(
+                                    QLatin1String(LogRecord::ReadingNames[std::size_t(reading)]),
+                                    channelUnit(m_channels, reading)),
+                                m_readingList);
         item->setData(Qt::UserRole, reading);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(std::find(chosen.begin(), chosen.end(), reading) != chosen.end()
@@ -387,8 +404,12 @@ void DriveWindow::onLogOpened(const QString &path)
 {
     setWindowTitle(titleFor(path));
     refreshMarks();
-    m_tableView->setLog(path);
-    m_scatterView->setLog(path);
+    // The channels beside the log, read once for every page.
+    m_channels = LogChannels::of(path);
+    m_tableView->setLog(path, m_channels);
+    m_scatterView->setChannels(m_channels);
+    labelReadings();
+    chooseReadings();
     m_filterBar->markStale();
     if (m_filterBar->isVisible()) {
         m_filterBar->applyIfStale();

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "log/channels/LogChannels.h"
 #include "ui/drive/ActionMenu.h"
 #include "ui/drive/RecordFilterBar.h"
 #include "ui/drive/StripChart.h"
@@ -94,6 +95,8 @@ private:
     void refreshMarks();
     void readFiner(qint64 first, qint64 end);
     void chooseReadings();
+    // Labels the readings list with the units the log's readings are written in.
+    void labelReadings();
     void saveSettings() const;
     // Restores a saved geometry where it lies whole on a screen; false, as it was, otherwise.
     bool restoreGeometryThatFits(const QByteArray &geometry);
@@ -117,6 +120,8 @@ private:
     ScatterView *m_scatterView = nullptr;
     QListWidget *m_readingList = nullptr;
     QAction *m_timeOfDay = nullptr;
+    // The channels of the log shown: its readings and those the logger wrote beside it.
+    LogChannels m_channels;
 };
 
 } // namespace Veltrane

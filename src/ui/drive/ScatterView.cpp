@@ -321,9 +321,9 @@ void ScatterView::redraw()
     placeShown();
 }
 
-void ScatterView::setLog(const QString &path)
+void ScatterView::setChannels(const LogChannels &channels)
 {
-    m_channels.setChannels(LogChannels::of(path));
+    m_channels.setChannels(channels);
     for (QComboBox *box : {m_x, m_y, m_colour}) {
         listLoggerChannels(*box, m_channels.channels(), true);
     }

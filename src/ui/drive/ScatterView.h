@@ -80,8 +80,8 @@ public:
     void setAxes(int x, int y, int colour);
     // The record the player shows, and its readings.
     void setShownRecord(qint64 record, const ReadingValues &readings);
-    // The log opened: its channels join the readings in X, Y and the colour.
-    void setLog(const QString &path);
+    // The channels of the log opened join the readings in X, Y and the colour.
+    void setChannels(const LogChannels &channels);
     ScatterPlot &plot() const { return *m_plot; }
     // The record whose point lies nearest place in the plot; none without points.
     std::optional<qint64> recordAt(QPointF place) const;

@@ -196,7 +196,10 @@ ChartPicture chartPicture(const ChartSources &sources, const ChartChoice &choice
         StripData strip;
         strip.reading = reading;
         strip.name = QString::fromLatin1(LogRecord::ReadingNames[std::size_t(reading)]);
-        strip.unit = readingUnit(reading);
+        const QString given = std::size_t(reading) < choice.givenUnits.size()
+                                  ? choice.givenUnits[std::size_t(reading)]
+                                  : QString();
+        strip.unit = given.isEmpty() ? readingUnit(reading) : given;
         strip.colour = readingColour(reading);
         ValueRange shown;
         qint64 a = std::max<qint64>(1, qint64(std::floor(span.first)));

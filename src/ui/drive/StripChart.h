@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "log/file/LogRecord.h"
 #include "log/index/LogTimeline.h"
 #include "log/query/ChartTicks.h"
 #include "log/query/DriveSummary.h"
@@ -12,6 +13,7 @@
 #include <QSize>
 #include <QString>
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -109,6 +111,9 @@ enum class TimeAxis { IntoDrive, OfDay };
 struct ChartChoice {
     std::vector<int> readings;
     TimeAxis timeAxis = TimeAxis::IntoDrive;
+    // The unit each reading is written in where an import wrote it as given in another unit
+    // than its gauge's, a reading each; empty for the gauges' own.
+    std::vector<QString> givenUnits = {};
 };
 
 // Builds the picture of span of a log from its sources, for a picture of size; atCursor are the

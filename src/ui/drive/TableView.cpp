@@ -531,7 +531,7 @@ void TableView::setColourScale(const QString &centre, const QString &range)
     showCells();
 }
 
-void TableView::setLog(const QString &path)
+void TableView::setLog(const QString &path, const LogChannels &channels)
 {
     // What was chosen for the log before is its own.
     if (m_saveSoon.isActive()) {
@@ -540,7 +540,7 @@ void TableView::setLog(const QString &path)
     }
     m_logPath = path;
     // The channels the logger wrote, where an import kept them beside this log.
-    m_channels.setChannels(LogChannels::of(path));
+    m_channels.setChannels(channels);
     m_ranges.clear();
     m_folded.reset();
     listChannels();

@@ -42,7 +42,8 @@ public:
     Q_DISABLE_COPY_MOVE(TableView)
 
     // The log whose tables these are: its edges are taken from the settings.
-    void setLog(const QString &path);
+    // The log opened, and its channels: the readings and those the logger wrote.
+    void setLog(const QString &path, const LogChannels &channels);
     // Readings for X, Y and Z, and the edges of X and Y as typed (empty: found from the drive).
     void setPlan(int x, const QString &xEdges, int y, const QString &yEdges, int z);
     // Folds the records kept again, as the controls say.

@@ -812,6 +812,12 @@ private Q_SLOTS:
         QVERIFY(Veltrane::LogImport::write(*plan, log));
         WindowRig rig;
         DriveWindow &drive = shownDriveWindow(rig, log);
+        // Its throttle was written as given, in per cent: listed so, not in the gauge's volts.
+        const QList<QListWidgetItem *> tps =
+            drive.findChild<QListWidget *>(QStringLiteral("readingList"))
+                ->findItems(QStringLiteral("TPS ("), Qt::MatchStartsWith);
+        QCOMPARE(tps.size(), 1);
+        QCOMPARE(tps.first()->text(), QStringLiteral("TPS (%)"));
         drive.pages().setCurrentIndex(1);
         drive.recordFilter().finishReading();
         Veltrane::TableView &view = drive.tableView();
