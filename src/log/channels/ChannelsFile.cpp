@@ -36,6 +36,29 @@ int sizeOf(ValueType type)
     return 0;
 }
 
+double typedValue(ValueType type, quint64 raw)
+{
+    switch (type) {
+    case ValueType::U8:
+    case ValueType::U16:
+    case ValueType::U32:
+        return double(raw);
+    case ValueType::S8:
+        return double(static_cast<qint8>(raw));
+    case ValueType::S16:
+        return double(static_cast<qint16>(raw));
+    case ValueType::S32:
+        return double(static_cast<qint32>(raw));
+    case ValueType::S64:
+        return double(static_cast<qint64>(raw));
+    case ValueType::F32:
+        return double(std::bit_cast<float>(quint32(raw)));
+    case ValueType::F64:
+        return std::bit_cast<double>(raw);
+    }
+    return 0;
+}
+
 } // namespace ChannelsFormat
 
 namespace {
@@ -78,6 +101,21 @@ qsizetype bitBytes(qint64 records)
     return qsizetype((records + 7) / 8);
 }
 
+// A text of the header as appendText() writes it; none where the file ends inside it.
+std::optional<QString> readText(QFile &file)
+{
+    const QByteArray length = file.read(2);
+    if (length.size() < 2) {
+        return std::nullopt;
+    }
+    const auto bytes = qint64(little(length.constData(), 2));
+    const QByteArray utf8 = file.read(bytes);
+    if (utf8.size() < bytes) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(utf8);
+}
+
 qsizetype columnBytes(const LoggerChannel &channel, qint64 records)
 {
     return bitBytes(records) + qsizetype(records) * ChannelsFormat::sizeOf(channel.type);
@@ -100,32 +138,7 @@ std::vector<qsizetype> columnStarts(const std::vector<LoggerChannel> &channels, 
 
 double LoggerChannel::valueOf(quint64 raw) const
 {
-    double value = 0;
-    switch (type) {
-    case ValueType::U8:
-    case ValueType::U16:
-    case ValueType::U32:
-        value = double(raw);
-        break;
-    case ValueType::S8:
-        value = double(static_cast<qint8>(raw));
-        break;
-    case ValueType::S16:
-        value = double(static_cast<qint16>(raw));
-        break;
-    case ValueType::S32:
-        value = double(static_cast<qint32>(raw));
-        break;
-    case ValueType::S64:
-        value = double(static_cast<qint64>(raw));
-        break;
-    case ValueType::F32:
-        value = double(std::bit_cast<float>(quint32(raw)));
-        break;
-    case ValueType::F64:
-        value = std::bit_cast<double>(raw);
-        break;
-    }
+    const double value = ChannelsFormat::typedValue(type, raw);
     return scale == 1 && offset == 0 ? value : (value + offset) * scale;
 }
 
@@ -287,16 +300,11 @@ Result<std::unique_ptr<ChannelsFile>> ChannelsFile::open(const QString &path)
             return notOfForm();
         }
         for (QString *text : {&channel.name, &channel.unit}) {
-            const QByteArray length = file.read(2);
-            if (length.size() < 2) {
+            std::optional<QString> read = readText(file);
+            if (!read) {
                 return notOfForm();
             }
-            const auto bytes = qint64(little(length.constData(), 2));
-            const QByteArray utf8 = file.read(bytes);
-            if (utf8.size() < bytes) {
-                return notOfForm();
-            }
-            *text = QString::fromUtf8(utf8);
+            *text = std::move(*read);
         }
         opened->m_channels.push_back(channel);
     }
@@ -305,16 +313,11 @@ Result<std::unique_ptr<ChannelsFile>> ChannelsFile::open(const QString &path)
         return notOfForm();
     }
     for (quint64 r = little(readings.constData(), 2); r > 0; --r) {
-        const QByteArray length = file.read(2);
-        if (length.size() < 2) {
+        std::optional<QString> unit = readText(file);
+        if (!unit) {
             return notOfForm();
         }
-        const auto bytes = qint64(little(length.constData(), 2));
-        const QByteArray utf8 = file.read(bytes);
-        if (utf8.size() < bytes) {
-            return notOfForm();
-        }
-        opened->m_readingUnits.push_back(QString::fromUtf8(utf8));
+        opened->m_readingUnits.push_back(std::move(*unit));
     }
     opened->m_dataStart = file.pos();
     opened->m_blockRecords = blockRecords;

@@ -45,6 +45,9 @@ inline constexpr quint32 BlockRecords = 4096;
 // The types of a value as the source holds it: the binary log's own, and a double for text.
 enum class ValueType : quint8 { U8, S8, U16, S16, U32, S32, S64, F32, F64 };
 int sizeOf(ValueType type);
+// The number raw stands for as a value of type: the low bytes of an integer, sign-extended where
+// it is signed, or a float's bits.
+double typedValue(ValueType type, quint64 raw);
 } // namespace ChannelsFormat
 
 // One channel of the logger's: what it is called, its unit, and how its raw values read.

@@ -28,7 +28,8 @@ namespace {
 constexpr qsizetype RecordBlockHead = 4;
 constexpr qsizetype MarkerText = 50;
 
-enum class FieldType : quint8 { U08, S08, U16, S16, U32, S32, S64, F32 };
+// The field types, u8 s8 u16 s16 u32 s32 s64 f32, are the first eight of the channels file's,
+// in the same order: a field's raw value is read as that type is.
 
 qsizetype sizeOf(quint8 type)
 {
@@ -354,30 +355,10 @@ Result<bool> MlgSource::next(std::vector<QByteArrayView> &cells)
                 cells[i] = {};
                 continue;
             }
-            double value = 0;
-            switch (static_cast<FieldType>(field.type)) {
-            case FieldType::U08:
-            case FieldType::U16:
-            case FieldType::U32:
-                value = double(raw);
-                break;
-            case FieldType::S08:
-                value = double(static_cast<qint8>(raw));
-                break;
-            case FieldType::S16:
-                value = double(static_cast<qint16>(raw));
-                break;
-            case FieldType::S32:
-                value = double(static_cast<qint32>(raw));
-                break;
-            case FieldType::S64:
-                value = double(static_cast<qint64>(raw));
-                break;
-            case FieldType::F32:
-                value = double(std::bit_cast<float>(quint32(raw)));
-                break;
-            }
-            value = (value + double(field.transform)) * double(field.scale);
+            const double value =
+                (ChannelsFormat::typedValue(ChannelsFormat::ValueType(field.type), raw) +
+                 double(field.transform)) *
+                double(field.scale);
             std::array<char, 32> &text = m_cellText[i];
             const auto written = std::isfinite(value)
                                      ? std::to_chars(text.data(), text.data() + text.size(), value,
