@@ -5,6 +5,7 @@
 #include "base/LocalFileUrl.h"
 #include "log/file/LogRecord.h"
 #include "log/file/ReadingName.h"
+#include "log/formats/LogImport.h"
 #include "log/index/GoToTarget.h"
 #include "log/player/PlayPace.h"
 #include "log/query/FindCondition.h"
@@ -184,6 +185,8 @@ private:
     CommandLineRequest readImport() const;
     // The one log the rest of the line names, as an absolute path; empty for none.
     Result<QString> logPath() const;
+    // The channels of the log the command line names, which a condition may name.
+    LogChannels channelsOfLog() const;
     Result<SpanPlaces> span() const;
     // Each reads its action's own options, given whether a log was named; the log and the span
     // are filled in once they are read.
@@ -279,7 +282,12 @@ Result<RunRequest> RequestReader::run(bool hasLog) const
         if (!hasLog) {
             return Failure{QStringLiteral("--find needs a log to search")};
         }
-        const Result<FindCondition> condition = FindCondition::parse(value(m_options.find));
+        // An imported log's channels are known once it is imported; it is searched then.
+        const Result<QString> log = logPath();
+        const bool foreign = log && LogImport::isForeignLog(*log);
+        const Result<FindCondition> condition =
+            foreign ? Result<FindCondition>(FindCondition())
+                    : FindCondition::parse(value(m_options.find), channelsOfLog());
         if (!condition) {
             return Failure{QStringLiteral("--find: %1").arg(condition.error())};
         }
@@ -304,6 +312,12 @@ std::optional<FailedRequest> RequestReader::needsLogAndFile(const QCommandLineOp
         return failed(QStringLiteral("%1 needs a file name").arg(dashed(option)));
     }
     return std::nullopt;
+}
+
+LogChannels RequestReader::channelsOfLog() const
+{
+    const Result<QString> log = logPath();
+    return log && !log->isEmpty() ? LogChannels::of(*log) : LogChannels();
 }
 
 CommandLineRequest RequestReader::table(bool hasLog) const
@@ -340,7 +354,8 @@ CommandLineRequest RequestReader::table(bool hasLog) const
         *into = std::move(*edges);
     }
     if (isSet(m_options.where)) {
-        Result<FindCondition> condition = FindCondition::parse(value(m_options.where));
+        Result<FindCondition> condition =
+            FindCondition::parse(value(m_options.where), channelsOfLog());
         if (!condition) {
             return failed(QStringLiteral("--where: %1").arg(condition.error()));
         }

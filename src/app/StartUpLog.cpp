@@ -21,7 +21,13 @@ void goWhereAsked(Form11 &window, const RunRequest &request)
         window.player().goTo(request.goTo);
     }
     if (!request.find.isEmpty()) {
-        const auto condition = FindCondition::parse(request.find);
+        // Parsed again here: an imported log's channels are known only now.
+        const auto condition =
+            FindCondition::parse(request.find, LogChannels::of(window.player().LogPath()));
+        if (!condition) {
+            std::fprintf(stderr, "%s: --find: %s\n", ProgramName, qPrintable(condition.error()));
+            return;
+        }
         // F3 goes on with the command line's search.
         window.rememberFind(request.find);
         const SearchResult found = window.finder().findFirstRecord(*condition);

@@ -15,8 +15,8 @@
 namespace Veltrane {
 
 FindDialog::FindDialog(LogPlayer &player, RecordFinder &finder, const QString &lastCondition,
-                       QWidget *parent)
-    : QDialog(parent), m_player(player), m_finder(finder)
+                       ChannelsOfLog channels, QWidget *parent)
+    : QDialog(parent), m_player(player), m_finder(finder), m_channels(std::move(channels))
 {
     setObjectName(QStringLiteral("FindDialog"));
     setWindowTitle(tr("Find"));
@@ -43,7 +43,7 @@ FindDialog::FindDialog(LogPlayer &player, RecordFinder &finder, const QString &l
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     connect(m_line, &QLineEdit::textChanged, this, [this](const QString &text) {
-        const auto condition = FindCondition::parse(text);
+        const auto condition = FindCondition::parse(text, m_channels());
         m_feedback->setText(condition || text.trimmed().isEmpty() ? QString() : condition.error());
     });
     resize(420, sizeHint().height());
@@ -57,7 +57,7 @@ QString FindDialog::noneHoldsText(bool forward, qint64 from)
 
 bool FindDialog::find(bool forward)
 {
-    const auto condition = FindCondition::parse(m_line->text());
+    const auto condition = FindCondition::parse(m_line->text(), m_channels());
     if (!condition) {
         m_feedback->setText(condition.error());
         return false;

@@ -4,11 +4,14 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 
 namespace Veltrane {
 
+class LogChannels;
 class LogPlayer;
 class RecordFinder;
 
@@ -18,8 +21,11 @@ class RecordFinder;
 class FindDialog final : public QDialog {
     Q_OBJECT
 public:
+    // The channels of the log shown, which a condition may name, as they are when asked.
+    using ChannelsOfLog = std::function<const LogChannels &()>;
+
     FindDialog(LogPlayer &player, RecordFinder &finder, const QString &lastCondition,
-               QWidget *parent = nullptr);
+               ChannelsOfLog channels, QWidget *parent = nullptr);
     Q_DISABLE_COPY_MOVE(FindDialog)
 
     // Searches with the line's condition; false, with the reason under the line, without a hit.
@@ -34,6 +40,7 @@ Q_SIGNALS:
 private:
     LogPlayer &m_player;
     RecordFinder &m_finder;
+    ChannelsOfLog m_channels;
     QLineEdit *m_line = nullptr;
     QLabel *m_feedback = nullptr;
 };

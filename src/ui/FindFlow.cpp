@@ -5,6 +5,7 @@
 #include "dialogs/AskingWindow.h"
 #include "log/player/LogPlayer.h"
 #include "log/player/RecordFinder.h"
+#include "log/player/ShownLog.h"
 #include "log/query/FindCondition.h"
 #include "ui/FindDialog.h"
 
@@ -18,6 +19,11 @@ void FindFlow::remember(const QString &condition)
     Q_EMIT remembered(condition);
 }
 
+const LogChannels &FindFlow::channels()
+{
+    return m_channels.of(m_player.shownLog().path());
+}
+
 void FindFlow::show()
 {
     // Over the window it was asked from (the player's or the Drive window), which has the
@@ -25,7 +31,9 @@ void FindFlow::show()
     QWidget *const asking = askingWindow(&m_owner);
     auto *dialog = m_owner.findChild<FindDialog *>();
     if (dialog == nullptr) {
-        dialog = new FindDialog(m_player, m_finder, m_lastCondition, asking);
+        dialog = new FindDialog(
+            m_player, m_finder, m_lastCondition,
+            [this]() -> const LogChannels & { return channels(); }, asking);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(dialog, &FindDialog::searched, this, &FindFlow::remember);
     } else if (dialog->parentWidget() != asking) {
@@ -38,7 +46,7 @@ void FindFlow::show()
 
 void FindFlow::findAgain(bool forward)
 {
-    const auto condition = FindCondition::parse(m_lastCondition);
+    const auto condition = FindCondition::parse(m_lastCondition, channels());
     if (m_lastCondition.isEmpty() || !condition) {
         show();
         return;

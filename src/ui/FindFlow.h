@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "log/channels/LogChannels.h"
+
 #include <QObject>
 #include <QString>
 
@@ -35,6 +37,8 @@ public:
     void show();
     // The next (or the previous) record the last condition holds for; the dialog without one.
     void findAgain(bool forward);
+    // The channels of the log shown, which a condition may name.
+    const LogChannels &channels();
 
 Q_SIGNALS:
     void remembered(const QString &condition);
@@ -45,6 +49,7 @@ private:
     RecordFinder &m_finder;
     Said m_said;
     QString m_lastCondition;
+    LogChannelsCache m_channels;
 };
 
 } // namespace Veltrane

@@ -388,6 +388,7 @@ Result<> ChannelsFile::read(std::size_t channel, qint64 first, qint64 count,
     const int size = ChannelsFormat::sizeOf(described.type);
     const qint64 from = std::max<qint64>(first, 0);
     const qint64 to = std::min(first + count, m_records);
+    const QMutexLocker locked(&m_reading);
     for (qint64 record = from; record < to;) {
         const qint64 block = record / m_blockRecords;
         const qint64 blockStart = block * m_blockRecords;

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMutex>
 #include <QString>
 
 #include <functional>
@@ -126,7 +127,8 @@ public:
     Result<bool> belongsTo(const QString &logPath) const;
 
     // The values of channel from record first (0 the log's first) for count records, NaN where a
-    // record holds none or lies past the records held, into values.
+    // record holds none or lies past the records held, into values. Safe to call from several
+    // threads at once: a scan on a worker reads the same file as the window.
     Result<> read(std::size_t channel, qint64 first, qint64 count, std::vector<double> &values);
     // The value of channel at record; none where it holds none.
     Result<std::optional<double>> valueAt(std::size_t channel, qint64 record);
@@ -150,6 +152,8 @@ public:
 private:
     ChannelsFile() = default;
 
+    // Guards the file's position and the column kept, for reads from several threads.
+    QMutex m_reading;
     QFile m_file;
     std::vector<LoggerChannel> m_channels;
     std::vector<QString> m_readingUnits;

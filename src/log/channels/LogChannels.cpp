@@ -126,4 +126,30 @@ QString LogChannels::written(int id) const
     return isPlainName(channel) ? channel : QStringLiteral("[%1]").arg(channel);
 }
 
+LogChannelsCache::Look LogChannelsCache::lookOf(const QString &logPath)
+{
+    Look look;
+    look.path = logPath;
+    if (logPath.isEmpty()) {
+        return look;
+    }
+    const QFileInfo log(logPath);
+    const QFileInfo channels(ChannelsFile::pathBeside(logPath));
+    look.logSize = log.exists() ? log.size() : -1;
+    look.logModified = log.lastModified();
+    look.channelsSize = channels.exists() ? channels.size() : -1;
+    look.channelsModified = channels.lastModified();
+    return look;
+}
+
+const LogChannels &LogChannelsCache::of(const QString &logPath)
+{
+    Look look = lookOf(logPath);
+    if (!(look == m_look)) {
+        m_channels = logPath.isEmpty() ? LogChannels() : LogChannels::of(logPath);
+        m_look = std::move(look);
+    }
+    return m_channels;
+}
+
 } // namespace Veltrane

@@ -7,6 +7,7 @@
 #include "log/file/LogRecord.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QString>
 #include <QStringView>
 
@@ -56,6 +57,27 @@ public:
 private:
     std::shared_ptr<ChannelsFile> m_file;
     QString m_note;
+};
+
+// The channels of the log last asked for, read again only when the log or the file beside it
+// changed since: what a dialog that parses a condition at each key asks.
+class LogChannelsCache final {
+public:
+    const LogChannels &of(const QString &logPath);
+
+private:
+    struct Look {
+        QString path;
+        qint64 logSize = -1;
+        QDateTime logModified;
+        qint64 channelsSize = -1;
+        QDateTime channelsModified;
+        bool operator==(const Look &) const = default;
+    };
+    static Look lookOf(const QString &logPath);
+
+    Look m_look;
+    LogChannels m_channels;
 };
 
 } // namespace Veltrane

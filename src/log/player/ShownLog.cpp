@@ -19,6 +19,11 @@ bool ShownLog::inUse() const
     return m_player.logChosen() && m_log.isOpen();
 }
 
+QString ShownLog::path() const
+{
+    return inUse() ? m_log.path() : QString();
+}
+
 std::vector<std::optional<QString>> ShownLog::recordDateLines(const std::vector<qint64> &records)
 {
     std::vector<std::optional<QString>> lines(records.size());

@@ -31,6 +31,8 @@ public:
 
     // A log was chosen and is open: what every read below needs.
     bool inUse() const;
+    // The path of the log in use; empty without one.
+    QString path() const;
 
     // The date/time lines of records of the log in use (in ascending order) as the log is now,
     // read in one pass; none past its end, or when it cannot be read (not reported: the caller

@@ -5,13 +5,18 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <cmath>
+
 namespace Veltrane {
 
 // A recursive descent over the text, one token of look-ahead; tokens are found where they start,
 // so that a reading's name may hold parentheses and a slash ("O2(L)", "A/F").
 class FindCondition::Parser {
 public:
-    explicit Parser(const QString &text) : m_text(text) {}
+    Parser(const QString &text, const LogChannels &channels) : m_text(text), m_channels(channels)
+    {
+        m_condition.m_logger = LoggerValues(channels.file());
+    }
 
     Result<FindCondition> run()
     {
@@ -151,27 +156,60 @@ private:
         return found;
     }
 
+    // The channel whose name starts at start: a name in brackets, a reading, or a logger
+    // channel's one-word name; what cannot be named is said.
+    std::optional<int> channelAt(qsizetype start, qsizetype &length)
+    {
+        if (m_text[start] == u'[') {
+            const qsizetype close = m_text.indexOf(u']', start);
+            if (close < 0) {
+                fail(tr("no ']' for the '[' at %1").arg(start + 1));
+                return std::nullopt;
+            }
+            length = close + 1 - start;
+            const Result<int> named = m_channels.resolve(QStringView(m_text).mid(start, length));
+            if (!named) {
+                fail(tr("unknown channel '%1' at %2")
+                         .arg(m_text.mid(start, length), QString::number(start + 1)));
+                return std::nullopt;
+            }
+            return *named;
+        }
+        if (const std::optional<int> reading = readingAt(start, length)) {
+            return reading;
+        }
+        static const QRegularExpression word(QStringLiteral("^[\\w()/.]+"));
+        const QString unknown = word.match(QStringView(m_text).mid(start)).captured();
+        if (m_channels.loggerCount() > 0 && !unknown.isEmpty()) {
+            static const QRegularExpression plain(QStringLiteral("^[\\w.]+"));
+            const QString name = plain.match(QStringView(m_text).mid(start)).captured();
+            if (const Result<int> named = m_channels.resolve(name); named) {
+                length = name.size();
+                return *named;
+            }
+        }
+        // One arg() for both: a '%1' in the user's text is not a place to fill.
+        const QString what = m_channels.loggerCount() > 0 ? tr("unknown channel '%1' at %2")
+                                                          : tr("unknown reading '%1' at %2");
+        fail(what.arg(unknown.isEmpty() ? wordAt(start) : unknown, QString::number(start + 1)));
+        return std::nullopt;
+    }
+
     int comparison()
     {
         skipBlanks();
         const qsizetype start = m_at;
+        if (start == m_text.size()) {
+            fail(tr("a reading is missing at the end"));
+            return -1;
+        }
         qsizetype length = 0;
-        const std::optional<int> reading = readingAt(start, length);
-        if (!reading) {
-            if (start == m_text.size()) {
-                fail(tr("a reading is missing at the end"));
-            } else {
-                static const QRegularExpression word(QStringLiteral("^[\\w()/]+"));
-                const QString unknown = word.match(QStringView(m_text).mid(start)).captured();
-                // One arg() for both: a '%1' in the user's text is not a place to fill.
-                fail(tr("unknown reading '%1' at %2")
-                         .arg(unknown.isEmpty() ? wordAt(start) : unknown,
-                              QString::number(start + 1)));
-            }
+        const std::optional<int> channel = channelAt(start, length);
+        if (!channel) {
             return -1;
         }
         m_at = start + length;
-        Node node{Kind::Less, *reading};
+        Node node{Kind::Less, *channel};
         if (keyword(QLatin1StringView("between"))) {
             node.kind = Kind::Between;
             node.low = number();
@@ -193,10 +231,10 @@ private:
             }
         }
         skipBlanks();
-        fail(m_at == m_text.size()
-                 ? tr("a comparison is missing after '%1' at the end")
-                       .arg(QLatin1StringView(LogRecord::ReadingNames[std::size_t(*reading)]))
-                 : tr("expected <, <=, >, >=, =, != or 'between' at %1").arg(m_at + 1));
+        fail(
+            m_at == m_text.size()
+                ? tr("a comparison is missing after '%1' at the end").arg(m_text.mid(start, length))
+                : tr("expected <, <=, >, >=, =, != or 'between' at %1").arg(m_at + 1));
         return -1;
     }
 
@@ -219,15 +257,16 @@ private:
     static constexpr int MaxDepth = 64;
 
     const QString &m_text;
+    const LogChannels &m_channels;
     qsizetype m_at = 0;
     int m_depth = 0;
     QString m_error;
     FindCondition m_condition;
 };
 
-Result<FindCondition> FindCondition::parse(const QString &text)
+Result<FindCondition> FindCondition::parse(const QString &text, const LogChannels &channels)
 {
-    return Parser(text).run();
+    return Parser(text, channels).run();
 }
 
 quint32 FindCondition::readingsUsed() const
@@ -235,31 +274,38 @@ quint32 FindCondition::readingsUsed() const
     quint32 used = 0;
     for (const Node &node : m_nodes) {
         if (node.kind != Kind::And && node.kind != Kind::Or && node.kind != Kind::Not) {
-            used |= 1u << node.reading;
+            if (node.channel < LogRecord::ReadingCount) {
+                used |= 1u << node.channel;
+            }
         }
     }
     return used;
 }
 
-bool FindCondition::matches(const ReadingValues &readings) const
+bool FindCondition::matches(const ReadingValues &readings, qint64 record) const
 {
-    return m_root >= 0 && holds(m_root, readings);
+    return m_root >= 0 && holds(m_root, readings, record);
 }
 
-bool FindCondition::holds(int index, const ReadingValues &readings) const
+bool FindCondition::holds(int index, const ReadingValues &readings, qint64 record) const
 {
     const Node &node = m_nodes[std::size_t(index)];
     switch (node.kind) {
     case Kind::And:
-        return holds(node.left, readings) && holds(node.right, readings);
+        return holds(node.left, readings, record) && holds(node.right, readings, record);
     case Kind::Or:
-        return holds(node.left, readings) || holds(node.right, readings);
+        return holds(node.left, readings, record) || holds(node.right, readings, record);
     case Kind::Not:
-        return !holds(node.left, readings);
+        return !holds(node.left, readings, record);
     default:
         break;
     }
-    const std::optional<double> value = readings[std::size_t(node.reading)];
+    std::optional<double> value;
+    if (node.channel < LogRecord::ReadingCount) {
+        value = readings[std::size_t(node.channel)];
+    } else if (const double logged = m_logger.at(node.channel, record); !std::isnan(logged)) {
+        value = logged;
+    }
     if (!value) {
         return false;
     }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "base/Result.h"
+#include "log/channels/LogChannels.h"
+#include "log/channels/LoggerValues.h"
 #include "log/file/LogRecord.h"
 #include "log/file/ReadingValue.h"
 
@@ -18,18 +20,26 @@ namespace Veltrane {
 // A condition on a record's readings, as Find reads it: readings named as the window names them
 // (any letter case), compared with <, <=, >, >=, = and != or "between a and b", joined with
 // "and", "or" and "not" and grouped with parentheses: "RPM > 6000 and TPS < 2",
-// "A/F < 11 or A/F > 16", "Water between 100 and 120". A reading that is not a number makes every
-// comparison of it false, so it matches "not (...)" only through the "not".
+// "A/F < 11 or A/F > 16", "Water between 100 and 120". The channels another logger wrote beside
+// the log are named too, a name that is not a word in brackets: "[MAP] > 100",
+// "[Lambda Target] < 0.9". A value that is not a number makes every comparison of it false, so
+// it matches "not (...)" only through the "not".
 class FindCondition final {
     Q_DECLARE_TR_FUNCTIONS(Veltrane::FindCondition)
 public:
     // What cannot be read is said with its place, counted from 1: "unknown reading 'RMP' at 1".
-    static Result<FindCondition> parse(const QString &text);
+    // Names resolve among channels: its readings first, then its logger channels.
+    static Result<FindCondition> parse(const QString &text, const LogChannels &channels = {});
 
-    bool matches(const ReadingValues &readings) const;
+    // Whether the condition holds for record (1 the log's first), whose readings are given; the
+    // logger channels it names are read at record. Each copy reads them with cursors of its
+    // own: one copy is used by one thread at a time.
+    bool matches(const ReadingValues &readings, qint64 record = 0) const;
     // The readings the condition looks at, one bit a reading in channel order: a search reads
     // only those.
     quint32 readingsUsed() const;
+    // Why a logger channel it names could not be read, once it could not; empty else.
+    const QString &channelError() const { return m_logger.error(); }
 
 private:
     enum class Kind {
@@ -46,7 +56,8 @@ private:
     };
     struct Node {
         Kind kind;
-        int reading = 0;
+        // A channel's id: a reading's below 13, a logger channel's above.
+        int channel = 0;
         double low = 0;
         double high = 0;
         int left = -1;
@@ -54,9 +65,10 @@ private:
     };
     class Parser;
 
-    bool holds(int node, const ReadingValues &readings) const;
+    bool holds(int node, const ReadingValues &readings, qint64 record) const;
 
     std::vector<Node> m_nodes;
+    mutable LoggerValues m_logger;
     int m_root = -1;
 };
 

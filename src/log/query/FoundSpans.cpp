@@ -12,7 +12,7 @@ Result<RecordSpans> findSpans(const ScanStart &start, const FindCondition &condi
     RecordSpans spans;
     const RecordScan::VisitOf visit = [&](const RecordScan &, qint64 record,
                                           const ReadingValues &readings) {
-        if (!condition.matches(readings)) {
+        if (!condition.matches(readings, record)) {
             return true;
         }
         if (!spans.empty() && spans.back().second == record - 1) {

@@ -115,7 +115,7 @@ Result<> keepPart(const ScanStart &start, KeptPart &part, const Progress &progre
             // inside a number ("10" of "1040.7"), so only whole records are kept.
             return false;
         }
-        const bool kept = part.filter.keep(readings);
+        const bool kept = part.filter.keep(readings, record);
         if (part.settled) {
             if (!kept) {
                 part.kept.skip();
@@ -223,7 +223,7 @@ Result<KeptRecords> keepRecordsInParts(const std::vector<ScanStart> &parts,
     RecordFilter going = std::move(kept.front().filter);
     for (std::size_t i = 1; i < kept.size(); ++i) {
         for (const auto &[record, readings] : kept[i].undecided) {
-            if (going.keep(readings)) {
+            if (going.keep(readings, record)) {
                 all.add(record, readings);
             } else {
                 all.skip();

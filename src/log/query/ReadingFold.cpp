@@ -61,7 +61,7 @@ void ReadingFold::take(float x, float y, float z)
 Result<ReadingFold> foldRecords(const ScanStart &start, const FoldPlan &plan,
                                 const Progress &progress, const LogChannels &channels)
 {
-    RecordFilter filter(plan.condition, plan.transient);
+    RecordFilter filter(plan.condition, plan.transient, channels);
     ReadingFold fold(plan);
     // A cursor for each of X, Y and Z that the logger wrote.
     std::array<std::optional<ChannelsFile::Cursor>, 3> cursors;
@@ -99,7 +99,7 @@ Result<ReadingFold> foldRecords(const ScanStart &start, const FoldPlan &plan,
             // inside a number ("10" of "1040.7"), so only whole records are folded.
             return false;
         }
-        if (filter.keep(readings)) {
+        if (filter.keep(readings, record)) {
             fold.take(valueOf(0, record, readings), valueOf(1, record, readings),
                       valueOf(2, record, readings));
         } else {

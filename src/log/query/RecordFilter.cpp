@@ -2,13 +2,20 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/query/RecordFilter.h"
 
+#include "log/file/LogRecord.h"
+
 #include <cmath>
 
 namespace Veltrane {
 
-bool TransientFilter::keep(const ReadingValues &readings)
+bool TransientFilter::keep(const ReadingValues &readings, qint64 record)
 {
-    const std::optional<double> &now = readings[std::size_t(m_rule.reading)];
+    std::optional<double> now;
+    if (m_rule.reading < LogRecord::ReadingCount) {
+        now = readings[std::size_t(m_rule.reading)];
+    } else if (const double logged = m_logger.at(m_rule.reading, record); !std::isnan(logged)) {
+        now = logged;
+    }
     const bool sudden = now && m_before && std::abs(*now - *m_before) > m_rule.maxChange;
     // A record without the reading keeps the last value to compare the next one with.
     if (now) {
@@ -26,18 +33,18 @@ bool TransientFilter::keep(const ReadingValues &readings)
 }
 
 RecordFilter::RecordFilter(std::optional<FindCondition> condition,
-                           std::optional<TransientRule> transient)
+                           std::optional<TransientRule> transient, const LogChannels &channels)
     : m_condition(std::move(condition))
 {
     if (transient) {
-        m_transient.emplace(*transient);
+        m_transient.emplace(*transient, LoggerValues(channels.file()));
     }
 }
 
-bool RecordFilter::keep(const ReadingValues &readings)
+bool RecordFilter::keep(const ReadingValues &readings, qint64 record)
 {
-    const bool steady = !m_transient || m_transient->keep(readings);
-    return steady && (!m_condition || m_condition->matches(readings));
+    const bool steady = !m_transient || m_transient->keep(readings, record);
+    return steady && (!m_condition || m_condition->matches(readings, record));
 }
 
 } // namespace Veltrane

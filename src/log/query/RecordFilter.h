@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "log/channels/LoggerValues.h"
 #include "log/file/ReadingValue.h"
 #include "log/query/FindCondition.h"
 
@@ -11,8 +12,9 @@ namespace Veltrane {
 
 // Leaves out the records just after a sudden change of one reading, as tuners do with the
 // transients of the throttle: a record whose reading differs from the record before's by more
-// than maxChange is left out, and so are the skipRecords records after it.
+// than maxChange (in the channel's unit) is left out, and so are the skipRecords records after it.
 struct TransientRule {
+    // A channel's id: one of the log's readings or a logger channel.
     int reading = 2;
     double maxChange = 0.5;
     int skipRecords = 10;
@@ -20,13 +22,17 @@ struct TransientRule {
 
 class TransientFilter final {
 public:
-    explicit TransientFilter(TransientRule rule) : m_rule(rule) {}
-    // Whether the next record is kept.
-    bool keep(const ReadingValues &readings);
+    explicit TransientFilter(TransientRule rule, LoggerValues logger = {})
+        : m_rule(rule), m_logger(std::move(logger))
+    {
+    }
+    // Whether the next record, record of the log with readings, is kept.
+    bool keep(const ReadingValues &readings, qint64 record = 0);
     const TransientRule &rule() const { return m_rule; }
 
 private:
     TransientRule m_rule;
+    LoggerValues m_logger;
     std::optional<double> m_before;
     int m_skipping = 0;
 };
@@ -36,8 +42,11 @@ private:
 // whether or not the condition kept that one.
 class RecordFilter final {
 public:
-    RecordFilter(std::optional<FindCondition> condition, std::optional<TransientRule> transient);
-    bool keep(const ReadingValues &readings);
+    // channels: where a logger channel the transient rule names is read.
+    RecordFilter(std::optional<FindCondition> condition, std::optional<TransientRule> transient,
+                 const LogChannels &channels = {});
+    // Whether record (1 the log's first), holding readings, is kept.
+    bool keep(const ReadingValues &readings, qint64 record = 0);
     std::optional<TransientRule> transientRule() const
     {
         return m_transient ? std::optional(m_transient->rule()) : std::nullopt;

@@ -20,7 +20,7 @@ RecordSearch::Outcome RecordSearch::run(const ScanStart &start, const FindCondit
     RecordScan &scan = **opened;
     std::optional<qint64> found;
     const auto visit = [&](qint64 record, const ReadingValues &readings) {
-        if (condition.matches(readings)) {
+        if (condition.matches(readings, record)) {
             found = record;
             return !first;
         }

@@ -408,9 +408,10 @@ void DriveWindow::onLogOpened(const QString &path)
     m_channels = LogChannels::of(path);
     m_tableView->setLog(path, m_channels);
     m_scatterView->setChannels(m_channels);
+    m_filterBar->setChannels(m_channels);
+    m_data.setChannels(m_channels);
     labelReadings();
     chooseReadings();
-    m_filterBar->markStale();
     if (m_filterBar->isVisible()) {
         m_filterBar->applyIfStale();
     }

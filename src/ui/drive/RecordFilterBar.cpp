@@ -2,7 +2,6 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/drive/RecordFilterBar.h"
 
-#include "log/file/ReadingName.h"
 #include "ui/drive/DriveSettings.h"
 #include "ui/drive/ReadingControls.h"
 
@@ -80,6 +79,9 @@ RecordFilterBar::RecordFilterBar(SpanStart spanStart, QWidget *parent)
     layout->addWidget(m_status, 2, 1);
 
     restoreSettings();
+    showChangeUnit();
+    connect(m_transientReading, &QComboBox::currentIndexChanged, this,
+            &RecordFilterBar::showChangeUnit);
     connect(applyButton, &QPushButton::clicked, this, &RecordFilterBar::apply);
     connect(m_where, &QLineEdit::returnPressed, this, &RecordFilterBar::apply);
     connect(m_span, &QComboBox::activated, this, &RecordFilterBar::apply);
@@ -93,7 +95,7 @@ void RecordFilterBar::apply()
     std::optional<FindCondition> condition;
     const QString typed = m_where->text().trimmed();
     if (!typed.isEmpty()) {
-        Result<FindCondition> parsed = FindCondition::parse(typed);
+        Result<FindCondition> parsed = FindCondition::parse(typed, m_channels);
         if (!parsed) {
             m_status->setText(parsed.error());
             return;
@@ -120,7 +122,7 @@ void RecordFilterBar::apply()
     // A read still running is cancelled as its task goes.
     m_reading = std::make_unique<BackgroundTask>();
     connect(m_reading.get(), &BackgroundTask::finished, this, &RecordFilterBar::showKept);
-    m_reading->start([start = *start, filter = RecordFilter(condition, transient),
+    m_reading->start([start = *start, filter = RecordFilter(condition, transient, m_channels),
                       into](const Progress &progress) -> Result<qint64> {
         Result<KeptRecords> kept =
             keepRecordsInParts(start.parts, filter, progress, start.expectedRecords);
@@ -179,6 +181,25 @@ void RecordFilterBar::showKept()
     Q_EMIT keptChanged();
 }
 
+void RecordFilterBar::setChannels(const LogChannels &channels)
+{
+    m_channels = channels;
+    listLoggerChannels(*m_transientReading, m_channels, false);
+    // A logger channel chosen before is chosen again once its log's channels are listed.
+    chooseByName(*m_transientReading, RecordFilterSettings::load().transientReading,
+                 m_transientReading->currentIndex());
+    showChangeUnit();
+    markStale();
+}
+
+void RecordFilterBar::showChangeUnit()
+{
+    // The threshold is in the unit of the channel it measures: 0.5 means 0.5 % on a throttle
+    // logged in per cent, 0.5 V on one in volts.
+    const QString unit = channelUnit(m_channels, std::max(0, m_transientReading->currentIndex()));
+    m_change->setSuffix(unit.isEmpty() ? QString() : QLatin1Char(' ') + unit);
+}
+
 void RecordFilterBar::setCondition(const QString &condition)
 {
     m_where->setText(condition);
@@ -210,7 +231,7 @@ void RecordFilterBar::saveSettings() const
     RecordFilterSettings settings;
     settings.where = m_where->text();
     settings.transient = m_transient->isChecked();
-    settings.transientReading = readingName(std::max(0, m_transientReading->currentIndex()));
+    settings.transientReading = m_transientReading->currentText();
     settings.transientChange = m_change->value();
     settings.transientSkip = m_skip->value();
     settings.save();

@@ -58,6 +58,8 @@ public:
     void setSpan(Span span);
     Span span() const;
     void setTransientRule(std::optional<TransientRule> rule);
+    // The channels of the log read: what a condition and the transient rule may name.
+    void setChannels(const LogChannels &channels);
 
 Q_SIGNALS:
     // Other records are kept.
@@ -67,8 +69,10 @@ private:
     void showKept();
     void saveSettings() const;
     void restoreSettings();
+    void showChangeUnit();
 
     SpanStart m_spanStart;
+    LogChannels m_channels;
     QComboBox *m_span = nullptr;
     QLineEdit *m_where = nullptr;
     QCheckBox *m_transient = nullptr;

@@ -3,7 +3,10 @@
 // The conditions Find reads: which of a few records each one holds for, and for text it cannot
 // read, the reason and the place it gives.
 #include "log/query/FindCondition.h"
+#include "log/query/RecordFilter.h"
+#include "support/LoggerChannelsFixture.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using Veltrane::FindCondition;
@@ -32,6 +35,24 @@ const std::vector<ReadingValues> &records()
     };
     return all;
 }
+
+// A log of 20 records and the channels of LoggerChannelsFixture beside it: record r holds
+// logger RPM 799 + r, CLT (r - 341) / 10, MAP 94.5 + r but none where r % 7 == 4, and a lambda
+// target of 0.84 + r / 100.
+struct LogWithChannels {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("drive.log"));
+    static constexpr int Records = 20;
+
+    bool write()
+    {
+        const QByteArray log("2026/11/14 08:12:03.000\r\n");
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(log) == log.size() &&
+               Veltrane::Testing::writeChannels(Veltrane::ChannelsFile::pathBeside(path), Records,
+                                                log);
+    }
+};
 
 } // namespace
 
@@ -100,6 +121,90 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(seen, matching);
+    }
+
+    // The logger's channels are named bare where a name is one word, in brackets else, in any
+    // letter case; a reading's name is the reading's. What names no channel is said with its
+    // place.
+    void readsConditionsOnLoggerChannels_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("matching");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("in brackets, none where it holds none")
+            << "[MAP (kpa)] > 110" << QList<int>{16, 17, 19, 20} << "";
+        QTest::newRow("what holds no value is no number")
+            << "not [map (KPA)] > 0" << QList<int>{4, 11, 18} << "";
+        QTest::newRow("with a reading")
+            << "[Lambda Target] < 0.88 and RPM > 100" << QList<int>{1, 2, 3} << "";
+        QTest::newRow("the logger's of a reading's name")
+            << "[logger:RPM] between 810 and 812" << QList<int>{11, 12, 13} << "";
+        QTest::newRow("one word, bare") << "clt < -33.45" << QList<int>{1, 2, 3, 4, 5, 6} << "";
+        QTest::newRow("unknown in brackets")
+            << "[Boost] > 1" << QList<int>{} << "unknown channel '[Boost]' at 1";
+        QTest::newRow("a bracket left open")
+            << "RPM > 1 or [MAP > 1" << QList<int>{} << "no ']' for the '[' at 12";
+        QTest::newRow("unknown, bare")
+            << "RPM > 1 and Knock > 2" << QList<int>{} << "unknown channel 'Knock' at 13";
+    }
+
+    void readsConditionsOnLoggerChannels()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, matching);
+        QFETCH(QString, error);
+        LogWithChannels log;
+        QVERIFY(log.write());
+        const Veltrane::LogChannels channels = Veltrane::LogChannels::of(log.path);
+        QVERIFY2(channels.note().isEmpty(), qPrintable(channels.note()));
+        const auto condition = FindCondition::parse(text, channels);
+        if (!error.isEmpty()) {
+            QVERIFY(!condition);
+            QCOMPARE(condition.error(), error);
+            return;
+        }
+        QVERIFY2(condition, qPrintable(condition.error()));
+        // The log's readings: only RPM, at 1000.
+        ReadingValues readings;
+        readings[1] = 1000;
+        QList<int> seen;
+        for (int record = 1; record <= LogWithChannels::Records; ++record) {
+            if (condition->matches(readings, record)) {
+                seen.append(record);
+            }
+        }
+        QCOMPARE(seen, matching);
+        QVERIFY(condition->channelError().isEmpty());
+        // Without the channels, a name of one of them is no name.
+        QVERIFY(!FindCondition::parse(text));
+    }
+
+    // The transient rule measures a logger channel's change in its own unit: logger RPM steps
+    // by 1 from one record to the next.
+    void aTransientRuleMeasuresALoggerChannel_data()
+    {
+        QTest::addColumn<double>("maxChange");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("each step is sudden") << 0.5 << 1;
+        QTest::newRow("no step is") << 1.5 << 20;
+    }
+
+    void aTransientRuleMeasuresALoggerChannel()
+    {
+        QFETCH(double, maxChange);
+        QFETCH(int, kept);
+        LogWithChannels log;
+        QVERIFY(log.write());
+        const Veltrane::LogChannels channels = Veltrane::LogChannels::of(log.path);
+        Veltrane::RecordFilter filter(
+            std::nullopt,
+            Veltrane::TransientRule{Veltrane::LogChannels::FirstLoggerChannel, maxChange, 0},
+            channels);
+        int seen = 0;
+        for (int record = 1; record <= LogWithChannels::Records; ++record) {
+            seen += filter.keep(ReadingValues{}, record) ? 1 : 0;
+        }
+        QCOMPARE(seen, kept);
     }
 };
 

@@ -166,6 +166,11 @@ void DriveData::finishFineRead()
     }
 }
 
+void DriveData::setChannels(const LogChannels &channels)
+{
+    m_channels = channels;
+}
+
 void DriveData::setFindCondition(const QString &condition)
 {
     if (condition == m_findCondition) {
@@ -182,7 +187,7 @@ void DriveData::findRecords()
         m_found.clear();
         Q_EMIT foundChanged();
     }
-    const Result<FindCondition> condition = FindCondition::parse(m_findCondition);
+    const Result<FindCondition> condition = FindCondition::parse(m_findCondition, m_channels);
     if (m_findCondition.isEmpty() || !condition || m_writtenOver) {
         return;
     }

@@ -49,6 +49,8 @@ public:
     void readFiner(qint64 first, qint64 end, quint32 wanted);
     // The condition of the last search: the records where it holds are found.
     void setFindCondition(const QString &condition);
+    // The channels of the log followed, which a condition may name; set before follow().
+    void setChannels(const LogChannels &channels);
     // The follow timer's tick: what was written to the log since is summed up; a log replaced or
     // cut shorter is said to be so until it is opened again.
     void lookAtTheLog();
@@ -92,6 +94,7 @@ private:
     std::shared_ptr<SpanReadings> m_fineReadInto;
     std::pair<qint64, qint64> m_fineAsked{0, 0};
     QString m_findCondition;
+    LogChannels m_channels;
     std::unique_ptr<BackgroundTask> m_finding;
     std::shared_ptr<RecordSpans> m_foundInto;
     RecordSpans m_found;
