@@ -63,7 +63,8 @@ QString helpText()
                "                 draw the readings over the whole drive, as the Drive window\n"
                "                 does, and exit; no display is needed\n"
                "  --readings NAMES\n"
-               "                 the readings --chart draws, such as RPM,TPS,Water,A/F\n"
+               "                 the readings --chart draws, such as RPM,TPS,Water,A/F; any\n"
+               "                 channel the logger wrote beside the log too, such as [MAP]\n"
                "  --size WIDTHxHEIGHT\n"
                "                 the size of the chart in pixels (1600x900)\n"
                "  --table OUT.csv --x NAME --y NAME --z NAME\n"
@@ -379,8 +380,17 @@ CommandLineRequest RequestReader::chart(bool hasLog) const
                           .arg(value(m_options.chart)));
     }
     ChartRequest request;
+    const LogChannels channels = isSet(m_options.readings) ? channelsOfLog() : LogChannels();
     for (const QString &name : value(m_options.readings).split(u',', Qt::SkipEmptyParts)) {
-        const std::optional<int> reading = readingOfName(name);
+        std::optional<int> reading = readingOfName(name);
+        if (!reading && channels.loggerCount() > 0) {
+            // Any channel the logger wrote beside the log, named as a condition names it.
+            const Result<int> channel = channels.resolve(name);
+            if (!channel) {
+                return failed(QStringLiteral("--readings: %1").arg(channel.error()));
+            }
+            reading = *channel;
+        }
         if (!reading) {
             return failed(QStringLiteral("--readings: '%1' is not one of %2")
                               .arg(name.trimmed(), readingNameList()));

@@ -47,7 +47,9 @@ Result<ChartPicture> chartOf(const ChartRequest &request, const std::function<vo
     }
     quint32 wanted = 0;
     for (const int reading : readings) {
-        wanted |= 1u << reading;
+        if (!LogChannels::isLogger(reading)) {
+            wanted |= 1u << reading;
+        }
     }
     std::future<std::unique_ptr<Times>> times = std::async(std::launch::async, [&request] {
         auto read = std::make_unique<Times>();
@@ -89,13 +91,15 @@ Result<ChartPicture> chartOf(const ChartRequest &request, const std::function<vo
         givenUnits.push_back(channels.givenUnit(reading));
     }
     const ChartChoice choice{readings, TimeAxis::IntoDrive, std::move(givenUnits)};
+    ChannelSummaries logger;
+    logger.setChannels(channels);
     // The span as wide as the fewest records a strip shows, as the window shows it.
     const ChartSpan span{double(first), double(std::max(last + 1, first + 8))};
     if (betweenReads) {
         betweenReads();
     }
     ChartPicture picture =
-        chartPicture({&summary, nullptr, &read->timeline}, choice, span, size, {});
+        chartPicture({&summary, nullptr, &read->timeline, &logger}, choice, span, size, {});
     if (picture.wantsFinerRead) {
         // Closer than the summary goes: the span's own records, read here.
         Result<SpanReadings> fine =
@@ -104,7 +108,8 @@ Result<ChartPicture> chartOf(const ChartRequest &request, const std::function<vo
         if (!fine) {
             return fine.failure();
         }
-        picture = chartPicture({&summary, &*fine, &read->timeline}, choice, span, size, {});
+        picture =
+            chartPicture({&summary, &*fine, &read->timeline, &logger}, choice, span, size, {});
     }
     // The times, the summary and the span's records all come from one version of the log.
     if (const Result<> same = version->confirm(); !same) {

@@ -752,6 +752,39 @@ private Q_SLOTS:
         // The logger's own where a reading has its name, and its other channels bare.
         QVERIFY2(unknown.standardError.contains(QStringLiteral("[logger:RPM], MAP, MAPxRPM")),
                  qPrintable(unknown.standardError));
+        // A condition on the logger's channel keeps the cells at 60 kPa and above alone.
+        const ProgramRun where =
+            runProgram(program,
+                       {"--table", "w.csv", "--x", "rpm", "--y", "[map]", "--z", "A/F", "--x-edges",
+                        "0:8000:1000", "--y-edges", "0:250:5", "--where", "[MAP] >= 60", log},
+                       folder.path());
+        QVERIFY2(where.exitCode == 0, qPrintable(where.standardError));
+        int expectedAbove = 0;
+        for (const auto &[at, cell] : cells) {
+            expectedAbove += at.second >= 12 ? cell.records : 0;
+        }
+        const QStringList kept =
+            QString::fromUtf8(readFileBytes(folder.filePath(QStringLiteral("w.csv")))).split(u'\n');
+        int countedAbove = 0;
+        for (int row = 52; row < 102 && row < kept.size(); ++row) {
+            const QStringList counts = kept[row].split(u',');
+            for (int x = 1; x < counts.size(); ++x) {
+                countedAbove += counts[x].toInt();
+            }
+        }
+        QVERIFY(expectedAbove > 0);
+        QCOMPARE(countedAbove, expectedAbove);
+        // --chart draws a logger channel's strip; a name of none is refused with the reason.
+        const ProgramRun chart = runProgram(
+            program, {"--chart", "c.png", "--readings", "RPM,[MAP]", log}, folder.path());
+        QVERIFY2(chart.exitCode == 0, qPrintable(chart.standardError));
+        QVERIFY(QFileInfo(folder.filePath(QStringLiteral("c.png"))).size() > 0);
+        const ProgramRun noChannel = runProgram(
+            program, {"--chart", "d.png", "--readings", "RPM,[Boost]", log}, folder.path());
+        QCOMPARE(noChannel.exitCode, 2);
+        QVERIFY2(noChannel.standardError.contains(
+                     QStringLiteral("--readings: 'Boost' is not a channel of the log")),
+                 qPrintable(noChannel.standardError));
     }
 
     // --import brings a log in with no display at all; a source it cannot read, or a log already

@@ -22,6 +22,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
@@ -232,12 +233,24 @@ void DriveWindow::createMenus(const std::vector<ActionMenu> &menus)
 
 void DriveWindow::createReadingList()
 {
-    auto *dock = new QDockWidget(tr("Readings"), this);
+    auto *dock = new QDockWidget(tr("Channels"), this);
     dock->setObjectName(QStringLiteral("readingsDock"));
-    m_readingList = new QListWidget(dock);
+    auto *list = new QWidget(dock);
+    m_channelFilter = new QLineEdit(list);
+    m_channelFilter->setObjectName(QStringLiteral("channelFilter"));
+    m_channelFilter->setPlaceholderText(tr("Filter"));
+    m_channelFilter->setAccessibleName(tr("Filter the channels"));
+    m_channelFilter->setClearButtonEnabled(true);
+    m_readingList = new QListWidget(list);
     m_readingList->setObjectName(QStringLiteral("readingList"));
     m_readingList->setDragDropMode(QAbstractItemView::InternalMove);
-    m_readingList->setToolTip(tr("Check the readings to draw; drag them to reorder the strips."));
+    m_readingList->setToolTip(tr("Check the channels to draw: the log's readings, then the "
+                                 "logger's; drag them to reorder the strips."));
+    auto *layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_channelFilter);
+    layout->addWidget(m_readingList, 1);
+    connect(m_channelFilter, &QLineEdit::textChanged, this, &DriveWindow::filterChannelList);
     // As wide as the longest name needs, so that the strips keep the room, and never narrower,
     // so that no name is cut, whatever layout was saved: room for the check box, the frame and
     // a scroll bar beside the text.
@@ -245,9 +258,17 @@ void DriveWindow::createReadingList()
         m_readingList->fontMetrics().horizontalAdvance(QStringLiteral("A/F (A/F × 10)"));
     m_readingList->setMinimumWidth(nameWidth + 48);
     m_readingList->setMaximumWidth(nameWidth + 64);
-    dock->setWidget(m_readingList);
+    dock->setWidget(list);
     addDockWidget(Qt::LeftDockWidgetArea, dock);
-    connect(m_readingList, &QListWidget::itemChanged, this, [this] {
+    connect(m_readingList, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        const int id = item->data(Qt::UserRole).toInt();
+        if (LogChannels::isLogger(id)) {
+            const QString name = m_channels.written(id);
+            m_chosenLoggerChannels.removeAll(name);
+            if (item->checkState() == Qt::Checked) {
+                m_chosenLoggerChannels << name;
+            }
+        }
         chooseReadings();
         saveSettings();
     });
@@ -278,11 +299,38 @@ void DriveWindow::labelReadings()
 {
     // A reading brought in as given, in another unit than its gauge's, is listed in its own.
     const QSignalBlocker blocker(m_readingList);
-    for (int row = 0; row < m_readingList->count(); ++row) {
+    for (int row = m_readingList->count() - 1; row >= 0; --row) {
         QListWidgetItem *item = m_readingList->item(row);
         const int reading = item->data(Qt::UserRole).toInt();
+        if (LogChannels::isLogger(reading)) {
+            // The channels of the log before go; this log's are listed below.
+            delete m_readingList->takeItem(row);
+            continue;
+        }
         item->setText(
             QStringLiteral("%1 (%2)").arg(readingName(reading), channelUnit(m_channels, reading)));
+    }
+    // The logger's channels after the readings, checked where they were drawn before.
+    for (int id = LogChannels::FirstLoggerChannel; id < m_channels.count(); ++id) {
+        const QString unit = m_channels.loggerUnit(id);
+        const QString name = m_channels.written(id);
+        auto *item = new QListWidgetItem(
+            unit.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, unit), m_readingList);
+        item->setData(Qt::UserRole, id);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(m_chosenLoggerChannels.contains(name, Qt::CaseInsensitive)
+                                ? Qt::Checked
+                                : Qt::Unchecked);
+    }
+    filterChannelList();
+}
+
+void DriveWindow::filterChannelList()
+{
+    const QString filter = m_channelFilter->text().trimmed();
+    for (int row = 0; row < m_readingList->count(); ++row) {
+        QListWidgetItem *item = m_readingList->item(row);
+        item->setHidden(!filter.isEmpty() && !item->text().contains(filter, Qt::CaseInsensitive));
     }
 }
 
@@ -296,6 +344,9 @@ void DriveWindow::restoreSettings()
         for (const QString &name : *settings.readings) {
             if (const std::optional<int> reading = readingOfName(name)) {
                 chosen.push_back(*reading);
+            } else {
+                // A logger's channel, checked again on a log that has it.
+                m_chosenLoggerChannels << name;
             }
         }
     }
@@ -376,8 +427,11 @@ void DriveWindow::saveSettings() const
     QStringList chosen;
     for (int row = 0; row < m_readingList->count(); ++row) {
         const QListWidgetItem *item = m_readingList->item(row);
-        const QString name = readingName(item->data(Qt::UserRole).toInt());
-        settings.order << name;
+        const int id = item->data(Qt::UserRole).toInt();
+        const QString name = channelName(m_channels, id);
+        if (!LogChannels::isLogger(id)) {
+            settings.order << name;
+        }
         if (item->checkState() == Qt::Checked) {
             chosen << name;
         }
@@ -397,7 +451,7 @@ void DriveWindow::closeEvent(QCloseEvent *event)
 
 ChartSources DriveWindow::sources() const
 {
-    return {&m_data.summary(), m_data.fine(), m_data.timeline()};
+    return {&m_data.summary(), m_data.fine(), m_data.timeline(), &m_loggerSummaries};
 }
 
 void DriveWindow::onLogOpened(const QString &path)
@@ -406,6 +460,7 @@ void DriveWindow::onLogOpened(const QString &path)
     refreshMarks();
     // The channels beside the log, read once for every page.
     m_channels = LogChannels::of(path);
+    m_loggerSummaries.setChannels(m_channels);
     m_tableView->setLog(path, m_channels);
     m_scatterView->setChannels(m_channels);
     m_filterBar->setChannels(m_channels);
@@ -482,7 +537,9 @@ void DriveWindow::readFiner(qint64 first, qint64 end)
 {
     quint32 wanted = 0;
     for (const int reading : m_strips->choice().readings) {
-        wanted |= 1u << reading;
+        if (!LogChannels::isLogger(reading)) {
+            wanted |= 1u << reading;
+        }
     }
     m_data.readFiner(first, end, wanted);
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QAction;
+class QLineEdit;
 class QListWidget;
 class QTabWidget;
 
@@ -97,6 +98,8 @@ private:
     void chooseReadings();
     // Labels the readings list with the units the log's readings are written in.
     void labelReadings();
+    // Shows only the channels whose name holds what the filter box holds.
+    void filterChannelList();
     void saveSettings() const;
     // Restores a saved geometry where it lies whole on a screen; false, as it was, otherwise.
     bool restoreGeometryThatFits(const QByteArray &geometry);
@@ -119,9 +122,14 @@ private:
     TableView *m_tableView = nullptr;
     ScatterView *m_scatterView = nullptr;
     QListWidget *m_readingList = nullptr;
+    QLineEdit *m_channelFilter = nullptr;
+    // The logger's channels drawn, by name, kept across logs: checked on each log that has them.
+    QStringList m_chosenLoggerChannels;
     QAction *m_timeOfDay = nullptr;
     // The channels of the log shown: its readings and those the logger wrote beside it.
     LogChannels m_channels;
+    // Summaries of the logger's channels drawn; sources() hands them to the strips to draw.
+    mutable ChannelSummaries m_loggerSummaries;
 };
 
 } // namespace Veltrane

@@ -114,7 +114,67 @@ std::vector<ValueRange> columnRanges(const ChartSources &sources, int reading,
     return ranges;
 }
 
+// The strip of logger channel id over span: each record's value where records are sparser than
+// pixels, else a range a column, from the channels file where a column covers fewer records
+// than a run of the summary, from the summary else.
+void fillLoggerStrip(StripData &strip, ChannelSummaries &logger, const ChartSpan &span, int columns,
+                     qint64 records)
+{
+    const int id = strip.reading;
+    const LogChannels &channels = logger.channels();
+    strip.name = channels.written(id);
+    strip.unit = channels.loggerUnit(id);
+    // A colour no reading has, the same for a channel on every log of that logger.
+    static const std::array<QRgb, 8> colours = {0x005f73, 0x9b2226, 0x386641, 0x6a4c93,
+                                                0xbb3e03, 0x0a9396, 0x7b2cbf, 0x5f0f40};
+    strip.colour =
+        QColor(colours[std::size_t(id - LogChannels::FirstLoggerChannel) % colours.size()]);
+    const ChannelSummary *summary = logger.summaryOf(id);
+    if (summary == nullptr || records == 0) {
+        return;
+    }
+    const double perColumn = span.records() / columns;
+    const qint64 a = std::max<qint64>(1, qint64(std::floor(span.first)));
+    const qint64 b = std::min<qint64>(records + 1, qint64(std::ceil(span.end)));
+    if (perColumn < 1) {
+        // A record either side too, so that the line runs to the edges.
+        strip.firstRecord = std::max<qint64>(1, a - 1);
+        strip.values = logger.values(id, strip.firstRecord, std::min(records + 1, b + 1));
+        return;
+    }
+    strip.columns.resize(std::size_t(columns));
+    const bool fine = perColumn < double(DriveSummary::RunRecords);
+    const std::vector<float> values = fine ? logger.values(id, a, b) : std::vector<float>();
+    for (int c = 0; c < columns; ++c) {
+        const qint64 from = std::max<qint64>(1, qint64(std::floor(span.first + c * perColumn)));
+        const qint64 to = std::min<qint64>(
+            records + 1, std::max(from + 1, qint64(std::ceil(span.first + (c + 1) * perColumn))));
+        ValueRange &range = strip.columns[std::size_t(c)];
+        if (!fine) {
+            range = summary->range(from, to);
+            continue;
+        }
+        for (qint64 record = std::max(from, a); record < std::min(to, b); ++record) {
+            if (const float value = values[std::size_t(record - a)]; !std::isnan(value)) {
+                range.take(double(value));
+            }
+        }
+    }
+}
+
 } // namespace
+
+QString loggerValueText(ChannelSummaries &logger, int id, qint64 record)
+{
+    const float value = logger.values(id, record, record + 1).front();
+    if (std::isnan(value)) {
+        return QStringLiteral("-");
+    }
+    const LoggerChannel *channel = logger.channels().loggerChannel(id);
+    const int digits = channel != nullptr && channel->digits >= 0 ? channel->digits : -1;
+    return digits >= 0 ? QString::number(double(value), 'f', digits)
+                       : QString::number(double(value), 'g', 7);
+}
 
 ChartLayout::ChartLayout(QSize size, int strips)
 {
@@ -195,6 +255,26 @@ ChartPicture chartPicture(const ChartSources &sources, const ChartChoice &choice
         const int reading = choice.readings[i];
         StripData strip;
         strip.reading = reading;
+        if (LogChannels::isLogger(reading)) {
+            ValueRange shown;
+            if (sources.logger != nullptr) {
+                fillLoggerStrip(strip, *sources.logger, span, columns, records);
+            }
+            for (const ValueRange &range : strip.columns) {
+                shown.take(range);
+            }
+            for (const float value : strip.values) {
+                if (!std::isnan(value)) {
+                    shown.take(double(value));
+                }
+            }
+            strip.axis = valueAxis(shown.low, shown.high, int(layout.strips[i].height()));
+            if (cursor && sources.logger != nullptr) {
+                strip.cursorText = loggerValueText(*sources.logger, reading, *cursor);
+            }
+            picture.strips.push_back(std::move(strip));
+            continue;
+        }
         strip.name = QString::fromLatin1(LogRecord::ReadingNames[std::size_t(reading)]);
         const QString given = std::size_t(reading) < choice.givenUnits.size()
                                   ? choice.givenUnits[std::size_t(reading)]

@@ -4,6 +4,7 @@
 
 #include "log/file/LogRecord.h"
 #include "log/index/LogTimeline.h"
+#include "log/query/ChannelSummaries.h"
 #include "log/query/ChartTicks.h"
 #include "log/query/DriveSummary.h"
 #include "log/query/SpanReadings.h"
@@ -67,6 +68,8 @@ struct ChartSources {
     const SpanReadings *fine = nullptr;
     // For a time axis; none, or one whose first line does not read, gives record numbers.
     const LogTimeline *timeline = nullptr;
+    // The logger's channels, summarised as they are first drawn; none draws only readings.
+    ChannelSummaries *logger = nullptr;
 };
 
 // What a strip shows, in values: one range a pixel column where records are dense, or each
@@ -109,6 +112,7 @@ struct ChartPicture {
 enum class TimeAxis { IntoDrive, OfDay };
 
 struct ChartChoice {
+    // The channels drawn, a strip each, in order: readings and the logger's channels by id.
     std::vector<int> readings;
     TimeAxis timeAxis = TimeAxis::IntoDrive;
     // The unit each reading is written in where an import wrote it as given in another unit
@@ -126,6 +130,9 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture);
 
 // The unit a reading is written in, as the gauges read it.
 QString readingUnit(int reading);
+// A logger channel's value at record, as its strip's title says it: with the decimals the logger
+// gives it, "-" where it holds none.
+QString loggerValueText(ChannelSummaries &logger, int id, qint64 record);
 // The colour of a reading's trace.
 QColor readingColour(int reading);
 // The colour of the cursor, which no trace has.

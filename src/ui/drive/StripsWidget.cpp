@@ -103,6 +103,12 @@ void StripsWidget::setCursor(std::optional<qint64> record, const ReadingTexts &r
     // Only the cursor moved: the traces stay as they are.
     m_picture.cursor = record;
     for (StripData &strip : m_picture.strips) {
+        if (LogChannels::isLogger(strip.reading)) {
+            strip.cursorText = record && m_sources.logger != nullptr
+                                   ? loggerValueText(*m_sources.logger, strip.reading, *record)
+                                   : QStringLiteral("-");
+            continue;
+        }
         const QString &value = readings[std::size_t(strip.reading)];
         strip.cursorText = value.isEmpty() ? QStringLiteral("-") : value;
     }

@@ -859,6 +859,79 @@ private Q_SLOTS:
         QVERIFY(!scatter.plot().picture().dots.empty() || !scatter.plot().picture().cloud.isNull());
     }
 
+    // The Channels list holds the logger's channels after the readings, found by the filter box;
+    // one checked draws a strip in its own unit, over the values the file beside the log holds,
+    // and the records bar and its transient rule take the logger's channels too.
+    void aStripDrawsALoggerChannel()
+    {
+        QTemporaryDir folder;
+        const QString log = folder.filePath(QStringLiteral("v2.log"));
+        Veltrane::Result<Veltrane::LogImport::Plan> plan =
+            Veltrane::LogImport::inspect(fixture("realworld/mlgconv_v2.mlg"));
+        QVERIFY(plan);
+        QVERIFY(Veltrane::LogImport::write(*plan, log));
+        WindowRig rig;
+        DriveWindow &drive = shownDriveWindow(rig, log);
+        auto *list = drive.findChild<QListWidget *>(QStringLiteral("readingList"));
+        QCOMPARE(list->item(0)->data(Qt::UserRole).toInt() < 13, true);
+        drive.findChild<QLineEdit *>(QStringLiteral("channelFilter"))
+            ->setText(QStringLiteral("map"));
+        QList<QListWidgetItem *> shown;
+        for (int row = 0; row < list->count(); ++row) {
+            if (!list->item(row)->isHidden()) {
+                shown << list->item(row);
+            }
+        }
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(std::all_of(shown.begin(), shown.end(), [](const QListWidgetItem *item) {
+            return item->text().contains(QStringLiteral("map"), Qt::CaseInsensitive);
+        }));
+        const auto map = std::find_if(shown.begin(), shown.end(), [](const QListWidgetItem *item) {
+            return item->text() == QStringLiteral("MAP (kpa)");
+        });
+        QVERIFY(map != shown.end());
+        const int id = (*map)->data(Qt::UserRole).toInt();
+        (*map)->setCheckState(Qt::Checked);
+        const Veltrane::ChartPicture &picture = drive.strips().picture();
+        const auto strip =
+            std::find_if(picture.strips.begin(), picture.strips.end(),
+                         [id](const Veltrane::StripData &strip) { return strip.reading == id; });
+        QVERIFY(strip != picture.strips.end());
+        QCOMPARE(strip->unit, QStringLiteral("kpa"));
+        Veltrane::ValueRange drawn;
+        for (const Veltrane::ValueRange &column : strip->columns) {
+            drawn.take(column);
+        }
+        const Veltrane::LogChannels channels = Veltrane::LogChannels::of(log);
+        std::vector<double> values;
+        QVERIFY(channels.file()->read(std::size_t(id - 13), 0, channels.file()->records(), values));
+        Veltrane::ValueRange held;
+        for (const double value : values) {
+            if (!std::isnan(value)) {
+                held.take(value);
+            }
+        }
+        QCOMPARE(drawn, held);
+        // The records bar: a condition on the channel, a transient rule in the throttle's per cent.
+        Veltrane::RecordFilterBar &bar = drive.recordFilter();
+        auto *reading = bar.findChild<QComboBox *>(QStringLiteral("transientReading"));
+        QCOMPARE(reading->itemText(id), QStringLiteral("MAP"));
+        reading->setCurrentIndex(2);
+        QCOMPARE(bar.findChild<QDoubleSpinBox *>(QStringLiteral("transientChange"))->suffix(),
+                 QStringLiteral(" %"));
+        bar.setCondition(QStringLiteral("[MAP] > 60"));
+        bar.apply();
+        bar.finishReading();
+        QVERIFY(bar.kept());
+        const auto above =
+            std::count_if(values.begin(), values.end(), [](double value) { return value > 60; });
+        QCOMPARE(qint64(bar.kept()->size()), qint64(above));
+        // The bar keeps its choices for the next window: every record again.
+        bar.setCondition({});
+        bar.apply();
+        bar.finishReading();
+    }
+
     // Channels beside a log that cannot be taken are said where a channel is chosen.
     void channelsThatCannotBeTakenAreSaid()
     {
