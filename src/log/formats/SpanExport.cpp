@@ -2,16 +2,19 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/formats/SpanExport.h"
 
+#include "base/TargetFile.h"
+#include "log/channels/LogChannels.h"
+#include "log/file/ContentHash.h"
+#include "log/file/FileLook.h"
 #include "log/file/LineReader.h"
 #include "log/file/LogRecord.h"
 
-#include "log/file/FileLook.h"
-
-#include "base/TargetFile.h"
-
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace Veltrane {
 
@@ -81,14 +84,81 @@ void appendCsvField(QByteArray &row, QByteArrayView bytes, const LineReader &rea
     row += SpanExport::csvField(plain ? QString::fromLatin1(bytes) : reader.decodeLine(bytes));
 }
 
+// A logger channel's value as the shortest text that reads back as the same double: exact, as the
+// channels file holds it.
+void appendValue(QByteArray &row, double value)
+{
+    if (std::isnan(value)) {
+        return;
+    }
+    char text[32];
+    const std::to_chars_result written = std::to_chars(std::begin(text), std::end(text), value);
+    row.append(text, written.ptr - text);
+}
+
+// Writes the channels of records first to first + count - 1 of the log beside a shortened log of
+// logBytes hashing to logHash, at channelsPath; why not. The values are kept as the doubles they
+// read as, so that none changes.
+Result<> writeSpanChannels(const LogChannels &channels, qint64 first, qint64 count,
+                           const QString &channelsPath, quint64 logBytes, quint64 logHash,
+                           std::unique_ptr<TargetFile> &opened)
+{
+    auto file = TargetFile::open(channelsPath, TargetNaming::ByProgram);
+    if (!file) {
+        return file.failure();
+    }
+    opened = std::move(*file);
+    std::vector<LoggerChannel> described = channels.file()->channels();
+    for (LoggerChannel &channel : described) {
+        channel.type = ChannelsFormat::ValueType::F64;
+        channel.scale = 1;
+        channel.offset = 0;
+        channel.values = 0;
+    }
+    ChannelsWriter writer(std::move(described), channels.file()->readingUnits(),
+                          [&opened](QByteArrayView bytes) { return opened->write(bytes); });
+    std::vector<double> values;
+    constexpr qint64 Block = qint64(ChannelsFormat::BlockRecords);
+    for (qint64 at = 0; at < count; at += Block) {
+        const qint64 n = std::min(Block, count - at);
+        std::vector<std::vector<double>> columns(writer.channels().size());
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (const Result<> read = channels.file()->read(c, first - 1 + at, n, columns[c]);
+                !read) {
+                return read.failure();
+            }
+        }
+        for (qint64 k = 0; k < n; ++k) {
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                if (const double value = columns[c][std::size_t(k)]; !std::isnan(value)) {
+                    writer.setDouble(c, value);
+                }
+            }
+            if (!writer.endRecord()) {
+                return Failure{opened->errorString(), FailureKind::NotWritten};
+            }
+        }
+    }
+    if (!writer.finish(logBytes, logHash)) {
+        return Failure{opened->errorString(), FailureKind::NotWritten};
+    }
+    return {};
+}
+
 } // namespace
 
-QByteArray SpanExport::csvHeader()
+QByteArray SpanExport::csvHeader(const LogChannels &channels)
 {
     QByteArray header = "Time";
     for (const char *name : LogRecord::ReadingNames) {
         header += ',';
         header += name;
+    }
+    for (int id = LogChannels::FirstLoggerChannel; id < channels.count(); ++id) {
+        const QString unit = channels.loggerUnit(id);
+        header += ',';
+        header += csvField(unit.isEmpty() ? channels.name(id)
+                                          : QStringLiteral("%1 (%2)").arg(channels.name(id), unit));
     }
     return header;
 }
@@ -139,6 +209,13 @@ Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
         return Failure{tr("The log has no record %L1.").arg(first)};
     }
     const qint64 startOffset = reader.offset();
+    // The channels the logger wrote beside the log go with its records: as columns of the CSV
+    // after the readings, beside a shortened log as a file of its own.
+    const LogChannels channels = LogChannels::of(logPath);
+    std::vector<ChannelsFile::Cursor> cursors;
+    for (int c = 0; c < channels.loggerCount(); ++c) {
+        cursors.emplace_back(*channels.file(), std::size_t(c));
+    }
 
     auto targetFile = TargetFile::open(target, TargetNaming::ByUser);
     if (!targetFile) {
@@ -150,7 +227,7 @@ Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
         file.cancel();
         return Failure{reason, kind};
     };
-    if (form == Form::Csv && !file.write(csvHeader() + "\r\n")) {
+    if (form == Form::Csv && !file.write(csvHeader(channels) + "\r\n")) {
         return fail(file.errorString());
     }
     const qint64 size = std::max<qint64>(1, QFileInfo(logPath).size() - startOffset);
@@ -175,6 +252,14 @@ Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
             }
             // A short final record's missing lines are empty fields.
             row.append(LogRecord::LineCount - fields, ',');
+            for (ChannelsFile::Cursor &cursor : cursors) {
+                const Result<double> value = cursor.at(record - 1);
+                if (!value) {
+                    return fail(value.error(), FailureKind::Unreadable);
+                }
+                row += ',';
+                appendValue(row, *value);
+            }
             row += "\r\n";
             if (row.size() >= WriteBytes) {
                 if (!file.write(row)) {
@@ -202,6 +287,7 @@ Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
         // Copied through the reader's own handle: the file that now has the log's name may be
         // another one (a rotated log), whose bytes at these offsets are not these records.
         QByteArray chunk;
+        ContentHash hash;
         constexpr qint64 ChunkBytes = 1 << 20;
         for (qint64 at = startOffset; at < endOffset;) {
             const Result<> read =
@@ -212,7 +298,31 @@ Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
             if (!file.write(chunk)) {
                 return fail(file.errorString());
             }
+            hash.feed(chunk.constData(), chunk.size());
             at += chunk.size();
+        }
+        if (!cursors.empty()) {
+            // The channels take their name first, the log second: channels without their log
+            // are not taken, and a log never names channels of another.
+            const QString channelsPath = ChannelsFile::pathBeside(target);
+            std::unique_ptr<TargetFile> channelsFile;
+            const Result<> kept =
+                writeSpanChannels(channels, first, written, channelsPath,
+                                  quint64(endOffset - startOffset), hash.value(), channelsFile);
+            if (!kept) {
+                if (channelsFile) {
+                    channelsFile->cancel();
+                }
+                return fail(kept.error(), kept.failure().kind);
+            }
+            if (const Result<> committed = channelsFile->commit(); !committed) {
+                return fail(committed.error());
+            }
+            if (const Result<> committed = file.commit(); !committed) {
+                QFile::remove(channelsPath);
+                return committed.failure();
+            }
+            return written;
         }
     }
     if (const Result<> committed = file.commit(); !committed) {

@@ -4,6 +4,7 @@
 
 #include "base/Progress.h"
 #include "base/Result.h"
+#include "log/channels/LogChannels.h"
 #include "log/file/FileLook.h"
 
 #include <QCoreApplication>
@@ -17,9 +18,10 @@ namespace Veltrane {
 // Writes a span of a log's records to a file of its own, whole or not at all:
 // - as CSV (RFC 4180, UTF-8, CRLF): a header row "Time,Speed,RPM,...,A/F" and a row a record,
 //   each field a line as written, quoted where it holds a comma, a quote or a line end, and a
-//   text a spreadsheet would run as a formula behind a "'";
+//   text a spreadsheet would run as a formula behind a "'"; then a column for each channel the
+//   logger wrote beside the log ("MAP (kpa)"), its values exact, empty where none;
 // - as a shortened log: the span's lines byte for byte, with the line ends of the source, which
-//   the player opens as it opens any log.
+//   the player opens as it opens any log, and the span's channels beside it.
 // The file is written whole or not at all (TargetFile): a failure or a cancel leaves nothing
 // behind, and the log itself is never the target.
 class SpanExport final {
@@ -40,8 +42,8 @@ public:
                                 const Progress &progress = {},
                                 const std::optional<FileIdentity> &shownLog = std::nullopt);
 
-    // The CSV header row, without its line end.
-    static QByteArray csvHeader();
+    // The CSV header row, without its line end: the readings, then channels' logger channels.
+    static QByteArray csvHeader(const LogChannels &channels = {});
     // One CSV field as RFC 4180 writes it; a text that starts as a formula does ('=', '+', '-',
     // '@', a tab or a carriage return, but not a number such as "-2.5") behind a "'".
     static QByteArray csvField(const QString &text);

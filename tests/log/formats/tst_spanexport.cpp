@@ -6,6 +6,7 @@
 #include "log/file/LogRecord.h"
 #include "log/formats/SpanExport.h"
 #include "support/Fixtures.h"
+#include "support/LoggerChannelsFixture.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -142,6 +143,70 @@ private Q_SLOTS:
         QCOMPARE(readFileBytes(target),
                  csv ? expectedCsv(content, first, last) : expectedLog(content, first, last));
         QCOMPARE(readFileBytes(m_log), content);
+    }
+
+    // The channels the logger wrote beside the log go with the span: columns of the CSV after
+    // the readings, with their values exact and empty where none; a file beside a shortened log
+    // that belongs to it and holds the span's values.
+    void takesTheLoggersChannelsAlong_data()
+    {
+        QTest::addColumn<bool>("csv");
+        QTest::newRow("CSV") << true;
+        QTest::newRow("log") << false;
+    }
+
+    void takesTheLoggersChannelsAlong()
+    {
+        QFETCH(bool, csv);
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("imported.log"));
+        const QByteArray content = exportLog();
+        QVERIFY(writeFile(log, content));
+        QVERIFY(
+            Veltrane::Testing::writeChannels(Veltrane::ChannelsFile::pathBeside(log), 4, content));
+        const QString target =
+            dir.filePath(csv ? QStringLiteral("out.csv") : QStringLiteral("out.log"));
+        constexpr qint64 First = 2;
+        const auto written = SpanExport::write(
+            log, {First, 4}, csv ? SpanExport::Form::Csv : SpanExport::Form::Log, target);
+        QVERIFY2(written, qPrintable(written.error()));
+        QCOMPARE(*written, qint64(3));
+        const std::size_t channelCount = Veltrane::Testing::someChannels().size();
+        if (csv) {
+            const QList<QByteArray> rows = readFileBytes(target).split('\n');
+            QVERIFY2(
+                rows[0].endsWith(
+                    "A/F,RPM (rpm),CLT (°C),MAP (kpa) (kPa),Lambda Target,Odometer (m),Flags\r"),
+                rows[0].constData());
+            for (qint64 k = First - 1; k < 4; ++k) {
+                // The channels are the last fields: a reading before them may hold a comma.
+                const QList<QByteArray> fields = rows[k - First + 2].chopped(1).split(',');
+                QVERIFY(fields.size() >= qsizetype(LineCount) + qsizetype(channelCount));
+                const qsizetype channelsAt = fields.size() - qsizetype(channelCount);
+                for (std::size_t c = 0; c < channelCount; ++c) {
+                    const QByteArray &field = fields[channelsAt + qsizetype(c)];
+                    const std::optional<double> value = Veltrane::Testing::expected(c, k);
+                    QCOMPARE(field.isEmpty(), !value.has_value());
+                    if (value) {
+                        QCOMPARE(field.toDouble(), *value);
+                    }
+                }
+            }
+            return;
+        }
+        const Veltrane::LogChannels channels = Veltrane::LogChannels::of(target);
+        QVERIFY2(channels.note().isEmpty(), qPrintable(channels.note()));
+        QCOMPARE(channels.loggerCount(), int(channelCount));
+        QCOMPARE(channels.file()->records(), qint64(3));
+        for (std::size_t c = 0; c < channelCount; ++c) {
+            QCOMPARE(channels.file()->channels()[c].name,
+                     Veltrane::Testing::someChannels()[c].name);
+            for (qint64 k = First - 1; k < 4; ++k) {
+                const auto value = channels.file()->valueAt(c, k - (First - 1));
+                QVERIFY(value);
+                QCOMPARE(*value, Veltrane::Testing::expected(c, k));
+            }
+        }
     }
 
     // A log that another file replaced since it was shown (rotated) is not exported: its
