@@ -4,6 +4,7 @@
 
 #include "ui/DialogSizing.h"
 
+#include "log/formats/ReadingTable.h"
 #include "log/index/LogTimeline.h"
 #include "log/player/LogPlayer.h"
 #include "log/query/RecordScan.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
 #include <QTableWidget>
@@ -49,18 +51,36 @@ StatisticsDialog::StatisticsDialog(LogPlayer &player, std::optional<std::pair<qi
     m_progress = new QProgressBar(this);
     m_progress->setRange(0, 100);
     layout->addWidget(m_progress);
-    m_table = new QTableWidget(LogRecord::ReadingCount, 5, this);
+    // The readings, then the channels the logger wrote beside the log, each in its unit.
+    m_channels = LogChannels::of(player.LogPath());
+    m_table = new QTableWidget(m_channels.count(), 6, this);
     m_table->setObjectName(QStringLiteral("statistics"));
     m_table->setHorizontalHeaderLabels(
-        {tr("Reading"), tr("Minimum"), tr("Maximum"), tr("Mean"), tr("Not numbers")});
+        {tr("Reading"), tr("Minimum"), tr("Maximum"), tr("Mean"), tr("Not numbers"), tr("Unit")});
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int row = 0; row < LogRecord::ReadingCount; ++row) {
-        m_table->setItem(row, ReadingColumn,
-                         new QTableWidgetItem(
-                             QString::fromLatin1(LogRecord::ReadingNames.at(std::size_t(row)))));
+    for (int row = 0; row < m_channels.count(); ++row) {
+        const bool logger = LogChannels::isLogger(row);
+        m_table->setItem(row, ReadingColumn, new QTableWidgetItem(m_channels.written(row)));
+        const QString given = logger ? m_channels.loggerUnit(row) : m_channels.givenUnit(row);
+        m_table->setItem(
+            row, UnitColumn,
+            new QTableWidgetItem(given.isEmpty() && !logger ? ReadingTable::unitOf(row) : given));
     }
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(QStringLiteral("statisticsFilter"));
+    m_filter->setPlaceholderText(tr("Filter the channels"));
+    m_filter->setClearButtonEnabled(true);
+    m_filter->setVisible(m_channels.loggerCount() > 0);
+    connect(m_filter, &QLineEdit::textChanged, this, &StatisticsDialog::filterRows);
+    layout->addWidget(m_filter);
     layout->addWidget(m_table);
+    if (!m_channels.note().isEmpty()) {
+        auto *note = new QLabel(m_channels.note(), this);
+        note->setObjectName(QStringLiteral("channelsNote"));
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -80,6 +100,7 @@ StatisticsDialog::StatisticsDialog(LogPlayer &player, std::optional<std::pair<qi
                          .arg(span->first)
                          .arg(span->second)
                          .arg(log);
+        m_first = span->first;
         m_pass = passOver(span->first, span->second + 1);
     } else {
         m_spanText = tr("All records of %1").arg(log);
@@ -163,23 +184,19 @@ void StatisticsDialog::showStatistics(const ReadingStatistics &statistics)
     m_status->setText(tr("%1: %L2 records.").arg(m_spanText).arg(statistics.records()));
     int row = 0;
     for (const ReadingSummary &reading : statistics.readings()) {
-        const auto put = [&](int column, const QString &text, qint64 record = 0) {
-            auto *item = new QTableWidgetItem(text);
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (record > 0) {
-                item->setData(Qt::UserRole, record);
-                item->setToolTip(tr("First at record %L1; double-click to go there").arg(record));
-            }
-            m_table->setItem(row, column, item);
-        };
-        const std::optional<double> mean = reading.mean();
-        put(MinimumColumn, reading.numbers > 0 ? number(reading.minimum) : QString(),
-            reading.numbers > 0 ? reading.minimumRecord : 0);
-        put(MaximumColumn, reading.numbers > 0 ? number(reading.maximum) : QString(),
-            reading.numbers > 0 ? reading.maximumRecord : 0);
-        put(MeanColumn, mean ? QString::number(*mean, 'f', 3) : QString());
-        put(NotNumbersColumn, QString::number(reading.notNumbers));
-        ++row;
+        putSummary(row++, reading);
+    }
+    // The logger's channels over the same records, from their columns beside the log.
+    for (int id = LogChannels::FirstLoggerChannel; id < m_channels.count(); ++id) {
+        const Result<ReadingSummary> summary = summariseLoggerChannel(
+            *m_channels.file(), std::size_t(id - LogChannels::FirstLoggerChannel), m_first,
+            m_first + statistics.records());
+        if (!summary) {
+            m_status->setText(tr("%1\nThe channels beside the log cannot be read: %2")
+                                  .arg(m_status->text(), summary.error()));
+            break;
+        }
+        putSummary(id, *summary);
     }
     m_table->resizeColumnsToContents();
     // The numbers are wider than the "reading…" the dialog was first sized for: it grows to
@@ -189,6 +206,36 @@ void StatisticsDialog::showStatistics(const ReadingStatistics &statistics)
         const QSize before = size();
         sizeToContent(*this, m_table);
         resize(size().expandedTo(before));
+    }
+}
+
+void StatisticsDialog::putSummary(int row, const ReadingSummary &reading)
+{
+    const auto put = [&](int column, const QString &text, qint64 record = 0) {
+        auto *item = new QTableWidgetItem(text);
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (record > 0) {
+            item->setData(Qt::UserRole, record);
+            item->setToolTip(tr("First at record %L1; double-click to go there").arg(record));
+        }
+        m_table->setItem(row, column, item);
+    };
+    const std::optional<double> mean = reading.mean();
+    put(MinimumColumn, reading.numbers > 0 ? number(reading.minimum) : QString(),
+        reading.numbers > 0 ? reading.minimumRecord : 0);
+    put(MaximumColumn, reading.numbers > 0 ? number(reading.maximum) : QString(),
+        reading.numbers > 0 ? reading.maximumRecord : 0);
+    put(MeanColumn, mean ? QString::number(*mean, 'f', 3) : QString());
+    put(NotNumbersColumn, QString::number(reading.notNumbers));
+}
+
+void StatisticsDialog::filterRows()
+{
+    const QString filter = m_filter->text().trimmed();
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        const QTableWidgetItem *name = m_table->item(row, ReadingColumn);
+        m_table->setRowHidden(row, !filter.isEmpty() && name != nullptr &&
+                                       !name->text().contains(filter, Qt::CaseInsensitive));
     }
 }
 
@@ -213,6 +260,10 @@ QString StatisticsDialog::tableText() const
     }
     text += QLatin1Char('\n');
     for (int row = 0; row < m_table->rowCount(); ++row) {
+        // The rows the filter shows.
+        if (m_table->isRowHidden(row)) {
+            continue;
+        }
         for (int column = 0; column < m_table->columnCount(); ++column) {
             const QTableWidgetItem *item = m_table->item(row, column);
             text += (column > 0 ? QStringLiteral("\t") : QString()) +

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "log/channels/LogChannels.h"
 #include "log/query/StatisticsPass.h"
 
 #include <QDialog>
@@ -12,6 +13,7 @@
 #include <utility>
 
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QTableWidget;
 
@@ -19,15 +21,23 @@ namespace Veltrane {
 
 class LogPlayer;
 
-// Statistics of every reading over the whole log, or over the records between two marks: its
-// minimum, maximum, mean and how many lines held no number, one row a reading. The log is read
-// in slices between the window's events, with the progress shown, so the window stays in use
-// meanwhile. A double-click on a minimum or a maximum jumps to the first record that holds it;
-// Ctrl+C copies the table as tab-separated text.
+// Statistics of every channel over the whole log, or over the records between two marks: its
+// minimum, maximum, mean, how many records held no number, and its unit, one row a channel: the
+// log's readings, then the channels the logger wrote beside it, with a filter box over the rows.
+// The log is read in slices between the window's events, with the progress shown, so the window
+// stays in use meanwhile. A double-click on a minimum or a maximum jumps to the first record that
+// holds it; Ctrl+C copies the table as tab-separated text.
 class StatisticsDialog final : public QDialog {
     Q_OBJECT
 public:
-    enum Column { ReadingColumn, MinimumColumn, MaximumColumn, MeanColumn, NotNumbersColumn };
+    enum Column {
+        ReadingColumn,
+        MinimumColumn,
+        MaximumColumn,
+        MeanColumn,
+        NotNumbersColumn,
+        UnitColumn
+    };
 
     // span: the first and the last record to read, the span selected in the Drive window
     // (inChart) or between two marks; the whole log without one.
@@ -54,6 +64,8 @@ private:
     // The pass over first to before end, read by two threads where it is long enough.
     std::unique_ptr<StatisticsPass> passOver(qint64 first, std::optional<qint64> end);
     void onCellDoubleClicked(int row, int column);
+    void putSummary(int row, const ReadingSummary &summary);
+    void filterRows();
 
     LogPlayer &m_player;
     std::unique_ptr<StatisticsPass> m_pass;
@@ -61,7 +73,10 @@ private:
     QLabel *m_status = nullptr;
     QProgressBar *m_progress = nullptr;
     QTableWidget *m_table = nullptr;
+    QLineEdit *m_filter = nullptr;
     QString m_spanText;
+    LogChannels m_channels;
+    qint64 m_first = 1;
 };
 
 } // namespace Veltrane

@@ -91,4 +91,25 @@ void ReadingStatistics::add(qint64 record, const ReadingValues &readings, int re
     }
 }
 
+Result<ReadingSummary> summariseLoggerChannel(ChannelsFile &file, std::size_t channel, qint64 first,
+                                              qint64 end)
+{
+    ReadingSummary summary;
+    first = std::max<qint64>(first, 1);
+    end = std::min(end, file.records() + 1);
+    constexpr qint64 Block = qint64(ChannelsFormat::BlockRecords);
+    std::vector<double> values;
+    for (qint64 at = first; at < end; at += Block) {
+        const qint64 count = std::min(Block, end - at);
+        if (const Result<> read = file.read(channel, at - 1, count, values); !read) {
+            return read.failure();
+        }
+        for (qint64 i = 0; i < count; ++i) {
+            const double value = values[std::size_t(i)];
+            summary.add(at + i, std::isnan(value) ? std::nullopt : std::optional(value));
+        }
+    }
+    return summary;
+}
+
 } // namespace Veltrane

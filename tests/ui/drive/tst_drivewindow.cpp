@@ -37,6 +37,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
@@ -930,6 +931,49 @@ private Q_SLOTS:
         bar.setCondition({});
         bar.apply();
         bar.finishReading();
+    }
+
+    // Statistics lists the logger's channels after the readings, each in its unit, over the
+    // values the file beside the log holds; the filter box keeps the rows it names, and what is
+    // copied is what is shown.
+    void statisticsTakeTheLoggersChannels()
+    {
+        QTemporaryDir folder;
+        const QString log = folder.filePath(QStringLiteral("v2.log"));
+        Veltrane::Result<Veltrane::LogImport::Plan> plan =
+            Veltrane::LogImport::inspect(fixture("realworld/mlgconv_v2.mlg"));
+        QVERIFY(plan);
+        QVERIFY(Veltrane::LogImport::write(*plan, log));
+        WindowRig rig;
+        shownDriveWindow(rig, log);
+        Veltrane::StatisticsDialog dialog(rig.window.player(), std::nullopt);
+        while (!dialog.readSlice()) {
+        }
+        const Veltrane::LogChannels channels = Veltrane::LogChannels::of(log);
+        QCOMPARE(dialog.table().rowCount(), channels.count());
+        const auto text = [&dialog](int row, int column) {
+            return dialog.table().item(row, column)->text();
+        };
+        using Column = Veltrane::StatisticsDialog::Column;
+        QCOMPARE(text(2, Column::UnitColumn), QStringLiteral("%"));
+        const Veltrane::Result<int> map = channels.resolve(u"MAP");
+        QVERIFY(map && *map >= Veltrane::LogChannels::FirstLoggerChannel);
+        QCOMPARE(text(*map, Column::ReadingColumn), QStringLiteral("MAP"));
+        QCOMPARE(text(*map, Column::UnitColumn), QStringLiteral("kpa"));
+        std::vector<double> values;
+        QVERIFY(
+            channels.file()->read(std::size_t(*map - 13), 0, channels.file()->records(), values));
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        QCOMPARE(text(*map, Column::MinimumColumn).toDouble(), *low);
+        QCOMPARE(text(*map, Column::MaximumColumn).toDouble(), *high);
+        dialog.findChild<QLineEdit *>(QStringLiteral("statisticsFilter"))
+            ->setText(QStringLiteral("map"));
+        const QStringList lines = dialog.tableText().split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.size() >= 2);
+        for (const QString &line : lines.mid(1)) {
+            QVERIFY2(line.section(u'\t', 0, 0).contains(QStringLiteral("map"), Qt::CaseInsensitive),
+                     qPrintable(line));
+        }
     }
 
     // Channels beside a log that cannot be taken are said where a channel is chosen.
