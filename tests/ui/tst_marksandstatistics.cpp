@@ -305,8 +305,7 @@ private Q_SLOTS:
 
         const QStringList lines = dialog->tableText().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), Veltrane::LogRecord::ReadingCount + 2); // a header, a last \n
-        QCOMPARE(lines[0],
-                 QStringLiteral("Reading\tMinimum\tMaximum\tMean\tNot numbers\tUnit"));
+        QCOMPARE(lines[0], QStringLiteral("Reading\tMinimum\tMaximum\tMean\tNot numbers\tUnit"));
         QCOMPARE(lines[1], speed.join(QLatin1Char('\t')) + QStringLiteral("\tkm/h"));
         dialog->table().setFocus();
         QTest::keyClick(&dialog->table(), Qt::Key_C, Qt::ControlModifier);
