@@ -9,6 +9,7 @@
 #include "log/player/MessageSink.h"
 #include "log/query/FoundSpans.h"
 #include "log/query/MarkBook.h"
+#include "ui/drive/ChannelReadout.h"
 #include "ui/drive/ChartFile.h"
 #include "ui/drive/DriveSettings.h"
 #include "ui/drive/ReadingControls.h"
@@ -260,6 +261,14 @@ void DriveWindow::createReadingList()
     m_readingList->setMaximumWidth(nameWidth + 64);
     dock->setWidget(list);
     addDockWidget(Qt::LeftDockWidgetArea, dock);
+    // Every channel's value at the cursor, a tab beside the list: the strips keep their width.
+    auto *readoutDock = new QDockWidget(tr("At the cursor"), this);
+    readoutDock->setObjectName(QStringLiteral("readoutDock"));
+    m_readout = new ChannelReadout(readoutDock);
+    readoutDock->setWidget(m_readout);
+    addDockWidget(Qt::LeftDockWidgetArea, readoutDock);
+    tabifyDockWidget(dock, readoutDock);
+    dock->raise();
     connect(m_readingList, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
         const int id = item->data(Qt::UserRole).toInt();
         if (LogChannels::isLogger(id)) {
@@ -464,6 +473,7 @@ void DriveWindow::onLogOpened(const QString &path)
     m_tableView->setLog(path, m_channels);
     m_scatterView->setChannels(m_channels);
     m_filterBar->setChannels(m_channels);
+    m_readout->setChannels(m_channels);
     m_data.setChannels(m_channels);
     labelReadings();
     chooseReadings();
@@ -512,6 +522,7 @@ void DriveWindow::onRecordShown(const ShownRecord &shown)
     const qint64 record = shown.record;
     const ReadingValues &readings = shown.readings;
     m_strips->setCursor(record > 0 ? std::optional(record) : std::nullopt, shown.texts);
+    m_readout->setRecord(record > 0 ? std::optional(record) : std::nullopt, shown.texts);
     m_tableView->setShownRecord(record, readings);
     m_scatterView->setShownRecord(record, readings);
     m_data.recordShown(record);

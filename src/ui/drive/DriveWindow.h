@@ -20,6 +20,8 @@ class QTabWidget;
 
 namespace Veltrane {
 
+class ChannelReadout;
+
 class LogPlayer;
 struct ShownRecord;
 class MarkBook;
@@ -51,6 +53,7 @@ public:
     static std::vector<int> defaultReadings();
 
     StripsWidget &strips() const { return *m_strips; }
+    ChannelReadout &readout() const { return *m_readout; }
     TableView &tableView() const { return *m_tableView; }
     ScatterView &scatterView() const { return *m_scatterView; }
     RecordFilterBar &recordFilter() const { return *m_filterBar; }
@@ -123,6 +126,7 @@ private:
     ScatterView *m_scatterView = nullptr;
     QListWidget *m_readingList = nullptr;
     QLineEdit *m_channelFilter = nullptr;
+    ChannelReadout *m_readout = nullptr;
     // The logger's channels drawn, by name, kept across logs: checked on each log that has them.
     QStringList m_chosenLoggerChannels;
     QAction *m_timeOfDay = nullptr;

@@ -11,6 +11,7 @@
 #include "support/WindowRig.h"
 #include "ui/GoToDialog.h"
 #include "ui/StatisticsDialog.h"
+#include "ui/drive/ChannelReadout.h"
 #include "ui/drive/ColourLegend.h"
 #include "ui/drive/DriveSettings.h"
 #include "ui/drive/DriveWindow.h"
@@ -974,6 +975,58 @@ private Q_SLOTS:
             QVERIFY2(line.section(u'\t', 0, 0).contains(QStringLiteral("map"), Qt::CaseInsensitive),
                      qPrintable(line));
         }
+    }
+
+    // The readout lists every channel's value at the cursor: the readings as the record writes
+    // them, the logger's from the file beside the log; a channel pinned comes first, the filter
+    // keeps what it names, and the rows shown copy as text.
+    void theReadoutGivesEveryChannelAtTheCursor()
+    {
+        QTemporaryDir folder;
+        const QString log = folder.filePath(QStringLiteral("v2.log"));
+        Veltrane::Result<Veltrane::LogImport::Plan> plan =
+            Veltrane::LogImport::inspect(fixture("realworld/mlgconv_v2.mlg"));
+        QVERIFY(plan);
+        QVERIFY(Veltrane::LogImport::write(*plan, log));
+        WindowRig rig;
+        DriveWindow &drive = shownDriveWindow(rig, log);
+        rig.window.player().jumpTo(100);
+        // A tab beside the Channels list: its values are read once it is seen.
+        drive.findChild<QDockWidget *>(QStringLiteral("readoutDock"))->raise();
+        Veltrane::ChannelReadout &readout = drive.readout();
+        QTRY_VERIFY(readout.isVisible());
+        QTableWidget &table = readout.table();
+        const Veltrane::LogChannels channels = Veltrane::LogChannels::of(log);
+        QCOMPARE(table.rowCount(), channels.count());
+        const auto rowOf = [&table](const QString &name) {
+            for (int row = 0; row < table.rowCount(); ++row) {
+                if (table.item(row, 0)->text() == name) {
+                    return row;
+                }
+            }
+            return -1;
+        };
+        const int rpm = rowOf(QStringLiteral("RPM"));
+        QCOMPARE(table.item(rpm, 1)->text(), rig.window.player().shownValues().texts[1]);
+        const int map = rowOf(QStringLiteral("MAP"));
+        QVERIFY(map >= Veltrane::LogChannels::FirstLoggerChannel);
+        const int id = table.item(map, 0)->data(Qt::UserRole).toInt();
+        const auto held = channels.file()->valueAt(std::size_t(id - 13), 99);
+        QVERIFY(held && *held);
+        QCOMPARE(table.item(map, 1)->text().toDouble(), **held);
+        QCOMPARE(table.item(map, 2)->text(), QStringLiteral("kpa"));
+        table.item(map, 0)->setCheckState(Qt::Checked);
+        QTRY_COMPARE(table.item(0, 0)->text(), QStringLiteral("MAP"));
+        readout.findChild<QLineEdit *>(QStringLiteral("readoutFilter"))
+            ->setText(QStringLiteral("rpm"));
+        const QStringList lines = readout.text().split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.first(), QStringLiteral("Channel\tValue\tUnit"));
+        QVERIFY(lines.contains(
+            QStringLiteral("RPM\t%1\trpm").arg(rig.window.player().shownValues().texts[1])));
+        QVERIFY(!lines.join(u'\n').contains(QStringLiteral("MAP\t")));
+        // Unpinned again, for the tests after.
+        table.item(0, 0)->setCheckState(Qt::Unchecked);
+        QTRY_VERIFY(table.item(0, 0)->text() != QStringLiteral("MAP"));
     }
 
     // Channels beside a log that cannot be taken are said where a channel is chosen.

@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#include "ui/drive/ChannelReadout.h"
+
+#include "ui/drive/ReadingControls.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace Veltrane {
+
+namespace {
+
+const QString PinnedKey = QStringLiteral("drive/readout/pinned");
+
+} // namespace
+
+ChannelReadout::ChannelReadout(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("channelReadout"));
+    m_pinned = QSettings().value(PinnedKey).toStringList();
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(QStringLiteral("readoutFilter"));
+    m_filter->setPlaceholderText(tr("Filter"));
+    m_filter->setAccessibleName(tr("Filter the channels at the cursor"));
+    m_filter->setClearButtonEnabled(true);
+    m_table = new QTableWidget(0, 3, this);
+    m_table->setObjectName(QStringLiteral("readout"));
+    m_table->setHorizontalHeaderLabels({tr("Channel"), tr("Value"), tr("Unit")});
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setToolTip(tr("Every channel at the cursor; check a channel to pin it on top."));
+    auto *copyButton = new QPushButton(tr("Copy"), this);
+    copyButton->setObjectName(QStringLiteral("copyReadout"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_filter);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(copyButton);
+    auto *copyAction = new QAction(this);
+    copyAction->setShortcut(QKeySequence::Copy);
+    copyAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(copyAction);
+    connect(copyAction, &QAction::triggered, this, &ChannelReadout::copy);
+    connect(copyButton, &QPushButton::clicked, this, &ChannelReadout::copy);
+    connect(m_filter, &QLineEdit::textChanged, this, &ChannelReadout::filterRows);
+    connect(m_table, &QTableWidget::cellChanged, this, &ChannelReadout::onItemChanged);
+    listChannels();
+}
+
+void ChannelReadout::setChannels(const LogChannels &channels)
+{
+    m_channels = channels;
+    m_cursors.clear();
+    for (int c = 0; c < m_channels.loggerCount(); ++c) {
+        m_cursors.emplace_back(*m_channels.file(), std::size_t(c));
+    }
+    listChannels();
+}
+
+void ChannelReadout::setRecord(std::optional<qint64> record, const ReadingTexts &readings)
+{
+    m_record = record;
+    m_readings = readings;
+    // Only a readout that is seen reads the logger's values, record after record in playback.
+    if (isVisible()) {
+        showValues();
+    }
+}
+
+void ChannelReadout::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    showValues();
+}
+
+void ChannelReadout::listChannels()
+{
+    const QSignalBlocker quiet(m_table);
+    std::vector<int> order;
+    for (const bool pinned : {true, false}) {
+        for (int id = 0; id < m_channels.count(); ++id) {
+            if (m_pinned.contains(channelName(m_channels, id), Qt::CaseInsensitive) == pinned) {
+                order.push_back(id);
+            }
+        }
+    }
+    m_table->setRowCount(int(order.size()));
+    for (int row = 0; row < int(order.size()); ++row) {
+        const int id = order[std::size_t(row)];
+        const QString name = channelName(m_channels, id);
+        auto *channel = new QTableWidgetItem(name);
+        channel->setData(Qt::UserRole, id);
+        channel->setFlags(channel->flags() | Qt::ItemIsUserCheckable);
+        channel->setCheckState(m_pinned.contains(name, Qt::CaseInsensitive) ? Qt::Checked
+                                                                            : Qt::Unchecked);
+        m_table->setItem(row, ChannelColumn, channel);
+        auto *value = new QTableWidgetItem;
+        value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_table->setItem(row, ValueColumn, value);
+        m_table->setItem(row, UnitColumn, new QTableWidgetItem(channelUnit(m_channels, id)));
+    }
+    showValues();
+    filterRows();
+    m_table->resizeColumnToContents(ChannelColumn);
+}
+
+QString ChannelReadout::loggerValue(int id)
+{
+    const auto index = std::size_t(id - LogChannels::FirstLoggerChannel);
+    if (!m_record || index >= m_cursors.size()) {
+        return {};
+    }
+    const Result<double> value = m_cursors[index].at(*m_record - 1);
+    if (!value || std::isnan(*value)) {
+        return QStringLiteral("-");
+    }
+    const LoggerChannel *channel = m_channels.loggerChannel(id);
+    return channel != nullptr && channel->digits >= 0
+               ? QString::number(*value, 'f', channel->digits)
+               : QString::number(*value, 'g', QLocale::FloatingPointShortest);
+}
+
+void ChannelReadout::showValues()
+{
+    const QSignalBlocker quiet(m_table);
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        const int id = m_table->item(row, ChannelColumn)->data(Qt::UserRole).toInt();
+        QString value;
+        if (m_record) {
+            value = LogChannels::isLogger(id) ? loggerValue(id) : m_readings[std::size_t(id)];
+        }
+        m_table->item(row, ValueColumn)->setText(value);
+    }
+}
+
+void ChannelReadout::filterRows()
+{
+    const QString filter = m_filter->text().trimmed();
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        m_table->setRowHidden(
+            row,
+            !filter.isEmpty() &&
+                !m_table->item(row, ChannelColumn)->text().contains(filter, Qt::CaseInsensitive));
+    }
+}
+
+void ChannelReadout::onItemChanged(int row, int column)
+{
+    if (column != ChannelColumn) {
+        return;
+    }
+    const QTableWidgetItem *item = m_table->item(row, ChannelColumn);
+    m_pinned.removeAll(item->text());
+    if (item->checkState() == Qt::Checked) {
+        m_pinned << item->text();
+    }
+    QSettings().setValue(PinnedKey, m_pinned);
+    // Re-listed later: a click's own handling is still going on with this item.
+    QMetaObject::invokeMethod(this, &ChannelReadout::listChannels, Qt::QueuedConnection);
+}
+
+QString ChannelReadout::text() const
+{
+    QString text = tr("Channel") + QLatin1Char('\t') + tr("Value") + QLatin1Char('\t') +
+                   tr("Unit") + QLatin1Char('\n');
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        if (m_table->isRowHidden(row)) {
+            continue;
+        }
+        text += m_table->item(row, ChannelColumn)->text() + QLatin1Char('\t') +
+                m_table->item(row, ValueColumn)->text() + QLatin1Char('\t') +
+                m_table->item(row, UnitColumn)->text() + QLatin1Char('\n');
+    }
+    return text;
+}
+
+void ChannelReadout::copy() const
+{
+    QApplication::clipboard()->setText(text());
+}
+
+} // namespace Veltrane

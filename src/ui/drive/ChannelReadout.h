@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
+#pragma once
+
+#include "log/channels/ChannelsFile.h"
+#include "log/channels/LogChannels.h"
+#include "log/file/ReadingValue.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QLineEdit;
+class QTableWidget;
+
+namespace Veltrane {
+
+// Every channel's value at the cursor, beside the strips: the log's readings as the record writes
+// them, then the logger's channels from the file beside the log, each with its unit. Channels the
+// user pins (their check box) come first and stay pinned across logs; a filter box keeps the rows
+// it names; Copy (or Ctrl+C) copies the rows shown as tab-separated text.
+class ChannelReadout final : public QWidget {
+    Q_OBJECT
+public:
+    enum Column { ChannelColumn, ValueColumn, UnitColumn };
+
+    explicit ChannelReadout(QWidget *parent = nullptr);
+
+    void setChannels(const LogChannels &channels);
+    // The record at the cursor and its readings' texts; none clears the values.
+    void setRecord(std::optional<qint64> record, const ReadingTexts &readings);
+    QTableWidget &table() const { return *m_table; }
+    // The rows shown, a header line first, tab-separated.
+    QString text() const;
+    void copy() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // Lists the channels, the pinned first, each with its value at the record.
+    void listChannels();
+    void showValues();
+    void filterRows();
+    void onItemChanged(int row, int column);
+    QString loggerValue(int id);
+
+    LogChannels m_channels;
+    std::vector<ChannelsFile::Cursor> m_cursors;
+    QStringList m_pinned;
+    std::optional<qint64> m_record;
+    ReadingTexts m_readings;
+    QLineEdit *m_filter = nullptr;
+    QTableWidget *m_table = nullptr;
+};
+
+} // namespace Veltrane
