@@ -40,7 +40,14 @@ ChannelReadout::ChannelReadout(QWidget *parent) : QWidget(parent)
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    // The names take what the values and the units leave, so that every column fits the dock;
+    // rows as close as a list's, so that many channels show at once.
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setSectionResizeMode(ChannelColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(ValueColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(UnitColumn, QHeaderView::ResizeToContents);
+    m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    m_table->setWordWrap(false);
     m_table->setToolTip(tr("Every channel at the cursor; check a channel to pin it on top."));
     auto *copyButton = new QPushButton(tr("Copy"), this);
     copyButton->setObjectName(QStringLiteral("copyReadout"));
@@ -114,7 +121,6 @@ void ChannelReadout::listChannels()
     }
     showValues();
     filterRows();
-    m_table->resizeColumnToContents(ChannelColumn);
 }
 
 QString ChannelReadout::loggerValue(int id)
@@ -141,6 +147,10 @@ void ChannelReadout::showValues()
         QString value;
         if (m_record) {
             value = LogChannels::isLogger(id) ? loggerValue(id) : m_readings[std::size_t(id)];
+            if (value.isEmpty()) {
+                // A line that holds no number, as the strips' titles say it.
+                value = QStringLiteral("-");
+            }
         }
         m_table->item(row, ValueColumn)->setText(value);
     }

@@ -252,19 +252,20 @@ void DriveWindow::createReadingList()
     layout->addWidget(m_channelFilter);
     layout->addWidget(m_readingList, 1);
     connect(m_channelFilter, &QLineEdit::textChanged, this, &DriveWindow::filterChannelList);
-    // As wide as the longest name needs, so that the strips keep the room, and never narrower,
-    // so that no name is cut, whatever layout was saved: room for the check box, the frame and
-    // a scroll bar beside the text.
+    // As wide as a reading's name needs and no narrower, whatever layout was saved: room for the
+    // check box, the frame and a scroll bar beside the text; a little more for the logger's
+    // longer names and the readout's values, so that the strips keep the room.
     const int nameWidth =
         m_readingList->fontMetrics().horizontalAdvance(QStringLiteral("A/F (A/F × 10)"));
     m_readingList->setMinimumWidth(nameWidth + 48);
-    m_readingList->setMaximumWidth(nameWidth + 64);
+    list->setMaximumWidth(nameWidth + 140);
     dock->setWidget(list);
     addDockWidget(Qt::LeftDockWidgetArea, dock);
     // Every channel's value at the cursor, a tab beside the list: the strips keep their width.
     auto *readoutDock = new QDockWidget(tr("At the cursor"), this);
     readoutDock->setObjectName(QStringLiteral("readoutDock"));
     m_readout = new ChannelReadout(readoutDock);
+    m_readout->setMaximumWidth(nameWidth + 140);
     readoutDock->setWidget(m_readout);
     addDockWidget(Qt::LeftDockWidgetArea, readoutDock);
     tabifyDockWidget(dock, readoutDock);
