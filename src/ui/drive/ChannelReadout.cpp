@@ -3,6 +3,7 @@
 #include "ui/drive/ChannelReadout.h"
 
 #include "ui/drive/ReadingControls.h"
+#include "ui/drive/StripChart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,6 +78,12 @@ void ChannelReadout::setChannels(const LogChannels &channels)
     listChannels();
 }
 
+void ChannelReadout::setConversions(std::map<int, ShownUnit> conversions)
+{
+    m_conversions = std::move(conversions);
+    listChannels();
+}
+
 void ChannelReadout::setRecord(std::optional<qint64> record, const ReadingTexts &readings)
 {
     m_record = record;
@@ -117,7 +124,11 @@ void ChannelReadout::listChannels()
         auto *value = new QTableWidgetItem;
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_table->setItem(row, ValueColumn, value);
-        m_table->setItem(row, UnitColumn, new QTableWidgetItem(channelUnit(m_channels, id)));
+        const auto conversion = m_conversions.find(id);
+        m_table->setItem(row, UnitColumn,
+                         new QTableWidgetItem(conversion != m_conversions.end()
+                                                  ? conversion->second.unit
+                                                  : channelUnit(m_channels, id)));
     }
     showValues();
     filterRows();
@@ -150,6 +161,9 @@ void ChannelReadout::showValues()
             if (value.isEmpty()) {
                 // A line that holds no number, as the strips' titles say it.
                 value = QStringLiteral("-");
+            } else if (const auto conversion = m_conversions.find(id);
+                       conversion != m_conversions.end()) {
+                value = convertedText(value, conversion->second);
             }
         }
         m_table->item(row, ValueColumn)->setText(value);

@@ -4,10 +4,12 @@
 
 #include "log/channels/ChannelsFile.h"
 #include "log/channels/LogChannels.h"
+#include "log/channels/ShownUnits.h"
 #include "log/file/ReadingValue.h"
 
 #include <QWidget>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -28,6 +30,8 @@ public:
     explicit ChannelReadout(QWidget *parent = nullptr);
 
     void setChannels(const LogChannels &channels);
+    // The channels shown in another unit than they are logged in, by id.
+    void setConversions(std::map<int, ShownUnit> conversions);
     // The record at the cursor and its readings' texts; none clears the values.
     void setRecord(std::optional<qint64> record, const ReadingTexts &readings);
     QTableWidget &table() const { return *m_table; }
@@ -47,6 +51,7 @@ private:
     QString loggerValue(int id);
 
     LogChannels m_channels;
+    std::map<int, ShownUnit> m_conversions;
     std::vector<ChannelsFile::Cursor> m_cursors;
     QStringList m_pinned;
     std::optional<qint64> m_record;

@@ -77,6 +77,46 @@ void StripsSettings::save() const
     settings.setValue(stripsKey("state"), state);
 }
 
+std::optional<ShownUnit> UnitSettings::conversionOf(const QString &unit) const
+{
+    const std::optional<Units::Quantity> quantity = Units::quantityOf(unit);
+    if (!quantity || chosenFor(*quantity).isEmpty()) {
+        return std::nullopt;
+    }
+    std::optional<ShownUnit> converted =
+        Units::conversion(unit, chosenFor(*quantity), stoichiometric);
+    return converted && converted->changes() ? converted : std::nullopt;
+}
+
+UnitSettings UnitSettings::load()
+{
+    const QSettings settings;
+    UnitSettings loaded;
+    for (const Units::Quantity quantity : {Units::Quantity::AirFuel, Units::Quantity::Temperature,
+                                           Units::Quantity::Speed, Units::Quantity::Pressure}) {
+        const QString unit =
+            settings.value(stripsKey("units/") + QString::number(int(quantity))).toString();
+        // Only a unit of the quantity: a settings file edited by hand changes nothing else.
+        if (Units::choicesOf(quantity).contains(unit)) {
+            loaded.chosen.insert(int(quantity), unit);
+        }
+    }
+    const double stoichiometric =
+        settings.value(stripsKey("units/stoichiometric"), Units::PetrolStoichiometric).toDouble();
+    loaded.stoichiometric =
+        stoichiometric > 1 && stoichiometric < 100 ? stoichiometric : Units::PetrolStoichiometric;
+    return loaded;
+}
+
+void UnitSettings::save() const
+{
+    QSettings settings;
+    for (auto unit = chosen.begin(); unit != chosen.end(); ++unit) {
+        settings.setValue(stripsKey("units/") + QString::number(unit.key()), unit.value());
+    }
+    settings.setValue(stripsKey("units/stoichiometric"), stoichiometric);
+}
+
 RecordFilterSettings RecordFilterSettings::load()
 {
     const QSettings settings;

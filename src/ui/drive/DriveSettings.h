@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "log/channels/ShownUnits.h"
 #include "ui/drive/ColourScale.h"
 
 #include <QByteArray>
@@ -28,6 +29,20 @@ struct StripsSettings {
     QByteArray state;
 
     static StripsSettings load();
+    void save() const;
+};
+
+// The units the Drive window shows its channels in, a quantity each (empty for the unit logged),
+// and the stoichiometric ratio of the fuel an air/fuel ratio is shown for.
+struct UnitSettings {
+    QMap<int, QString> chosen;
+    double stoichiometric = Units::PetrolStoichiometric;
+
+    QString chosenFor(Units::Quantity quantity) const { return chosen.value(int(quantity)); }
+    // How values logged in unit are shown: the conversion into the unit chosen for its quantity;
+    // none where it is shown as logged.
+    std::optional<ShownUnit> conversionOf(const QString &unit) const;
+    static UnitSettings load();
     void save() const;
 };
 

@@ -19,10 +19,12 @@
 #include "ui/drive/TableView.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -175,7 +177,9 @@ void DriveWindow::createMenus(const std::vector<ActionMenu> &menus)
         chooseReadings();
         saveSettings();
     });
-    chart->addAction(findChild<QDockWidget *>()->toggleViewAction());
+    chart->addAction(findChild<QDockWidget *>(QStringLiteral("readingsDock"))->toggleViewAction());
+    chart->addAction(findChild<QDockWidget *>(QStringLiteral("readoutDock"))->toggleViewAction());
+    createUnitsMenu(*chart->addMenu(tr("&Units")));
     chart->addSeparator();
     auto *save =
         chart->addAction(tr("&Save picture of the page…"), this, &DriveWindow::savePictureAs);
@@ -230,6 +234,74 @@ void DriveWindow::createMenus(const std::vector<ActionMenu> &menus)
             }
         }
     }
+}
+
+void DriveWindow::createUnitsMenu(QMenu &menu)
+{
+    menu.setObjectName(QStringLiteral("unitsMenu"));
+    const UnitSettings settings = UnitSettings::load();
+    static const std::array<std::pair<Units::Quantity, const char *>, 4> Quantities = {{
+        {Units::Quantity::AirFuel, QT_TR_NOOP("Air/fuel")},
+        {Units::Quantity::Temperature, QT_TR_NOOP("Temperatures")},
+        {Units::Quantity::Speed, QT_TR_NOOP("Speeds")},
+        {Units::Quantity::Pressure, QT_TR_NOOP("Pressures")},
+    }};
+    for (const auto &[quantity, title] : Quantities) {
+        QMenu *units = menu.addMenu(tr(title));
+        auto *group = new QActionGroup(units);
+        const QStringList choices = Units::choicesOf(quantity);
+        for (const QString &unit : choices) {
+            QAction *action = units->addAction(unit);
+            action->setCheckable(true);
+            action->setObjectName(QStringLiteral("actionUnit_%1_%2").arg(int(quantity)).arg(unit));
+            group->addAction(action);
+            const QString chosen = settings.chosenFor(quantity);
+            action->setChecked(chosen.isEmpty() ? unit == choices.first() : unit == chosen);
+            connect(action, &QAction::triggered, this, [this, quantity, unit] {
+                UnitSettings changed = UnitSettings::load();
+                changed.chosen.insert(int(quantity), unit);
+                changed.save();
+                showUnitsChosen();
+            });
+        }
+    }
+    menu.addSeparator();
+    QAction *stoichiometric = menu.addAction(tr("&Stoichiometric ratio of the fuel…"));
+    stoichiometric->setObjectName(QStringLiteral("actionStoichiometric"));
+    connect(stoichiometric, &QAction::triggered, this, [this] {
+        UnitSettings changed = UnitSettings::load();
+        bool ok = false;
+        const double ratio = QInputDialog::getDouble(
+            this, tr("Stoichiometric ratio"),
+            tr("The air/fuel ratio of the fuel at lambda 1 (petrol 14.7, E85 9.8, methanol 6.4);\n"
+               "lambda stays on the 14.7 scale the log's A/F uses:"),
+            changed.stoichiometric, 2, 30, 2, &ok);
+        if (ok) {
+            changed.stoichiometric = ratio;
+            changed.save();
+            showUnitsChosen();
+        }
+    });
+}
+
+std::map<int, ShownUnit> DriveWindow::conversions() const
+{
+    std::map<int, ShownUnit> shown;
+    const UnitSettings settings = UnitSettings::load();
+    for (int id = 0; id < m_channels.count(); ++id) {
+        if (const std::optional<ShownUnit> conversion =
+                settings.conversionOf(channelUnit(m_channels, id))) {
+            shown.emplace(id, *conversion);
+        }
+    }
+    return shown;
+}
+
+void DriveWindow::showUnitsChosen()
+{
+    labelReadings();
+    chooseReadings();
+    m_readout->setConversions(conversions());
 }
 
 void DriveWindow::createReadingList()
@@ -302,12 +374,19 @@ void DriveWindow::chooseReadings()
     for (int reading = 0; reading < LogRecord::ReadingCount; ++reading) {
         choice.givenUnits.push_back(m_channels.givenUnit(reading));
     }
+    choice.conversions = conversions();
     m_strips->setChoice(choice);
 }
 
 void DriveWindow::labelReadings()
 {
-    // A reading brought in as given, in another unit than its gauge's, is listed in its own.
+    // A reading brought in as given, in another unit than its gauge's, is listed in its own,
+    // and a channel shown in another unit in that one.
+    const std::map<int, ShownUnit> shown = conversions();
+    const auto unitOf = [&](int id) {
+        const auto converted = shown.find(id);
+        return converted != shown.end() ? converted->second.unit : channelUnit(m_channels, id);
+    };
     const QSignalBlocker blocker(m_readingList);
     for (int row = m_readingList->count() - 1; row >= 0; --row) {
         QListWidgetItem *item = m_readingList->item(row);
@@ -317,12 +396,11 @@ void DriveWindow::labelReadings()
             delete m_readingList->takeItem(row);
             continue;
         }
-        item->setText(
-            QStringLiteral("%1 (%2)").arg(readingName(reading), channelUnit(m_channels, reading)));
+        item->setText(QStringLiteral("%1 (%2)").arg(readingName(reading), unitOf(reading)));
     }
     // The logger's channels after the readings, checked where they were drawn before.
     for (int id = LogChannels::FirstLoggerChannel; id < m_channels.count(); ++id) {
-        const QString unit = m_channels.loggerUnit(id);
+        const QString unit = unitOf(id);
         const QString name = m_channels.written(id);
         auto *item = new QListWidgetItem(
             unit.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, unit), m_readingList);
@@ -475,6 +553,7 @@ void DriveWindow::onLogOpened(const QString &path)
     m_scatterView->setChannels(m_channels);
     m_filterBar->setChannels(m_channels);
     m_readout->setChannels(m_channels);
+    m_readout->setConversions(conversions());
     m_data.setChannels(m_channels);
     labelReadings();
     chooseReadings();

@@ -15,6 +15,7 @@
 
 class QAction;
 class QLineEdit;
+class QMenu;
 class QListWidget;
 class QTabWidget;
 
@@ -101,6 +102,10 @@ private:
     void chooseReadings();
     // Labels the readings list with the units the log's readings are written in.
     void labelReadings();
+    void createUnitsMenu(QMenu &menu);
+    // The channels of the log shown in another unit than they are logged in, as chosen.
+    std::map<int, ShownUnit> conversions() const;
+    void showUnitsChosen();
     // Shows only the channels whose name holds what the filter box holds.
     void filterChannelList();
     void saveSettings() const;

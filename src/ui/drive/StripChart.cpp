@@ -162,7 +162,54 @@ void fillLoggerStrip(StripData &strip, ChannelSummaries &logger, const ChartSpan
     }
 }
 
+// The range of what strip draws, for its axis.
+ValueRange rangeShown(const StripData &strip)
+{
+    ValueRange shown;
+    for (const ValueRange &range : strip.columns) {
+        shown.take(range);
+    }
+    for (const float value : strip.values) {
+        if (!std::isnan(value)) {
+            shown.take(double(value));
+        }
+    }
+    return shown;
+}
+
 } // namespace
+
+QString convertedText(const QString &text, const ShownUnit &conversion)
+{
+    bool isNumber = false;
+    const double value = text.toDouble(&isNumber);
+    if (!isNumber) {
+        return text;
+    }
+    const double shown = conversion.apply(value);
+    return conversion.digits >= 0 ? QString::number(shown, 'f', conversion.digits)
+                                  : QString::number(shown, 'g', 6);
+}
+
+void convertStrip(StripData &strip, const ShownUnit &conversion)
+{
+    strip.unit = conversion.unit;
+    const auto convert = [&conversion](float value) {
+        return std::isnan(value) ? value : ValueRange::narrowed(conversion.apply(double(value)));
+    };
+    for (float &value : strip.values) {
+        value = convert(value);
+    }
+    for (ValueRange &range : strip.columns) {
+        if (!range.empty()) {
+            // Every conversion offered keeps the order of values: the lowest stays lowest.
+            range = {convert(range.low), convert(range.high)};
+        }
+    }
+    if (!strip.cursorText.isEmpty()) {
+        strip.cursorText = convertedText(strip.cursorText, conversion);
+    }
+}
 
 QString loggerValueText(ChannelSummaries &logger, int id, qint64 record)
 {
@@ -256,22 +303,18 @@ ChartPicture chartPicture(const ChartSources &sources, const ChartChoice &choice
         StripData strip;
         strip.reading = reading;
         if (LogChannels::isLogger(reading)) {
-            ValueRange shown;
             if (sources.logger != nullptr) {
                 fillLoggerStrip(strip, *sources.logger, span, columns, records);
             }
-            for (const ValueRange &range : strip.columns) {
-                shown.take(range);
-            }
-            for (const float value : strip.values) {
-                if (!std::isnan(value)) {
-                    shown.take(double(value));
-                }
-            }
-            strip.axis = valueAxis(shown.low, shown.high, int(layout.strips[i].height()));
             if (cursor && sources.logger != nullptr) {
                 strip.cursorText = loggerValueText(*sources.logger, reading, *cursor);
             }
+            if (const auto conversion = choice.conversions.find(reading);
+                conversion != choice.conversions.end()) {
+                convertStrip(strip, conversion->second);
+            }
+            const ValueRange shown = rangeShown(strip);
+            strip.axis = valueAxis(shown.low, shown.high, int(layout.strips[i].height()));
             picture.strips.push_back(std::move(strip));
             continue;
         }
@@ -304,12 +347,17 @@ ChartPicture chartPicture(const ChartSources &sources, const ChartChoice &choice
                 shown.take(range);
             }
         }
-        strip.axis = valueAxis(shown.low, shown.high, int(layout.strips[i].height()));
         if (atCursor != nullptr && !(*atCursor)[std::size_t(reading)].isEmpty()) {
             strip.cursorText = (*atCursor)[std::size_t(reading)];
         } else if (cursor) {
             strip.cursorText = QStringLiteral("-");
         }
+        if (const auto conversion = choice.conversions.find(reading);
+            conversion != choice.conversions.end()) {
+            convertStrip(strip, conversion->second);
+            shown = rangeShown(strip);
+        }
+        strip.axis = valueAxis(shown.low, shown.high, int(layout.strips[i].height()));
         picture.strips.push_back(std::move(strip));
     }
     addTimeTicks(picture, sources, choice.timeAxis, layout.width);

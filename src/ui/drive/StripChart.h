@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "log/channels/ShownUnits.h"
 #include "log/file/LogRecord.h"
 #include "log/index/LogTimeline.h"
 #include "log/query/ChannelSummaries.h"
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -118,6 +120,8 @@ struct ChartChoice {
     // The unit each reading is written in where an import wrote it as given in another unit
     // than its gauge's, a reading each; empty for the gauges' own.
     std::vector<QString> givenUnits = {};
+    // The channels shown in another unit than they are logged in, by id.
+    std::map<int, ShownUnit> conversions = {};
 };
 
 // Builds the picture of span of a log from its sources, for a picture of size; atCursor are the
@@ -127,6 +131,11 @@ ChartPicture chartPicture(const ChartSources &sources, const ChartChoice &choice
                           const ReadingTexts *atCursor = nullptr);
 // Draws picture at size: a function of the two alone, so that a test draws it on an image.
 void paintChart(QPainter &painter, QSize size, const ChartPicture &picture);
+
+// A value's text as a strip's title says it, in the unit conversion shows it in ("-" stays).
+QString convertedText(const QString &text, const ShownUnit &conversion);
+// Shows strip's values in the unit conversion gives.
+void convertStrip(StripData &strip, const ShownUnit &conversion);
 
 // The unit a reading is written in, as the gauges read it.
 QString readingUnit(int reading);

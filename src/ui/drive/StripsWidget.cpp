@@ -107,10 +107,18 @@ void StripsWidget::setCursor(std::optional<qint64> record, const ReadingTexts &r
             strip.cursorText = record && m_sources.logger != nullptr
                                    ? loggerValueText(*m_sources.logger, strip.reading, *record)
                                    : QStringLiteral("-");
+            if (const auto conversion = m_choice.conversions.find(strip.reading);
+                conversion != m_choice.conversions.end()) {
+                strip.cursorText = convertedText(strip.cursorText, conversion->second);
+            }
             continue;
         }
         const QString &value = readings[std::size_t(strip.reading)];
         strip.cursorText = value.isEmpty() ? QStringLiteral("-") : value;
+        if (const auto conversion = m_choice.conversions.find(strip.reading);
+            conversion != m_choice.conversions.end()) {
+            strip.cursorText = convertedText(strip.cursorText, conversion->second);
+        }
     }
     update();
 }

@@ -1029,6 +1029,61 @@ private Q_SLOTS:
         QTRY_VERIFY(table.item(0, 0)->text() != QStringLiteral("MAP"));
     }
 
+    // A unit picked in the Units menu shows its quantity's channels in it, in the strips, the
+    // Channels list and the readout: the log's A/F as lambda, its temperatures in °F; the pick
+    // is kept.
+    void unitsPickedShowTheChannelsInThem()
+    {
+        WindowRig rig;
+        DriveWindow &drive = shownDriveWindow(rig, m_log);
+        rig.window.player().jumpTo(3);
+        const auto stripOf = [&drive](int reading) {
+            const Veltrane::ChartPicture &picture = drive.strips().picture();
+            return *std::find_if(
+                picture.strips.begin(), picture.strips.end(),
+                [reading](const Veltrane::StripData &strip) { return strip.reading == reading; });
+        };
+        const Veltrane::StripData airFuel = stripOf(12);
+        const Veltrane::StripData water = stripOf(9);
+        QCOMPARE(airFuel.unit, QStringLiteral("A/F × 10"));
+        const auto pick = [&drive](int quantity, const QString &unit) {
+            auto *action = drive.findChild<QAction *>(
+                QStringLiteral("actionUnit_%1_%2").arg(quantity).arg(unit));
+            QVERIFY(action != nullptr);
+            action->trigger();
+        };
+        pick(0, QStringLiteral("λ"));
+        pick(1, QStringLiteral("°F"));
+        const Veltrane::StripData lambda = stripOf(12);
+        QCOMPARE(lambda.unit, QStringLiteral("λ"));
+        QCOMPARE(lambda.columns.size(), airFuel.columns.size());
+        for (std::size_t c = 0; c < lambda.columns.size(); ++c) {
+            if (!airFuel.columns[c].empty()) {
+                QVERIFY(std::abs(lambda.columns[c].high - airFuel.columns[c].high / 147.0f) <
+                        1e-5f);
+            }
+        }
+        QCOMPARE(lambda.cursorText, QString::number(airFuel.cursorText.toDouble() / 147.0, 'f', 3));
+        QCOMPARE(stripOf(9).unit, QStringLiteral("°F"));
+        QCOMPARE(stripOf(9).cursorText,
+                 QString::number(water.cursorText.toDouble() * 9 / 5 + 32, 'f', 1));
+        auto *list = drive.findChild<QListWidget *>(QStringLiteral("readingList"));
+        QCOMPARE(list->findItems(QStringLiteral("A/F (λ)"), Qt::MatchExactly).size(), 1);
+        QTableWidget &readout = drive.readout().table();
+        bool saidInLambda = false;
+        for (int row = 0; row < readout.rowCount(); ++row) {
+            saidInLambda = saidInLambda || (readout.item(row, 0)->text() == QStringLiteral("A/F") &&
+                                            readout.item(row, 2)->text() == QStringLiteral("λ"));
+        }
+        QVERIFY(saidInLambda);
+        QCOMPARE(Veltrane::UnitSettings::load().chosenFor(Veltrane::Units::Quantity::AirFuel),
+                 QStringLiteral("λ"));
+        // As logged again, for the tests after.
+        pick(0, QStringLiteral("A/F × 10"));
+        pick(1, QStringLiteral("°C"));
+        QCOMPARE(stripOf(12).unit, QStringLiteral("A/F × 10"));
+    }
+
     // Channels beside a log that cannot be taken are said where a channel is chosen.
     void channelsThatCannotBeTakenAreSaid()
     {
