@@ -42,6 +42,9 @@
 // display for the timer rates.
 #include "SampleLogs.h"
 #include "dialogs/FileDialogBackend.h"
+#include "log/channels/ChannelsFile.h"
+#include "log/channels/LogChannels.h"
+#include "log/file/ContentHash.h"
 #include "log/file/FileLogWatch.h"
 #include "log/file/LineReader.h"
 #include "log/file/RecordIndex.h"
@@ -52,8 +55,11 @@
 #include "log/player/MessageSink.h"
 #include "log/player/PlayPace.h"
 #include "log/player/RecordFinder.h"
+#include "log/query/CellEdges.h"
+#include "log/query/ChannelSummaries.h"
 #include "log/query/FindCondition.h"
 #include "log/query/MarkBook.h"
+#include "log/query/ReadingFold.h"
 #include "log/query/SummaryBuilder.h"
 #include "support/LogPlayerTestAccess.h"
 #include "ui/Fonts.h"
@@ -80,6 +86,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -1081,6 +1088,187 @@ void driveTable(int records, int rounds)
                      }));
 }
 
+// wc -l on log, once: the reference a round of a whole-log read is paired with.
+double wcOnceMs(const QString &log)
+{
+    QElapsedTimer time;
+    time.start();
+    QProcess wc;
+    wc.start(QStringLiteral("wc"), {QStringLiteral("-l"), log});
+    wc.waitForFinished(-1);
+    return double(time.nsecsElapsed()) / 1e6;
+}
+
+// Writes three channels of records values beside log, as an import keeps a logger's: a manifold
+// pressure, a lambda target and a knock count, each of its own type.
+void writeChannelsBeside(const QString &log, qint64 records)
+{
+    using namespace Veltrane;
+    QFile bytes(log);
+    if (!bytes.open(QIODevice::ReadOnly)) {
+        qFatal("cannot read %s", qPrintable(log));
+    }
+    ContentHash hash;
+    quint64 logBytes = 0;
+    while (!bytes.atEnd()) {
+        const QByteArray piece = bytes.read(1 << 20);
+        hash.feed(piece.constData(), piece.size());
+        logBytes += quint64(piece.size());
+    }
+    QFile file(ChannelsFile::pathBeside(log));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qFatal("cannot write beside %s", qPrintable(log));
+    }
+    using Type = ChannelsFormat::ValueType;
+    ChannelsWriter writer({{QStringLiteral("MAP"), QStringLiteral("kPa"), Type::U16, 1, 0.1, 0, 0},
+                           {QStringLiteral("Lambda Target"), QString(), Type::F32, 3, 1, 0, 0},
+                           {QStringLiteral("Knock"), QString(), Type::U8, 0, 1, 0, 0}},
+                          std::vector<QString>(13), [&file](QByteArrayView written) {
+                              return file.write(written.data(), written.size()) == written.size();
+                          });
+    for (qint64 k = 0; k < records; ++k) {
+        writer.set(0, quint64(300 + (k * 7919) % 2200));
+        writer.set(1, std::bit_cast<quint32>(float(0.8 + double(k % 40) / 100.0)));
+        writer.set(2, quint64(k % 5));
+        if (!writer.endRecord()) {
+            qFatal("cannot write beside %s", qPrintable(log));
+        }
+    }
+    if (!writer.finish(logBytes, hash.value())) {
+        qFatal("cannot write beside %s", qPrintable(log));
+    }
+}
+
+// The channels another logger wrote, kept beside the log: an import of a binary log of 300
+// channels keeping every one; one channel over 1,000,000 records summarised from its column; and
+// --table over three logger channels, with its peak memory a record. Each round of a read of the
+// whole log is paired with wc -l on it, and the median of the pairs' ratios given.
+void channelsSpeed(int rounds)
+{
+    using namespace Veltrane;
+    QTemporaryDir folder;
+    {
+        const QString source = folder.filePath(QStringLiteral("wide.mlg"));
+        QFile file(source);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(SampleLogs::mlg(100000, 2, 20261114, 300 - 8)) < 0) {
+            qFatal("cannot write %s", qPrintable(source));
+        }
+        file.close();
+        wcLinesMs(source); // into the page cache
+        const QString target = folder.filePath(QStringLiteral("wide.log"));
+        std::vector<double> rates;
+        for (int round = 0; round < rounds; ++round) {
+            QFile::remove(target);
+            QFile::remove(ChannelsFile::pathBeside(target));
+            QFile::remove(target + QStringLiteral(".marks"));
+            QElapsedTimer time;
+            time.start();
+            auto plan = LogImport::inspect(source);
+            if (!plan) {
+                qFatal("cannot import: %s", qPrintable(plan.error()));
+            }
+            if (const auto written = LogImport::write(*plan, target); !written) {
+                qFatal("import failed: %s", qPrintable(written.error()));
+            }
+            rates.push_back(double(QFileInfo(source).size()) / 1e6 /
+                            (double(time.nsecsElapsed()) / 1e9));
+        }
+        std::printf("%-58s %9.0f MB/s of input (%.1f MB, median of %d)\n",
+                    "import of 100,000 records of 300 channels, all kept", median(rates),
+                    double(QFileInfo(source).size()) / 1e6, rounds);
+    }
+    constexpr qint64 Records = 1000000;
+    const QString log = longLog(folder, int(Records));
+    writeChannelsBeside(log, Records);
+    wcLinesMs(log);
+    const LogChannels channels = LogChannels::of(log);
+    if (channels.loggerCount() != 3) {
+        qFatal("the channels beside %s are not taken: %s", qPrintable(log),
+               qPrintable(channels.note()));
+    }
+    std::vector<double> summaryRatios;
+    double summaryMs = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const double wc = wcOnceMs(log);
+        QElapsedTimer time;
+        time.start();
+        const Result<ChannelSummary> summary = ChannelSummary::of(*channels.file(), 0);
+        summaryMs = double(time.nsecsElapsed()) / 1e6;
+        if (!summary || summary->recordCount() != Records) {
+            qFatal("no summary of the channel");
+        }
+        summaryRatios.push_back(summaryMs / wc);
+    }
+    std::printf("%-58s %9.1f ms (%.2f times wc -l, median of %d pairs)\n",
+                "a logger channel over 1,000,000 records summarised", summaryMs,
+                median(summaryRatios), rounds);
+
+    // The fold alone, in this process: what the Table and --table do over logger channels.
+    FoldPlan plan;
+    plan.x = LogChannels::FirstLoggerChannel;
+    plan.y = LogChannels::FirstLoggerChannel + 1;
+    plan.z = LogChannels::FirstLoggerChannel + 2;
+    plan.xEdges = *CellEdges::read(QStringLiteral("0:250:10"));
+    plan.yEdges = *CellEdges::read(QStringLiteral("0.8:1.2:0.05"));
+    std::vector<double> foldRatios;
+    double foldMs = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const double wc = wcOnceMs(log);
+        QElapsedTimer time;
+        time.start();
+        const Result<ReadingFold> fold = foldRecords(
+            ScanStart{log, 1, std::numeric_limits<qint64>::max(), {}, EveryReading}, plan,
+            [](int) { return true; }, channels);
+        foldMs = double(time.nsecsElapsed()) / 1e6;
+        if (!fold || fold->recordsInCells() == 0) {
+            qFatal("no fold of the channels");
+        }
+        foldRatios.push_back(foldMs / wc);
+    }
+    std::printf("%-58s %9.1f ms (%.2f times wc -l, median of %d pairs)\n",
+                "the Table's fold of three logger channels, 1,000,000 records", foldMs,
+                median(foldRatios), rounds);
+
+    const QString program =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-log-player");
+    const QString report = folder.filePath(QStringLiteral("time.txt"));
+    const auto table = [&](const QString &of) {
+        return runMeasured({program, QStringLiteral("--table"),
+                            folder.filePath(QStringLiteral("table.csv")), QStringLiteral("--x"),
+                            QStringLiteral("[MAP]"), QStringLiteral("--y"),
+                            QStringLiteral("[Lambda Target]"), QStringLiteral("--z"),
+                            QStringLiteral("[Knock]"), of},
+                           {}, report);
+    };
+    // The same program over a log of a thousand records: what it holds whatever the log's length.
+    const QString small = folder.filePath(QStringLiteral("small.log"));
+    {
+        QFile file(small);
+        if (!file.open(QIODevice::WriteOnly) || file.write(SampleLogs::drive(1000)) < 0) {
+            qFatal("cannot write %s", qPrintable(small));
+        }
+    }
+    writeChannelsBeside(small, 1000);
+    std::vector<Run> smallRuns;
+    std::vector<Run> runs;
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        smallRuns.push_back(table(small));
+        const double wc = wcOnceMs(log);
+        runs.push_back(table(log));
+        ratios.push_back(runs.back().seconds * 1000 / wc);
+    }
+    const double megabytes = medianRun(runs, &Run::megabytes);
+    const double base = medianRun(smallRuns, &Run::megabytes);
+    std::printf("%-58s %9.2f s (%.2f times wc -l, median of %d pairs)\n",
+                "--table over three logger channels, 1,000,000 records",
+                medianRun(runs, &Run::seconds), median(ratios), rounds);
+    std::printf("%-58s %9.1f MB peak, %.1f MB over 1,000 records: %.1f bytes a record\n",
+                "  its memory", megabytes, base,
+                (megabytes - base) * 1024 * 1024 / double(Records));
+}
+
 // A 10,000,000-record log opened in the window: while the worker indexes it, a 10 ms timer on
 // the GUI thread measures how late it comes, and every fifth tick a Read next is timed.
 void tenMillion()
@@ -1438,6 +1626,10 @@ int main(int argc, char *argv[])
     }
     if (mode == QLatin1String("export")) {
         exportSpeed(std::max(1, arguments.value(2).toInt()));
+        return 0;
+    }
+    if (mode == QLatin1String("channels")) {
+        channelsSpeed(5);
         return 0;
     }
     if (mode == QLatin1String("import")) {

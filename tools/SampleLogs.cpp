@@ -183,7 +183,7 @@ QByteArray obdAppCsv(int records, quint32 seed)
     return csv;
 }
 
-QByteArray mlg(int records, int version, quint32 seed)
+QByteArray mlg(int records, int version, quint32 seed, int extraChannels)
 {
     struct Field {
         quint8 type; // 0 U08, 2 U16, 3 S16, 4 U32
@@ -204,13 +204,22 @@ QByteArray mlg(int records, int version, quint32 seed)
         {0, "Lambda", "lambda", 0.01F, 12, 2},
     }};
     const auto sizeOf = [](quint8 type) { return type == 0 ? 1 : type == 4 ? 4 : 2; };
+    // Channels no reading is made of, as an open-firmware logger writes by the hundred: each a
+    // slow wave of its own, -2 for their reading.
+    std::vector<Field> fields(Fields.begin(), Fields.end());
+    std::vector<QByteArray> extraNames;
+    extraNames.reserve(std::size_t(std::max(extraChannels, 0)));
+    for (int extra = 0; extra < extraChannels; ++extra) {
+        extraNames.push_back("Aux " + QByteArray::number(extra + 1));
+        fields.push_back({2, extraNames.back().constData(), "", 0.1F, -2, 1});
+    }
     int recordLength = 0;
-    for (const Field &field : Fields) {
+    for (const Field &field : fields) {
         recordLength += sizeOf(field.type);
     }
     const int headerSize = version == 1 ? 22 : 24;
     const int descriptorSize = version == 1 ? 55 : 89;
-    const int dataStart = headerSize + int(Fields.size()) * descriptorSize;
+    const int dataStart = headerSize + int(fields.size()) * descriptorSize;
     QByteArray out("MLVLG\0", 6);
     appendBigEndian(out, quint64(version), 2);
     appendBigEndian(
@@ -219,8 +228,8 @@ QByteArray mlg(int records, int version, quint32 seed)
     appendBigEndian(out, 0, version == 1 ? 2 : 4); // no info text
     appendBigEndian(out, quint64(dataStart), 4);
     appendBigEndian(out, quint64(recordLength), 2);
-    appendBigEndian(out, Fields.size(), 2);
-    for (const Field &field : Fields) {
+    appendBigEndian(out, fields.size(), 2);
+    for (const Field &field : fields) {
         out.append(char(field.type));
         appendText(out, field.name, 34);
         appendText(out, field.unit, 10);
@@ -243,20 +252,22 @@ QByteArray mlg(int records, int version, quint32 seed)
         out.append('\0');
         out.append(char(record & 0xFF));
         appendBigEndian(out, quint64(record) * 22500 & 0xFFFF, 2);
-        QByteArray fields;
-        for (const Field &field : Fields) {
-            double value = field.reading < 0
+        QByteArray row;
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            const Field &field = fields[f];
+            double value = field.reading == -2 ? 500 + 400 * std::sin(record * 0.001 * double(f))
+                           : field.reading < 0
                                ? record * 0.225
                                : values[std::size_t(record)][std::size_t(field.reading)];
             if (field.reading == 12) {
                 value = value / 147.0; // the sample's A/F, in tenths, as lambda
             }
-            appendBigEndian(fields, quint64(qint64(std::llround(value / double(field.scale)))),
+            appendBigEndian(row, quint64(qint64(std::llround(value / double(field.scale)))),
                             sizeOf(field.type));
         }
-        out.append(fields);
+        out.append(row);
         quint8 sum = 0;
-        for (const char byte : std::as_const(fields)) {
+        for (const char byte : std::as_const(row)) {
             sum = quint8(sum + quint8(byte));
         }
         out.append(char(sum));

@@ -18,8 +18,9 @@ QByteArray drive(int records, quint32 seed = 20261114);
 QByteArray obdAppCsv(int records, quint32 seed = 20261114);
 
 // The same drive as the binary log of open-source ECU firmware writes it (version 1 or 2 of its
-// published layout), with a marker block every 100 records.
-QByteArray mlg(int records, int version, quint32 seed = 20261114);
+// published layout), with a marker block every 100 records; extraChannels more channels after the
+// drive's, "Aux 1" on, of no reading.
+QByteArray mlg(int records, int version, quint32 seed = 20261114, int extraChannels = 0);
 
 // Writes every sample log into folder; returns an empty text or the reason it failed.
 QString writeAll(const QString &folder);

@@ -82,21 +82,26 @@ Result<ReadingFold> foldTableOf(const TableRequest &request,
         plan.zDigits = z->digits;
     }
     plan.condition = request.where;
-    // Edges not given come from the range of the readings over the whole log.
+    // Edges not given come from the range of the channels over the whole log: a reading's from
+    // the summary of the log's readings, a logger channel's from its column alone.
+    const bool readingEdges = (!request.xEdges && !LogChannels::isLogger(plan.x)) ||
+                              (!request.yEdges && !LogChannels::isLogger(plan.y));
     if (!request.xEdges || !request.yEdges) {
         DriveSummary summary;
-        SummaryBuilder builder(summary);
-        QString failure;
-        QObject::connect(&builder, &SummaryBuilder::failed,
-                         [&failure](const QString &reason) { failure = reason; });
-        builder.rebuild([&request](qint64 first) {
-            return std::optional<ScanStart>(ScanStart{request.logPath, first,
-                                                      std::numeric_limits<qint64>::max(),
-                                                      std::nullopt, EveryReading});
-        });
-        builder.finish();
-        if (!failure.isEmpty()) {
-            return Failure{failure};
+        if (readingEdges) {
+            SummaryBuilder builder(summary);
+            QString failure;
+            QObject::connect(&builder, &SummaryBuilder::failed,
+                             [&failure](const QString &reason) { failure = reason; });
+            builder.rebuild([&request](qint64 first) {
+                return std::optional<ScanStart>(ScanStart{request.logPath, first,
+                                                          std::numeric_limits<qint64>::max(),
+                                                          std::nullopt, EveryReading});
+            });
+            builder.finish();
+            if (!failure.isEmpty()) {
+                return Failure{failure};
+            }
         }
         for (const auto &[given, reading, into] :
              {std::tuple(&request.xEdges, plan.x, &plan.xEdges),

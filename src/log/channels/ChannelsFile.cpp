@@ -5,6 +5,7 @@
 #include "log/file/ContentHash.h"
 
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <algorithm>
 #include <bit>
@@ -376,6 +377,61 @@ Result<bool> ChannelsFile::belongsTo(const QString &logPath) const
     return hash.value() == m_logHash;
 }
 
+namespace {
+
+// Decodes the values of records from to before to of a column of a block starting at blockStart
+// into out (out[0] being record first): Raw is the type the values are stored as, Value what they
+// mean (a float's bits are stored as an integer of its size). One loop a type, so that a long
+// column decodes without a choice of type at each value.
+template <typename Raw, typename Value>
+void decodeColumn(const char *bits, const char *raw, qint64 from, qint64 to, qint64 blockStart,
+                  qint64 first, const LoggerChannel &described, double *out)
+{
+    const bool plain = described.scale == 1 && described.offset == 0;
+    for (qint64 record = from; record < to; ++record) {
+        const auto i = std::size_t(record - blockStart);
+        if (((quint8(bits[i / 8]) >> (i % 8)) & 1U) == 0) {
+            continue;
+        }
+        const Raw stored = qFromLittleEndian<Raw>(raw + i * sizeof(Raw));
+        const auto value = double(std::bit_cast<Value>(stored));
+        out[record - first] = plain ? value : (value + described.offset) * described.scale;
+    }
+}
+
+void decodeColumn(const char *bits, const char *raw, qint64 from, qint64 to, qint64 blockStart,
+                  qint64 first, const LoggerChannel &described, double *out)
+{
+    switch (described.type) {
+    case ValueType::U8:
+        return decodeColumn<quint8, quint8>(bits, raw, from, to, blockStart, first, described, out);
+    case ValueType::S8:
+        return decodeColumn<quint8, qint8>(bits, raw, from, to, blockStart, first, described, out);
+    case ValueType::U16:
+        return decodeColumn<quint16, quint16>(bits, raw, from, to, blockStart, first, described,
+                                              out);
+    case ValueType::S16:
+        return decodeColumn<quint16, qint16>(bits, raw, from, to, blockStart, first, described,
+                                             out);
+    case ValueType::U32:
+        return decodeColumn<quint32, quint32>(bits, raw, from, to, blockStart, first, described,
+                                              out);
+    case ValueType::S32:
+        return decodeColumn<quint32, qint32>(bits, raw, from, to, blockStart, first, described,
+                                             out);
+    case ValueType::S64:
+        return decodeColumn<quint64, qint64>(bits, raw, from, to, blockStart, first, described,
+                                             out);
+    case ValueType::F32:
+        return decodeColumn<quint32, float>(bits, raw, from, to, blockStart, first, described, out);
+    case ValueType::F64:
+        return decodeColumn<quint64, double>(bits, raw, from, to, blockStart, first, described,
+                                             out);
+    }
+}
+
+} // namespace
+
 Result<> ChannelsFile::read(std::size_t channel, qint64 first, qint64 count,
                             std::vector<double> &values)
 {
@@ -385,7 +441,6 @@ Result<> ChannelsFile::read(std::size_t channel, qint64 first, qint64 count,
         return {};
     }
     const LoggerChannel &described = m_channels[channel];
-    const int size = ChannelsFormat::sizeOf(described.type);
     const qint64 from = std::max<qint64>(first, 0);
     const qint64 to = std::min(first + count, m_records);
     const QMutexLocker locked(&m_reading);
@@ -413,14 +468,9 @@ Result<> ChannelsFile::read(std::size_t channel, qint64 first, qint64 count,
         }
         const qint64 end = std::min(to, blockStart + m_blockRecords);
         const char *bits = m_column.constData();
-        const char *raw = bits + bitBytes(inBlock);
-        for (; record < end; ++record) {
-            const auto i = std::size_t(record - blockStart);
-            if ((quint8(bits[i / 8]) >> (i % 8)) & 1U) {
-                values[std::size_t(record - first)] =
-                    described.valueOf(little(raw + qsizetype(i) * size, size));
-            }
-        }
+        decodeColumn(bits, bits + bitBytes(inBlock), record, end, blockStart, first, described,
+                     values.data());
+        record = end;
     }
     return {};
 }

@@ -58,6 +58,55 @@ void ReadingFold::take(float x, float y, float z)
     }
 }
 
+namespace {
+
+// Folds start's records from the columns beside the log alone, for a plan that looks at no
+// reading: no line of the log is read. Records past those the file holds have no value there.
+Result<ReadingFold> foldLoggerColumns(const ScanStart &start, const FoldPlan &plan,
+                                      const Progress &progress, const LogChannels &channels,
+                                      RecordFilter &filter)
+{
+    ReadingFold fold(plan);
+    ChannelsFile &file = *channels.file();
+    const qint64 first = std::max<qint64>(start.firstRecord, 1);
+    const qint64 end = std::min(start.endRecord, file.records() + 1);
+    constexpr qint64 Block = qint64(ChannelsFormat::BlockRecords);
+    std::array<std::vector<double>, 3> columns;
+    const std::array<int, 3> axes = {plan.x, plan.y, plan.z};
+    const ReadingValues none{};
+    for (qint64 at = first; at < end; at += Block) {
+        const qint64 count = std::min(Block, end - at);
+        for (std::size_t a = 0; a < axes.size(); ++a) {
+            if (const Result<> read =
+                    file.read(std::size_t(axes[a] - LogChannels::FirstLoggerChannel), at - 1,
+                              count, columns[a]);
+                !read) {
+                return read.failure();
+            }
+        }
+        const auto narrowed = [](double value) {
+            return std::isnan(value) ? std::numeric_limits<float>::quiet_NaN()
+                                     : ValueRange::narrowed(value);
+        };
+        for (qint64 i = 0; i < count; ++i) {
+            if (filter.keep(none, at + i)) {
+                const auto k = std::size_t(i);
+                fold.take(narrowed(columns[0][k]), narrowed(columns[1][k]),
+                          narrowed(columns[2][k]));
+            } else {
+                fold.skip();
+            }
+        }
+        if (progress && !progress(int((at - first) * 100 / std::max<qint64>(1, end - first)))) {
+            return Failure{QCoreApplication::translate("Veltrane::RecordScan", "Cancelled."),
+                           FailureKind::Cancelled};
+        }
+    }
+    return fold;
+}
+
+} // namespace
+
 Result<ReadingFold> foldRecords(const ScanStart &start, const FoldPlan &plan,
                                 const Progress &progress, const LogChannels &channels)
 {
@@ -77,6 +126,13 @@ Result<ReadingFold> foldRecords(const ScanStart &start, const FoldPlan &plan,
             cursors[a].emplace(*channels.file(),
                                std::size_t(axes[a] - LogChannels::FirstLoggerChannel));
         }
+    }
+    // A plan over the logger's channels alone is folded from their columns, at the speed of
+    // reading them, not of the log's text.
+    if (LogChannels::isLogger(plan.x) && LogChannels::isLogger(plan.y) &&
+        LogChannels::isLogger(plan.z) && (!plan.condition || plan.condition->readingsUsed() == 0) &&
+        (!plan.transient || LogChannels::isLogger(plan.transient->reading))) {
+        return foldLoggerColumns(start, plan, progress, channels, filter);
     }
     std::optional<Failure> unreadable;
     const auto valueOf = [&](std::size_t axis, qint64 record, const ReadingValues &readings) {
