@@ -78,8 +78,8 @@ Result<ReadingFold> foldLoggerColumns(const ScanStart &start, const FoldPlan &pl
         const qint64 count = std::min(Block, end - at);
         for (std::size_t a = 0; a < axes.size(); ++a) {
             if (const Result<> read =
-                    file.read(std::size_t(axes[a] - LogChannels::FirstLoggerChannel), at - 1,
-                              count, columns[a]);
+                    file.read(std::size_t(axes[a] - LogChannels::FirstLoggerChannel), at - 1, count,
+                              columns[a]);
                 !read) {
                 return read.failure();
             }

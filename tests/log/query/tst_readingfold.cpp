@@ -4,6 +4,7 @@
 // cells against a plain count of random logs, with and without a condition and the rule.
 #include "log/query/ReadingFold.h"
 #include "log/query/ScatterPoints.h"
+#include "support/LoggerChannelsFixture.h"
 #include "support/RandomLog.h"
 
 #include <QTemporaryDir>
@@ -93,6 +94,54 @@ class TestReadingFold final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A table of the logger's channels alone is folded from their columns beside the log, not
+    // from its lines: cell for cell the same as the fold that reads every record's lines (made
+    // to, by a condition on a reading that every record meets).
+    void loggerChannelsFoldFromTheirColumnsAsFromTheLog()
+    {
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("drive.log"));
+        constexpr qint64 Records = 20;
+        QByteArray text;
+        for (qint64 k = 0; k < Records; ++k) {
+            text += "2026/11/14 08:00:" + QByteArray::number(10 + k) + ".000\r\n";
+            for (int reading = 0; reading < ReadingCount; ++reading) {
+                text += QByteArray::number(k + reading) + "\r\n";
+            }
+        }
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+        file.close();
+        QVERIFY(Veltrane::Testing::writeChannels(Veltrane::ChannelsFile::pathBeside(log), Records,
+                                                 text));
+        const Veltrane::LogChannels channels = Veltrane::LogChannels::of(log);
+        QVERIFY2(channels.note().isEmpty(), qPrintable(channels.note()));
+        FoldPlan plan;
+        plan.x = Veltrane::LogChannels::FirstLoggerChannel;     // RPM, 800 + k
+        plan.y = Veltrane::LogChannels::FirstLoggerChannel + 2; // MAP, none where k % 7 == 3
+        plan.z = Veltrane::LogChannels::FirstLoggerChannel + 3; // the lambda target
+        plan.xEdges = edgesOf("800 805 810 815 820");
+        plan.yEdges = edgesOf("90 100 110 120 130 140 150");
+        const Veltrane::ScanStart whole{
+            log, 1, std::numeric_limits<qint64>::max(), {}, Veltrane::EveryReading};
+        const auto fromColumns = Veltrane::foldRecords(
+            whole, plan, [](int) { return true; }, channels);
+        QVERIFY(fromColumns);
+        plan.condition = *FindCondition::parse(QStringLiteral("Speed > -1"), channels);
+        const auto fromLines = Veltrane::foldRecords(
+            whole, plan, [](int) { return true; }, channels);
+        QVERIFY(fromLines);
+        QCOMPARE(fromColumns->recordsRead(), Records);
+        QCOMPARE(fromColumns->recordsInCells(), fromLines->recordsInCells());
+        QCOMPARE(fromColumns->recordsInCells(), qint64(17));
+        for (int x = 0; x < 4; ++x) {
+            for (int y = 0; y < 6; ++y) {
+                QCOMPARE(fromColumns->cell(x, y).records, fromLines->cell(x, y).records);
+                QCOMPARE(fromColumns->cell(x, y).sum, fromLines->cell(x, y).sum);
+            }
+        }
+    }
+
     void edgesAsTyped_data()
     {
         QTest::addColumn<QString>("text");
