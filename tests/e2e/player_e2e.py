@@ -704,7 +704,7 @@ def drive_table(player, folder):
 
     cells = [cell_of(record) for record in records]
     fullest = max(set(cell for cell in cells if cell), key=cells.count)
-    table = wait_for("the folded table", lambda: find(drive, "table"))
+    table = wait_for("the folded table", lambda: find(drive, "table", "Folded table"))
     rows = len(y_edges) - 1
     wait_for("the table's cells",
              lambda: table.queryTable().nRows == rows and table.queryTable().nColumns == 3 or None)

@@ -37,6 +37,7 @@ ChannelReadout::ChannelReadout(QWidget *parent) : QWidget(parent)
     m_filter->setClearButtonEnabled(true);
     m_table = new QTableWidget(0, 3, this);
     m_table->setObjectName(QStringLiteral("readout"));
+    m_table->setAccessibleName(tr("Channels at the cursor"));
     m_table->setHorizontalHeaderLabels({tr("Channel"), tr("Value"), tr("Unit")});
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);

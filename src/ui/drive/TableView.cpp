@@ -330,6 +330,7 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
     m_yTitle->setObjectName(QStringLiteral("tableYTitle"));
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("foldTable"));
+    m_table->setAccessibleName(tr("Folded table"));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // A clicked cell keeps its colour and is outlined, rather than turning the selection's.
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
