@@ -184,7 +184,7 @@ void StatisticsDialog::showStatistics(const ReadingStatistics &statistics)
     m_status->setText(tr("%1: %L2 records.").arg(m_spanText).arg(statistics.records()));
     int row = 0;
     for (const ReadingSummary &reading : statistics.readings()) {
-        putSummary(row++, reading);
+        putSummary(row++, reading, nullptr);
     }
     // The logger's channels over the same records, from their columns beside the log.
     for (int id = LogChannels::FirstLoggerChannel; id < m_channels.count(); ++id) {
@@ -196,7 +196,7 @@ void StatisticsDialog::showStatistics(const ReadingStatistics &statistics)
                                   .arg(m_status->text(), summary.error()));
             break;
         }
-        putSummary(id, *summary);
+        putSummary(id, *summary, m_channels.loggerChannel(id));
     }
     m_table->resizeColumnsToContents();
     // The numbers are wider than the "reading…" the dialog was first sized for: it grows to
@@ -209,8 +209,14 @@ void StatisticsDialog::showStatistics(const ReadingStatistics &statistics)
     }
 }
 
-void StatisticsDialog::putSummary(int row, const ReadingSummary &reading)
+void StatisticsDialog::putSummary(int row, const ReadingSummary &reading,
+                                  const LoggerChannel *channel)
 {
+    // A logger channel's extremes as it holds them: a float as the float it is.
+    const auto extreme = [channel](double value) {
+        return channel != nullptr ? QString::fromLatin1(channel->shortestText(value))
+                                  : number(value);
+    };
     const auto put = [&](int column, const QString &text, qint64 record = 0) {
         auto *item = new QTableWidgetItem(text);
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -221,9 +227,9 @@ void StatisticsDialog::putSummary(int row, const ReadingSummary &reading)
         m_table->setItem(row, column, item);
     };
     const std::optional<double> mean = reading.mean();
-    put(MinimumColumn, reading.numbers > 0 ? number(reading.minimum) : QString(),
+    put(MinimumColumn, reading.numbers > 0 ? extreme(reading.minimum) : QString(),
         reading.numbers > 0 ? reading.minimumRecord : 0);
-    put(MaximumColumn, reading.numbers > 0 ? number(reading.maximum) : QString(),
+    put(MaximumColumn, reading.numbers > 0 ? extreme(reading.maximum) : QString(),
         reading.numbers > 0 ? reading.maximumRecord : 0);
     put(MeanColumn, mean ? QString::number(*mean, 'f', 3) : QString());
     put(NotNumbersColumn, QString::number(reading.notNumbers));

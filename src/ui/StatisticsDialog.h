@@ -64,7 +64,8 @@ private:
     // The pass over first to before end, read by two threads where it is long enough.
     std::unique_ptr<StatisticsPass> passOver(qint64 first, std::optional<qint64> end);
     void onCellDoubleClicked(int row, int column);
-    void putSummary(int row, const ReadingSummary &summary);
+    // channel: the logger channel of the row; none for a reading.
+    void putSummary(int row, const ReadingSummary &summary, const LoggerChannel *channel);
     void filterRows();
 
     LogPlayer &m_player;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -136,6 +137,16 @@ std::vector<qsizetype> columnStarts(const std::vector<LoggerChannel> &channels, 
 }
 
 } // namespace
+
+QByteArray LoggerChannel::shortestText(double value) const
+{
+    char text[32];
+    const bool single = type == ChannelsFormat::ValueType::F32 && scale == 1 && offset == 0;
+    const std::to_chars_result written =
+        single ? std::to_chars(std::begin(text), std::end(text), float(value))
+               : std::to_chars(std::begin(text), std::end(text), value);
+    return QByteArray(text, written.ptr - text);
+}
 
 double LoggerChannel::valueOf(quint64 raw) const
 {

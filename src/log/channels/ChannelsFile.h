@@ -65,6 +65,9 @@ struct LoggerChannel {
 
     // The value of raw, the bits of a value of type (an integer sign-extended, a float's bits).
     double valueOf(quint64 raw) const;
+    // The shortest text that reads back as value: as a float where the channel holds floats
+    // unscaled ("7.4", not the 7.400000110268593 its double is), as a double else.
+    QByteArray shortestText(double value) const;
 };
 
 // Writes a channels file a block at a time, through write (a file that is renamed into place when

@@ -84,16 +84,13 @@ void appendCsvField(QByteArray &row, QByteArrayView bytes, const LineReader &rea
     row += SpanExport::csvField(plain ? QString::fromLatin1(bytes) : reader.decodeLine(bytes));
 }
 
-// A logger channel's value as the shortest text that reads back as the same double: exact, as the
-// channels file holds it.
-void appendValue(QByteArray &row, double value)
+// A logger channel's value as the shortest text that reads back as the value the channels file
+// holds: exact.
+void appendValue(QByteArray &row, const LoggerChannel &channel, double value)
 {
-    if (std::isnan(value)) {
-        return;
+    if (!std::isnan(value)) {
+        row += channel.shortestText(value);
     }
-    char text[32];
-    const std::to_chars_result written = std::to_chars(std::begin(text), std::end(text), value);
-    row.append(text, written.ptr - text);
 }
 
 // Writes the channels of records first to first + count - 1 of the log beside a shortened log of
@@ -252,13 +249,13 @@ Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
             }
             // A short final record's missing lines are empty fields.
             row.append(LogRecord::LineCount - fields, ',');
-            for (ChannelsFile::Cursor &cursor : cursors) {
-                const Result<double> value = cursor.at(record - 1);
+            for (std::size_t c = 0; c < cursors.size(); ++c) {
+                const Result<double> value = cursors[c].at(record - 1);
                 if (!value) {
                     return fail(value.error(), FailureKind::Unreadable);
                 }
                 row += ',';
-                appendValue(row, *value);
+                appendValue(row, channels.file()->channels()[c], *value);
             }
             row += "\r\n";
             if (row.size() >= WriteBytes) {

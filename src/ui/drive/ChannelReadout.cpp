@@ -146,9 +146,11 @@ QString ChannelReadout::loggerValue(int id)
         return QStringLiteral("-");
     }
     const LoggerChannel *channel = m_channels.loggerChannel(id);
-    return channel != nullptr && channel->digits >= 0
-               ? QString::number(*value, 'f', channel->digits)
-               : QString::number(*value, 'g', QLocale::FloatingPointShortest);
+    if (channel == nullptr) {
+        return QString::number(*value, 'g', QLocale::FloatingPointShortest);
+    }
+    return channel->digits >= 0 ? QString::number(*value, 'f', channel->digits)
+                                : QString::fromLatin1(channel->shortestText(*value));
 }
 
 void ChannelReadout::showValues()

@@ -217,6 +217,7 @@ QString loggerValueText(ChannelSummaries &logger, int id, qint64 record)
     if (std::isnan(value)) {
         return QStringLiteral("-");
     }
+    // The strips hold floats: seven digits are all a float has.
     const LoggerChannel *channel = logger.channels().loggerChannel(id);
     const int digits = channel != nullptr && channel->digits >= 0 ? channel->digits : -1;
     return digits >= 0 ? QString::number(double(value), 'f', digits)

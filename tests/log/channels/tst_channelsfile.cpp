@@ -245,6 +245,35 @@ private Q_SLOTS:
         }
     }
 
+    // A value is written as the shortest text that reads back as what the file holds: a float as
+    // the float it is, not as the long double it widens to.
+    void writesAValueAsShortAsItReadsBack_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("a float") << int(ValueType::F32) << 1.0 << double(7.4F) << QByteArray("7.4");
+        QTest::newRow("a scaled float is a double")
+            << int(ValueType::F32) << 0.5 << double(7.4F) * 0.5 << QByteArray("3.700000047683716");
+        QTest::newRow("a scaled integer")
+            << int(ValueType::U16) << 0.1 << 253 * 0.1 << QByteArray("25.3");
+        QTest::newRow("a double") << int(ValueType::F64) << 1.0 << 0.1 + 0.2
+                                  << QByteArray("0.30000000000000004");
+    }
+
+    void writesAValueAsShortAsItReadsBack()
+    {
+        QFETCH(int, type);
+        QFETCH(double, scale);
+        QFETCH(double, value);
+        QFETCH(QByteArray, text);
+        LoggerChannel channel;
+        channel.type = ValueType(type);
+        channel.scale = scale;
+        QCOMPARE(channel.shortestText(value), text);
+    }
+
     // Channels beside a log that has changed since are not taken, and the reason is given.
     void channelsOfAnotherVersionAreNotTaken()
     {
