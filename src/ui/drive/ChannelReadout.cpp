@@ -22,14 +22,18 @@ namespace Veltrane {
 
 namespace {
 
-const QString PinnedKey = QStringLiteral("drive/readout/pinned");
+// Where the channels pinned are kept.
+QString pinnedKey()
+{
+    return QStringLiteral("drive/readout/pinned");
+}
 
 } // namespace
 
 ChannelReadout::ChannelReadout(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("channelReadout"));
-    m_pinned = QSettings().value(PinnedKey).toStringList();
+    m_pinned = QSettings().value(pinnedKey()).toStringList();
     m_filter = new QLineEdit(this);
     m_filter->setObjectName(QStringLiteral("readoutFilter"));
     m_filter->setPlaceholderText(tr("Filter"));
@@ -194,7 +198,7 @@ void ChannelReadout::onItemChanged(int row, int column)
     if (item->checkState() == Qt::Checked) {
         m_pinned << item->text();
     }
-    QSettings().setValue(PinnedKey, m_pinned);
+    QSettings().setValue(pinnedKey(), m_pinned);
     // Re-listed later: a click's own handling is still going on with this item.
     QMetaObject::invokeMethod(this, &ChannelReadout::listChannels, Qt::QueuedConnection);
 }

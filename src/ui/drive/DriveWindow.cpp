@@ -246,7 +246,9 @@ void DriveWindow::createUnitsMenu(QMenu &menu)
         {Units::Quantity::Speed, QT_TR_NOOP("Speeds")},
         {Units::Quantity::Pressure, QT_TR_NOOP("Pressures")},
     }};
-    for (const auto &[quantity, title] : Quantities) {
+    for (const auto &[measured, title] : Quantities) {
+        // A copy of its own, which the actions' handlers capture.
+        const Units::Quantity quantity = measured;
         QMenu *units = menu.addMenu(tr(title));
         auto *group = new QActionGroup(units);
         const QStringList choices = Units::choicesOf(quantity);
