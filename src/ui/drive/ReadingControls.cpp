@@ -20,6 +20,10 @@ QComboBox *readingBox(const QString &objectName, const QString &accessibleName, 
     auto *box = new QComboBox(parent);
     box->setObjectName(objectName);
     box->setAccessibleName(accessibleName);
+    // As wide as a reading's name, not as the longest of the hundreds of channels a logger may
+    // list after them, which would widen the window past the screen; the list shows them whole.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
     if (!first.isEmpty()) {
         box->addItem(first);
     }
