@@ -20,10 +20,6 @@ QComboBox *readingBox(const QString &objectName, const QString &accessibleName, 
     auto *box = new QComboBox(parent);
     box->setObjectName(objectName);
     box->setAccessibleName(accessibleName);
-    // As wide as a reading's name, not as the longest of the hundreds of channels a logger may
-    // list after them, which would widen the window past the screen; the list shows them whole.
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(8);
     if (!first.isEmpty()) {
         box->addItem(first);
     }
@@ -72,6 +68,13 @@ void listLoggerChannels(QComboBox &box, const LogChannels &channels, bool hasFir
                 ? QString()
                 : QCoreApplication::translate("Veltrane::ReadingControls", "in %1").arg(unit),
             Qt::ToolTipRole);
+    }
+    if (channels.loggerCount() > 0) {
+        // About as wide as a reading's name, not as the longest of the hundreds of channels a
+        // logger may list, which would widen the window past the screen; the list shows them
+        // whole.
+        box.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box.setMinimumContentsLength(8);
     }
     const int again = box.findText(chosen);
     box.setCurrentIndex(again >= 0 ? again : std::min(box.currentIndex(), box.count() - 1));
