@@ -136,6 +136,8 @@ private:
         if (++m_depth > MaxDepth) {
             skipBlanks();
             fail(tr("nested too deeply at %1").arg(m_at + 1));
+            m_tooDeep = true;
+            --m_depth;
             return;
         }
         const auto leave = qScopeGuard([this] { --m_depth; });
@@ -348,6 +350,15 @@ private:
 
     void notCondition()
     {
+        // Bounded as the values are: "not not ..." and "(((..." in a condition nest here.
+        if (++m_depth > MaxDepth) {
+            skipBlanks();
+            fail(tr("nested too deeply at %1").arg(m_at + 1));
+            m_tooDeep = true;
+            --m_depth;
+            return;
+        }
+        const auto leave = qScopeGuard([this] { --m_depth; });
         if (keyword(QLatin1StringView("not"))) {
             notCondition();
             emit(Op::Not);
@@ -363,6 +374,9 @@ private:
             ++m_at;
             condition();
             if (!failed() && symbol(QLatin1StringView(")"))) {
+                return;
+            }
+            if (m_tooDeep) {
                 return;
             }
             m_at = at;
@@ -416,6 +430,8 @@ private:
     const LogChannels &m_channels;
     qsizetype m_at = 0;
     int m_depth = 0;
+    // Too deep is said as it is, not read again another way.
+    bool m_tooDeep = false;
     QString m_error;
     Formula m_formula;
 };

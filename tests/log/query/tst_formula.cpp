@@ -110,6 +110,11 @@ private Q_SLOTS:
                                                            << "expected <, <=, >, >=, = or != at 7";
         QTest::newRow("a parenthesis left open") << "(RPM + 1"
                                                  << "no ')' for the '(' at 1";
+        QTest::newRow("pasted nonsense, nested")
+            << QStringLiteral("if(") + QString(100000, u'(') << "nested too deeply at 67";
+        QTest::newRow("not upon not")
+            << QStringLiteral("if(") + QStringLiteral("not ").repeated(100000)
+            << "nested too deeply at 256";
     }
 
     void saysWhatItCannotRead()
