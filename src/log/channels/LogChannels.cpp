@@ -49,6 +49,23 @@ LogChannels LogChannels::of(const QString &logPath)
     return channels;
 }
 
+std::optional<int> LogChannels::readingNamedAt(QStringView text, qsizetype at, qsizetype &length)
+{
+    std::optional<int> found;
+    for (int reading = 0; reading < LogRecord::ReadingCount; ++reading) {
+        const QLatin1StringView name(LogRecord::ReadingNames[std::size_t(reading)]);
+        const qsizetype end = at + name.size();
+        if (end <= text.size() &&
+            text.mid(at, name.size()).compare(name, Qt::CaseInsensitive) == 0 &&
+            (end == text.size() || !text[end].isLetterOrNumber()) &&
+            (!found || name.size() > length)) {
+            found = reading;
+            length = name.size();
+        }
+    }
+    return found;
+}
+
 const LoggerChannel *LogChannels::loggerChannel(int id) const
 {
     const int index = id - FirstLoggerChannel;

@@ -12,6 +12,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <optional>
 
 namespace Veltrane {
 
@@ -50,6 +51,10 @@ public:
     // "[Lambda Target]"); "[logger:RPM]" names the logger's where a reading has the name too.
     // A name of no channel says which channels there are.
     Result<int> resolve(QStringView text) const;
+    // The reading whose name starts text at at, followed by no more of a word (the longest where
+    // two would, "O2(L)" before "O2"), and its length; none where no reading's does. How a
+    // condition or a formula reads a reading's name, which may hold a slash or parentheses.
+    static std::optional<int> readingNamedAt(QStringView text, qsizetype at, qsizetype &length);
     // How a channel is named so that resolve() finds it again: a reading as its name, a logger
     // channel in brackets where it needs them or a reading has its name.
     QString written(int id) const;

@@ -91,6 +91,7 @@ void ChannelSummaries::setChannels(LogChannels channels)
 {
     m_channels = std::move(channels);
     m_summaries.clear();
+    m_cursors.clear();
     m_error.clear();
 }
 
@@ -109,6 +110,28 @@ const ChannelSummary *ChannelSummaries::summaryOf(int id)
         return nullptr;
     }
     return &m_summaries.emplace(id, std::move(*made)).first->second;
+}
+
+double ChannelSummaries::valueAt(int id, qint64 record)
+{
+    if (!m_channels.loggerChannel(id) || record < 1) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    auto cursor = m_cursors.find(id);
+    if (cursor == m_cursors.end()) {
+        cursor =
+            m_cursors
+                .emplace(id,
+                         ChannelsFile::Cursor(*m_channels.file(),
+                                              std::size_t(id - LogChannels::FirstLoggerChannel)))
+                .first;
+    }
+    const Result<double> value = cursor->second.at(record - 1);
+    if (!value) {
+        m_error = value.error();
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return *value;
 }
 
 std::vector<float> ChannelSummaries::values(int id, qint64 first, qint64 end)

@@ -43,11 +43,16 @@ public:
     const ChannelSummary *summaryOf(int id);
     // The values of logger channel id at records first to before end (from 1), NaN where none.
     std::vector<float> values(int id, qint64 first, qint64 end);
+    // The value of logger channel id at record (from 1), NaN where none: through a cursor of the
+    // channel's own, so that a cursor walking the strips in playback reads a block once, however
+    // many logger strips there are.
+    double valueAt(int id, qint64 record);
     const QString &error() const { return m_error; }
 
 private:
     LogChannels m_channels;
     std::map<int, ChannelSummary> m_summaries;
+    std::map<int, ChannelsFile::Cursor> m_cursors;
     QString m_error;
 };
 

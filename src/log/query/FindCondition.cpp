@@ -138,24 +138,6 @@ private:
         return comparison();
     }
 
-    // The reading whose name starts at at, followed by no more of a word; the longest first.
-    std::optional<int> readingAt(qsizetype at, qsizetype &length) const
-    {
-        std::optional<int> found;
-        for (int reading = 0; reading < LogRecord::ReadingCount; ++reading) {
-            const QLatin1StringView name(LogRecord::ReadingNames[std::size_t(reading)]);
-            const qsizetype end = at + name.size();
-            if (end <= m_text.size() &&
-                QStringView(m_text).mid(at, name.size()).compare(name, Qt::CaseInsensitive) == 0 &&
-                (end == m_text.size() || !m_text[end].isLetterOrNumber()) &&
-                (!found || name.size() > length)) {
-                found = reading;
-                length = name.size();
-            }
-        }
-        return found;
-    }
-
     // The channel whose name starts at start: a name in brackets, a reading, or a logger
     // channel's one-word name; what cannot be named is said.
     std::optional<int> channelAt(qsizetype start, qsizetype &length)
@@ -175,7 +157,7 @@ private:
             }
             return *named;
         }
-        if (const std::optional<int> reading = readingAt(start, length)) {
+        if (const std::optional<int> reading = LogChannels::readingNamedAt(m_text, start, length)) {
             return reading;
         }
         static const QRegularExpression word(QStringLiteral("^[\\w()/.]+"));

@@ -270,24 +270,6 @@ private:
         emit(shift ? Op::Shift : Op::MeanOverTime, 0, negative ? -milliseconds : milliseconds);
     }
 
-    // The reading whose name starts at at, followed by no more of a word; the longest first.
-    std::optional<int> readingAt(qsizetype at, qsizetype &length) const
-    {
-        std::optional<int> found;
-        for (int reading = 0; reading < LogRecord::ReadingCount; ++reading) {
-            const QLatin1StringView name(LogRecord::ReadingNames[std::size_t(reading)]);
-            const qsizetype end = at + name.size();
-            if (end <= m_text.size() &&
-                QStringView(m_text).mid(at, name.size()).compare(name, Qt::CaseInsensitive) == 0 &&
-                (end == m_text.size() || !m_text[end].isLetterOrNumber()) &&
-                (!found || name.size() > length)) {
-                found = reading;
-                length = name.size();
-            }
-        }
-        return found;
-    }
-
     void channel()
     {
         const qsizetype start = m_at;
@@ -305,7 +287,8 @@ private:
                 named) {
                 id = *named;
             }
-        } else if (const std::optional<int> reading = readingAt(start, length)) {
+        } else if (const std::optional<int> reading =
+                       LogChannels::readingNamedAt(m_text, start, length)) {
             id = reading;
         } else {
             static const QRegularExpression word(QStringLiteral("^[\\w.]+"));

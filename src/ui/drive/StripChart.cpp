@@ -213,7 +213,7 @@ void convertStrip(StripData &strip, const ShownUnit &conversion)
 
 QString loggerValueText(ChannelSummaries &logger, int id, qint64 record)
 {
-    const float value = logger.values(id, record, record + 1).front();
+    const auto value = float(logger.valueAt(id, record));
     if (std::isnan(value)) {
         return QStringLiteral("-");
     }
