@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/channels/ChannelsFile.h"
 
+#include "base/RegularFile.h"
+
 #include "log/file/ContentHash.h"
 
 #include <QFileInfo>
@@ -268,14 +270,13 @@ ChannelsFile::~ChannelsFile() = default;
 Result<std::unique_ptr<ChannelsFile>> ChannelsFile::open(const QString &path)
 {
     std::unique_ptr<ChannelsFile> opened(new ChannelsFile);
-    QFile &file = opened->m_file;
-    file.setFileName(path);
-    if (!QFileInfo(path).isFile()) {
-        return Failure{tr("It is not a file."), FailureKind::Unreadable};
+    // A FIFO or a device put beside a log is refused without waiting on it.
+    Result<OpenedFile> regular = openRegularFile(path);
+    if (!regular) {
+        return regular.failure();
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        return Failure{file.errorString(), FailureKind::Unreadable};
-    }
+    opened->m_file = std::move(regular->file);
+    QFile &file = *opened->m_file;
     const auto notOfForm = [] {
         return Failure{tr("It is not a channels file, or it is cut short."),
                        FailureKind::Malformed};
@@ -369,10 +370,11 @@ Result<std::unique_ptr<ChannelsFile>> ChannelsFile::open(const QString &path)
 
 Result<bool> ChannelsFile::belongsTo(const QString &logPath) const
 {
-    QFile log(logPath);
-    if (!log.open(QIODevice::ReadOnly)) {
-        return Failure{log.errorString(), FailureKind::Unreadable};
+    Result<OpenedFile> opened = openRegularFile(logPath);
+    if (!opened) {
+        return opened.failure();
     }
+    QFile &log = *opened->file;
     ContentHash hash;
     quint64 left = m_logBytes;
     QByteArray piece;
@@ -467,11 +469,11 @@ Result<> ChannelsFile::read(std::size_t channel, qint64 first, qint64 count,
                                         : columnStarts(m_channels, inBlock)[channel];
             const qint64 at = m_dataStart + block * m_blockBytes + columnAt;
             const qint64 bytes = columnBytes(described, inBlock);
-            if (!m_file.seek(at)) {
-                return Failure{m_file.errorString(), FailureKind::Unreadable};
+            if (!m_file->seek(at)) {
+                return Failure{m_file->errorString(), FailureKind::Unreadable};
             }
             m_column.resize(bytes);
-            if (m_file.read(m_column.data(), bytes) != bytes) {
+            if (m_file->read(m_column.data(), bytes) != bytes) {
                 return Failure{tr("It was cut short while it was read."), FailureKind::Unreadable};
             }
             m_columnBlock = block;

@@ -157,7 +157,7 @@ private:
 
     // Guards the file's position and the column kept, for reads from several threads.
     QMutex m_reading;
-    QFile m_file;
+    std::unique_ptr<QFile> m_file;
     std::vector<LoggerChannel> m_channels;
     std::vector<QString> m_readingUnits;
     std::vector<qsizetype> m_columnAt;

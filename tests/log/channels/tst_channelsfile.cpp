@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <bit>
 #include <cmath>
 
@@ -125,6 +127,9 @@ private Q_SLOTS:
         QTest::newRow("garbage") << "garbage" << false << false << "not a channels file";
         QTest::newRow("another version") << "version" << false << false << "version 7";
         QTest::newRow("empty") << "empty" << false << false << "not a channels file";
+        // Neither is waited on: a pipe would never end.
+        QTest::newRow("the channels a pipe") << "channels fifo" << false << false << "pipe";
+        QTest::newRow("the log a pipe") << "log fifo" << true << false << "pipe";
     }
 
     void trustsOnlyTheLogItWasWrittenWith()
@@ -166,6 +171,10 @@ private Q_SLOTS:
             QVERIFY(writeFile(path, channels));
         } else if (change == u"empty") {
             QVERIFY(writeFile(path, {}));
+        } else if (change.endsWith(u" fifo")) {
+            const QString fifo = change.startsWith(u"log") ? logPath : path;
+            QVERIFY(QFile::remove(fifo));
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         }
         auto opened = ChannelsFile::open(path);
         QCOMPARE(bool(opened), opens);
