@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 # Checks that every include in src/ points down the rooms' order, never up or sideways:
-#   base <- log/file <- log/channels <- {log/index, log/query, log/formats} <- log/player
+#   base <- log/file <- log/channels <- {log/index, log/formats} <- log/query <- log/player
 #        <- ui/drive/data <- ui/drive <- {ui, snapshot, dialogs} <- app
 # and that base/, log/ and ui/drive/data/ include no header of Qt GUI or Qt Widgets.
 # Usage: scripts/check-includes.sh [SOURCE_ROOT]   (default: src/ of this checkout)
@@ -16,7 +16,7 @@ declare -A allowed=(
     [log/file]="base"
     [log/channels]="base log/file"
     [log/index]="base log/file log/channels"
-    [log/query]="base log/file log/channels"
+    [log/query]="base log/file log/channels log/index"
     [log/formats]="base log/file log/channels"
     [log/player]="base log/file log/channels log/index log/query"
     [dialogs]="base"

@@ -29,10 +29,10 @@ namespace {
 // Edges around the values a logger channel holds over the whole log.
 Result<CellEdges> loggerChannelEdges(const LogChannels &channels, int id)
 {
-    ChannelsFile::Cursor cursor(*channels.file(),
-                                std::size_t(id - LogChannels::FirstLoggerChannel));
+    ChannelColumns::Cursor cursor(*channels.columns(),
+                                  std::size_t(id - LogChannels::FirstLoggerChannel));
     ValueRange range;
-    for (qint64 record = 0; record < channels.file()->records(); ++record) {
+    for (qint64 record = 0; record < channels.columns()->records(); ++record) {
         const Result<double> value = cursor.at(record);
         if (!value) {
             return value.failure();

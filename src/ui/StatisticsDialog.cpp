@@ -189,7 +189,7 @@ void StatisticsDialog::showStatistics(const ReadingStatistics &statistics)
     // The logger's channels over the same records, from their columns beside the log.
     for (int id = LogChannels::FirstLoggerChannel; id < m_channels.count(); ++id) {
         const Result<ReadingSummary> summary = summariseLoggerChannel(
-            *m_channels.file(), std::size_t(id - LogChannels::FirstLoggerChannel), m_first,
+            *m_channels.columns(), std::size_t(id - LogChannels::FirstLoggerChannel), m_first,
             m_first + statistics.records());
         if (!summary) {
             m_status->setText(tr("%1\nThe channels beside the log cannot be read: %2")

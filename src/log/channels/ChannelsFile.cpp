@@ -488,30 +488,4 @@ Result<> ChannelsFile::read(std::size_t channel, qint64 first, qint64 count,
     return {};
 }
 
-Result<double> ChannelsFile::Cursor::at(qint64 record)
-{
-    const qint64 block = qint64(m_file->m_blockRecords);
-    if (record < 0 || record >= m_file->m_records) {
-        return std::numeric_limits<double>::quiet_NaN();
-    }
-    if (m_first < 0 || record < m_first || record >= m_first + qint64(m_values.size())) {
-        m_first = -1;
-        const qint64 first = record / block * block;
-        if (const Result<> read = m_file->read(m_channel, first, block, m_values); !read) {
-            return read.failure();
-        }
-        m_first = first;
-    }
-    return m_values[std::size_t(record - m_first)];
-}
-
-Result<std::optional<double>> ChannelsFile::valueAt(std::size_t channel, qint64 record)
-{
-    std::vector<double> one;
-    if (const Result<> read = this->read(channel, record, 1, one); !read) {
-        return read.failure();
-    }
-    return std::isnan(one.front()) ? std::nullopt : std::optional(one.front());
-}
-
 } // namespace Veltrane

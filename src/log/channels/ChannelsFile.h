@@ -3,6 +3,8 @@
 #pragma once
 
 #include "base/Result.h"
+#include "log/channels/ChannelColumns.h"
+#include "log/channels/LoggerChannel.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -43,32 +45,7 @@ inline constexpr char EndMagic[] = "VLPCHEND";
 inline constexpr quint32 Version = 1;
 inline constexpr quint32 BlockRecords = 4096;
 
-// The types of a value as the source holds it: the binary log's own, and a double for text.
-enum class ValueType : quint8 { U8, S8, U16, S16, U32, S32, S64, F32, F64 };
-int sizeOf(ValueType type);
-// The number raw stands for as a value of type: the low bytes of an integer, sign-extended where
-// it is signed, or a float's bits.
-double typedValue(ValueType type, quint64 raw);
 } // namespace ChannelsFormat
-
-// One channel of the logger's: what it is called, its unit, and how its raw values read.
-struct LoggerChannel {
-    QString name;
-    QString unit;
-    ChannelsFormat::ValueType type = ChannelsFormat::ValueType::F64;
-    // The decimals the logger writes it with; -1 where it does not say.
-    int digits = -1;
-    double scale = 1;
-    double offset = 0;
-    // The values it holds over the whole log; none for a column that never held a number.
-    qint64 values = 0;
-
-    // The value of raw, the bits of a value of type (an integer sign-extended, a float's bits).
-    double valueOf(quint64 raw) const;
-    // The shortest text that reads back as value: as a float where the channel holds floats
-    // unscaled ("7.4", not the 7.400000110268593 its double is), as a double else.
-    QByteArray shortestText(double value) const;
-};
 
 // Writes a channels file a block at a time, through write (a file that is renamed into place when
 // whole): a record's values are set one by one, then the record ended.
@@ -107,7 +84,7 @@ private:
 };
 
 // A channels file opened for reading: its channels, and their values by record.
-class ChannelsFile final {
+class ChannelsFile final : public ChannelColumns {
     Q_DECLARE_TR_FUNCTIONS(Veltrane::ChannelsFile)
 public:
     // Where the channels of the log at logPath are kept.
@@ -118,10 +95,10 @@ public:
     ~ChannelsFile();
     Q_DISABLE_COPY_MOVE(ChannelsFile)
 
-    const std::vector<LoggerChannel> &channels() const { return m_channels; }
+    const std::vector<LoggerChannel> &channels() const override { return m_channels; }
     // The unit each reading of the log is written in where it is not its gauge's; empty else.
     const std::vector<QString> &readingUnits() const { return m_readingUnits; }
-    qint64 records() const { return m_records; }
+    qint64 records() const override { return m_records; }
     // The log it was written with: its length in bytes and the hash of those bytes.
     quint64 logBytes() const { return m_logBytes; }
     quint64 logHash() const { return m_logHash; }
@@ -129,28 +106,8 @@ public:
     // Reads that much of the log; why it cannot be read.
     Result<bool> belongsTo(const QString &logPath) const;
 
-    // The values of channel from record first (0 the log's first) for count records, NaN where a
-    // record holds none or lies past the records held, into values. Safe to call from several
-    // threads at once: a scan on a worker reads the same file as the window.
-    Result<> read(std::size_t channel, qint64 first, qint64 count, std::vector<double> &values);
-    // The value of channel at record; none where it holds none.
-    Result<std::optional<double>> valueAt(std::size_t channel, qint64 record);
-
-    // Reads one channel record by record, a block at a time, each cursor with a block of its
-    // own: what a pass over the log that takes a few channels at each record uses.
-    class Cursor final {
-    public:
-        Cursor(ChannelsFile &file, std::size_t channel) : m_file(&file), m_channel(channel) {}
-        // The value at record (0 the log's first); NaN where it holds none, or lies past the
-        // records held. Why the file cannot be read.
-        Result<double> at(qint64 record);
-
-    private:
-        ChannelsFile *m_file;
-        std::size_t m_channel;
-        qint64 m_first = -1;
-        std::vector<double> m_values;
-    };
+    Result<> read(std::size_t channel, qint64 first, qint64 count,
+                  std::vector<double> &values) override;
 
 private:
     ChannelsFile() = default;

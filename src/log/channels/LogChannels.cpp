@@ -46,7 +46,21 @@ LogChannels LogChannels::of(const QString &logPath)
         return channels;
     }
     channels.m_file = std::move(*opened);
+    channels.m_columns = channels.m_file;
     return channels;
+}
+
+LogChannels LogChannels::withComputed(std::shared_ptr<ChannelColumns> computed, QString note) const
+{
+    LogChannels joined = *this;
+    if (computed && !computed->channels().empty()) {
+        joined.m_columns = m_file ? std::make_shared<JoinedColumns>(m_file, std::move(computed))
+                                  : std::move(computed);
+    }
+    if (!note.isEmpty()) {
+        joined.m_note = m_note.isEmpty() ? note : m_note + u'\n' + note;
+    }
+    return joined;
 }
 
 std::optional<int> LogChannels::readingNamedAt(QStringView text, qsizetype at, qsizetype &length)
@@ -69,7 +83,8 @@ std::optional<int> LogChannels::readingNamedAt(QStringView text, qsizetype at, q
 const LoggerChannel *LogChannels::loggerChannel(int id) const
 {
     const int index = id - FirstLoggerChannel;
-    return index >= 0 && index < loggerCount() ? &m_file->channels()[std::size_t(index)] : nullptr;
+    return index >= 0 && index < loggerCount() ? &m_columns->channels()[std::size_t(index)]
+                                               : nullptr;
 }
 
 QString LogChannels::name(int id) const

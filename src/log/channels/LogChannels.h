@@ -30,9 +30,18 @@ public:
     // not belong to the log as it is, or cannot be read, are not taken: note() says why.
     static LogChannels of(const QString &logPath);
 
+    // The same, followed by channels computed from them (described, their values read from
+    // computed): the user's own, offered after the logger's.
+    LogChannels withComputed(std::shared_ptr<ChannelColumns> computed, QString note = {}) const;
+
     int count() const { return FirstLoggerChannel + loggerCount(); }
-    int loggerCount() const { return m_file ? int(m_file->channels().size()) : 0; }
+    // The channels beyond the readings, each a column: the logger's, then the computed.
+    int loggerCount() const { return m_columns ? int(m_columns->channels().size()) : 0; }
     static bool isLogger(int id) { return id >= FirstLoggerChannel; }
+    // The channels the logger wrote, without the computed ones after them.
+    int writtenCount() const { return m_file ? int(m_file->channels().size()) : 0; }
+    // Whether id is one computed from others, not one the logger wrote.
+    bool isComputed(int id) const { return id >= FirstLoggerChannel + writtenCount(); }
     // The channel's name: a reading's as the window writes it, a logger channel's as the source.
     QString name(int id) const;
     // A logger channel's unit as the source gave it; empty for a reading (its unit is the
@@ -44,6 +53,9 @@ public:
     QString givenUnit(int reading) const;
     // The file the logger channels are read from; none without them.
     const std::shared_ptr<ChannelsFile> &file() const { return m_file; }
+    // The values of every channel beyond the readings, logger channel index (id less
+    // FirstLoggerChannel) by index; none where there are none.
+    const std::shared_ptr<ChannelColumns> &columns() const { return m_columns; }
     const QString &note() const { return m_note; }
 
     // The channel a name names, as a user types it: a reading by its name ("A/F", "o2(l)"), else
@@ -61,6 +73,7 @@ public:
 
 private:
     std::shared_ptr<ChannelsFile> m_file;
+    std::shared_ptr<ChannelColumns> m_columns;
     QString m_note;
 };
 

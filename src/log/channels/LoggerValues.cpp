@@ -19,7 +19,7 @@ double LoggerValues::at(int id, qint64 record)
     auto cursor = std::find_if(m_cursors.begin(), m_cursors.end(),
                                [id](const auto &held) { return held.first == id; });
     if (cursor == m_cursors.end()) {
-        m_cursors.emplace_back(id, ChannelsFile::Cursor(*m_file, std::size_t(index)));
+        m_cursors.emplace_back(id, ChannelColumns::Cursor(*m_file, std::size_t(index)));
         cursor = std::prev(m_cursors.end());
     }
     const Result<double> value = cursor->second.at(record - 1);

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
-#include "log/channels/ChannelsFile.h"
+#include "log/channels/ChannelColumns.h"
 
 #include <QString>
 
@@ -19,7 +19,7 @@ namespace Veltrane {
 class LoggerValues final {
 public:
     LoggerValues() = default;
-    explicit LoggerValues(std::shared_ptr<ChannelsFile> file) : m_file(std::move(file)) {}
+    explicit LoggerValues(std::shared_ptr<ChannelColumns> file) : m_file(std::move(file)) {}
 
     bool any() const { return m_file != nullptr; }
     // The value of the logger channel id (as the log's channels number it) at record, 1 the
@@ -29,8 +29,8 @@ public:
     const QString &error() const { return m_error; }
 
 private:
-    std::shared_ptr<ChannelsFile> m_file;
-    std::vector<std::pair<int, ChannelsFile::Cursor>> m_cursors;
+    std::shared_ptr<ChannelColumns> m_file;
+    std::vector<std::pair<int, ChannelColumns::Cursor>> m_cursors;
     QString m_error;
 };
 

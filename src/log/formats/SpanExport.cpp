@@ -178,7 +178,8 @@ QByteArray SpanExport::csvField(const QString &text)
 
 Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
                                  const QString &target, const Progress &progress,
-                                 const std::optional<FileIdentity> &shownLog)
+                                 const std::optional<FileIdentity> &shownLog,
+                                 const std::optional<LogChannels> &given)
 {
     if (target.isEmpty() || namesSameFile(target, logPath) ||
         QFileInfo(target).absoluteFilePath() == QFileInfo(logPath).absoluteFilePath()) {
@@ -208,10 +209,10 @@ Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
     const qint64 startOffset = reader.offset();
     // The channels the logger wrote beside the log go with its records: as columns of the CSV
     // after the readings, beside a shortened log as a file of its own.
-    const LogChannels channels = LogChannels::of(logPath);
-    std::vector<ChannelsFile::Cursor> cursors;
+    const LogChannels channels = given ? *given : LogChannels::of(logPath);
+    std::vector<ChannelColumns::Cursor> cursors;
     for (int c = 0; c < channels.loggerCount(); ++c) {
-        cursors.emplace_back(*channels.file(), std::size_t(c));
+        cursors.emplace_back(*channels.columns(), std::size_t(c));
     }
 
     auto targetFile = TargetFile::open(target, TargetNaming::ByUser);
@@ -255,7 +256,7 @@ Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
                     return fail(value.error(), FailureKind::Unreadable);
                 }
                 row += ',';
-                appendValue(row, channels.file()->channels()[c], *value);
+                appendValue(row, channels.columns()->channels()[c], *value);
             }
             row += "\r\n";
             if (row.size() >= WriteBytes) {
@@ -298,9 +299,10 @@ Result<qint64> SpanExport::write(const QString &logPath, Span span, Form form,
             hash.feed(chunk.constData(), chunk.size());
             at += chunk.size();
         }
-        if (!cursors.empty()) {
-            // The channels take their name first, the log second: channels without their log
-            // are not taken, and a log never names channels of another.
+        if (channels.writtenCount() > 0) {
+            // Only the logger's channels go beside a log: the user's own are computed again
+            // from it. The channels take their name first, the log second: channels without their
+            // log are not taken, and a log never names channels of another.
             const QString channelsPath = ChannelsFile::pathBeside(target);
             std::unique_ptr<TargetFile> channelsFile;
             const Result<> kept =

@@ -38,9 +38,11 @@ public:
     // Writes span of the log at logPath to target in form; gives the number of records written.
     // A span that holds no record of the log writes nothing and fails, and so does a log that is
     // no longer the file shownLog (when given) was: the records shown are the ones exported.
+    // A CSV takes the channels given (the user's own among them), else the log's.
     static Result<qint64> write(const QString &logPath, Span span, Form form, const QString &target,
                                 const Progress &progress = {},
-                                const std::optional<FileIdentity> &shownLog = std::nullopt);
+                                const std::optional<FileIdentity> &shownLog = std::nullopt,
+                                const std::optional<LogChannels> &channels = std::nullopt);
 
     // The CSV header row, without its line end: the readings, then channels' logger channels.
     static QByteArray csvHeader(const LogChannels &channels = {});

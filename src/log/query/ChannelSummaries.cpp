@@ -7,7 +7,7 @@
 
 namespace Veltrane {
 
-Result<ChannelSummary> ChannelSummary::of(ChannelsFile &file, std::size_t channel)
+Result<ChannelSummary> ChannelSummary::of(ChannelColumns &file, std::size_t channel)
 {
     ChannelSummary summary;
     summary.m_records = file.records();
@@ -103,8 +103,8 @@ const ChannelSummary *ChannelSummaries::summaryOf(int id)
     if (!m_channels.loggerChannel(id)) {
         return nullptr;
     }
-    Result<ChannelSummary> made =
-        ChannelSummary::of(*m_channels.file(), std::size_t(id - LogChannels::FirstLoggerChannel));
+    Result<ChannelSummary> made = ChannelSummary::of(
+        *m_channels.columns(), std::size_t(id - LogChannels::FirstLoggerChannel));
     if (!made) {
         m_error = made.error();
         return nullptr;
@@ -122,8 +122,8 @@ double ChannelSummaries::valueAt(int id, qint64 record)
         cursor =
             m_cursors
                 .emplace(id,
-                         ChannelsFile::Cursor(*m_channels.file(),
-                                              std::size_t(id - LogChannels::FirstLoggerChannel)))
+                         ChannelColumns::Cursor(*m_channels.columns(),
+                                                std::size_t(id - LogChannels::FirstLoggerChannel)))
                 .first;
     }
     const Result<double> value = cursor->second.at(record - 1);
@@ -142,7 +142,7 @@ std::vector<float> ChannelSummaries::values(int id, qint64 first, qint64 end)
         return values;
     }
     std::vector<double> read;
-    if (const Result<> done = m_channels.file()->read(
+    if (const Result<> done = m_channels.columns()->read(
             std::size_t(id - LogChannels::FirstLoggerChannel), first - 1, end - first, read);
         !done) {
         m_error = done.error();

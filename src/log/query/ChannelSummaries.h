@@ -17,7 +17,7 @@ namespace Veltrane {
 class ChannelSummary final {
 public:
     // Summarises channel (an index among the file's channels) over the records file holds.
-    static Result<ChannelSummary> of(ChannelsFile &file, std::size_t channel);
+    static Result<ChannelSummary> of(ChannelColumns &file, std::size_t channel);
 
     qint64 recordCount() const { return m_records; }
     // The range over records first to before end (from 1), taken over the whole runs that hold
@@ -52,7 +52,7 @@ public:
 private:
     LogChannels m_channels;
     std::map<int, ChannelSummary> m_summaries;
-    std::map<int, ChannelsFile::Cursor> m_cursors;
+    std::map<int, ChannelColumns::Cursor> m_cursors;
     QString m_error;
 };
 

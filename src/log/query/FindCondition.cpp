@@ -15,7 +15,7 @@ class FindCondition::Parser {
 public:
     Parser(const QString &text, const LogChannels &channels) : m_text(text), m_channels(channels)
     {
-        m_condition.m_logger = LoggerValues(channels.file());
+        m_condition.m_logger = LoggerValues(channels.columns());
     }
 
     Result<FindCondition> run()

@@ -227,7 +227,8 @@ private:
                           : name == u"sqrt"     ? Op::Sqrt
                           : name == u"previous" ? Op::Previous
                                                 : Op::Rate;
-            m_formula.m_usesTimes = m_formula.m_usesTimes || op == Op::Rate;
+            // Previous needs the times too: a gap in logging ends it.
+            m_formula.m_usesTimes = m_formula.m_usesTimes || op == Op::Rate || op == Op::Previous;
             emit(op);
         }
         expect(QLatin1StringView(")"));
@@ -263,6 +264,8 @@ private:
                            : tr("a count of records is a whole number, at %1").arg(start + 1));
                 return;
             }
+            // A gap in logging, found by the times, ends the window too.
+            m_formula.m_usesTimes = true;
             emit(Op::MeanOverCount, 0, *number);
             return;
         }
@@ -419,9 +422,47 @@ private:
     Formula m_formula;
 };
 
+Formula::Reach &Formula::Reach::operator+=(const Reach &other)
+{
+    backRecords += other.backRecords;
+    aheadRecords += other.aheadRecords;
+    backMs += other.backMs;
+    aheadMs += other.aheadMs;
+    timed = timed || other.timed;
+    return *this;
+}
+
 Result<Formula> Formula::parse(const QString &text, const LogChannels &channels)
 {
-    return Parser(text, channels).run();
+    Result<Formula> parsed = Parser(text, channels).run();
+    if (!parsed) {
+        return parsed;
+    }
+    // Windows inside windows reach as far as they add up to.
+    Reach &reach = parsed->m_reach;
+    for (const Step &step : parsed->m_program) {
+        switch (step.op) {
+        case Op::Previous:
+            reach.backRecords += 1;
+            break;
+        case Op::Rate:
+            reach += Reach{1, 1, 0, 0, true};
+            break;
+        case Op::Shift:
+            reach += step.value < 0 ? Reach{1, 0, -step.value, 0, true}
+                                    : Reach{0, 1, 0, step.value, true};
+            break;
+        case Op::MeanOverTime:
+            reach += Reach{1, 0, step.value, 0, true};
+            break;
+        case Op::MeanOverCount:
+            reach.backRecords += qint64(step.value);
+            break;
+        default:
+            break;
+        }
+    }
+    return parsed;
 }
 
 namespace {
@@ -430,23 +471,11 @@ using Column = std::vector<double>;
 
 // Where each record's run of logging starts: a step in time over 1 s and over five times the
 // median step starts a new one. Without times, one run.
-std::vector<qsizetype> runStarts(std::span<const double> times, qsizetype records)
+std::vector<qsizetype> runStarts(std::span<const double> times, qsizetype records, double median)
 {
     std::vector<qsizetype> starts(std::size_t(records), 0);
     if (times.size() < std::size_t(records) || records < 2) {
         return starts;
-    }
-    std::vector<double> steps;
-    for (qsizetype i = 1; i < records; ++i) {
-        const double step = times[std::size_t(i)] - times[std::size_t(i - 1)];
-        if (!std::isnan(step)) {
-            steps.push_back(step);
-        }
-    }
-    double median = 0;
-    if (!steps.empty()) {
-        std::nth_element(steps.begin(), steps.begin() + qsizetype(steps.size() / 2), steps.end());
-        median = steps[steps.size() / 2];
     }
     for (qsizetype i = 1; i < records; ++i) {
         const double step = times[std::size_t(i)] - times[std::size_t(i - 1)];
@@ -473,13 +502,32 @@ qsizetype differentTime(std::span<const double> times, const std::vector<qsizety
 
 } // namespace
 
+double Formula::medianStep(std::span<const double> timesMs)
+{
+    std::vector<double> steps;
+    steps.reserve(timesMs.size());
+    for (std::size_t i = 1; i < timesMs.size(); ++i) {
+        const double step = timesMs[i] - timesMs[i - 1];
+        if (!std::isnan(step)) {
+            steps.push_back(step);
+        }
+    }
+    if (steps.empty()) {
+        return 0;
+    }
+    std::nth_element(steps.begin(), steps.begin() + qsizetype(steps.size() / 2), steps.end());
+    return steps[steps.size() / 2];
+}
+
 std::vector<double> Formula::evaluate(qsizetype records, const ColumnOf &column,
-                                      std::span<const double> timesMs) const
+                                      std::span<const double> timesMs,
+                                      std::optional<double> medianStepMs) const
 {
     const auto n = std::size_t(std::max<qsizetype>(records, 0));
     const bool timed = timesMs.size() >= n;
+    const std::span<const double> times = timed ? timesMs.first(n) : std::span<const double>();
     const std::vector<qsizetype> starts =
-        runStarts(timed ? timesMs : std::span<const double>(), records);
+        runStarts(times, records, medianStepMs.value_or(timed ? medianStep(times) : 0));
     std::vector<Column> stack;
     const auto pop = [&stack] {
         Column top = std::move(stack.back());

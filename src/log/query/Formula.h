@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -27,16 +28,37 @@ public:
 
     // The channels the formula reads, by id, each once.
     const std::vector<int> &channelsUsed() const { return m_used; }
-    // Whether it needs the records' logged times (rate, shift, a mean over a time).
+    // Whether it needs the records' logged times: every window does (rate, shift, previous,
+    // mean), since a gap in logging, found by the times, ends it.
     bool usesTimes() const { return m_usesTimes; }
+
+    // How far from a record the values it is computed from may lie: what a run of records
+    // evaluated a piece at a time must hold either side of the piece. A window needing records
+    // at another time (rate's nearest other time, a mean over a time) reaches to the first
+    // record strictly further away in time than the milliseconds said.
+    struct Reach {
+        qint64 backRecords = 0;
+        qint64 aheadRecords = 0;
+        double backMs = 0;
+        double aheadMs = 0;
+        bool timed = false;
+        Reach &operator+=(const Reach &other);
+        bool any() const { return backRecords > 0 || aheadRecords > 0 || timed; }
+    };
+    const Reach &reach() const { return m_reach; }
 
     // The values of a run of records. column gives a channel's values over them (NaN where
     // none); timesMs the records' logged times in milliseconds (NaN where unknown), needed only
     // when usesTimes(). A step in time over 1 s and over five times the median step is a gap in
     // logging: rate, shift, previous and mean take nothing from across it.
     using ColumnOf = std::function<std::span<const double>(int channel)>;
+    // medianStepMs: the log's median step, where the records given are only part of it; else
+    // their own median is taken.
     std::vector<double> evaluate(qsizetype records, const ColumnOf &column,
-                                 std::span<const double> timesMs = {}) const;
+                                 std::span<const double> timesMs = {},
+                                 std::optional<double> medianStepMs = std::nullopt) const;
+    // The median step between the times given (NaN left out); 0 for none.
+    static double medianStep(std::span<const double> timesMs);
 
 private:
     enum class Op {
@@ -78,6 +100,7 @@ private:
     std::vector<Step> m_program;
     std::vector<int> m_used;
     bool m_usesTimes = false;
+    Reach m_reach;
 };
 
 } // namespace Veltrane

@@ -37,8 +37,8 @@ KeptChannels::columnOf(const std::shared_ptr<const KeptRecords> &kept, int chann
                 .arg(channel),
             FailureKind::Malformed};
     }
-    ChannelsFile::Cursor cursor(*m_channels.file(),
-                                std::size_t(channel - LogChannels::FirstLoggerChannel));
+    ChannelColumns::Cursor cursor(*m_channels.columns(),
+                                  std::size_t(channel - LogChannels::FirstLoggerChannel));
     std::vector<float> values;
     values.reserve(kept->size());
     for (const qint64 record : kept->records()) {
@@ -61,7 +61,7 @@ std::optional<double> KeptChannels::valueAt(int channel, qint64 record,
     if (!m_channels.loggerChannel(channel) || record < 1) {
         return std::nullopt;
     }
-    const Result<std::optional<double>> value = m_channels.file()->valueAt(
+    const Result<std::optional<double>> value = m_channels.columns()->valueAt(
         std::size_t(channel - LogChannels::FirstLoggerChannel), record - 1);
     return value ? *value : std::nullopt;
 }

@@ -67,7 +67,7 @@ Result<ReadingFold> foldLoggerColumns(const ScanStart &start, const FoldPlan &pl
                                       RecordFilter &filter)
 {
     ReadingFold fold(plan);
-    ChannelsFile &file = *channels.file();
+    ChannelColumns &file = *channels.columns();
     const qint64 first = std::max<qint64>(start.firstRecord, 1);
     const qint64 end = std::min(start.endRecord, file.records() + 1);
     constexpr qint64 Block = qint64(ChannelsFormat::BlockRecords);
@@ -113,7 +113,7 @@ Result<ReadingFold> foldRecords(const ScanStart &start, const FoldPlan &plan,
     RecordFilter filter(plan.condition, plan.transient, channels);
     ReadingFold fold(plan);
     // A cursor for each of X, Y and Z that the logger wrote.
-    std::array<std::optional<ChannelsFile::Cursor>, 3> cursors;
+    std::array<std::optional<ChannelColumns::Cursor>, 3> cursors;
     const std::array<int, 3> axes = {plan.x, plan.y, plan.z};
     for (std::size_t a = 0; a < axes.size(); ++a) {
         if (LogChannels::isLogger(axes[a])) {
@@ -123,7 +123,7 @@ Result<ReadingFold> foldRecords(const ScanStart &start, const FoldPlan &plan,
                                    .arg(axes[a]),
                                FailureKind::Malformed};
             }
-            cursors[a].emplace(*channels.file(),
+            cursors[a].emplace(*channels.columns(),
                                std::size_t(axes[a] - LogChannels::FirstLoggerChannel));
         }
     }

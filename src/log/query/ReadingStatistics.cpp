@@ -91,8 +91,8 @@ void ReadingStatistics::add(qint64 record, const ReadingValues &readings, int re
     }
 }
 
-Result<ReadingSummary> summariseLoggerChannel(ChannelsFile &file, std::size_t channel, qint64 first,
-                                              qint64 end)
+Result<ReadingSummary> summariseLoggerChannel(ChannelColumns &file, std::size_t channel,
+                                              qint64 first, qint64 end)
 {
     ReadingSummary summary;
     first = std::max<qint64>(first, 1);

@@ -53,7 +53,7 @@ private:
 // The summary of one channel the logger wrote beside a log, over records first to before end
 // (from 1), read from its column in the channels file: records past those it holds are not
 // counted, records in it without a value count as not numbers. Why the file cannot be read.
-Result<ReadingSummary> summariseLoggerChannel(ChannelsFile &file, std::size_t channel, qint64 first,
-                                              qint64 end);
+Result<ReadingSummary> summariseLoggerChannel(ChannelColumns &file, std::size_t channel,
+                                              qint64 first, qint64 end);
 
 } // namespace Veltrane

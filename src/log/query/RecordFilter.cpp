@@ -37,7 +37,7 @@ RecordFilter::RecordFilter(std::optional<FindCondition> condition,
     : m_condition(std::move(condition))
 {
     if (transient) {
-        m_transient.emplace(*transient, LoggerValues(channels.file()));
+        m_transient.emplace(*transient, LoggerValues(channels.columns()));
     }
 }
 

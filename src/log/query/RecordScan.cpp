@@ -74,10 +74,15 @@ bool RecordScan::readRecord(ReadingValues &readings)
 {
     // Most records lie whole in what the reader holds: their lines are found 64 bytes at a time.
     std::array<QByteArrayView, LogRecord::LineCount> &lines = m_lines;
-    if (!m_reader->readLinesInBuffer(lines.data(), qsizetype(lines.size()), m_wanted << 1)) {
+    // Only the lines wanted are found whole: the readings asked for, the date/time line where it
+    // is.
+    const quint32 wantedLines =
+        ((m_wanted & EveryReading) << 1) | ((m_wanted & WithDateLine) != 0 ? 1U : 0U);
+    if (!m_reader->readLinesInBuffer(lines.data(), qsizetype(lines.size()), wantedLines)) {
         return readRecordLineByLine(readings);
     }
-    readReadingLines(lines.data() + 1, m_wanted, readings);
+    readReadingLines(lines.data() + 1, m_wanted & EveryReading, readings);
+    m_dateLine = lines[0];
     m_readingLines = LogRecord::ReadingCount;
     return true;
 }
@@ -88,6 +93,8 @@ bool RecordScan::readRecordLineByLine(ReadingValues &readings)
     if (!m_reader->readLineBytes(line)) {
         return false; // the date/time line, which no reading comes from
     }
+    m_dateLineCopy = line.toByteArray();
+    m_dateLine = m_dateLineCopy;
     m_readingLines = 0;
     for (std::size_t i = 0; i < readings.size(); ++i) {
         readings[i].reset();

@@ -24,6 +24,9 @@ class LineReader;
 
 // Every reading's bit, in channel order.
 inline constexpr quint32 EveryReading = (1u << LogRecord::ReadingCount) - 1;
+// Set beside the readings' bits where a scan's visits read the records' date/time lines too
+// (RecordScan::dateLine()).
+inline constexpr quint32 WithDateLine = 1u << LogRecord::ReadingCount;
 
 // Where a scan starts, said on the thread that holds the log's index, so that the scan can open
 // its reader on the thread that reads it: records firstRecord to before endRecord of the log at
@@ -77,6 +80,9 @@ public:
     // How many reading lines the record last read has: fewer than all for a short final record,
     // whose missing lines are no lines at all, not lines that hold no number.
     int readingLines() const { return m_readingLines; }
+    // The date/time line of the record last read, as the file holds it, where the scan was
+    // asked for them (WithDateLine); valid until the next record is read.
+    QByteArrayView dateLine() const { return m_dateLine; }
 
 private:
     bool readRecord(ReadingValues &readings);
@@ -92,6 +98,9 @@ private:
     int m_readingLines = 0;
     // A member, so that the lines of each record are not cleared before they are found.
     std::array<QByteArrayView, LogRecord::LineCount> m_lines;
+    QByteArrayView m_dateLine;
+    // The date/time line copied, where a record is read line by line and its lines do not stay.
+    QByteArray m_dateLineCopy;
     bool m_over = false;
 };
 

@@ -78,7 +78,7 @@ void ChannelReadout::setChannels(const LogChannels &channels)
     m_channels = channels;
     m_cursors.clear();
     for (int c = 0; c < m_channels.loggerCount(); ++c) {
-        m_cursors.emplace_back(*m_channels.file(), std::size_t(c));
+        m_cursors.emplace_back(*m_channels.columns(), std::size_t(c));
     }
     listChannels();
 }

@@ -52,7 +52,7 @@ private:
 
     LogChannels m_channels;
     std::map<int, ShownUnit> m_conversions;
-    std::vector<ChannelsFile::Cursor> m_cursors;
+    std::vector<ChannelColumns::Cursor> m_cursors;
     QStringList m_pinned;
     std::optional<qint64> m_record;
     ReadingTexts m_readings;
