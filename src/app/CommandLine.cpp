@@ -76,9 +76,15 @@ QString helpText()
                "                 from the readings when not given\n"
                "  --where CONDITION\n"
                "                 only the records where a condition holds go in the table\n"
+               "  --stats        say what each channel did between --from and --to: its value\n"
+               "                 at each, the change, its lowest, highest and mean, and exit\n"
                "  --from WHERE, --to WHERE\n"
-               "                 the first and the last record to export, to chart or to fold, as\n"
-               "                 --goto reads them\n"
+               "                 the first and the last record to export, to chart, to fold or\n"
+               "                 to sum up, as --goto reads them\n"
+               "  --channel \"NAME = FORMULA\"\n"
+               "                 a channel of your own for --table, --chart, --export-csv or\n"
+               "                 --stats, such as \"Lambda = A/F / 147\" or \"Boost (kPa) =\n"
+               "                 [MAP] - [Baro Pressure]\"; repeat it for more\n"
                "  --import SOURCE [OUT.log]\n"
                "                 bring in another logger's CSV, TSV, .msl or .mlg log as a log of\n"
                "                 this player's own (beside the source by default), and exit\n"
@@ -147,13 +153,16 @@ struct Options {
     QCommandLineOption xEdges{QStringLiteral("x-edges"), QString(), QStringLiteral("edges")};
     QCommandLineOption yEdges{QStringLiteral("y-edges"), QString(), QStringLiteral("edges")};
     QCommandLineOption where{QStringLiteral("where"), QString(), QStringLiteral("condition")};
+    QCommandLineOption stats{QStringLiteral("stats")};
+    QCommandLineOption channel{QStringLiteral("channel"), QString(), QStringLiteral("definition")};
 
     // Every option of the program's own (not help and version, which end the reading).
     std::vector<const QCommandLineOption *> ours() const
     {
-        return {&goTo, &pace,  &loggedTiming, &play,      &follow, &find,   &exportCsv, &exportLog,
-                &from, &to,    &snapshot,     &snapshots, &import, &map,    &chart,     &readings,
-                &size, &table, &tableX,       &tableY,    &tableZ, &xEdges, &yEdges,    &where};
+        return {&goTo,      &pace,     &loggedTiming, &play,     &follow,    &find,   &exportCsv,
+                &exportLog, &from,     &to,           &snapshot, &snapshots, &import, &map,
+                &chart,     &readings, &size,         &table,    &tableX,    &tableY, &tableZ,
+                &xEdges,    &yEdges,   &where,        &stats,    &channel};
     }
 };
 
@@ -186,8 +195,11 @@ private:
     CommandLineRequest readImport() const;
     // The one log the rest of the line names, as an absolute path; empty for none.
     Result<QString> logPath() const;
-    // The channels of the log the command line names, which a condition may name.
+    // The channels of the log the command line names, which a condition may name, with the
+    // user's own of --channel after them.
     LogChannels channelsOfLog() const;
+    // --channel's definitions; why one cannot be read, or is not offered on the log.
+    Result<std::vector<ChannelFormula>> formulas() const;
     Result<SpanPlaces> span() const;
     // Each reads its action's own options, given whether a log was named; the log and the span
     // are filled in once they are read.
@@ -318,7 +330,33 @@ std::optional<FailedRequest> RequestReader::needsLogAndFile(const QCommandLineOp
 LogChannels RequestReader::channelsOfLog() const
 {
     const Result<QString> log = logPath();
-    return log && !log->isEmpty() ? LogChannels::of(*log) : LogChannels();
+    if (!log || log->isEmpty()) {
+        return LogChannels();
+    }
+    const Result<std::vector<ChannelFormula>> own = formulas();
+    return withFormulas(LogChannels::of(*log), *log, own ? *own : std::vector<ChannelFormula>())
+        .channels;
+}
+
+Result<std::vector<ChannelFormula>> RequestReader::formulas() const
+{
+    std::vector<ChannelFormula> formulas;
+    for (const QString &definition : m_parser.values(m_options.channel)) {
+        Result<ChannelFormula> formula = ChannelFormula::fromDefinition(definition);
+        if (!formula) {
+            return Failure{QStringLiteral("--channel: %1").arg(formula.error())};
+        }
+        formulas.push_back(std::move(*formula));
+    }
+    const Result<QString> log = logPath();
+    // A log that is not there is said by the action itself.
+    if (!formulas.empty() && log && !log->isEmpty() && QFileInfo::exists(*log)) {
+        const OfferedFormulas offered = withFormulas(LogChannels::of(*log), *log, formulas);
+        if (!offered.notes.isEmpty()) {
+            return Failure{QStringLiteral("--channel: %1").arg(offered.notes.constFirst())};
+        }
+    }
+    return formulas;
 }
 
 CommandLineRequest RequestReader::table(bool hasLog) const
@@ -452,7 +490,8 @@ CommandLineRequest RequestReader::read()
     }
     const int exports = int(isSet(m_options.exportCsv)) + int(isSet(m_options.exportLog)) +
                         int(isSet(m_options.snapshots)) + int(isSet(m_options.snapshot)) +
-                        int(isSet(m_options.chart)) + int(isSet(m_options.table));
+                        int(isSet(m_options.chart)) + int(isSet(m_options.table)) +
+                        int(isSet(m_options.stats));
     if (exports > 1) {
         return failed(QStringLiteral("one export at a time"));
     }
@@ -467,6 +506,15 @@ CommandLineRequest RequestReader::read()
                 return failed(QStringLiteral("%1 goes with --table").arg(dashed(*option)));
             }
         }
+    }
+    const Result<std::vector<ChannelFormula>> own = formulas();
+    if (isSet(m_options.channel) && !(isSet(m_options.table) || isSet(m_options.chart) ||
+                                      isSet(m_options.exportCsv) || isSet(m_options.stats))) {
+        return failed(QStringLiteral("--channel goes with --table, --chart, --export-csv or "
+                                     "--stats; in the window, Chart > Channels of Your Own"));
+    }
+    if (!own) {
+        return failed(own.error());
     }
     const Result<QString> log = logPath();
     if (isSet(m_options.snapshot)) {
@@ -486,7 +534,7 @@ CommandLineRequest RequestReader::read()
     if (exports == 0) {
         if (isSet(m_options.from) || isSet(m_options.to)) {
             return failed(QStringLiteral(
-                "--from and --to go with --export-csv, --export-log or --snapshots"));
+                "--from and --to go with --export-csv, --export-log, --snapshots or --stats"));
         }
         if (!log) {
             return failed(log.error());
@@ -494,6 +542,16 @@ CommandLineRequest RequestReader::read()
         RunRequest request = *running;
         request.logPath = *log;
         return request;
+    }
+    if (isSet(m_options.stats)) {
+        const Result<SpanPlaces> places = span();
+        if (!places) {
+            return failed(places.error());
+        }
+        if (!log || log->isEmpty()) {
+            return failed(log ? QStringLiteral("--stats needs a log to sum up") : log.error());
+        }
+        return StatsRequest{*log, *places, *own};
     }
     const QCommandLineOption &option = isSet(m_options.exportCsv)   ? m_options.exportCsv
                                        : isSet(m_options.exportLog) ? m_options.exportLog
@@ -522,11 +580,13 @@ CommandLineRequest RequestReader::read()
     if (auto *table = drawn ? std::get_if<TableRequest>(&*drawn) : nullptr) {
         table->logPath = *log;
         table->span = *places;
+        table->formulas = *own;
         return *drawn;
     }
     if (auto *chart = drawn ? std::get_if<ChartRequest>(&*drawn) : nullptr) {
         chart->logPath = *log;
         chart->span = *places;
+        chart->formulas = *own;
         return *drawn;
     }
     const QString target = absolute(value(option));
@@ -543,6 +603,7 @@ CommandLineRequest RequestReader::read()
     request.target = target;
     request.csv = isSet(m_options.exportCsv);
     request.span = *places;
+    request.formulas = *own;
     return request;
 }
 
@@ -615,7 +676,8 @@ CommandLineRequest parseCommandLine(const QStringList &arguments, const QString 
     // An option given twice would leave one of its values unused without a word
     // ("--export-csv a --export-csv b" wrote only b).
     for (const QCommandLineOption *option : options.ours()) {
-        if (parser.optionNames().count(option->names().constFirst()) > 1) {
+        if (option != &options.channel &&
+            parser.optionNames().count(option->names().constFirst()) > 1) {
             return failed(
                 QStringLiteral("%1 is given more than once; give it once").arg(dashed(*option)));
         }

@@ -5,6 +5,7 @@
 #include "base/Result.h"
 #include "log/query/CellEdges.h"
 #include "log/query/FindCondition.h"
+#include "log/query/FormulaChannels.h"
 
 #include <QList>
 #include <QString>
@@ -57,6 +58,8 @@ struct ExportRequest {
     QString target;
     bool csv = false;
     SpanPlaces span;
+    // --channel: channels of the user's own, for a run without a window.
+    std::vector<ChannelFormula> formulas;
 };
 
 // --snapshot WHERE OUT: the picture at a place (PNG when OUT ends in ".png"); --snapshots
@@ -87,6 +90,7 @@ struct ChartRequest {
     int width = 1600;
     int height = 900;
     SpanPlaces span;
+    std::vector<ChannelFormula> formulas;
 };
 
 // --table OUT.csv|OUT.tsv: the log folded onto a table of X by Y (readings by their index), each
@@ -104,10 +108,20 @@ struct TableRequest {
     std::optional<CellEdges> yEdges;
     std::optional<FindCondition> where;
     SpanPlaces span;
+    std::vector<ChannelFormula> formulas;
 };
 
-using CommandLineRequest = std::variant<RunRequest, ShowTextRequest, FailedRequest, ExportRequest,
-                                        SnapshotRequest, ImportRequest, ChartRequest, TableRequest>;
+// --stats: what every channel did between two records (--from, --to), as the two cursors of the
+// strips tell it.
+struct StatsRequest {
+    QString logPath;
+    SpanPlaces span;
+    std::vector<ChannelFormula> formulas;
+};
+
+using CommandLineRequest =
+    std::variant<RunRequest, ShowTextRequest, FailedRequest, ExportRequest, SnapshotRequest,
+                 ImportRequest, ChartRequest, TableRequest, StatsRequest>;
 
 // The program's name as the user types it, used in the help and in every complaint.
 inline constexpr char ProgramName[] = "veltrane-log-player";

@@ -10,6 +10,7 @@
 #include "log/file/LogVersion.h"
 #include "log/file/SaveTarget.h"
 #include "log/index/LogTimeline.h"
+#include "log/query/FormulaChannels.h"
 #include "log/query/SummaryBuilder.h"
 #include "ui/drive/ChartFile.h"
 #include "ui/drive/DriveWindow.h"
@@ -85,7 +86,8 @@ Result<ChartPicture> chartOf(const ChartRequest &request, const std::function<vo
     const qint64 last = records->last;
     const QSize size(request.width, request.height);
     // A reading an import wrote as given, in another unit than its gauge's, is titled in it.
-    const LogChannels channels = LogChannels::of(request.logPath);
+    const LogChannels channels =
+        withFormulas(LogChannels::of(request.logPath), request.logPath, request.formulas).channels;
     std::vector<QString> givenUnits;
     for (int reading = 0; reading < LogRecord::ReadingCount; ++reading) {
         givenUnits.push_back(channels.givenUnit(reading));

@@ -6,6 +6,7 @@
 #include "app/StandardErrorMessages.h"
 #include "log/formats/SpanExport.h"
 #include "log/index/LogTimeline.h"
+#include "log/query/FormulaChannels.h"
 
 namespace Veltrane {
 
@@ -28,9 +29,15 @@ int runCommandLineExport(const ExportRequest &request)
     }
     const Result<qint64> written = [&] {
         const TerminalProgress progress; // wiped before a complaint is written
+        // A CSV takes the user's own channels of --channel after the log's.
+        const std::optional<LogChannels> channels =
+            request.formulas.empty() ? std::nullopt
+                                     : std::optional(withFormulas(LogChannels::of(request.logPath),
+                                                                  request.logPath, request.formulas)
+                                                         .channels);
         return SpanExport::write(request.logPath, span,
                                  request.csv ? SpanExport::Form::Csv : SpanExport::Form::Log,
-                                 request.target, progress.callback());
+                                 request.target, progress.callback(), std::nullopt, channels);
     }();
     if (!written) {
         // A reason about the target names it, where it does not already.

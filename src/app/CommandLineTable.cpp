@@ -11,6 +11,7 @@
 #include "log/file/SaveTarget.h"
 #include "log/index/LogTimeline.h"
 #include "log/query/ChartTicks.h"
+#include "log/query/FormulaChannels.h"
 #include "log/query/ReadingFold.h"
 #include "log/query/SummaryBuilder.h"
 
@@ -59,7 +60,8 @@ Result<ReadingFold> foldTableOf(const TableRequest &request,
         return version.failure();
     }
     // X, Y and Z name a reading, or a channel the logger wrote, kept beside the log.
-    const LogChannels channels = LogChannels::of(request.logPath);
+    const LogChannels channels =
+        withFormulas(LogChannels::of(request.logPath), request.logPath, request.formulas).channels;
     if (!channels.note().isEmpty()) {
         std::fprintf(stderr, "%s: %s\n", ProgramName, qPrintable(channels.note()));
     }

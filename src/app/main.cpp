@@ -5,6 +5,7 @@
 #include "app/CommandLineExport.h"
 #include "app/CommandLineImport.h"
 #include "app/CommandLineSnapshot.h"
+#include "app/CommandLineStats.h"
 #include "app/CommandLineTable.h"
 #include "app/DisplayCheck.h"
 #include "app/ProcessSetup.h"
@@ -68,6 +69,9 @@ int main(int argc, char *argv[])
     }
     if (const auto *request = std::get_if<Veltrane::TableRequest>(&parsed)) {
         return Veltrane::runCommandLineTable(argc, argv, *request);
+    }
+    if (const auto *request = std::get_if<Veltrane::StatsRequest>(&parsed)) {
+        return Veltrane::runCommandLineStats(*request);
     }
     const auto &request = std::get<Veltrane::RunRequest>(parsed);
     qCDebug(lcCommandLine) << "log" << request.logPath << "goto" << request.goTo << "find"

@@ -39,7 +39,18 @@ using Veltrane::parseCommandLine;
 namespace {
 
 // Which action a request is, for the table of command lines below.
-enum class Action { Run, ShowHelp, ShowVersion, Fail, Export, Snapshot, Import, Chart, Table };
+enum class Action {
+    Run,
+    ShowHelp,
+    ShowVersion,
+    Fail,
+    Export,
+    Snapshot,
+    Import,
+    Chart,
+    Table,
+    Stats
+};
 
 // What a test reads of a request: its action, its log, its text, and what it asks of the action
 // as one line (how Play goes, what an export or a snapshot writes, what an import brings in).
@@ -103,6 +114,18 @@ Seen seen(const CommandLineRequest &request)
             readings.append(QString::number(reading));
         }
         return {Action::Chart, chart->logPath, {}, readings.join(u' ')};
+    }
+    if (const auto *stats = std::get_if<StatsRequest>(&request)) {
+        QStringList formulas;
+        for (const Veltrane::ChannelFormula &formula : stats->formulas) {
+            formulas
+                << QStringLiteral("%1 (%2) = %3").arg(formula.name, formula.unit, formula.formula);
+        }
+        return {Action::Stats,
+                stats->logPath,
+                {},
+                QStringLiteral("%1 %2 %3")
+                    .arg(stats->span.from, stats->span.to, formulas.join(QStringLiteral("; ")))};
     }
     const auto &table = std::get<TableRequest>(request);
     return {Action::Table, table.logPath, {}, {}};
@@ -287,8 +310,8 @@ private Q_SLOTS:
         row("--to it cannot read", {"--export-csv", "a.csv", "--to", "soon", "a.log"}, Action::Fail,
             "", "^veltrane-log-player: --to: \"soon\" is no place in a log[^\n]*$");
         row("--from without an export", {"--from", "5", "a.log"}, Action::Fail, "",
-            "^veltrane-log-player: --from and --to go with --export-csv, --export-log or "
-            "--snapshots[^\n]*$");
+            "^veltrane-log-player: --from and --to go with --export-csv, --export-log, "
+            "--snapshots or --stats[^\n]*$");
         row("--snapshot a place into a picture", {"--snapshot", "end", "pic.png", "a.log"},
             Action::Snapshot, "/home/tuner/a.log", "^$", "end /home/tuner/pic.png one");
         row("--snapshots a span into a folder",
@@ -311,6 +334,19 @@ private Q_SLOTS:
             "^veltrane-log-player: --import writes one log, but 2 were given[^\n]*$");
         row("--map without --import", {"--map", "m.map", "a.log"}, Action::Fail, "",
             "^veltrane-log-player: --map goes with --import[^\n]*$");
+        row("--stats between two places, with two channels of one's own",
+            {"--stats", "--from", "100", "--to", "+0:30", "--channel", "Lambda = A/F / 147",
+             "--channel", "Boost (kPa) = [MAP] - [Baro]", "a.log"},
+            Action::Stats, "/home/tuner/a.log", "^$",
+            "100 +0:30 Lambda () = A/F / 147; Boost (kPa) = [MAP] - [Baro]");
+        row("--channel without an action that uses it", {"--channel", "L = A/F / 147", "a.log"},
+            Action::Fail, "", "^veltrane-log-player: --channel goes with --table[^\n]*$");
+        row("--channel without a formula", {"--stats", "--channel", "Lambda", "a.log"},
+            Action::Fail, "",
+            "^veltrane-log-player: --channel: a channel is defined as NAME = "
+            "FORMULA[^\n]*$");
+        row("--stats and --table", {"--stats", "--table", "t.csv", "a.log"}, Action::Fail, "",
+            "^veltrane-log-player: one export at a time[^\n]*$");
     }
 
     void readsTheCommandLine()
@@ -328,7 +364,7 @@ private Q_SLOTS:
         if (action == Action::Run || action == Action::Export || action == Action::Import) {
             QCOMPARE(request.details, playing);
         }
-        if (action == Action::Snapshot || action == Action::Chart) {
+        if (action == Action::Snapshot || action == Action::Chart || action == Action::Stats) {
             QCOMPARE(request.details, playing.trimmed());
         }
         QVERIFY2(QRegularExpression(text).match(request.text).hasMatch(), qPrintable(request.text));
@@ -774,6 +810,73 @@ private Q_SLOTS:
         }
         QVERIFY(expectedAbove > 0);
         QCOMPARE(countedAbove, expectedAbove);
+        // A channel of the user's own folds as any other: each cell's mean is its records' mean
+        // of A/F / 1.47.
+        const ProgramRun own = runProgram(program,
+                                          {"--table", "l.csv", "--x", "rpm", "--y", "[map]", "--z",
+                                           "Lambda100", "--x-edges", "0:8000:1000", "--y-edges",
+                                           "0:250:5", "--channel", "Lambda100 = A/F / 1.47", log},
+                                          folder.path());
+        QVERIFY2(own.exitCode == 0, qPrintable(own.standardError));
+        const QStringList lambdas =
+            QString::fromUtf8(readFileBytes(folder.filePath(QStringLiteral("l.csv")))).split(u'\n');
+        QVERIFY2(lambdas.first().startsWith(QStringLiteral("Lambda100 mean: MAP by RPM")),
+                 qPrintable(lambdas.first()));
+        for (const auto &[at, cell] : cells) {
+            const QStringList means = lambdas[50 - at.second].split(u',');
+            QCOMPARE(lambdas[102 - at.second].split(u',')[at.first + 1].toInt(), cell.records);
+            if (cell.values > 0) {
+                const double expected = cell.sum / 1.47 / cell.values;
+                QVERIFY2(std::abs(means[at.first + 1].toDouble() - expected) < 0.001,
+                         qPrintable(
+                             QStringLiteral("%1, not %2").arg(means[at.first + 1]).arg(expected)));
+            }
+        }
+        // --stats between two records: the change, lowest, highest and mean of the records
+        // between, both included, as a plain reading of the log's lines gives them.
+        const ProgramRun stats = runProgram(
+            program,
+            {"--stats", "--from", "100", "--to", "300", "--channel", "Lambda100 = A/F / 1.47", log},
+            folder.path());
+        QVERIFY2(stats.exitCode == 0, qPrintable(stats.standardError));
+        const QStringList told = stats.standardOutput.split(u'\n');
+        QVERIFY2(
+            told.first().startsWith(QStringLiteral("From record 100 to record 300: 201 records")),
+            qPrintable(told.first()));
+        for (const auto &[name, line, scale] :
+             {std::tuple(QStringLiteral("RPM"), 2, 1.0), std::tuple(QStringLiteral("A/F"), 13, 1.0),
+              std::tuple(QStringLiteral("Lambda100"), 13, 1 / 1.47)}) {
+            double low = 1e300;
+            double high = -1e300;
+            double sum = 0;
+            int values = 0;
+            for (qsizetype record = 99; record < 300; ++record) {
+                bool isNumber = false;
+                const double value =
+                    lines[record * LineCount + line].trimmed().toDouble(&isNumber) * scale;
+                if (isNumber) {
+                    low = std::min(low, value);
+                    high = std::max(high, value);
+                    sum += value;
+                    ++values;
+                }
+            }
+            const auto row = std::find_if(told.begin(), told.end(), [&](const QString &text) {
+                return text.startsWith(name + u'\t');
+            });
+            QVERIFY2(row != told.end(), qPrintable(stats.standardOutput));
+            const QStringList fields = row->split(u'\t');
+            const double first = lines[99 * LineCount + line].trimmed().toDouble() * scale;
+            const double last = lines[299 * LineCount + line].trimmed().toDouble() * scale;
+            QVERIFY2(std::abs(fields[4].toDouble() - (last - first)) < 1e-4 * std::max(1.0, high),
+                     qPrintable(*row));
+            QVERIFY2(std::abs(fields[5].toDouble() - low) < 1e-4 * std::max(1.0, high),
+                     qPrintable(*row));
+            QVERIFY2(std::abs(fields[6].toDouble() - high) < 1e-4 * std::max(1.0, high),
+                     qPrintable(*row));
+            QVERIFY2(std::abs(fields[7].toDouble() - sum / values) < 1e-4 * std::max(1.0, high),
+                     qPrintable(*row));
+        }
         // --chart draws a logger channel's strip; a name of none is refused with the reason.
         const ProgramRun chart = runProgram(
             program, {"--chart", "c.png", "--readings", "RPM,[MAP]", log}, folder.path());
