@@ -5,6 +5,7 @@
 #include "log/formats/LogImport.h"
 #include "log/query/FindCondition.h"
 #include "ui/Form11.h"
+#include "ui/drive/OwnChannels.h"
 
 #include <QPointer>
 
@@ -22,8 +23,8 @@ void goWhereAsked(Form11 &window, const RunRequest &request)
     }
     if (!request.find.isEmpty()) {
         // Parsed again here: an imported log's channels are known only now.
-        const auto condition =
-            FindCondition::parse(request.find, LogChannels::of(window.player().LogPath()));
+        const auto condition = FindCondition::parse(
+            request.find, OwnChannels::load().offeredOn(window.player().LogPath()).channels);
         if (!condition) {
             std::fprintf(stderr, "%s: --find: %s\n", ProgramName, qPrintable(condition.error()));
             return;

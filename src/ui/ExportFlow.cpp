@@ -9,6 +9,7 @@
 #include "ui/ExportDialog.h"
 #include "ui/Form11.h"
 #include "ui/SaveAsChooser.h"
+#include "ui/drive/OwnChannels.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,9 +55,11 @@ void ExportFlow::exportSpan(SpanExport::Span span, SpanExport::Form form)
     m_progress.run(
         label(), failure(*target),
         // The records exported are those of the file shown, not of one that took its name since.
-        [log, span, form, target = *target,
-         shown = m_player.shownLog().file()](const Progress &progress) {
-            return SpanExport::write(log, span, form, target, progress, shown);
+        // A CSV takes the user's own channels after the log's.
+        [log, span, form, target = *target, shown = m_player.shownLog().file(),
+         channels = csv ? std::optional(OwnChannels::load().offeredOn(log).channels)
+                        : std::nullopt](const Progress &progress) {
+            return SpanExport::write(log, span, form, target, progress, shown, channels);
         },
         [said = m_said, target = *target](qint64 records) {
             const QString place = QDir::toNativeSeparators(target);

@@ -8,6 +8,7 @@
 #include "log/player/ShownLog.h"
 #include "log/query/FindCondition.h"
 #include "ui/FindDialog.h"
+#include "ui/drive/OwnChannels.h"
 
 #include <QApplication>
 
@@ -21,7 +22,17 @@ void FindFlow::remember(const QString &condition)
 
 const LogChannels &FindFlow::channels()
 {
-    return m_channels.of(m_player.shownLog().path());
+    const QString path = m_player.shownLog().path();
+    const LogChannels &logs = m_channels.of(path);
+    // The user's own after the log's, made again only when either changed: a formula's values
+    // are computed once for the searches made with it.
+    std::vector<ChannelFormula> own = OwnChannels::load().formulas;
+    if (m_withOwnOf != m_channels.generation() || own != m_ownFormulas) {
+        m_withOwn = withFormulas(logs, path, own).channels;
+        m_ownFormulas = std::move(own);
+        m_withOwnOf = m_channels.generation();
+    }
+    return m_withOwn;
 }
 
 void FindFlow::show()

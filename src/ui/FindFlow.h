@@ -3,6 +3,7 @@
 #pragma once
 
 #include "log/channels/LogChannels.h"
+#include "log/query/FormulaChannels.h"
 
 #include <QObject>
 #include <QString>
@@ -50,6 +51,10 @@ private:
     Said m_said;
     QString m_lastCondition;
     LogChannelsCache m_channels;
+    // The log's channels with the user's own, made from m_channels of generation m_withOwnOf.
+    LogChannels m_withOwn;
+    std::vector<ChannelFormula> m_ownFormulas;
+    int m_withOwnOf = -1;
 };
 
 } // namespace Veltrane

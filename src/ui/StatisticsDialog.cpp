@@ -3,6 +3,7 @@
 #include "ui/StatisticsDialog.h"
 
 #include "ui/DialogSizing.h"
+#include "ui/drive/OwnChannels.h"
 
 #include "log/formats/ReadingTable.h"
 #include "log/index/LogTimeline.h"
@@ -52,7 +53,7 @@ StatisticsDialog::StatisticsDialog(LogPlayer &player, std::optional<std::pair<qi
     m_progress->setRange(0, 100);
     layout->addWidget(m_progress);
     // The readings, then the channels the logger wrote beside the log, each in its unit.
-    m_channels = LogChannels::of(player.LogPath());
+    m_channels = OwnChannels::load().offeredOn(player.LogPath()).channels;
     m_table = new QTableWidget(m_channels.count(), 6, this);
     m_table->setObjectName(QStringLiteral("statistics"));
     m_table->setHorizontalHeaderLabels(

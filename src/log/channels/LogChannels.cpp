@@ -180,6 +180,7 @@ const LogChannels &LogChannelsCache::of(const QString &logPath)
     if (!(look == m_look)) {
         m_channels = logPath.isEmpty() ? LogChannels() : LogChannels::of(logPath);
         m_look = std::move(look);
+        ++m_generation;
     }
     return m_channels;
 }

@@ -82,6 +82,9 @@ private:
 class LogChannelsCache final {
 public:
     const LogChannels &of(const QString &logPath);
+    // Counts the times the channels were read again: what is made from them is made again
+    // when it changes.
+    int generation() const { return m_generation; }
 
 private:
     struct Look {
@@ -96,6 +99,7 @@ private:
 
     Look m_look;
     LogChannels m_channels;
+    int m_generation = 0;
 };
 
 } // namespace Veltrane

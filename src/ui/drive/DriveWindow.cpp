@@ -12,6 +12,8 @@
 #include "ui/drive/ChannelReadout.h"
 #include "ui/drive/ChartFile.h"
 #include "ui/drive/DriveSettings.h"
+#include "ui/drive/OwnChannels.h"
+#include "ui/drive/OwnChannelsDialog.h"
 #include "ui/drive/ReadingControls.h"
 #include "ui/drive/RecordFilterBar.h"
 #include "ui/drive/ScatterView.h"
@@ -25,6 +27,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -180,6 +183,9 @@ void DriveWindow::createMenus(const std::vector<ActionMenu> &menus)
     chart->addAction(findChild<QDockWidget *>(QStringLiteral("readingsDock"))->toggleViewAction());
     chart->addAction(findChild<QDockWidget *>(QStringLiteral("readoutDock"))->toggleViewAction());
     createUnitsMenu(*chart->addMenu(tr("&Units")));
+    auto *own = chart->addAction(tr("Channels of your &own…"), this, &DriveWindow::editOwnChannels);
+    own->setObjectName(QStringLiteral("actionOwnChannels"));
+    own->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_F);
     chart->addSeparator();
     auto *save =
         chart->addAction(tr("&Save picture of the page…"), this, &DriveWindow::savePictureAs);
@@ -325,6 +331,13 @@ void DriveWindow::createReadingList()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_channelFilter);
     layout->addWidget(m_readingList, 1);
+    // Which of the user's own channels this log cannot give, and why: said where they would be.
+    m_ownChannelsNote = new QLabel(list);
+    m_ownChannelsNote->setObjectName(QStringLiteral("ownChannelsNote"));
+    m_ownChannelsNote->setWordWrap(true);
+    m_ownChannelsNote->setTextFormat(Qt::PlainText);
+    m_ownChannelsNote->hide();
+    layout->addWidget(m_ownChannelsNote);
     connect(m_channelFilter, &QLineEdit::textChanged, this, &DriveWindow::filterChannelList);
     // As wide as a reading's name needs and no narrower, whatever layout was saved: room for the
     // check box, the frame and a scroll bar beside the text; a little more for the logger's
@@ -407,6 +420,10 @@ void DriveWindow::labelReadings()
         auto *item = new QListWidgetItem(
             unit.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, unit), m_readingList);
         item->setData(Qt::UserRole, id);
+        if (m_channels.isComputed(id)) {
+            item->setToolTip(tr("A channel of your own, computed by its formula "
+                                "(Chart > Channels of your own)"));
+        }
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(m_chosenLoggerChannels.contains(name, Qt::CaseInsensitive)
                                 ? Qt::Checked
@@ -548,17 +565,7 @@ void DriveWindow::onLogOpened(const QString &path)
 {
     setWindowTitle(titleFor(path));
     refreshMarks();
-    // The channels beside the log, read once for every page.
-    m_channels = LogChannels::of(path);
-    m_loggerSummaries.setChannels(m_channels);
-    m_tableView->setLog(path, m_channels);
-    m_scatterView->setChannels(m_channels);
-    m_filterBar->setChannels(m_channels);
-    m_readout->setChannels(m_channels);
-    m_readout->setConversions(conversions());
-    m_data.setChannels(m_channels);
-    labelReadings();
-    chooseReadings();
+    takeChannels(path);
     if (m_filterBar->isVisible()) {
         m_filterBar->applyIfStale();
     }
@@ -570,6 +577,44 @@ void DriveWindow::onLogOpened(const QString &path)
     m_strips->setSources(sources());
     m_strips->setRecordCount(0);
     m_strips->showWholeDrive();
+}
+
+void DriveWindow::takeChannels(const QString &path)
+{
+    // The channels beside the log and the user's own, read once for every page.
+    const OfferedFormulas offered = OwnChannels::load().offeredOn(path);
+    m_channels = offered.channels;
+    m_ownChannelNotes = offered.notes;
+    m_loggerSummaries.setChannels(m_channels);
+    m_tableView->setLog(path, m_channels);
+    m_scatterView->setChannels(m_channels);
+    m_filterBar->setChannels(m_channels);
+    m_readout->setChannels(m_channels);
+    m_readout->setConversions(conversions());
+    m_data.setChannels(m_channels);
+    labelReadings();
+    chooseReadings();
+    m_ownChannelsNote->setText(m_ownChannelNotes.join(u'\n'));
+    m_ownChannelsNote->setVisible(!m_ownChannelNotes.isEmpty());
+}
+
+void DriveWindow::editOwnChannels()
+{
+    const QString path = m_player.logOpen() ? m_player.LogPath() : QString();
+    auto *dialog = new OwnChannelsDialog(
+        OwnChannels::load().formulas, path.isEmpty() ? LogChannels() : LogChannels::of(path), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        OwnChannels{dialog->formulas()}.save();
+        if (m_player.logOpen()) {
+            takeChannels(m_player.LogPath());
+            m_strips->setSources(sources());
+            if (m_filterBar->isVisible()) {
+                m_filterBar->applyIfStale();
+            }
+        }
+    });
+    dialog->open();
 }
 
 void DriveWindow::setFindCondition(const QString &condition)

@@ -16,6 +16,7 @@
 class QAction;
 class QLineEdit;
 class QMenu;
+class QLabel;
 class QListWidget;
 class QTabWidget;
 
@@ -95,6 +96,10 @@ private:
     void createMenus(const std::vector<ActionMenu> &menus);
     void createReadingList();
     void onLogOpened(const QString &path);
+    // Reads the log's channels and the user's own again, and gives them to every page.
+    void takeChannels(const QString &path);
+    // Opens the dialog of the user's own channels; what it keeps is offered at once.
+    void editOwnChannels();
     void onRecordShown(const ShownRecord &shown);
     void onSummaryGrew();
     void refreshMarks();
@@ -137,6 +142,9 @@ private:
     QAction *m_timeOfDay = nullptr;
     // The channels of the log shown: its readings and those the logger wrote beside it.
     LogChannels m_channels;
+    // Why channels of the user's own are not offered on the log shown.
+    QStringList m_ownChannelNotes;
+    QLabel *m_ownChannelsNote = nullptr;
     // Summaries of the logger's channels drawn; sources() hands them to the strips to draw.
     mutable ChannelSummaries m_loggerSummaries;
 };

@@ -15,6 +15,8 @@
 #include "ui/drive/ColourLegend.h"
 #include "ui/drive/DriveSettings.h"
 #include "ui/drive/DriveWindow.h"
+#include "ui/drive/OwnChannels.h"
+#include "ui/drive/OwnChannelsDialog.h"
 #include "ui/drive/RecordFilterBar.h"
 #include "ui/drive/ScatterChart.h"
 #include "ui/drive/ScatterView.h"
@@ -32,6 +34,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -975,6 +978,78 @@ private Q_SLOTS:
             QVERIFY2(line.section(u'\t', 0, 0).contains(QStringLiteral("map"), Qt::CaseInsensitive),
                      qPrintable(line));
         }
+    }
+
+    // Channels of the user's own are offered on the log where their inputs are: listed after the
+    // log's, drawn, taken by the records bar; one the log lacks an input of is said, not listed.
+    // Made in their dialog, which refuses a name that is taken.
+    void ownChannelsAreOfferedOnTheLog()
+    {
+        QSettings().remove(QStringLiteral("drive"));
+        Veltrane::OwnChannels{
+            {{QStringLiteral("Lambda"), QStringLiteral("λ"), QStringLiteral("A/F / 147")},
+             {QStringLiteral("Boost"), QStringLiteral("kPa"), QStringLiteral("[MAP] - 100")}}}
+            .save();
+        WindowRig rig;
+        DriveWindow &drive = shownDriveWindow(rig, m_log);
+        auto *list = drive.findChild<QListWidget *>(QStringLiteral("readingList"));
+        QListWidgetItem *lambda = list->item(list->count() - 1);
+        QCOMPARE(lambda->text(), QStringLiteral("Lambda (λ)"));
+        QVERIFY(drive.findChild<QLabel *>(QStringLiteral("ownChannelsNote"))
+                    ->text()
+                    .contains(QStringLiteral("Boost is not offered on this log: unknown channel "
+                                             "'[MAP]'")));
+        const int id = lambda->data(Qt::UserRole).toInt();
+        QCOMPARE(id, 13);
+        lambda->setCheckState(Qt::Checked);
+        const Veltrane::ChartPicture &picture = drive.strips().picture();
+        const auto strip =
+            std::find_if(picture.strips.begin(), picture.strips.end(),
+                         [id](const Veltrane::StripData &strip) { return strip.reading == id; });
+        QVERIFY(strip != picture.strips.end());
+        // Fewer records than pixels: a line through each record's value.
+        Veltrane::ValueRange drawn;
+        for (const float value : strip->values) {
+            if (!std::isnan(value)) {
+                drawn.take(double(value));
+            }
+        }
+        QCOMPARE(float(drawn.low), float(14 / 147.0));
+        QCOMPARE(float(drawn.high), float(20 / 147.0));
+        // The records bar keeps the records whose A/F is under 16.17: a seventh's remainder of
+        // 0, 1 or 2, outside the ten records that hold no A/F.
+        Veltrane::RecordFilterBar &bar = drive.recordFilter();
+        bar.setCondition(QStringLiteral("Lambda < 0.11"));
+        bar.apply();
+        bar.finishReading();
+        QVERIFY(bar.kept());
+        qint64 lean = 0;
+        for (int record = 1; record <= Records; ++record) {
+            lean += (record < 100 || record >= 110) && record % 7 <= 2 ? 1 : 0;
+        }
+        QCOMPARE(qint64(bar.kept()->size()), lean);
+        bar.setCondition({});
+        bar.apply();
+        bar.finishReading();
+
+        drive.findChild<QAction *>(QStringLiteral("actionOwnChannels"))->trigger();
+        auto *dialog = drive.findChild<Veltrane::OwnChannelsDialog *>();
+        QVERIFY(dialog != nullptr);
+        dialog->setDraft({QStringLiteral("rpm"), {}, QStringLiteral("RPM * 2")});
+        QVERIFY(!dialog->draftTakeable());
+        QVERIFY2(dialog->draftNote().contains(QStringLiteral("is a reading")),
+                 qPrintable(dialog->draftNote()));
+        dialog->setDraft({QStringLiteral("Rich"), {}, QStringLiteral("if(Lambda < 0.11, 1, 0")});
+        QVERIFY(!dialog->draftTakeable());
+        QVERIFY2(dialog->draftNote().contains(QStringLiteral("missing at the end")),
+                 qPrintable(dialog->draftNote()));
+        dialog->setDraft({QStringLiteral("Rich"), {}, QStringLiteral("if(Lambda < 0.11, 1, 0)")});
+        QVERIFY2(dialog->draftTakeable(), qPrintable(dialog->draftNote()));
+        dialog->findChild<QPushButton *>(QStringLiteral("ownChannelAdd"))->click();
+        dialog->accept();
+        QCOMPARE(list->item(list->count() - 1)->text(), QStringLiteral("Rich"));
+        QCOMPARE(Veltrane::OwnChannels::load().formulas.size(), std::size_t(3));
+        Veltrane::OwnChannels{}.save();
     }
 
     // The readout lists every channel's value at the cursor: the readings as the record writes
