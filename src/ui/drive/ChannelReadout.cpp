@@ -39,10 +39,14 @@ ChannelReadout::ChannelReadout(QWidget *parent) : QWidget(parent)
     m_filter->setPlaceholderText(tr("Filter"));
     m_filter->setAccessibleName(tr("Filter the channels at the cursor"));
     m_filter->setClearButtonEnabled(true);
-    m_table = new QTableWidget(0, 3, this);
+    m_table = new QTableWidget(0, ColumnCount, this);
     m_table->setObjectName(QStringLiteral("readout"));
     m_table->setAccessibleName(tr("Channels at the cursor"));
-    m_table->setHorizontalHeaderLabels({tr("Channel"), tr("Value"), tr("Unit")});
+    m_table->setHorizontalHeaderLabels({tr("Channel"), tr("Value"), tr("Unit"), tr("Change"),
+                                        tr("Lowest"), tr("Highest"), tr("Mean")});
+    for (int column = ChangeColumn; column < ColumnCount; ++column) {
+        m_table->setColumnHidden(column, true);
+    }
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -52,6 +56,9 @@ ChannelReadout::ChannelReadout(QWidget *parent) : QWidget(parent)
     header->setSectionResizeMode(ChannelColumn, QHeaderView::Stretch);
     header->setSectionResizeMode(ValueColumn, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(UnitColumn, QHeaderView::ResizeToContents);
+    for (int column = ChangeColumn; column < ColumnCount; ++column) {
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_table->setWordWrap(false);
     m_table->setToolTip(tr("Every channel at the cursor; check a channel to pin it on top."));
@@ -134,6 +141,11 @@ void ChannelReadout::listChannels()
                          new QTableWidgetItem(conversion != m_conversions.end()
                                                   ? conversion->second.unit
                                                   : channelUnit(m_channels, id)));
+        for (int column = ChangeColumn; column < ColumnCount; ++column) {
+            auto *figure = new QTableWidgetItem;
+            figure->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_table->setItem(row, column, figure);
+        }
     }
     showValues();
     filterRows();
@@ -174,7 +186,40 @@ void ChannelReadout::showValues()
             }
         }
         m_table->item(row, ValueColumn)->setText(value);
+        const auto between = m_betweenOf.find(id);
+        const auto conversion = m_conversions.find(id);
+        const ShownUnit *shown = conversion != m_conversions.end() ? &conversion->second : nullptr;
+        const bool known = between != m_betweenOf.end();
+        const ReadingSummary *summary = known ? &between->second.summary : nullptr;
+        const bool any = summary != nullptr && summary->numbers > 0;
+        m_table->item(row, ChangeColumn)
+            ->setText(known ? figureText(between->second.change(), shown, true) : QString());
+        m_table->item(row, LowestColumn)
+            ->setText(known
+                          ? figureText(any ? std::optional(summary->minimum) : std::nullopt, shown)
+                          : QString());
+        m_table->item(row, HighestColumn)
+            ->setText(known
+                          ? figureText(any ? std::optional(summary->maximum) : std::nullopt, shown)
+                          : QString());
+        m_table->item(row, MeanColumn)
+            ->setText(known ? figureText(any ? summary->mean() : std::nullopt, shown) : QString());
     }
+}
+
+void ChannelReadout::setBetween(std::optional<SpanFigures> figures)
+{
+    m_between = std::move(figures);
+    m_betweenOf.clear();
+    if (m_between) {
+        for (const ChannelBetween &channel : m_between->channels) {
+            m_betweenOf.emplace(channel.id, channel);
+        }
+    }
+    for (int column = ChangeColumn; column < ColumnCount; ++column) {
+        m_table->setColumnHidden(column, !m_between);
+    }
+    showValues();
 }
 
 void ChannelReadout::filterRows()
@@ -205,15 +250,30 @@ void ChannelReadout::onItemChanged(int row, int column)
 
 QString ChannelReadout::text() const
 {
-    QString text = tr("Channel") + QLatin1Char('\t') + tr("Value") + QLatin1Char('\t') +
-                   tr("Unit") + QLatin1Char('\n');
+    // With a second cursor, the span first, and what each channel did between the cursors.
+    const int columns = m_between ? int(ColumnCount) : int(ChangeColumn);
+    QString text;
+    if (m_between) {
+        text = tr("From record %L1 to record %L2: %3")
+                   .arg(m_between->first)
+                   .arg(m_between->last)
+                   .arg(cursorsApartText(*m_between).mid(2)) +
+               QLatin1Char('\n');
+    }
+    QStringList header;
+    for (int column = 0; column < columns; ++column) {
+        header << m_table->horizontalHeaderItem(column)->text();
+    }
+    text += header.join(QLatin1Char('\t')) + QLatin1Char('\n');
     for (int row = 0; row < m_table->rowCount(); ++row) {
         if (m_table->isRowHidden(row)) {
             continue;
         }
-        text += m_table->item(row, ChannelColumn)->text() + QLatin1Char('\t') +
-                m_table->item(row, ValueColumn)->text() + QLatin1Char('\t') +
-                m_table->item(row, UnitColumn)->text() + QLatin1Char('\n');
+        QStringList fields;
+        for (int column = 0; column < columns; ++column) {
+            fields << m_table->item(row, column)->text();
+        }
+        text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
     }
     return text;
 }

@@ -6,6 +6,7 @@
 #include "log/channels/LogChannels.h"
 #include "log/channels/ShownUnits.h"
 #include "log/file/ReadingValue.h"
+#include "log/query/SpanFigures.h"
 
 #include <QWidget>
 
@@ -21,11 +22,22 @@ namespace Veltrane {
 // Every channel's value at the cursor, beside the strips: the log's readings as the record writes
 // them, then the logger's channels from the file beside the log, each with its unit. Channels the
 // user pins (their check box) come first and stay pinned across logs; a filter box keeps the rows
-// it names; Copy (or Ctrl+C) copies the rows shown as tab-separated text.
+// it names; Copy (or Ctrl+C) copies the rows shown as tab-separated text. With a second cursor on
+// the strips, each row says what its channel did between the two.
 class ChannelReadout final : public QWidget {
     Q_OBJECT
 public:
-    enum Column { ChannelColumn, ValueColumn, UnitColumn };
+    enum Column {
+        ChannelColumn,
+        ValueColumn,
+        UnitColumn,
+        // What each channel did between the two cursors, while there is a second.
+        ChangeColumn,
+        LowestColumn,
+        HighestColumn,
+        MeanColumn,
+        ColumnCount
+    };
 
     explicit ChannelReadout(QWidget *parent = nullptr);
 
@@ -34,6 +46,8 @@ public:
     void setConversions(std::map<int, ShownUnit> conversions);
     // The record at the cursor and its readings' texts; none clears the values.
     void setRecord(std::optional<qint64> record, const ReadingTexts &readings);
+    // What each channel did between the two cursors; none while there is no second cursor.
+    void setBetween(std::optional<SpanFigures> figures);
     QTableWidget &table() const { return *m_table; }
     // The rows shown, a header line first, tab-separated.
     QString text() const;
@@ -56,6 +70,8 @@ private:
     QStringList m_pinned;
     std::optional<qint64> m_record;
     ReadingTexts m_readings;
+    std::optional<SpanFigures> m_between;
+    std::map<int, ChannelBetween> m_betweenOf;
     QLineEdit *m_filter = nullptr;
     QTableWidget *m_table = nullptr;
 };

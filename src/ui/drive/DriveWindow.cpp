@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/drive/DriveWindow.h"
 
+#include "base/BackgroundTask.h"
 #include "log/file/ReadingName.h"
 #include "log/file/ReadingValue.h"
 #include "log/index/LogTimeline.h"
@@ -90,6 +91,10 @@ DriveWindow::DriveWindow(LogPlayer &player, MarkBook &marks, MessageSink &messag
     restoreSettings();
 
     connect(m_strips, &StripsWidget::recordChosen, &m_player, &LogPlayer::jumpTo);
+    m_betweenTask = new BackgroundTask(this);
+    connect(m_betweenTask, &BackgroundTask::finished, this, &DriveWindow::showBetweenCursors);
+    connect(m_strips, &StripsWidget::secondCursorChanged, this,
+            &DriveWindow::measureBetweenCursors);
     connect(m_strips, &StripsWidget::finerReadWanted, this, &DriveWindow::readFiner);
     connect(m_strips, &StripsWidget::selectionChanged, this, [this] {
         if (const auto span = selection()) {
@@ -183,6 +188,20 @@ void DriveWindow::createMenus(const std::vector<ActionMenu> &menus)
     chart->addAction(findChild<QDockWidget *>(QStringLiteral("readingsDock"))->toggleViewAction());
     chart->addAction(findChild<QDockWidget *>(QStringLiteral("readoutDock"))->toggleViewAction());
     createUnitsMenu(*chart->addMenu(tr("&Units")));
+    auto *second = chart->addAction(tr("Set the second c&ursor"), this, [this] {
+        // At the mouse where it points at the strips, else at the record shown.
+        if (!m_strips->setSecondCursorAtMouse() && m_shownRecord > 0) {
+            m_strips->setSecondCursor(m_shownRecord);
+        }
+    });
+    second->setObjectName(QStringLiteral("actionSecondCursor"));
+    second->setShortcut(Qt::Key_B);
+    second->setToolTip(tr("Sets the second cursor at the mouse (or Ctrl+click a strip): the strips "
+                          "and the readout then tell what each channel did between the two."));
+    auto *noSecond = chart->addAction(tr("Take the second cursor a&way"), this,
+                                      [this] { m_strips->setSecondCursor(std::nullopt); });
+    noSecond->setObjectName(QStringLiteral("actionClearSecondCursor"));
+    noSecond->setShortcut(Qt::SHIFT | Qt::Key_B);
     auto *own = chart->addAction(tr("Channels of your &own…"), this, &DriveWindow::editOwnChannels);
     own->setObjectName(QStringLiteral("actionOwnChannels"));
     own->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_F);
@@ -594,6 +613,7 @@ void DriveWindow::takeChannels(const QString &path)
     m_data.setChannels(m_channels);
     labelReadings();
     chooseReadings();
+    measureBetweenCursors();
     m_ownChannelsNote->setText(m_ownChannelNotes.join(u'\n'));
     m_ownChannelsNote->setVisible(!m_ownChannelNotes.isEmpty());
 }
@@ -648,11 +668,84 @@ void DriveWindow::onRecordShown(const ShownRecord &shown)
 {
     const qint64 record = shown.record;
     const ReadingValues &readings = shown.readings;
+    const bool moved = record != m_shownRecord;
+    m_shownRecord = record;
     m_strips->setCursor(record > 0 ? std::optional(record) : std::nullopt, shown.texts);
     m_readout->setRecord(record > 0 ? std::optional(record) : std::nullopt, shown.texts);
     m_tableView->setShownRecord(record, readings);
     m_scatterView->setShownRecord(record, readings);
     m_data.recordShown(record);
+    if (moved) {
+        measureBetweenCursors();
+    }
+}
+
+void DriveWindow::measureBetweenCursors()
+{
+    const std::optional<qint64> second = m_strips->secondCursor();
+    const std::optional<ScanStart> start =
+        second && m_shownRecord > 0
+            ? m_player.shownLog().scanStart(std::min(*second, m_shownRecord), 0, 0)
+            : std::nullopt;
+    if (!start) {
+        m_betweenTask->cancel();
+        m_readout->setBetween(std::nullopt);
+        return;
+    }
+    std::vector<int> ids;
+    for (int id = 0; id < m_channels.count(); ++id) {
+        const LoggerChannel *logger = m_channels.loggerChannel(id);
+        if (logger == nullptr || logger->values > 0) {
+            ids.push_back(id);
+        }
+    }
+    // Read on a worker, so that a long span does not hold the window up; a newer measure
+    // supersedes it.
+    auto measured = std::make_shared<std::optional<Result<SpanFigures>>>();
+    m_betweenMeasured = measured;
+    m_betweenTask->start([measured, start = *start, last = std::max(*second, m_shownRecord),
+                          channels = m_channels, ids](const Progress &progress) -> Result<qint64> {
+        *measured = figuresBetween(start, last, channels, ids, progress);
+        return qint64(0);
+    });
+}
+
+void DriveWindow::finishMeasuringBetween()
+{
+    if (m_betweenMeasured && !m_betweenTask->result()) {
+        m_betweenTask->waitForResult();
+        showBetweenCursors();
+    }
+}
+
+void DriveWindow::showBetweenCursors()
+{
+    const std::shared_ptr<std::optional<Result<SpanFigures>>> measured = m_betweenMeasured;
+    if (!measured || !*measured || !m_strips->secondCursor() || m_betweenTask->cancelled()) {
+        return;
+    }
+    if (!**measured) {
+        m_strips->setBetween((*measured)->error(), {});
+        m_readout->setBetween(std::nullopt);
+        return;
+    }
+    SpanFigures figures = ***measured;
+    if (const LogTimeline *timeline = m_player.shownLog().timelineSoFar()) {
+        if (timeline->holds(figures.first) && timeline->holds(figures.last)) {
+            figures.firstMs = timeline->driveMs(figures.first);
+            figures.lastMs = timeline->driveMs(figures.last);
+        }
+    }
+    const std::map<int, ShownUnit> shown = conversions();
+    std::map<int, QString> texts;
+    for (const ChannelBetween &channel : figures.channels) {
+        const auto conversion = shown.find(channel.id);
+        texts.emplace(
+            channel.id,
+            betweenText(channel, conversion != shown.end() ? &conversion->second : nullptr));
+    }
+    m_strips->setBetween(cursorsApartText(figures), std::move(texts));
+    m_readout->setBetween(std::move(figures));
 }
 
 void DriveWindow::lookAtTheLog()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "log/channels/LogChannels.h"
+#include "log/query/SpanFigures.h"
 #include "ui/drive/ActionMenu.h"
 #include "ui/drive/RecordFilterBar.h"
 #include "ui/drive/StripChart.h"
@@ -14,14 +15,15 @@
 #include <memory>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QMenu;
-class QLabel;
 class QListWidget;
 class QTabWidget;
 
 namespace Veltrane {
 
+class BackgroundTask;
 class ChannelReadout;
 
 class LogPlayer;
@@ -65,6 +67,8 @@ public:
     std::optional<std::pair<qint64, qint64>> selection() const;
     // Waits for the summary to be built, for the tests and the command line.
     void finishSummary() { m_data.finishSummary(); }
+    // Waits for what lies between the cursors to be measured, and shows it: for the tests.
+    void finishMeasuringBetween();
     // Waits for all the chart draws from: the summary, the records of a close span and the
     // records of the last search.
     void finishDrawing();
@@ -100,6 +104,10 @@ private:
     void takeChannels(const QString &path);
     // Opens the dialog of the user's own channels; what it keeps is offered at once.
     void editOwnChannels();
+    // Measures what each channel did between the record shown and the second cursor, on a
+    // worker, and shows it once measured.
+    void measureBetweenCursors();
+    void showBetweenCursors();
     void onRecordShown(const ShownRecord &shown);
     void onSummaryGrew();
     void refreshMarks();
@@ -145,6 +153,9 @@ private:
     // Why channels of the user's own are not offered on the log shown.
     QStringList m_ownChannelNotes;
     QLabel *m_ownChannelsNote = nullptr;
+    qint64 m_shownRecord = 0;
+    BackgroundTask *m_betweenTask = nullptr;
+    std::shared_ptr<std::optional<Result<SpanFigures>>> m_betweenMeasured;
     // Summaries of the logger's channels drawn; sources() hands them to the strips to draw.
     mutable ChannelSummaries m_loggerSummaries;
 };

@@ -5,11 +5,13 @@
 #include "log/channels/LogChannels.h"
 #include "log/file/LogRecord.h"
 #include "log/file/ReadingName.h"
+#include "log/index/LogTimeline.h"
 #include "ui/drive/StripChart.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHelpEvent>
+#include <QLocale>
 #include <QToolTip>
 
 namespace Veltrane {
@@ -93,6 +95,46 @@ QString channelUnit(const LogChannels &channels, int channel)
     // A reading brought in as given, in another unit than its gauge's, says its own.
     const QString given = channels.givenUnit(channel);
     return given.isEmpty() ? readingUnit(channel) : given;
+}
+
+QString figureText(std::optional<double> value, const ShownUnit *conversion, bool change)
+{
+    if (!value || std::isnan(*value)) {
+        return QStringLiteral("-");
+    }
+    double shown = *value;
+    if (conversion != nullptr) {
+        shown = change ? shown * conversion->scale : conversion->apply(shown);
+    }
+    const QString text = QLocale::c().toString(shown, 'g', 6);
+    return change && shown > 0 ? u'+' + text : text;
+}
+
+QString betweenText(const ChannelBetween &channel, const ShownUnit *conversion)
+{
+    const bool any = channel.summary.numbers > 0;
+    return QCoreApplication::translate("Veltrane::StripsWidget", "Δ %1, %2 to %3, mean %4")
+        .arg(figureText(channel.change(), conversion, true),
+             figureText(any ? std::optional(channel.summary.minimum) : std::nullopt, conversion),
+             figureText(any ? std::optional(channel.summary.maximum) : std::nullopt, conversion),
+             figureText(channel.summary.mean(), conversion));
+}
+
+QString cursorsApartText(const SpanFigures &figures)
+{
+    const qint64 records = figures.last - figures.first + 1;
+    QString text =
+        records == 1
+            ? QCoreApplication::translate("Veltrane::StripsWidget", "↔ 1 record")
+            : QCoreApplication::translate("Veltrane::StripsWidget", "↔ %L1 records").arg(records);
+    if (figures.firstMs && figures.lastMs) {
+        const qint64 ms = *figures.lastMs - *figures.firstMs;
+        text = QStringLiteral("↔ %1.%2, %3")
+                   .arg(formatDuration(ms / 1000 * 1000))
+                   .arg((ms % 1000) / 100)
+                   .arg(text.mid(2));
+    }
+    return text;
 }
 
 } // namespace Veltrane

@@ -2,6 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "log/channels/ShownUnits.h"
+#include "log/query/SpanFigures.h"
+
 #include <QPointF>
 #include <QString>
 
@@ -28,6 +31,14 @@ void listLoggerChannels(QComboBox &box, const LogChannels &channels, bool hasFir
 // unit, or the one an import wrote it in where that is not its gauge's.
 QString channelName(const LogChannels &channels, int channel);
 QString channelUnit(const LogChannels &channels, int channel);
+
+// A figure of what a channel did between the two cursors, in the unit it is shown in (conversion,
+// where it is shown in another than logged): a change only scaled, signed; "-" for none.
+QString figureText(std::optional<double> value, const ShownUnit *conversion, bool change = false);
+// "Δ +700, 2,380 to 3,150, mean 2,750": what a strip's title says of it.
+QString betweenText(const ChannelBetween &channel, const ShownUnit *conversion);
+// "↔ 0:00:09.0, 41 records": how far apart the cursors are.
+QString cursorsApartText(const SpanFigures &figures);
 // Answers a tooltip event of widget with what textAt says at its place (none hides the tip);
 // false for any other event.
 bool answerToolTip(QWidget &widget, QEvent *event, const std::function<QString(QPointF)> &textAt);

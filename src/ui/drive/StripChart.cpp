@@ -250,6 +250,11 @@ QColor readingColour(int reading)
     return QColor(colours[std::size_t(reading)]);
 }
 
+QColor chartSecondCursorColour()
+{
+    return QColor(0, 110, 190);
+}
+
 QColor chartCursorColour()
 {
     return QColor(20, 20, 20);
@@ -415,6 +420,19 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
                              strip.cursorText);
         }
         painter.setFont(small);
+        // What the channel did between the cursors, at the right; the first strip's line says
+        // the span too.
+        QString between = strip.betweenText;
+        if (i == 0 && !picture.betweenText.isEmpty()) {
+            between = between.isEmpty() ? picture.betweenText
+                                        : picture.betweenText + QStringLiteral("   ") + between;
+        }
+        if (!between.isEmpty()) {
+            painter.setPen(chartSecondCursorColour());
+            painter.drawText(QRectF(rect.left(), rect.top() - 5 - metrics.ascent(), rect.width(),
+                                    metrics.height()),
+                             Qt::AlignRight | Qt::AlignTop, between);
+        }
         // The selection and the found records, under everything else; where they meet, a shade
         // of both, so that neither hides the other. Opaque shades: a see-through fill this
         // large is blended by Qt on threads of its own.
@@ -539,6 +557,13 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
             // Kept off the strip's frame, where the first and the last record would hide it.
             const double x =
                 std::clamp(std::floor(xOf(double(*picture.cursor))) + 0.5,
+                           std::floor(rect.left()) + 1.5, std::ceil(rect.right()) - 1.5);
+            painter.drawLine(QLineF(x, rect.top(), x, rect.bottom()));
+        }
+        if (picture.secondCursor) {
+            painter.setPen(QPen(chartSecondCursorColour(), 1, Qt::DashLine));
+            const double x =
+                std::clamp(std::floor(xOf(double(*picture.secondCursor))) + 0.5,
                            std::floor(rect.left()) + 1.5, std::ceil(rect.right()) - 1.5);
             painter.drawLine(QLineF(x, rect.top(), x, rect.bottom()));
         }

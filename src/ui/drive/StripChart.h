@@ -87,6 +87,9 @@ struct StripData {
     std::vector<float> values;
     // The value at the cursor, as the strip's title says it ("RPM 2,140 rpm").
     QString cursorText;
+    // What it did between the two cursors ("Δ +700, 2,380 to 3,150, mean 2,750"), at the
+    // title's right.
+    QString betweenText;
 };
 
 // Everything a picture of the chart holds, ready to be drawn.
@@ -94,6 +97,10 @@ struct ChartPicture {
     ChartSpan span;
     std::vector<StripData> strips;
     std::optional<qint64> cursor;
+    // The second cursor, set by the user, and how far it lies from the first ("↔ 0:00:09.0,
+    // 41 records"), said above the strips.
+    std::optional<qint64> secondCursor;
+    QString betweenText;
     // The records marked, and the records where the last search's condition holds, as spans.
     std::vector<qint64> marks;
     std::vector<std::pair<qint64, qint64>> found;
@@ -146,6 +153,7 @@ QString loggerValueText(ChannelSummaries &logger, int id, qint64 record);
 QColor readingColour(int reading);
 // The colour of the cursor, which no trace has.
 QColor chartCursorColour();
+QColor chartSecondCursorColour();
 // The shades of the span selected, of the records found, and of found records inside the span.
 QColor chartSelectionColour();
 QColor chartFoundColour();

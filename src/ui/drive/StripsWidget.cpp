@@ -6,6 +6,7 @@
 
 #include "log/index/LogTimeline.h"
 
+#include <QCursor>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -158,6 +159,7 @@ void StripsWidget::overlayChanged()
         m_picture.marks = m_marks;
         m_picture.found = m_found;
         m_picture.selection = m_selection;
+        showSecondCursor();
     }
     update();
 }
@@ -179,6 +181,52 @@ void StripsWidget::invalidate()
     update();
 }
 
+void StripsWidget::showSecondCursor()
+{
+    m_picture.secondCursor = m_secondCursor;
+    m_picture.betweenText = m_secondCursor ? m_betweenSpan : QString();
+    for (StripData &strip : m_picture.strips) {
+        const auto text = m_betweenChannels.find(strip.reading);
+        strip.betweenText =
+            m_secondCursor && text != m_betweenChannels.end() ? text->second : QString();
+    }
+}
+
+void StripsWidget::setSecondCursor(std::optional<qint64> record)
+{
+    if (record && m_records > 0) {
+        record = std::clamp<qint64>(*record, 1, m_records);
+    }
+    if (record == m_secondCursor) {
+        return;
+    }
+    m_secondCursor = record;
+    if (!record) {
+        m_betweenSpan.clear();
+        m_betweenChannels.clear();
+    }
+    overlayChanged();
+    Q_EMIT secondCursorChanged();
+}
+
+bool StripsWidget::setSecondCursorAtMouse()
+{
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    const ChartLayout shown = layout();
+    if (!rect().contains(at) || at.x() < shown.left || at.x() > shown.left + shown.width) {
+        return false;
+    }
+    setSecondCursor(recordAtX(at.x()));
+    return true;
+}
+
+void StripsWidget::setBetween(QString span, std::map<int, QString> channels)
+{
+    m_betweenSpan = std::move(span);
+    m_betweenChannels = std::move(channels);
+    overlayChanged();
+}
+
 const ChartPicture &StripsWidget::picture()
 {
     if (!m_dirty) {
@@ -188,6 +236,7 @@ const ChartPicture &StripsWidget::picture()
     m_picture.marks = m_marks;
     m_picture.found = m_found;
     m_picture.selection = m_selection;
+    showSecondCursor();
     if (!m_note.isEmpty()) {
         m_picture.note = m_note;
     }
@@ -260,6 +309,9 @@ void StripsWidget::mousePressEvent(QMouseEvent *event)
     m_dragStartSpan = m_span;
     if (event->button() == Qt::MiddleButton) {
         m_drag = Drag::Pan;
+    } else if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
+        // Alt+click is taken by many window managers: Ctrl+click sets the second cursor.
+        setSecondCursor(recordAtX(x));
     } else if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier)) {
         m_drag = Drag::Select;
         m_dragStartRecord = recordAtX(x);

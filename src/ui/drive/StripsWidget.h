@@ -6,14 +6,16 @@
 
 #include <QWidget>
 
+#include <map>
 #include <optional>
 
 namespace Veltrane {
 
 // The strips of the Drive window: draws the chart and turns the mouse into what the user means.
 // A click on a strip chooses the record there, a drag scrubs through records, Shift+drag selects
-// a span, the wheel zooms around the mouse, Shift+wheel or a middle-button drag pans, a
-// double-click shows the whole drive; hovering tells the time and the values under the mouse.
+// a span, Ctrl+click sets the second cursor, the wheel zooms around the mouse, Shift+wheel or a
+// middle-button drag pans, a double-click shows the whole drive; hovering tells the time and the
+// values under the mouse.
 class StripsWidget final : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +35,13 @@ public:
     void showWholeDrive();
     // The record shown by the player and its readings; the span follows the cursor that leaves it.
     void setCursor(std::optional<qint64> record, const ReadingTexts &readings);
+    // The second cursor, which the first is measured against; none to take it away.
+    void setSecondCursor(std::optional<qint64> record);
+    const std::optional<qint64> &secondCursor() const { return m_secondCursor; }
+    // Sets the second cursor at the record under the mouse, where it is over the strips.
+    bool setSecondCursorAtMouse();
+    // What lies between the cursors: the span's text, and each channel's by id.
+    void setBetween(QString span, std::map<int, QString> channels);
     void setMarks(std::vector<qint64> marks, std::vector<QString> notes);
     void setFound(std::vector<std::pair<qint64, qint64>> found);
     const std::optional<std::pair<qint64, qint64>> &selection() const { return m_selection; }
@@ -55,6 +64,7 @@ Q_SIGNALS:
     // The user chose a record with a click or a drag.
     void recordChosen(qint64 record);
     void selectionChanged();
+    void secondCursorChanged();
     // The span shown is closer than the summary goes, and not read from the log yet.
     void finerReadWanted(qint64 first, qint64 end);
     void spanChanged();
@@ -74,6 +84,8 @@ private:
 
     void invalidate();
     void overlayChanged();
+    // Puts the second cursor and what lies between the cursors into the picture.
+    void showSecondCursor();
     void chooseRecordAt(double x);
     void zoomAround(double x, double factor);
     void panBy(double records);
@@ -85,6 +97,9 @@ private:
     ChartSpan m_span;
     qint64 m_records = 0;
     std::optional<qint64> m_cursor;
+    std::optional<qint64> m_secondCursor;
+    QString m_betweenSpan;
+    std::map<int, QString> m_betweenChannels;
     ReadingTexts m_cursorReadings{};
     std::vector<qint64> m_marks;
     std::vector<QString> m_notes;

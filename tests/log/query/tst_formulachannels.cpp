@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/channels/ChannelsFile.h"
 #include "log/query/FormulaChannels.h"
+#include "log/query/SpanFigures.h"
 #include "support/LoggerChannelsFixture.h"
 #include "support/TimedLogs.h"
 
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <thread>
 
 using namespace Veltrane;
 using namespace Veltrane::Testing;
@@ -223,6 +225,43 @@ private Q_SLOTS:
             // A/F is 1, 2, 3 in records 1 to 3: lambda under 1 in all.
             QCOMPARE(values, (std::vector<double>{1, 1, 1}));
         }
+    }
+
+    // The first read computes the values, whichever thread asks first; two threads asking at
+    // once (the window and a worker measuring between the cursors) read the same values.
+    void readsFromSeveralThreadsAtOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("drive.log"));
+        QVERIFY(writeFile(path, TimedLog().records(3000, 0, 100, [](int record, int line) {
+            return QByteArray::number(line * 100 + record % 37);
+        })));
+        const OfferedFormulas offered =
+            withFormulas(LogChannels::of(path), path,
+                         definitions({QStringLiteral("Smooth = mean(RPM, 0.5 s)"),
+                                      QStringLiteral("Lambda = A/F / 147")}));
+        std::vector<double> first;
+        std::vector<double> second;
+        Result<SpanFigures> measured = Failure{QStringLiteral("not measured")};
+        std::thread worker([&] {
+            ScanStart start;
+            start.path = path;
+            start.firstRecord = 10;
+            measured = figuresBetween(start, 2000, offered.channels, {1, 13, 14},
+                                      [](int) { return true; });
+        });
+        std::thread reader([&] { (void)offered.channels.columns()->read(0, 0, 3000, first); });
+        (void)offered.channels.columns()->read(0, 0, 3000, second);
+        worker.join();
+        reader.join();
+        QCOMPARE(first, second);
+        QVERIFY2(measured, qPrintable(measured.error()));
+        QCOMPARE(measured->channels.size(), std::size_t(3));
+        // Lambda between records 10 and 2000 of A/F (1400 and the record's remainder of 37).
+        QCOMPARE(*measured->channels[2].atFirst, (1400 + 10 % 37) / 147.0);
+        QCOMPARE(*measured->channels[2].atLast, (1400 + 2000 % 37) / 147.0);
+        QCOMPARE(measured->channels[2].summary.minimum, 1400 / 147.0);
+        QCOMPARE(measured->channels[2].summary.numbers, qint64(1991));
     }
 
     // "NAME = FORMULA", a unit in parentheses after the name, as the command line takes it.

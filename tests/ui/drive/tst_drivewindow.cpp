@@ -1052,6 +1052,60 @@ private Q_SLOTS:
         Veltrane::OwnChannels{}.save();
     }
 
+    // A second cursor, set with Ctrl+click: each strip's title and each line of the readout say
+    // what the channel did between it and the record shown, and the readout copies it.
+    void twoCursorsTellWhatChangedBetween()
+    {
+        QSettings().remove(QStringLiteral("drive"));
+        WindowRig rig;
+        DriveWindow &drive = shownDriveWindow(rig, m_log);
+        rig.window.player().jumpTo(100);
+        StripsWidget &strips = drive.strips();
+        QTest::mouseClick(&strips, Qt::LeftButton, Qt::ControlModifier, pointOf(strips, 300));
+        QCOMPARE(strips.secondCursor(), std::optional<qint64>(300));
+        // The click set the second cursor only: the record shown stays.
+        QCOMPARE(rig.window.player().shownValues().record, qint64(100));
+        drive.finishMeasuringBetween();
+        const Veltrane::ChartPicture &picture = strips.picture();
+        QCOMPARE(picture.secondCursor, std::optional<qint64>(300));
+        QVERIFY2(picture.betweenText.startsWith(QStringLiteral("↔ 0:00:45.0, 201 records")),
+                 qPrintable(picture.betweenText));
+        const auto rpm =
+            std::find_if(picture.strips.begin(), picture.strips.end(),
+                         [](const Veltrane::StripData &strip) { return strip.reading == 1; });
+        QVERIFY(rpm != picture.strips.end());
+        // RPM is 800 and ten a record: 1,800 at record 100, 3,800 at 300.
+        QCOMPARE(rpm->betweenText, QStringLiteral("Δ +2000, 1800 to 3800, mean 2800"));
+        auto &readout = *drive.findChild<Veltrane::ChannelReadout *>();
+        const QStringList copied = readout.text().split(u'\n');
+        QVERIFY2(copied[0].startsWith(QStringLiteral("From record 100 to record 300: 0:00:45.0")),
+                 qPrintable(copied[0]));
+        QCOMPARE(copied[1], QStringLiteral("Channel\tValue\tUnit\tChange\tLowest\tHighest\tMean"));
+        QVERIFY2(copied.contains(QStringLiteral("RPM\t1800\trpm\t+2000\t1800\t3800\t2800")),
+                 qPrintable(readout.text()));
+        // A/F is 14 and a seventh's remainder, none in records 100 to 109.
+        double sum = 0;
+        int values = 0;
+        for (int record = 110; record <= 300; ++record) {
+            sum += 14 + record % 7;
+            ++values;
+        }
+        const auto afr = std::find_if(copied.begin(), copied.end(), [](const QString &line) {
+            return line.startsWith(QStringLiteral("A/F\t"));
+        });
+        QVERIFY(afr != copied.end());
+        const QStringList fields = afr->split(u'\t');
+        QCOMPARE(fields[3], QStringLiteral("-"));
+        QCOMPARE(fields[4], QStringLiteral("14"));
+        QCOMPARE(fields[5], QStringLiteral("20"));
+        QCOMPARE(fields[6].toDouble(), std::round(sum / values * 1e4) / 1e4);
+        // Taken away: the strips and the readout say no more of it.
+        drive.findChild<QAction *>(QStringLiteral("actionClearSecondCursor"))->trigger();
+        QVERIFY(!strips.picture().secondCursor);
+        QVERIFY(strips.picture().betweenText.isEmpty());
+        QCOMPARE(readout.text().split(u'\n').first(), QStringLiteral("Channel\tValue\tUnit"));
+    }
+
     // The readout lists every channel's value at the cursor: the readings as the record writes
     // them, the logger's from the file beside the log; a channel pinned comes first, the filter
     // keeps what it names, and the rows shown copy as text.
