@@ -20,7 +20,7 @@ run_one() { # run_one TARGET
         -max_len="$max_len" -rss_limit_mb=4096 -print_final_stats=1 2>"$work/$target.log")
 }
 targets=(fuzz_linereader fuzz_numberconversion fuzz_filters fuzz_findcondition fuzz_import fuzz_mlg
-    fuzz_channels)
+    fuzz_channels fuzz_formula)
 failed=0
 for ((first = 0; first < ${#targets[@]}; first += parallel)); do
     batch=("${targets[@]:first:parallel}")

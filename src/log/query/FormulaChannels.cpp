@@ -93,9 +93,8 @@ public:
     }
 
 private:
-    // Records evaluated at once, and the most held while a window waits for its records.
+    // Records evaluated at once.
     static constexpr qint64 Piece = 65536;
-    static constexpr qint64 MostHeld = qint64(1) << 20;
 
     Result<ChannelsFile *> computed() const
     {
@@ -131,7 +130,7 @@ class PieceEvaluator final {
 public:
     PieceEvaluator(const std::vector<Formula> &formulas, int firstFormula,
                    const std::vector<int> &inputs, ChannelsWriter &writer)
-        : m_formulas(formulas), m_firstFormula(firstFormula), m_inputs(inputs), m_writer(writer),
+        : m_formulas(formulas), m_firstFormula(firstFormula), m_writer(writer),
           m_held(inputs.size())
     {
         for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -245,6 +244,7 @@ public:
     }
 
 private:
+    // The most held while a window waits for the records it reaches.
     static constexpr qint64 MostHeld = qint64(1) << 20;
 
     double timeAt(qint64 record) const
@@ -276,7 +276,6 @@ private:
 
     const std::vector<Formula> &m_formulas;
     const int m_firstFormula;
-    const std::vector<int> &m_inputs;
     ChannelsWriter &m_writer;
     std::map<int, std::size_t> m_inputAt;
     std::vector<std::size_t> m_order;
