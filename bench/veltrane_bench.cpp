@@ -58,6 +58,7 @@
 #include "log/query/CellEdges.h"
 #include "log/query/ChannelSummaries.h"
 #include "log/query/FindCondition.h"
+#include "log/query/FormulaChannels.h"
 #include "log/query/MarkBook.h"
 #include "log/query/ReadingFold.h"
 #include "log/query/SummaryBuilder.h"
@@ -1269,6 +1270,90 @@ void channelsSpeed(int rounds)
                 (megabytes - base) * 1024 * 1024 / double(Records));
 }
 
+// Channels of the user's own over 1,000,000 records: a formula of three logger channels computed
+// from their columns, each round paired with wc -l on the log; and the Table's fold with Z such a
+// formula, each round paired with the same fold with Z a logger channel. Each round computes the
+// formula afresh, as a new log or a new formula does.
+void formulasSpeed(int rounds)
+{
+    using namespace Veltrane;
+    QTemporaryDir folder;
+    constexpr qint64 Records = 1000000;
+    const QString log = longLog(folder, int(Records));
+    writeChannelsBeside(log, Records);
+    wcLinesMs(log);
+    const LogChannels channels = LogChannels::of(log);
+    if (channels.loggerCount() != 3) {
+        qFatal("the channels beside %s are not taken: %s", qPrintable(log),
+               qPrintable(channels.note()));
+    }
+    const auto offered = [&](const QString &formula) {
+        OfferedFormulas made =
+            withFormulas(channels, log, {{QStringLiteral("Mine"), QString(), formula}});
+        if (!made.notes.isEmpty()) {
+            qFatal("%s", qPrintable(made.notes.join(u'\n')));
+        }
+        return made.channels;
+    };
+    const QString ofThree = QStringLiteral("[MAP] * [Lambda Target] + [Knock]");
+    std::vector<double> ratios;
+    double computeMs = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const double wc = wcOnceMs(log);
+        const LogChannels mine = offered(ofThree);
+        QElapsedTimer time;
+        time.start();
+        // A block at a time, as the strips' summary and the fold read a channel.
+        std::vector<double> values;
+        double sum = 0;
+        for (qint64 first = 0; first < Records; first += ChannelsFormat::BlockRecords) {
+            if (!mine.columns()->read(3, first, ChannelsFormat::BlockRecords, values)) {
+                qFatal("the formula was not computed");
+            }
+            sum += values.front();
+        }
+        computeMs = double(time.nsecsElapsed()) / 1e6;
+        if (std::isnan(sum)) {
+            qFatal("the formula gave no number");
+        }
+        ratios.push_back(computeMs / wc);
+    }
+    std::printf("%-58s %9.1f ms (%.2f times wc -l, median of %d pairs)\n",
+                "a formula of three channels over 1,000,000 records", computeMs, median(ratios),
+                rounds);
+
+    FoldPlan plan;
+    plan.x = LogChannels::FirstLoggerChannel;
+    plan.y = LogChannels::FirstLoggerChannel + 1;
+    plan.xEdges = *CellEdges::read(QStringLiteral("0:250:10"));
+    plan.yEdges = *CellEdges::read(QStringLiteral("0.8:1.2:0.05"));
+    const auto foldMs = [&](const LogChannels &of, int z) {
+        FoldPlan folded = plan;
+        folded.z = z;
+        QElapsedTimer time;
+        time.start();
+        const Result<ReadingFold> fold = foldRecords(
+            ScanStart{log, 1, std::numeric_limits<qint64>::max(), {}, EveryReading}, folded,
+            [](int) { return true; }, of);
+        if (!fold || fold->recordsInCells() == 0) {
+            qFatal("no fold of the channels");
+        }
+        return double(time.nsecsElapsed()) / 1e6;
+    };
+    std::vector<double> tableRatios;
+    double loggerMs = 0;
+    double formulaMs = 0;
+    for (int round = 0; round < rounds; ++round) {
+        loggerMs = foldMs(channels, LogChannels::FirstLoggerChannel + 2);
+        formulaMs = foldMs(offered(QStringLiteral("[Knock] * 2 + [MAP] / 100")),
+                           LogChannels::FirstLoggerChannel + 3);
+        tableRatios.push_back(formulaMs / loggerMs);
+    }
+    std::printf("%-58s %9.1f ms (%.2f times Z a logger channel's %.1f ms, median of %d pairs)\n",
+                "the Table's fold with Z a formula, 1,000,000 records", formulaMs,
+                median(tableRatios), loggerMs, rounds);
+}
+
 // A 10,000,000-record log opened in the window: while the worker indexes it, a 10 ms timer on
 // the GUI thread measures how late it comes, and every fifth tick a Read next is timed.
 void tenMillion()
@@ -1630,6 +1715,10 @@ int main(int argc, char *argv[])
     }
     if (mode == QLatin1String("channels")) {
         channelsSpeed(5);
+        return 0;
+    }
+    if (mode == QLatin1String("formulas")) {
+        formulasSpeed(std::max(1, arguments.value(2).toInt()));
         return 0;
     }
     if (mode == QLatin1String("import")) {

@@ -521,25 +521,45 @@ double Formula::medianStep(std::span<const double> timesMs)
 
 std::vector<double> Formula::evaluate(qsizetype records, const ColumnOf &column,
                                       std::span<const double> timesMs,
-                                      std::optional<double> medianStepMs) const
+                                      std::optional<double> medianStepMs,
+                                      Workspace *workspace) const
 {
     const auto n = std::size_t(std::max<qsizetype>(records, 0));
     const bool timed = timesMs.size() >= n;
     const std::span<const double> times = timed ? timesMs.first(n) : std::span<const double>();
+    // Only a window needs to know where the runs of logging start.
     const std::vector<qsizetype> starts =
-        runStarts(times, records, medianStepMs.value_or(timed ? medianStep(times) : 0));
+        m_usesTimes
+            ? runStarts(times, records, medianStepMs.value_or(timed ? medianStep(times) : 0))
+            : std::vector<qsizetype>();
     std::vector<Column> stack;
+    // Columns come from the workspace's spares and go back to it, where one is given.
+    const auto take = [&](double fill) {
+        if (workspace == nullptr || workspace->spare.empty()) {
+            return Column(n, fill);
+        }
+        Column column = std::move(workspace->spare.back());
+        workspace->spare.pop_back();
+        column.assign(n, fill);
+        return column;
+    };
+    const auto give = [&](Column &&column) {
+        if (workspace != nullptr) {
+            workspace->spare.push_back(std::move(column));
+        }
+    };
     const auto pop = [&stack] {
         Column top = std::move(stack.back());
         stack.pop_back();
         return top;
     };
     const auto binary = [&](auto apply) {
-        const Column right = pop();
+        Column right = pop();
         Column &left = stack.back();
         for (std::size_t i = 0; i < n; ++i) {
             left[i] = apply(left[i], right[i]);
         }
+        give(std::move(right));
     };
     const auto unaryOp = [&](auto apply) {
         for (double &value : stack.back()) {
@@ -552,13 +572,13 @@ std::vector<double> Formula::evaluate(qsizetype records, const ColumnOf &column,
         switch (step.op) {
         case Op::Channel: {
             const std::span<const double> values = column(step.channel);
-            Column copied(n, NoNumber);
+            Column copied = take(NoNumber);
             std::copy_n(values.begin(), std::min(values.size(), n), copied.begin());
             stack.push_back(std::move(copied));
             break;
         }
         case Op::Number:
-            stack.emplace_back(n, step.value);
+            stack.push_back(take(step.value));
             break;
         case Op::Add:
             binary([](double a, double b) { return a + b; });
@@ -622,12 +642,14 @@ std::vector<double> Formula::evaluate(qsizetype records, const ColumnOf &column,
             unaryOp([&](double a) { return truth(a == 0); });
             break;
         case Op::If: {
-            const Column otherwise = pop();
-            const Column then = pop();
+            Column otherwise = pop();
+            Column then = pop();
             Column &holds = stack.back();
             for (std::size_t i = 0; i < n; ++i) {
                 holds[i] = holds[i] != 0 ? then[i] : otherwise[i];
             }
+            give(std::move(then));
+            give(std::move(otherwise));
             break;
         }
         case Op::Previous: {
@@ -638,8 +660,8 @@ std::vector<double> Formula::evaluate(qsizetype records, const ColumnOf &column,
             break;
         }
         case Op::Rate: {
-            const Column values = pop();
-            Column rates(n, NoNumber);
+            Column values = pop();
+            Column rates = take(NoNumber);
             for (std::size_t i = 0; timed && i < n; ++i) {
                 // From the records nearest before and after with other times, within the run;
                 // at a run's edge, from this record and the nearest on the other side.
@@ -656,11 +678,12 @@ std::vector<double> Formula::evaluate(qsizetype records, const ColumnOf &column,
                     (values[std::size_t(after)] - values[std::size_t(before)]) / (span / 1000.0);
             }
             stack.push_back(std::move(rates));
+            give(std::move(values));
             break;
         }
         case Op::Shift: {
-            const Column values = pop();
-            Column shifted(n, NoNumber);
+            Column values = pop();
+            Column shifted = take(NoNumber);
             std::size_t j = 0;
             for (std::size_t i = 0; timed && i < n; ++i) {
                 const double at = timesMs[i] + step.value;
@@ -692,12 +715,13 @@ std::vector<double> Formula::evaluate(qsizetype records, const ColumnOf &column,
                                  : values[j] + (values[k] - values[j]) * ((at - timesMs[j]) / span);
             }
             stack.push_back(std::move(shifted));
+            give(std::move(values));
             break;
         }
         case Op::MeanOverTime:
         case Op::MeanOverCount: {
-            const Column values = pop();
-            Column means(n, NoNumber);
+            Column values = pop();
+            Column means = take(NoNumber);
             double sum = 0;
             qsizetype count = 0;
             std::size_t first = 0;
@@ -727,11 +751,12 @@ std::vector<double> Formula::evaluate(qsizetype records, const ColumnOf &column,
                 means[i] = count > 0 ? sum / double(count) : NoNumber;
             }
             stack.push_back(std::move(means));
+            give(std::move(values));
             break;
         }
         }
     }
-    return stack.empty() ? Column(n, NoNumber) : pop();
+    return stack.empty() ? take(NoNumber) : pop();
 }
 
 } // namespace Veltrane

@@ -53,10 +53,16 @@ public:
     // logging: rate, shift, previous and mean take nothing from across it.
     using ColumnOf = std::function<std::span<const double>(int channel)>;
     // medianStepMs: the log's median step, where the records given are only part of it; else
-    // their own median is taken.
+    // their own median is taken. A workspace, kept from one run to the next, lends the columns
+    // a run works in: a column freed and taken again costs a page fault where the heap gave
+    // its memory back.
+    struct Workspace {
+        std::vector<std::vector<double>> spare;
+    };
     std::vector<double> evaluate(qsizetype records, const ColumnOf &column,
                                  std::span<const double> timesMs = {},
-                                 std::optional<double> medianStepMs = std::nullopt) const;
+                                 std::optional<double> medianStepMs = std::nullopt,
+                                 Workspace *workspace = nullptr) const;
     // The median step between the times given (NaN left out); 0 for none.
     static double medianStep(std::span<const double> timesMs);
 

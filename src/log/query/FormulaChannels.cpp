@@ -73,17 +73,45 @@ public:
         : m_logPath(std::move(logPath)), m_base(std::move(base)), m_described(std::move(described)),
           m_formulas(std::move(formulas))
     {
+        // A formula of the logger's channels alone, with no window, is computed a block at a
+        // time as it is read, from those channels' columns: no pass over the log, nothing kept.
+        const int firstFormula = LogChannels::FirstLoggerChannel + m_base.loggerCount();
+        m_direct.assign(m_formulas.size(), false);
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (std::size_t k = 0; k < m_formulas.size(); ++k) {
+                const std::vector<int> &used = m_formulas[k].channelsUsed();
+                const bool direct = m_base.columns() && !m_formulas[k].usesTimes() &&
+                                    std::all_of(used.begin(), used.end(), [&](int id) {
+                                        return id >= firstFormula
+                                                   ? bool(m_direct[std::size_t(id - firstFormula)])
+                                                   : LogChannels::isLogger(id);
+                                    });
+                if (direct && !m_direct[k]) {
+                    m_direct[k] = true;
+                    changed = true;
+                }
+            }
+        }
+        m_allDirect =
+            std::all_of(m_direct.begin(), m_direct.end(), [](bool direct) { return direct; });
     }
 
     const std::vector<LoggerChannel> &channels() const override { return m_described; }
     qint64 records() const override
     {
+        if (m_allDirect) {
+            return m_base.columns()->records();
+        }
         const Result<ChannelsFile *> file = computed();
         return file ? (*file)->records() : 0;
     }
     Result<> read(std::size_t channel, qint64 first, qint64 count,
                   std::vector<double> &values) override
     {
+        if (channel < m_direct.size() && m_direct[channel]) {
+            return readDirect(channel, first, count, values);
+        }
         const Result<ChannelsFile *> file = computed();
         if (!file) {
             values.assign(std::size_t(std::max<qint64>(count, 0)), NoNumber);
@@ -114,10 +142,59 @@ private:
 
     Result<> compute() const;
 
+    // The values of formula k over records first to first + count, from the logger's columns
+    // it uses (and the formulas it uses, computed over the same records).
+    Result<> readDirect(std::size_t k, qint64 first, qint64 count,
+                        std::vector<double> &values) const
+    {
+        // Kept on each thread from one block to the next, the columns keep their memory.
+        thread_local Formula::Workspace workspace;
+        thread_local std::map<int, std::vector<double>> columns;
+        for (auto &[id, column] : columns) {
+            workspace.spare.push_back(std::move(column));
+        }
+        columns.clear();
+        const int firstFormula = LogChannels::FirstLoggerChannel + m_base.loggerCount();
+        std::function<Result<>(int)> gather = [&](int id) -> Result<> {
+            if (columns.contains(id)) {
+                return {};
+            }
+            std::vector<double> &column = columns[id];
+            if (id < firstFormula) {
+                if (!workspace.spare.empty()) {
+                    column = std::move(workspace.spare.back());
+                    workspace.spare.pop_back();
+                }
+                return m_base.columns()->read(std::size_t(id - LogChannels::FirstLoggerChannel),
+                                              first, count, column);
+            }
+            const Formula &formula = m_formulas[std::size_t(id - firstFormula)];
+            for (const int used : formula.channelsUsed()) {
+                if (Result<> done = gather(used); !done) {
+                    return done;
+                }
+            }
+            column = formula.evaluate(
+                count, [&](int used) -> std::span<const double> { return columns.at(used); }, {},
+                std::nullopt, &workspace);
+            return {};
+        };
+        const int id = firstFormula + int(k);
+        if (Result<> done = gather(id); !done) {
+            values.assign(std::size_t(std::max<qint64>(count, 0)), NoNumber);
+            return done;
+        }
+        values.assign(columns[id].begin(), columns[id].end());
+        return {};
+    }
+
     QString m_logPath;
     LogChannels m_base;
     std::vector<LoggerChannel> m_described;
     std::vector<Formula> m_formulas;
+    // Which formulas are computed as they are read; whether all are.
+    std::vector<bool> m_direct;
+    bool m_allDirect = false;
     mutable QMutex m_computing;
     mutable bool m_tried = false;
     mutable QString m_error;
