@@ -861,8 +861,9 @@ private Q_SLOTS:
                     ++values;
                 }
             }
-            const auto row = std::find_if(told.begin(), told.end(), [&](const QString &text) {
-                return text.startsWith(name + u'\t');
+            const QString prefix = name + u'\t';
+            const auto row = std::find_if(told.begin(), told.end(), [&prefix](const QString &text) {
+                return text.startsWith(prefix);
             });
             QVERIFY2(row != told.end(), qPrintable(stats.standardOutput));
             const QStringList fields = row->split(u'\t');
