@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -353,8 +354,11 @@ private:
         // "(A > 1 or B > 2)" is a condition in parentheses; "(A + 1) > 2" an expression that
         // starts with one: the first is tried, and the text read again as the second where it
         // does not read so.
+        // A place where the first did not read is not tried again: how text reads from a place
+        // depends on the text alone, and trying both at every '(' of "if((if((..." would take
+        // twice as long for each.
         skipBlanks();
-        if (m_at < m_text.size() && m_text[m_at] == u'(') {
+        if (m_at < m_text.size() && m_text[m_at] == u'(' && !m_notACondition.contains(m_at)) {
             const qsizetype at = m_at;
             const std::size_t steps = m_formula.m_program.size();
             ++m_at;
@@ -365,6 +369,7 @@ private:
             if (m_tooDeep) {
                 return;
             }
+            m_notACondition.insert(at);
             m_at = at;
             m_formula.m_program.resize(steps);
             m_error.clear();
@@ -418,6 +423,8 @@ private:
     int m_depth = 0;
     // Too deep is said as it is, not read again another way.
     bool m_tooDeep = false;
+    // The places of a '(' that does not open a condition in parentheses.
+    QSet<qsizetype> m_notACondition;
     QString m_error;
     Formula m_formula;
 };

@@ -112,6 +112,11 @@ private Q_SLOTS:
                                                  << "no ')' for the '(' at 1";
         QTest::newRow("pasted nonsense, nested")
             << QStringLiteral("if(") + QString(100000, u'(') << "nested too deeply at 67";
+        // Each '(' of a condition may open a condition or a value: read both ways at every
+        // level, twenty levels took minutes.
+        QTest::newRow("conditions in conditions, left open")
+            << QStringLiteral("if((").repeated(20) + QStringLiteral("RPM")
+            << "no ')' for the '(' at 80";
         QTest::newRow("not upon not")
             << QStringLiteral("if(") + QStringLiteral("not ").repeated(100000)
             << "nested too deeply at 256";
