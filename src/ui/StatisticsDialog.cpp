@@ -213,8 +213,12 @@ void StatisticsDialog::showStatistics(const ReadingStatistics &statistics)
 void StatisticsDialog::putSummary(int row, const ReadingSummary &reading,
                                   const LoggerChannel *channel)
 {
-    // A logger channel's extremes as it holds them: a float as the float it is.
+    // A logger channel's extremes as it holds them: a float as the float it is; a computed
+    // one's to seven digits, as many as a reading's float keeps.
     const auto extreme = [channel](double value) {
+        if (channel != nullptr && channel->computed) {
+            return QString::number(value, 'g', 7);
+        }
         return channel != nullptr ? QString::fromLatin1(channel->shortestText(value))
                                   : number(value);
     };

@@ -28,6 +28,9 @@ struct LoggerChannel {
     double offset = 0;
     // The values it holds over the whole log; none for a column that never held a number.
     qint64 values = 0;
+    // Computed by a formula of the user's, not written by the logger: its values are the
+    // doubles of a computation, with no precision of their own. Never written to a file.
+    bool computed = false;
 
     // The value of raw, the bits of a value of type (an integer sign-extended, a float's bits).
     double valueOf(quint64 raw) const;

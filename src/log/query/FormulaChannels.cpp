@@ -56,6 +56,7 @@ LoggerChannel describe(const ChannelFormula &formula)
     channel.unit = formula.unit.trimmed();
     channel.type = ChannelsFormat::ValueType::F64;
     channel.digits = FormulaDigits;
+    channel.computed = true;
     // Taken as holding values until computed: a name that holds none is not offered.
     channel.values = 1;
     return channel;

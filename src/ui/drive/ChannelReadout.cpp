@@ -219,6 +219,10 @@ void ChannelReadout::setBetween(std::optional<SpanFigures> figures)
     for (int column = ChangeColumn; column < ColumnCount; ++column) {
         m_table->setColumnHidden(column, !m_between);
     }
+    // With the figures the rows are wider than the dock: the names keep their width, and the
+    // table scrolls across.
+    m_table->horizontalHeader()->setSectionResizeMode(
+        ChannelColumn, m_between ? QHeaderView::ResizeToContents : QHeaderView::Stretch);
     showValues();
 }
 

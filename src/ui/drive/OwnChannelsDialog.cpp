@@ -61,7 +61,10 @@ OwnChannelsDialog::OwnChannelsDialog(std::vector<ChannelFormula> formulas, LogCh
     nameAndUnit->addWidget(m_name, 1);
     nameAndUnit->addWidget(new QLabel(tr("&Unit:"), this));
     nameAndUnit->addWidget(m_unit);
-    form->addRow(tr("&Name:"), nameAndUnit);
+    // A label of its own, whose mnemonic moves to the name: a row's text over a layout has none.
+    auto *nameLabel = new QLabel(tr("&Name:"), this);
+    nameLabel->setBuddy(m_name);
+    form->addRow(nameLabel, nameAndUnit);
     form->addRow(tr("&Formula:"), m_formula);
     // The labels' mnemonics move to their fields.
     if (auto *unitLabel = qobject_cast<QLabel *>(nameAndUnit->itemAt(1)->widget())) {

@@ -411,7 +411,10 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
         bold.setBold(true);
         painter.setFont(bold);
         painter.setPen(strip.colour);
-        const QString title = QStringLiteral("%1 (%2)").arg(strip.name, strip.unit);
+        // A channel without a unit (a count, one of the user's own) is titled by its name.
+        const QString title = strip.unit.isEmpty()
+                                  ? strip.name
+                                  : QStringLiteral("%1 (%2)").arg(strip.name, strip.unit);
         painter.drawText(QPointF(rect.left(), rect.top() - 5), title);
         if (!strip.cursorText.isEmpty()) {
             painter.setPen(Qt::black);
