@@ -1140,6 +1140,20 @@ void writeChannelsBeside(const QString &log, qint64 records)
     }
 }
 
+// The three channels of writeChannelsBeside written beside log, the log in the page cache, and
+// the log's channels as they are then read.
+Veltrane::LogChannels threeChannelsBeside(const QString &log, qint64 records)
+{
+    writeChannelsBeside(log, records);
+    wcLinesMs(log);
+    Veltrane::LogChannels channels = Veltrane::LogChannels::of(log);
+    if (channels.loggerCount() != 3) {
+        qFatal("the channels beside %s are not taken: %s", qPrintable(log),
+               qPrintable(channels.note()));
+    }
+    return channels;
+}
+
 // The channels another logger wrote, kept beside the log: an import of a binary log of 300
 // channels keeping every one; one channel over 1,000,000 records summarised from its column; and
 // --table over three logger channels, with its peak memory a record. Each round of a read of the
@@ -1181,13 +1195,7 @@ void channelsSpeed(int rounds)
     }
     constexpr qint64 Records = 1000000;
     const QString log = longLog(folder, int(Records));
-    writeChannelsBeside(log, Records);
-    wcLinesMs(log);
-    const LogChannels channels = LogChannels::of(log);
-    if (channels.loggerCount() != 3) {
-        qFatal("the channels beside %s are not taken: %s", qPrintable(log),
-               qPrintable(channels.note()));
-    }
+    const LogChannels channels = threeChannelsBeside(log, Records);
     std::vector<double> summaryRatios;
     double summaryMs = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -1280,13 +1288,7 @@ void formulasSpeed(int rounds)
     QTemporaryDir folder;
     constexpr qint64 Records = 1000000;
     const QString log = longLog(folder, int(Records));
-    writeChannelsBeside(log, Records);
-    wcLinesMs(log);
-    const LogChannels channels = LogChannels::of(log);
-    if (channels.loggerCount() != 3) {
-        qFatal("the channels beside %s are not taken: %s", qPrintable(log),
-               qPrintable(channels.note()));
-    }
+    const LogChannels channels = threeChannelsBeside(log, Records);
     const auto offered = [&](const QString &formula) {
         OfferedFormulas made =
             withFormulas(channels, log, {{QStringLiteral("Mine"), QString(), formula}});

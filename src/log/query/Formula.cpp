@@ -5,12 +5,12 @@
 #include "log/file/LogRecord.h"
 
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace Veltrane {
 
@@ -131,17 +131,43 @@ private:
         }
     }
 
-    void unary()
+    // A level of nesting, left when it goes. Each level is a call of its own: a bound keeps
+    // pasted nonsense from using up the stack.
+    class Level {
+    public:
+        explicit Level(int &depth) : m_depth(&depth) { ++*m_depth; }
+        Level(Level &&other) noexcept : m_depth(std::exchange(other.m_depth, nullptr)) {}
+        Level(const Level &) = delete;
+        Level &operator=(const Level &) = delete;
+        Level &operator=(Level &&) = delete;
+        ~Level()
+        {
+            if (m_depth != nullptr) {
+                --*m_depth;
+            }
+        }
+
+    private:
+        int *m_depth;
+    };
+    // One more level, or none and the failure said where the bound is passed.
+    std::optional<Level> enterLevel()
     {
-        // Each level is a call of its own: a bound keeps pasted nonsense from using up the stack.
-        if (++m_depth > MaxDepth) {
+        if (m_depth >= MaxDepth) {
             skipBlanks();
             fail(tr("nested too deeply at %1").arg(m_at + 1));
             m_tooDeep = true;
-            --m_depth;
+            return std::nullopt;
+        }
+        return std::optional<Level>(std::in_place, m_depth);
+    }
+
+    void unary()
+    {
+        const std::optional<Level> level = enterLevel();
+        if (!level) {
             return;
         }
-        const auto leave = qScopeGuard([this] { --m_depth; });
         if (symbol(QLatin1StringView("-"))) {
             unary();
             emit(Op::Negate);
@@ -338,14 +364,10 @@ private:
     void notCondition()
     {
         // Bounded as the values are: "not not ..." and "(((..." in a condition nest here.
-        if (++m_depth > MaxDepth) {
-            skipBlanks();
-            fail(tr("nested too deeply at %1").arg(m_at + 1));
-            m_tooDeep = true;
-            --m_depth;
+        const std::optional<Level> level = enterLevel();
+        if (!level) {
             return;
         }
-        const auto leave = qScopeGuard([this] { --m_depth; });
         if (keyword(QLatin1StringView("not"))) {
             notCondition();
             emit(Op::Not);
