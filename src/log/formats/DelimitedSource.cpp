@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/formats/ImportSource.h"
+#include "log/formats/HeaderCell.h"
 #include "log/formats/TextFeed.h"
 
 #include <QRegularExpression>
@@ -58,16 +59,10 @@ QByteArrayView trimmed(QByteArrayView cell)
     return cell;
 }
 
-// "Engine RPM(rpm)", "Coolant Temperature (C)" and "Speed [mph]": the name and its unit.
 ImportColumn columnOfHeader(const QString &header)
 {
-    static const QRegularExpression withUnit(
-        QStringLiteral(R"(^(.*\S)\s*[\(\[]([^\(\)\[\]]*)[\)\]]$)"));
-    const QString text = header.trimmed();
-    if (const QRegularExpressionMatch match = withUnit.match(text); match.hasMatch()) {
-        return {match.captured(1), match.captured(2).trimmed()};
-    }
-    return {text, QString()};
+    HeaderCell cell = readHeaderCell(header);
+    return {std::move(cell.name), std::move(cell.unit)};
 }
 
 // "Capture Date: Sat Nov 14 08:12:03 CET 2026" (the tuning suite's preamble), or a line that
@@ -129,6 +124,9 @@ public:
         }
         m_position = m_firstRow;
         m_line = m_firstRowLine;
+        // The markers are found again as the rows are read again.
+        m_markers.clear();
+        m_rowsGiven = 0;
     }
 
 private:
@@ -144,6 +142,38 @@ private:
     bool readChannelBlocks();
     // The seconds a clock of time into the log stands for, as text.
     QByteArrayView secondsOfClock(QByteArrayView clock);
+    // The line that starts at position, without its end.
+    QByteArrayView lineAt(qsizetype position) const
+    {
+        qsizetype end = m_text.indexOf('\n', position);
+        if (end < 0) {
+            end = m_text.size();
+        }
+        return m_text.sliced(position, end - position);
+    }
+    // Keeps a line above the header, and the start it states, where it states one.
+    void keepPreambleLine(const QString &line)
+    {
+        if (line.isEmpty()) {
+            return;
+        }
+        m_preamble << line;
+        if (!m_start) {
+            m_start = startInPreamble(line);
+        }
+    }
+    // A marker the logger wrote among the rows ("MARK 001 - RESET - Wed Sep 16 ..."): kept for
+    // the row after it; false for a row of readings.
+    bool takeMarker(const std::vector<QByteArrayView> &fields)
+    {
+        if (fields.empty() || !fields.front().startsWith("MARK ") ||
+            std::any_of(fields.begin() + 1, fields.end(),
+                        [](QByteArrayView field) { return !field.isEmpty(); })) {
+            return false;
+        }
+        m_markers.push_back({m_rowsGiven, QString::fromUtf8(fields.front())});
+        return true;
+    }
     // Whether fields, the row just read, is the header: mostly names, with rows of mostly
     // numbers under it. Reads on to see, and comes back.
     bool looksLikeHeader(const std::vector<QByteArrayView> &fields);
@@ -164,6 +194,8 @@ private:
     // Quoted fields that held a doubled quote, unescaped; a deque, so that views hold.
     std::deque<std::string> m_unquoted;
     std::vector<QByteArrayView> m_fields;
+    // The rows given since the first, for the markers between them.
+    qint64 m_rowsGiven = 0;
     // The rows' first cell is a clock of time into the log, given as seconds.
     bool m_elapsedClock = false;
     std::array<char, 32> m_timeText{};
@@ -279,11 +311,17 @@ Result<bool> DelimitedSource::readRow(std::vector<QByteArrayView> &fields)
             if (inner.size() > MostCellBytes) {
                 return cellTooLong(rowLine, fields.size() + 1);
             }
-            fields.push_back(inner);
-            // Anything between the closing quote and the separator is let go.
+            // Anything but blanks between the closing quote and the separator makes the cell one
+            // whose quotes are part of it ("Speed"|"MPH"|0|150|10), kept as it stands.
+            bool more = false;
             while (i < size && data[i] != m_separator && data[i] != '\n') {
+                more = more || (data[i] != ' ' && data[i] != '\r');
                 ++i;
             }
+            if (more) {
+                inner = trimmed(QByteArrayView(data + start - 1, i - start + 1));
+            }
+            fields.push_back(inner);
         } else {
             const qsizetype start = i;
             while (i < size && data[i] != m_separator && data[i] != '\n') {
@@ -473,6 +511,15 @@ Result<> DelimitedSource::readHeader()
     // the first row of two named fields or more (a wideband controller logs "Time,AFR").
     std::vector<QByteArrayView> fields;
     for (int line = 0; line < PreambleLinesAtMost; ++line) {
+        // A line whose quotes do not close within it is no row of a table, whatever it holds
+        // ("\"MS2Extra Rel 2.1.0p"): preamble, read as a line.
+        const QByteArrayView lineText = lineAt(m_position);
+        if (std::count(lineText.begin(), lineText.end(), '"') % 2 != 0) {
+            keepPreambleLine(QString::fromUtf8(trimmed(lineText)));
+            m_position = std::min(m_position + lineText.size() + 1, m_text.size());
+            ++m_line;
+            continue;
+        }
         const Result<bool> row = readRow(fields);
         if (!row) {
             return row.failure();
@@ -510,13 +557,11 @@ Result<> DelimitedSource::readHeader()
             m_firstRowLine = m_line;
             return {};
         }
-        if (!m_start) {
-            QStringList texts;
-            for (const QByteArrayView field : fields) {
-                texts.append(QString::fromUtf8(field));
-            }
-            m_start = startInPreamble(texts.join(u' '));
+        QStringList texts;
+        for (const QByteArrayView field : fields) {
+            texts.append(QString::fromUtf8(field));
         }
+        keepPreambleLine(texts.join(u' ').trimmed());
     }
     return Failure{tr("no header row of channel names (two or more, separated by commas, "
                       "semicolons or tabs) in its first %1 lines")
@@ -572,12 +617,13 @@ Result<bool> DelimitedSource::next(std::vector<QByteArrayView> &cells)
         if (!row || !*row) {
             return row;
         }
-        // Blank lines are no rows.
-        if (m_fields.size() == 1 && m_fields.front().isEmpty()) {
+        // Blank lines are no rows, nor are markers.
+        if ((m_fields.size() == 1 && m_fields.front().isEmpty()) || takeMarker(m_fields)) {
             continue;
         }
         break;
     }
+    ++m_rowsGiven;
     cells.assign(m_columns.size(), QByteArrayView());
     const std::size_t count = std::min(cells.size(), m_fields.size());
     std::copy_n(m_fields.begin(), count, cells.begin());

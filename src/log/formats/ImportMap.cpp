@@ -3,6 +3,7 @@
 #include "log/formats/ImportMap.h"
 
 #include "base/RegularFile.h"
+#include "log/formats/TimeText.h"
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -14,10 +15,6 @@ namespace Veltrane {
 namespace {
 
 constexpr int ReadingCount = LogRecord::ReadingCount;
-
-constexpr std::initializer_list<const char *> TimeNames = {
-    "time", "devicetime", "timestamp",   "seconds", "sec",     "secs",
-    "secl", "elapsed",    "elapsedtime", "logtime", "gpstime", "t"};
 
 QString bare(const QString &name)
 {
@@ -84,6 +81,193 @@ int readingOfName(const QString &name)
     return -1;
 }
 
+// The names a time column goes by, the likeliest first; any other column with "time" among its
+// words comes after them.
+constexpr std::initializer_list<const char *> TimeNames = {
+    "time",      "devicetime", "elapsedtime", "elapsed",    "timestamp", "utc",     "utctime",
+    "interval",  "logtime",    "sessiontime", "gpstime",    "timeofday", "seconds", "sec",
+    "secs",      "secl",       "t",           "systemtime", "clock"};
+
+// How likely a column is the time by its name; none for one not named as a time.
+std::optional<int> timeRank(const QString &name)
+{
+    const QString whole = ReadingTable::wordsOf(name).join(QString());
+    for (std::size_t i = 0; i < TimeNames.size(); ++i) {
+        if (whole == QLatin1String(std::data(TimeNames)[i])) {
+            return int(i);
+        }
+    }
+    const QStringList words = ReadingTable::wordsOf(name);
+    if (words.contains(QLatin1String("time")) || words.contains(QLatin1String("timestamp"))) {
+        return int(TimeNames.size());
+    }
+    return std::nullopt;
+}
+
+bool namedAsElapsed(const QString &name)
+{
+    const QStringList words = ReadingTable::wordsOf(name);
+    for (const char *word : {"elapsed", "interval", "sec", "secs", "secl", "seconds", "session"}) {
+        if (words.contains(QLatin1String(word))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool namedAsEpoch(const QString &name)
+{
+    const QStringList words = ReadingTable::wordsOf(name);
+    for (const char *word : {"utc", "epoch", "unix", "timestamp"}) {
+        if (words.contains(QLatin1String(word))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Milliseconds since 1970 from 2000 to 2100, and seconds over the same years.
+constexpr double EpochMsFrom = 946684800000.0;
+constexpr double EpochMsTo = 4102444800000.0;
+
+// What the first rows of a column say of it as a time.
+struct TimeJudgement {
+    bool grows = false;
+    // Whether every value read is the same (a lap's time that never ran), or it grows and then
+    // falls back (a lap's time).
+    bool constant = false;
+    bool resets = false;
+    // Whether the rows date themselves (a date and time, or a time since 1970).
+    bool dated = false;
+    qsizetype values = 0;
+    ImportMap::TimeForm form = ImportMap::TimeForm::FromFirst;
+    ImportUnit unit = ImportUnit::Seconds;
+};
+
+double msPer(ImportUnit unit)
+{
+    switch (unit) {
+    case ImportUnit::Milliseconds:
+        return 1;
+    case ImportUnit::Microseconds:
+        return 0.001;
+    case ImportUnit::Minutes:
+        return 60000;
+    default:
+        break;
+    }
+    return 1000;
+}
+
+TimeJudgement judgeTime(const ImportColumn &column, const std::vector<QByteArray> &cells)
+{
+    TimeJudgement judged;
+    const ImportUnit said = importUnitOf(column.unit, column.name);
+    judged.unit = said == ImportUnit::Milliseconds || said == ImportUnit::Microseconds ||
+                          said == ImportUnit::Minutes
+                      ? said
+                      : ImportUnit::Seconds;
+    std::vector<QByteArrayView> filled;
+    for (const QByteArray &cell : cells) {
+        if (!cell.trimmed().isEmpty()) {
+            filled.push_back(QByteArrayView(cell).trimmed());
+        }
+    }
+    judged.values = qsizetype(filled.size());
+    if (filled.empty()) {
+        return judged;
+    }
+    // hhmmss.sss: every cell five or six digits of a time of day, where the name says no count.
+    const bool digitsOfDay =
+        !namedAsElapsed(column.name) &&
+        std::all_of(filled.begin(), filled.end(), [](QByteArrayView cell) {
+            return TimeText::digitsOfDayMs(cell).has_value() && cell.contains('.');
+        });
+    std::vector<double> ms;
+    bool wraps = false;
+    for (const QByteArrayView cell : filled) {
+        if (digitsOfDay) {
+            ms.push_back(double(*TimeText::digitsOfDayMs(cell)));
+            wraps = true;
+        } else if (cell.contains(':')) {
+            if (const auto dated = TimeText::dateTimeMs(cell)) {
+                ms.push_back(double(*dated));
+                judged.dated = true;
+            } else if (const auto ofDay = TimeText::timeOfDayMs(cell)) {
+                ms.push_back(double(*ofDay));
+                wraps = true;
+            } else if (const auto inHour = TimeText::minutesSecondsMs(cell)) {
+                ms.push_back(double(*inHour));
+                wraps = true;
+            } else {
+                return judged; // not a time
+            }
+        } else if (const auto value = TimeText::numberOf(cell)) {
+            ms.push_back(*value);
+        } else {
+            return judged;
+        }
+    }
+    if (digitsOfDay) {
+        judged.form = ImportMap::TimeForm::DigitsOfDay;
+    } else if (!judged.dated && !filled.front().contains(':')) {
+        const double first = ms.front();
+        if (first >= EpochMsFrom && first <= EpochMsTo) {
+            judged.form = ImportMap::TimeForm::SinceEpoch;
+            judged.unit = ImportUnit::Milliseconds;
+            judged.dated = true;
+        } else if (first >= EpochMsFrom / 1000 && first <= EpochMsTo / 1000 &&
+                   namedAsEpoch(column.name)) {
+            judged.form = ImportMap::TimeForm::SinceEpoch;
+            judged.unit = ImportUnit::Seconds;
+            judged.dated = true;
+        }
+        for (double &value : ms) {
+            value *= msPer(judged.unit);
+        }
+    }
+    // It grows: never back by more than a jitter (a clock may wrap, at midnight or on the hour),
+    // and on by the end; a column that is constant, or resets (a lap's time), is no time.
+    std::size_t back = 0;
+    bool grew = false;
+    for (std::size_t i = 1; i < ms.size(); ++i) {
+        const double step = ms[i] - ms[i - 1];
+        if (step < 0 && !(wraps && step < -30 * 60 * 1000.0)) {
+            judged.resets = judged.resets || grew;
+            ++back;
+        }
+        grew = grew || step > 0;
+    }
+    judged.grows = ms.size() > 1 && ms.back() > ms.front() && back == 0;
+    judged.constant = ms.size() > 1 && std::all_of(ms.begin(), ms.end(),
+                                                   [&ms](double value) { return value == ms.front(); });
+    return judged;
+}
+
+// The rows a choice of time column looks at.
+constexpr qint64 TimeSampleRows = 400;
+
+// The cells of columns in the source's first rows; the source stands at its first row again.
+std::vector<std::vector<QByteArray>> sampleColumns(ImportSource &source,
+                                                   const std::vector<int> &columns)
+{
+    std::vector<std::vector<QByteArray>> sample(columns.size());
+    source.rewind();
+    std::vector<QByteArrayView> cells;
+    for (qint64 row = 0; row < TimeSampleRows; ++row) {
+        const Result<bool> read = source.next(cells);
+        if (!read || !*read) {
+            break;
+        }
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const auto c = std::size_t(columns[i]);
+            sample[i].push_back(c < cells.size() ? cells[c].toByteArray() : QByteArray());
+        }
+    }
+    source.rewind();
+    return sample;
+}
+
 // A line of a map file without its comment: from a '#' that starts the line or stands alone
 // after a blank (" # a note"); a column's name may hold one ("A/F Sensor #1").
 QString withoutComment(const QString &line)
@@ -108,34 +292,120 @@ QString withoutComment(const QString &line)
 
 } // namespace
 
-ImportMap ImportMap::recognise(const ImportSource &source)
+ImportMap ImportMap::recognise(ImportSource &source)
 {
     ImportMap map;
     map.m_form = formOf(source);
     const Columns &columns = source.columns();
     map.m_columns.fill(NoColumn);
-    // Each column goes to the reading its name matches best; each reading takes the column that
-    // matches it best, the first of equals.
-    std::array<int, ReadingCount> best{};
-    best.fill(0);
+    // Each column goes to the reading its name matches best, in its unit; each reading takes the
+    // column that matches it best, of equals the lowest sensor's, then the first.
+    std::array<std::optional<ReadingTable::NameMatch>, ReadingCount> best{};
     for (std::size_t c = 0; c < columns.size(); ++c) {
-        const std::optional<ReadingTable::NameMatch> match =
-            ReadingTable::matchName(columns[c].name);
-        if (match && match->score > best.at(std::size_t(match->reading)) &&
-            sameQuantity(importUnitOf(columns[c].unit, columns[c].name),
-                         ReadingTable::readings().at(std::size_t(match->reading)).unit)) {
-            best.at(std::size_t(match->reading)) = match->score;
-            map.setColumn(match->reading, int(c), columns);
+        const ReadingTable::NameVerdict verdict = ReadingTable::judgeName(
+            columns[c].name, importUnitOf(columns[c].unit, columns[c].name));
+        map.m_verdicts.push_back(verdict);
+        if (!verdict.match) {
+            continue;
+        }
+        std::optional<ReadingTable::NameMatch> &held = best.at(std::size_t(verdict.match->reading));
+        if (!held || verdict.match->score > held->score ||
+            (verdict.match->score == held->score && verdict.match->sensor < held->sensor)) {
+            held = verdict.match;
+            map.setColumn(verdict.match->reading, int(c), columns);
         }
     }
-    map.m_timeColumn = findColumn(columns, TimeNames);
-    if (map.m_timeColumn != NoColumn) {
-        const ImportColumn &time = columns.at(std::size_t(map.m_timeColumn));
-        map.m_timeUnit = importUnitOf(time.unit, time.name) == ImportUnit::Milliseconds
-                             ? ImportUnit::Milliseconds
-                             : ImportUnit::Seconds;
-    }
+    map.chooseTimeColumn(source);
     return map;
+}
+
+void ImportMap::chooseTimeColumn(ImportSource &source)
+{
+    const Columns &columns = source.columns();
+    std::vector<std::pair<int, int>> ranked; // rank, column
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const bool reading =
+            std::find(m_columns.begin(), m_columns.end(), int(c)) != m_columns.end();
+        if (const std::optional<int> rank = timeRank(columns[c].name); rank && !reading) {
+            ranked.emplace_back(*rank, int(c));
+        }
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<int> candidates;
+    for (const auto &[rank, column] : ranked) {
+        candidates.push_back(column);
+    }
+    m_timeColumn = NoColumn;
+    if (candidates.empty()) {
+        return;
+    }
+    const std::vector<std::vector<QByteArray>> sample = sampleColumns(source, candidates);
+    std::optional<std::size_t> chosen;
+    std::vector<TimeJudgement> judged;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        judged.push_back(judgeTime(columns[std::size_t(candidates[i])], sample[i]));
+    }
+    // A column that dates its rows and grows, else the likeliest that grows; a log of one row
+    // cannot show growth, and takes the likeliest by name.
+    for (std::size_t i = 0; i < judged.size() && !chosen; ++i) {
+        if (judged[i].grows && judged[i].dated) {
+            chosen = i;
+        }
+    }
+    for (std::size_t i = 0; i < judged.size() && !chosen; ++i) {
+        if (judged[i].grows) {
+            chosen = i;
+        }
+    }
+    // With none that grows, the likeliest that is not constant: a time column the log cannot be
+    // dated by ("soon") refuses it with its place rather than be passed over.
+    for (std::size_t i = 0; i < judged.size() && !chosen; ++i) {
+        if (!judged[i].constant && !judged[i].resets) {
+            chosen = i;
+        }
+    }
+    if (!chosen) {
+        return;
+    }
+    m_timeColumn = candidates[*chosen];
+    m_timeUnit = judged[*chosen].unit;
+    m_timeForm = judged[*chosen].form;
+}
+
+void ImportMap::settleTimeForm(ImportSource &source)
+{
+    if (m_timeColumn == NoColumn) {
+        return;
+    }
+    const std::vector<std::vector<QByteArray>> sample = sampleColumns(source, {m_timeColumn});
+    const TimeJudgement judged =
+        judgeTime(source.columns().at(std::size_t(m_timeColumn)), sample.front());
+    m_timeForm = judged.form;
+    if (judged.form == TimeForm::SinceEpoch) {
+        m_timeUnit = judged.unit;
+    }
+}
+
+QString ImportMap::timeNote(const Columns &columns) const
+{
+    if (m_timeColumn == NoColumn) {
+        return tr("no time column: a record every 225 ms");
+    }
+    const QString name = columns.at(std::size_t(m_timeColumn)).name;
+    const QString unit = m_timeUnit == ImportUnit::Milliseconds ? tr("milliseconds")
+                         : m_timeUnit == ImportUnit::Microseconds ? tr("microseconds")
+                         : m_timeUnit == ImportUnit::Minutes      ? tr("minutes")
+                                                                  : tr("seconds");
+    switch (m_timeForm) {
+    case TimeForm::SinceEpoch:
+        return tr("Time from \"%1\" (%2 since 1970)").arg(name, unit);
+    case TimeForm::DigitsOfDay:
+        return tr("Time from \"%1\" (a time of day written hhmmss)").arg(name);
+    case TimeForm::FromFirst:
+        break;
+    }
+    return tr("Time from \"%1\"").arg(name);
 }
 
 void ImportMap::setColumn(int reading, int column, const Columns &columns)
@@ -366,6 +636,49 @@ QStringList ImportMap::columnNotes(const Columns &columns) const
             notes << tr("%1 from \"%2\"")
                          .arg(QLatin1String(LogRecord::ReadingNames.at(std::size_t(r))),
                               columns.at(std::size_t(column(r))).name);
+        }
+    }
+    return notes;
+}
+
+QStringList ImportMap::notTakenNotes(const Columns &columns, bool passedOverOnly) const
+{
+    QStringList notes;
+    const auto readingName = [](int r) {
+        return QLatin1String(LogRecord::ReadingNames.at(std::size_t(r)));
+    };
+    for (std::size_t c = 0; c < columns.size() && c < m_verdicts.size(); ++c) {
+        if (int(c) == m_timeColumn ||
+            std::find(m_columns.begin(), m_columns.end(), int(c)) != m_columns.end()) {
+            continue;
+        }
+        const ImportColumn &source = columns[c];
+        const QString named = source.unit.isEmpty()
+                                  ? QStringLiteral("\"%1\"").arg(source.name)
+                                  : QStringLiteral("\"%1\" (%2)").arg(source.name, source.unit);
+        const ReadingTable::NameVerdict &verdict = m_verdicts[c];
+        if (verdict.match) {
+            const int r = verdict.match->reading;
+            const int from = column(r);
+            if (from == NoColumn) {
+                notes << tr("%1 would be %2, which was set to no column").arg(named, readingName(r));
+            } else if (verdict.match->sensor > 0) {
+                notes << tr("%1 is %2's sensor %3; %2 is from \"%4\"")
+                             .arg(named, readingName(r))
+                             .arg(verdict.match->sensor)
+                             .arg(columns.at(std::size_t(from)).name);
+            } else {
+                notes << tr("%1 is also %2; %2 is from \"%3\", whose name says it better")
+                             .arg(named, readingName(r), columns.at(std::size_t(from)).name);
+            }
+        } else if (verdict.passedOver) {
+            notes << (verdict.passedOver->reading < 0
+                          ? tr("%1: %2").arg(named, verdict.passedOver->why)
+                          : tr("%1 is not %2: %3")
+                                .arg(named, readingName(verdict.passedOver->reading),
+                                     verdict.passedOver->why));
+        } else if (!passedOverOnly) {
+            notes << tr("%1: no reading is named so").arg(named);
         }
     }
     return notes;

@@ -26,8 +26,9 @@ public:
     static constexpr int NoColumn = -1;
     using Columns = std::vector<ImportColumn>;
 
-    // The map for a source, by the forms of logger this player knows, or by channel names.
-    static ImportMap recognise(const ImportSource &source);
+    // The map for a source, by the forms of logger this player knows, or by channel names and
+    // units; the time column by what its first rows hold. Reads those rows and rewinds.
+    static ImportMap recognise(ImportSource &source);
 
     // A map file is a few lines; one larger than this is not one.
     static constexpr qint64 MaxMapBytes = 1024 * 1024;
@@ -46,6 +47,15 @@ public:
     // The unit the time column is in (seconds unless it says milliseconds; clock times are
     // told by their form).
     ImportUnit timeUnit() const { return m_timeUnit; }
+    // How the time column's numbers say the time (a clock, "08:12:03", or a date and time is told
+    // by its text): counted from the first row, since 1970 (then in timeUnit()), or a GPS
+    // receiver's time of day written hhmmss.sss.
+    enum class TimeForm { FromFirst, SinceEpoch, DigitsOfDay };
+    TimeForm timeForm() const { return m_timeForm; }
+    // Judges how the time column a map file named says its time, by the source's first rows.
+    void settleTimeForm(ImportSource &source);
+    // "Time from \"Utc\" (milliseconds since 1970)", or that there is none.
+    QString timeNote(const Columns &columns) const;
     const std::optional<QDateTime> &start() const { return m_start; }
     // How long a column's last value stands for the rows that give it none, in milliseconds.
     static constexpr qint64 DefaultHoldMs = 1000;
@@ -74,9 +84,17 @@ public:
     QStringList missingReadings() const;
     // "RPM from \"Engine Speed\"", one a reading that has a column.
     QStringList columnNotes(const Columns &columns) const;
+    // Why a column is no reading, one a column that is none (neither a reading's nor the time's):
+    // "\"Total fuel economy\" (MPG) is not Fuel: MPG is not a unit of a temperature",
+    // "\"sensors/tps2\" is TPS's sensor 2; TPS is from \"sensors/tps1\"", "\"Latitude\": no
+    // reading is named so". With passedOverOnly, only those a reading's name was found in.
+    QStringList notTakenNotes(const Columns &columns, bool passedOverOnly = false) const;
 
 private:
     void setColumnInUnit(int reading, int column, ImportUnit unit, const QString &name);
+    // Chooses the time column among those named as one: the first that only grows, one that
+    // dates its rows before others.
+    void chooseTimeColumn(ImportSource &source);
 
     QString m_form;
     std::array<int, LogRecord::ReadingCount> m_columns{};
@@ -86,7 +104,10 @@ private:
     std::array<QString, LogRecord::ReadingCount> m_unitTexts{};
     int m_timeColumn = NoColumn;
     ImportUnit m_timeUnit = ImportUnit::Seconds;
+    TimeForm m_timeForm = TimeForm::FromFirst;
     std::optional<QDateTime> m_start;
+    // What each column's name and unit said when the map was recognised.
+    std::vector<ReadingTable::NameVerdict> m_verdicts;
     qint64 m_holdMs = DefaultHoldMs;
 };
 

@@ -67,6 +67,8 @@ public:
         QString text;
     };
     const std::vector<Marker> &markers() const { return m_markers; }
+    // The lines above the header, as they stand: a logger's signature, its notes.
+    const QStringList &preamble() const { return m_preamble; }
     // Whether only the head of the file was read; the bytes held in memory.
     bool headOnly() const { return m_headOnly; }
     qsizetype heldBytes() const { return m_bytes.size(); }
@@ -102,6 +104,7 @@ protected:
     bool m_hasUnitsRow = false;
     bool m_hasChannelBlocks = false;
     QStringList m_notes;
+    QStringList m_preamble;
     std::vector<Marker> m_markers;
     bool m_headOnly = false;
 };

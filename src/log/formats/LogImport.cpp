@@ -7,6 +7,7 @@
 #include "log/file/ContentHash.h"
 #include "log/file/FileLook.h"
 #include "log/file/Logging.h"
+#include "log/formats/TimeText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +23,8 @@
 namespace Veltrane {
 namespace {
 
-constexpr qint64 MsPerDay = 24 * 3600 * 1000;
+using TimeText::MsPerDay;
+using TimeText::numberOf;
 // A record every 225 ms, as the player plays, where the source has no time column.
 constexpr qint64 RecordMs = 225;
 constexpr qsizetype WriteAtBytes = 1 << 20;
@@ -66,28 +68,6 @@ bool numberText(QByteArrayView cell, char separator, std::string &out)
         return false;
     }
     return digit;
-}
-
-// The cell as a number, read with a point or a decimal comma.
-std::optional<double> numberOf(QByteArrayView cell)
-{
-    std::array<char, 64> text{};
-    if (cell.isEmpty() || cell.size() >= qsizetype(text.size())) {
-        return std::nullopt;
-    }
-    qsizetype at = 0;
-    for (const char c : cell) {
-        if (c != ' ') {
-            text[std::size_t(at++)] = c == ',' ? '.' : c;
-        }
-    }
-    const char *begin = text.data() + (at > 0 && text[0] == '+' ? 1 : 0);
-    double value = 0;
-    const auto [end, error] = std::from_chars(begin, text.data() + at, value);
-    if (error != std::errc() || end != text.data() + at || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 int decimalsOf(QByteArrayView cell)
@@ -148,126 +128,6 @@ qint64 wallMsOf(const QDateTime &time)
     return time.toMSecsSinceEpoch() + qint64(time.offsetFromUtc()) * 1000;
 }
 
-// Reads digits at text[at...]: at least one, at most most; moves at past them.
-std::optional<int> digitsAt(QByteArrayView text, qsizetype &at, int most)
-{
-    int value = 0;
-    int count = 0;
-    while (at < text.size() && count < most && text[at] >= '0' && text[at] <= '9') {
-        value = value * 10 + (text[at] - '0');
-        ++at;
-        ++count;
-    }
-    return count > 0 ? std::optional<int>(value) : std::nullopt;
-}
-
-// "08:12:03", "8:12:03.225" (from at) as milliseconds of the day; the whole rest must be read.
-std::optional<qint64> timeOfDayMs(QByteArrayView text, qsizetype at = 0)
-{
-    const auto hours = digitsAt(text, at, 2);
-    if (!hours || at >= text.size() || text[at++] != ':') {
-        return std::nullopt;
-    }
-    const auto minutes = digitsAt(text, at, 2);
-    if (!minutes || at >= text.size() || text[at++] != ':') {
-        return std::nullopt;
-    }
-    const auto seconds = digitsAt(text, at, 2);
-    if (!seconds || *hours > 23 || *minutes > 59 || *seconds > 60) {
-        return std::nullopt;
-    }
-    int ms = 0;
-    if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
-        ++at;
-        const qsizetype from = at;
-        const auto fraction = digitsAt(text, at, 9);
-        if (!fraction) {
-            return std::nullopt;
-        }
-        // Milliseconds from the first three digits, however many are written.
-        const auto written = int(at - from);
-        ms = written >= 3 ? int(QByteArrayView(text.data() + from, 3).toInt())
-                          : *fraction * (written == 1 ? 100 : 10);
-    }
-    if (at != text.size()) {
-        return std::nullopt;
-    }
-    return ((qint64(*hours) * 60 + *minutes) * 60 + *seconds) * 1000 + ms;
-}
-
-// Days since 1970 of a civil date (Howard Hinnant's algorithm); none for a date that is not.
-std::optional<qint64> daysOf(int year, int month, int day)
-{
-    static constexpr std::array<int, 12> MonthDays = {31, 29, 31, 30, 31, 30,
-                                                      31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12 || day < 1 || day > MonthDays[std::size_t(month - 1)]) {
-        return std::nullopt;
-    }
-    const qint64 y = year - (month <= 2 ? 1 : 0);
-    const qint64 era = (y >= 0 ? y : y - 399) / 400;
-    const qint64 yearOfEra = y - era * 400;
-    const qint64 dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
-// A date and time in the forms loggers write ("2026/11/14 08:12:03.225", "2026-11-14T08:12:03",
-// "14-Nov-2026 08:12:03.225"), as milliseconds since 1970 on the log's own clock. Read by hand:
-// a row's time is read a million times in a long log.
-std::optional<qint64> dateTimeMs(QByteArrayView text)
-{
-    qsizetype at = 0;
-    const auto first = digitsAt(text, at, 4);
-    if (!first || at >= text.size()) {
-        return std::nullopt;
-    }
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    const char separator = text[at++];
-    if (at - 1 == 4 && (separator == '/' || separator == '-')) {
-        year = *first;
-        const auto m = digitsAt(text, at, 2);
-        if (!m || at >= text.size() || text[at++] != separator) {
-            return std::nullopt;
-        }
-        const auto d = digitsAt(text, at, 2);
-        if (!d) {
-            return std::nullopt;
-        }
-        month = *m;
-        day = *d;
-    } else if (at - 1 <= 2 && separator == '-' && at + 4 <= text.size()) {
-        static constexpr std::array<const char *, 12> Months = {
-            "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
-        const QByteArray name = text.sliced(at, 3).toByteArray().toLower();
-        const auto found = std::find_if(Months.begin(), Months.end(),
-                                        [&name](const char *m) { return name == m; });
-        if (found == Months.end() || text[at + 3] != '-') {
-            return std::nullopt;
-        }
-        at += 4;
-        const auto y = digitsAt(text, at, 4);
-        if (!y) {
-            return std::nullopt;
-        }
-        day = *first;
-        month = int(found - Months.begin()) + 1;
-        year = *y;
-    } else {
-        return std::nullopt;
-    }
-    if (at >= text.size() || (text[at] != ' ' && text[at] != 'T')) {
-        return std::nullopt;
-    }
-    const std::optional<qint64> days = daysOf(year, month, day);
-    const std::optional<qint64> ofDay = timeOfDayMs(text, at + 1);
-    if (!days || !ofDay) {
-        return std::nullopt;
-    }
-    return *days * MsPerDay + *ofDay;
-}
-
 // Reads the time column row by row into milliseconds since 1970 on the log's own clock.
 class RowClock {
 public:
@@ -283,33 +143,45 @@ public:
             m_last += RecordMs;
             return m_last;
         }
+        cell = cell.trimmed();
+        if (m_plan.map.timeForm() == ImportMap::TimeForm::DigitsOfDay) {
+            const auto ofDay = TimeText::digitsOfDayMs(cell);
+            return ofDay ? Result<qint64>(onTheDay(*ofDay)) : Result<qint64>(Failure{});
+        }
         if (cell.contains(':')) {
-            if (const auto absolute = dateTimeMs(cell.trimmed())) {
+            if (const auto absolute = TimeText::dateTimeMs(cell)) {
                 return m_last = *absolute;
             }
-            const auto ofDay = timeOfDayMs(cell.trimmed());
-            if (!ofDay) {
-                return Failure{};
+            if (const auto ofDay = TimeText::timeOfDayMs(cell)) {
+                return onTheDay(*ofDay);
             }
-            if (m_dayMs < 0) {
-                m_dayMs = m_startMs - (m_startMs % MsPerDay + MsPerDay) % MsPerDay;
-            } else if (*ofDay + MsPerDay / 2 < m_last - m_dayMs) {
-                m_dayMs += MsPerDay; // past midnight
+            if (const auto inHour = TimeText::minutesSecondsMs(cell)) {
+                return inTheHour(*inHour);
             }
-            return m_last = m_dayMs + *ofDay;
+            return Failure{};
         }
         const std::optional<double> value = numberOf(cell);
         if (!value) {
             return Failure{};
         }
-        const double ms =
-            m_plan.map.timeUnit() == ImportUnit::Milliseconds ? *value : *value * 1000.0;
-        if (!m_haveFirstValue) {
-            m_haveFirstValue = true;
-            m_firstValue = ms;
+        const double ms = *value * msPerUnit();
+        double wallMs = 0;
+        if (m_plan.map.timeForm() == ImportMap::TimeForm::SinceEpoch) {
+            // A time since 1970 is UTC: shown on the clock of this machine, as logged times are.
+            if (!m_haveEpochOffset) {
+                const QDateTime utc = QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC);
+                m_epochOffsetMs = qint64(utc.toLocalTime().offsetFromUtc()) * 1000;
+                m_haveEpochOffset = true;
+            }
+            wallMs = ms + double(m_epochOffsetMs);
+        } else {
+            if (!m_haveFirstValue) {
+                m_haveFirstValue = true;
+                m_firstValue = ms;
+            }
+            wallMs = double(m_startMs) + (ms - m_firstValue);
         }
         // A time the log's four-digit years cannot hold is not a time (and would overflow).
-        const double wallMs = double(m_startMs) + (ms - m_firstValue);
         if (!std::isfinite(wallMs) || wallMs < EarliestWallMs || wallMs > LatestWallMs) {
             return Failure{};
         }
@@ -317,10 +189,59 @@ public:
     }
 
 private:
+    double msPerUnit() const
+    {
+        switch (m_plan.map.timeUnit()) {
+        case ImportUnit::Milliseconds:
+            return 1;
+        case ImportUnit::Microseconds:
+            return 0.001;
+        case ImportUnit::Minutes:
+            return 60000;
+        default:
+            break;
+        }
+        return 1000;
+    }
+
+    // A time of day on the start's day, the day carried over past midnight.
+    qint64 onTheDay(qint64 ofDay)
+    {
+        if (m_dayMs < 0) {
+            m_dayMs = m_startMs - (m_startMs % MsPerDay + MsPerDay) % MsPerDay;
+        } else if (ofDay + MsPerDay / 2 < m_last - m_dayMs) {
+            m_dayMs += MsPerDay; // past midnight
+        }
+        return m_last = m_dayMs + ofDay;
+    }
+
+    // Minutes and seconds in the hour nearest the start for the first row, the hour carried
+    // over as the times run on.
+    qint64 inTheHour(qint64 inHour)
+    {
+        using TimeText::MsPerHour;
+        if (m_hourMs == std::numeric_limits<qint64>::min()) {
+            const qint64 startHour = m_startMs - (m_startMs % MsPerHour + MsPerHour) % MsPerHour;
+            m_hourMs = startHour;
+            for (const qint64 hour : {startHour - MsPerHour, startHour + MsPerHour}) {
+                if (std::abs(hour + inHour - m_startMs) < std::abs(m_hourMs + inHour - m_startMs)) {
+                    m_hourMs = hour;
+                }
+            }
+        } else if (inHour + MsPerHour / 2 < m_last - m_hourMs) {
+            m_hourMs += MsPerHour; // on into the next hour
+        }
+        return m_last = m_hourMs + inHour;
+    }
+
     const LogImport::Plan &m_plan;
     qint64 m_startMs;
     qint64 m_last = 0;
     qint64 m_dayMs = -1;
+    qint64 m_hourMs = std::numeric_limits<qint64>::min();
+    // How far the machine's clock is from UTC, for a time since 1970.
+    bool m_haveEpochOffset = false;
+    qint64 m_epochOffsetMs = 0;
     // The first row's time, from which the drive is counted.
     bool m_haveFirstValue = false;
     double m_firstValue = 0;
@@ -425,6 +346,7 @@ Result<LogImport::Plan> LogImport::inspect(const QString &sourcePath, const QStr
         if (const Result<> read = plan.map.readMapFile(mapPath, (*source)->columns()); !read) {
             return read.failure();
         }
+        plan.map.settleTimeForm(**source);
     }
     for (int r = 0; r < LogRecord::ReadingCount; ++r) {
         const int column = plan.map.column(r);

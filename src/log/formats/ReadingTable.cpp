@@ -10,27 +10,142 @@ namespace Veltrane {
 
 namespace {
 
-// Words that make a channel one that aims at a reading, or corrects it, rather than the reading
-// itself: "AFR Target", "Lambda error", "Timing correction".
+// Words that make a channel one that aims at a reading, or corrects it, or is its rate, rather
+// than the reading itself: "AFR Target", "Lambda error", "Timing correction", "tpsDOT" (the
+// throttle's rate of change), "EGO cor1".
 // So do words that make it another quantity of the same thing: "Fuel Pressure" and "FuelLoad"
 // are not the fuel's temperature.
 constexpr std::initializer_list<const char *> NotTheReading = {
-    "target", "desired",    "commanded", "cmd",   "error",       "err",   "limit",
-    "trim",   "correction", "corr",      "table", "offset",      "count", "setpoint",
-    "load",   "pressure",   "level",     "flow",  "consumption", "used",  "rate"};
+    "target",   "desired", "commanded", "cmd",         "error",  "err",     "limit",
+    "trim",     "correction", "corr",   "cor",         "table",  "offset",  "count",
+    "setpoint", "load",    "pressure",  "level",       "flow",   "consumption",
+    "used",     "rate",    "delta",     "dot",         "tgt",    "enrich",  "enrichment",
+    "economy"};
 
-// A channel name's words, lower case: split at anything not a letter or digit, and where case
-// turns ("VBatt" is v, batt; "engineRPM" is engine, rpm), never between a letter and a digit
-// ("O2").
+// Names known to be no reading, with what they are: the intake air's temperature is neither the
+// coolant's nor the fuel's.
+struct KnownOther {
+    const char *name;
+    const char *what;
+};
+constexpr std::initializer_list<KnownOther> KnownOthers = {
+    {"mat", QT_TRANSLATE_NOOP("Veltrane::ReadingTable", "the intake air's temperature")},
+    {"iat", QT_TRANSLATE_NOOP("Veltrane::ReadingTable", "the intake air's temperature")},
+    {"intakeairtemp", QT_TRANSLATE_NOOP("Veltrane::ReadingTable", "the intake air's temperature")},
+    {"intakeairtemperature",
+     QT_TRANSLATE_NOOP("Veltrane::ReadingTable", "the intake air's temperature")},
+    {"manifoldairtemp",
+     QT_TRANSLATE_NOOP("Veltrane::ReadingTable", "the intake air's temperature")},
+    {"manifoldairtemperature",
+     QT_TRANSLATE_NOOP("Veltrane::ReadingTable", "the intake air's temperature")},
+    {"airtemp", QT_TRANSLATE_NOOP("Veltrane::ReadingTable", "the air's temperature")},
+    {"ambienttemp", QT_TRANSLATE_NOOP("Veltrane::ReadingTable", "the air's temperature")},
+    {"ambientairtemperature", QT_TRANSLATE_NOOP("Veltrane::ReadingTable", "the air's temperature")},
+    {"oiltemp", QT_TRANSLATE_NOOP("Veltrane::ReadingTable", "the oil's temperature")},
+    {"oiltemperature", QT_TRANSLATE_NOOP("Veltrane::ReadingTable", "the oil's temperature")},
+    {"egt", QT_TRANSLATE_NOOP("Veltrane::ReadingTable", "the exhaust gas temperature")},
+    {"map", QT_TRANSLATE_NOOP("Veltrane::ReadingTable", "the manifold's absolute pressure")}};
+
+// A synonym that starts with '=' is matched by a whole name only: "Fuel" alone is the fuel's
+// temperature, "Fuel" in "Fuel: Accel enrich" is not.
+bool wholeOnly(const char *synonym)
+{
+    return synonym[0] == '=';
+}
+
+QLatin1String synonymText(const char *synonym)
+{
+    return QLatin1String(wholeOnly(synonym) ? synonym + 1 : synonym);
+}
+
+bool isNumberWord(const QString &word)
+{
+    return !word.isEmpty() &&
+           std::all_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); });
+}
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("Veltrane::ReadingTable", text);
+}
+
+// "a temperature": what a unit measures, for a message.
+QString quantityName(ImportUnit unit)
+{
+    switch (unit) {
+    case ImportUnit::Celsius:
+    case ImportUnit::Fahrenheit:
+    case ImportUnit::Kelvin:
+        return translated("a temperature");
+    case ImportUnit::Kmh:
+    case ImportUnit::Mph:
+    case ImportUnit::MetresPerSecond:
+        return translated("a speed");
+    case ImportUnit::Lambda:
+    case ImportUnit::AirFuelRatio:
+    case ImportUnit::AirFuelTenths:
+        return translated("a mixture");
+    case ImportUnit::Psi:
+    case ImportUnit::KPa:
+    case ImportUnit::Bar:
+        return translated("a pressure");
+    case ImportUnit::Volts:
+    case ImportUnit::Percent:
+        return translated("a sensor's volts or share");
+    case ImportUnit::Rpm:
+        return translated("an engine speed");
+    case ImportUnit::Degrees:
+        return translated("an angle");
+    case ImportUnit::Seconds:
+    case ImportUnit::Milliseconds:
+    case ImportUnit::Microseconds:
+    case ImportUnit::Minutes:
+        return translated("a time");
+    case ImportUnit::Mpg:
+    case ImportUnit::LitresPer100Km:
+    case ImportUnit::KmPerLitre:
+        return translated("a fuel economy");
+    case ImportUnit::GramsPerSecond:
+    case ImportUnit::PoundsPerMinute:
+    case ImportUnit::KgPerHour:
+        return translated("a mass flow");
+    case ImportUnit::GForce:
+        return translated("an acceleration");
+    case ImportUnit::Hertz:
+        return translated("a frequency");
+    case ImportUnit::Amperes:
+        return translated("a current");
+    case ImportUnit::Unknown:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+namespace ReadingTable {
+
 QStringList wordsOf(const QString &name)
 {
     QStringList words;
     QString word;
     const auto close = [&] {
-        if (!word.isEmpty()) {
-            words.append(word.toLower());
-            word.clear();
+        if (word.isEmpty()) {
+            return;
         }
+        // A number that ends a word of letters is a word of its own ("tps1", "EGO2"), except
+        // in a short one whose digit is part of its name ("O2").
+        qsizetype digits = word.size();
+        while (digits > 0 && word.at(digits - 1).isDigit()) {
+            --digits;
+        }
+        if (digits >= 2 && digits < word.size() && word.at(digits - 1).isLetter()) {
+            words.append(word.left(digits).toLower());
+            words.append(word.mid(digits));
+        } else {
+            words.append(word.toLower());
+        }
+        word.clear();
     };
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name.at(i);
@@ -51,7 +166,7 @@ QStringList wordsOf(const QString &name)
     return words;
 }
 
-} // namespace
+} // namespace ReadingTable
 
 ImportUnit importUnitOf(const QString &unit, const QString &name)
 {
@@ -111,13 +226,32 @@ ImportUnit importUnitOf(const QString &unit, const QString &name)
         {"milliseconds", ImportUnit::Milliseconds},
         {"us", ImportUnit::Microseconds},
         {"µs", ImportUnit::Microseconds},
-        {"usec", ImportUnit::Microseconds}};
+        {"usec", ImportUnit::Microseconds},
+        {"min", ImportUnit::Minutes},
+        {"mins", ImportUnit::Minutes},
+        {"minutes", ImportUnit::Minutes},
+        {"mpg", ImportUnit::Mpg},
+        {"l/100km", ImportUnit::LitresPer100Km},
+        {"l/100", ImportUnit::LitresPer100Km},
+        {"km/l", ImportUnit::KmPerLitre},
+        {"kpl", ImportUnit::KmPerLitre},
+        {"g/s", ImportUnit::GramsPerSecond},
+        {"gps", ImportUnit::GramsPerSecond},
+        {"g/sec", ImportUnit::GramsPerSecond},
+        {"lb/min", ImportUnit::PoundsPerMinute},
+        {"lbs/min", ImportUnit::PoundsPerMinute},
+        {"kg/h", ImportUnit::KgPerHour},
+        {"kg/hr", ImportUnit::KgPerHour},
+        {"g", ImportUnit::GForce},
+        {"hz", ImportUnit::Hertz},
+        {"a", ImportUnit::Amperes},
+        {"amps", ImportUnit::Amperes}};
     for (const auto &[spelling, value] : Units) {
         if (text == QString::fromUtf8(spelling)) {
             return value;
         }
     }
-    if (text.isEmpty() && wordsOf(name).join(QString()).contains(QLatin1String("lambda"))) {
+    if (text.isEmpty() && ReadingTable::wordsOf(name).join(QString()).contains(QLatin1String("lambda"))) {
         return ImportUnit::Lambda;
     }
     return ImportUnit::Unknown;
@@ -166,6 +300,26 @@ QString unitText(ImportUnit unit)
         return QStringLiteral("ms");
     case ImportUnit::Microseconds:
         return QStringLiteral("µs");
+    case ImportUnit::Minutes:
+        return QStringLiteral("min");
+    case ImportUnit::Mpg:
+        return QStringLiteral("MPG");
+    case ImportUnit::LitresPer100Km:
+        return QStringLiteral("L/100km");
+    case ImportUnit::KmPerLitre:
+        return QStringLiteral("km/L");
+    case ImportUnit::GramsPerSecond:
+        return QStringLiteral("g/s");
+    case ImportUnit::PoundsPerMinute:
+        return QStringLiteral("lb/min");
+    case ImportUnit::KgPerHour:
+        return QStringLiteral("kg/h");
+    case ImportUnit::GForce:
+        return QStringLiteral("G");
+    case ImportUnit::Hertz:
+        return QStringLiteral("Hz");
+    case ImportUnit::Amperes:
+        return QStringLiteral("A");
     }
     return {};
 }
@@ -178,36 +332,39 @@ const std::array<ReadingKind, LogRecord::ReadingCount> &readings()
         {"Speed",
          ImportUnit::Kmh,
          {"speed", "vehiclespeed", "speedobd", "vss", "vspd", "speedkmh", "roadspeed", "gpsspeed",
-          "groundspeed", "wheelspeed"}},
+          "groundspeed", "wheelspeed", "gpsvelocity", "spd", "kph", "mph"}},
         {"RPM",
          ImportUnit::Rpm,
-         {"rpm", "enginerpm", "enginespeed", "revs", "rpmobd", "tach", "enginerevs"}},
+         {"rpm", "enginerpm", "enginespeed", "revs", "rpmobd", "tach", "enginerevs", "rpms",
+          "motorspeed", "tachometer"}},
         {"TPS",
          ImportUnit::Volts,
          {"tps", "throttle", "throttleposition", "throttlepositionmanifold", "throttleopeningangle",
-          "throttlepos", "throttleangle", "tpsv", "tpsvoltage", "throttlevoltage"}},
+          "throttlepos", "throttleangle", "tpsv", "tpsvoltage", "throttlevoltage", "tp", "tpspct",
+          "throttlepct", "throttlepercent"}},
         {"MAF",
          ImportUnit::Volts,
          {"maf", "massairflow", "massairflowrate", "mafv", "mafvoltage", "massairflowsensorvoltage",
-          "mafsensor", "mafsensorvoltage", "airflow"}},
+          "mafsensor", "mafsensorvoltage", "airflow", "mafvolts"}},
         {"O2(L)",
          ImportUnit::Volts,
          {"o2l", "o2", "o2left", "o2s1", "o2sensor1", "o2b1s1", "o2bank1", "ego", "ego1",
-          "fronto2sensor1", "o2voltage", "o2bank1sensor1voltage", "o2sensor1voltage", "o2sensor"}},
+          "fronto2sensor1", "o2voltage", "o2bank1sensor1voltage", "o2sensor1voltage", "o2sensor",
+          "ego1v", "o2s11", "narrowband", "o2b1"}},
         {"O2(R)",
          ImportUnit::Volts,
          {"o2r", "o2right", "o2s2", "o2sensor2", "o2b2s1", "o2bank2", "ego2", "fronto2sensor2",
-          "o2bank2sensor1voltage", "o2sensor2voltage"}},
+          "o2bank2sensor1voltage", "o2sensor2voltage", "o2s21", "o2b2"}},
         {"INJ",
          ImportUnit::Milliseconds,
          {"inj", "pw", "pw1", "injpw", "injectorpw", "injectorpulsewidth", "pulsewidth",
           "fuelinjectorpulsewidth", "injectorpulse", "injpulsewidth", "injectiontime",
-          "injectorduty"}},
+          "injectorduty", "pulsewidth1", "injpw1", "injectionpw", "injdur"}},
         {"Timing",
          ImportUnit::Degrees,
          {"timing", "advance", "ignitiontiming", "ignitiontotaltiming", "ignitionadvance",
           "timingadvance", "sparkadvance", "spkadv", "ign", "timingignition", "ignitionangle",
-          "sparktiming"}},
+          "sparktiming", "sparkadv", "ignadv", "timingadv"}},
         {"IACV",
          ImportUnit::Percent,
          {"iacv", "iac", "iacduty", "iacvduty", "idleair", "idleaircontrol", "idleairvalve",
@@ -216,16 +373,18 @@ const std::array<ReadingKind, LogRecord::ReadingCount> &readings()
          ImportUnit::Celsius,
          {"water", "watertemp", "coolant", "coolanttemp", "coolanttemperature",
           "enginecoolanttemperature", "clt", "ect", "watertemperature", "enginecoolant",
-          "cooltemp"}},
-        {"Fuel", ImportUnit::Celsius, {"fuel", "fueltemp", "fueltemperature", "fuelt"}},
+          "cooltemp", "enginetemp", "enginetemperature", "cltemp"}},
+        {"Fuel", ImportUnit::Celsius, {"=fuel", "fueltemp", "fueltemperature", "fuelt"}},
         {"Battery",
          ImportUnit::Volts,
          {"battery", "batt", "battv", "batteryvoltage", "batteryv", "vbatt", "vbat", "voltage",
-          "voltagecontrolmodule", "controlmodulevoltage", "supplyvoltage", "systemvoltage"}},
+          "voltagecontrolmodule", "controlmodulevoltage", "supplyvoltage", "systemvoltage",
+          "batteryvolts", "ecuvoltage", "vbattery"}},
         {"A/F",
          ImportUnit::AirFuelTenths,
          {"af", "afr", "airfuelratio", "afratio", "lambda", "lambda1", "afr1", "afsensor1",
-          "widebandafr", "wbo2", "airfuel", "widebandlambda"}},
+          "widebandafr", "wbo2", "airfuel", "widebandlambda", "wideband", "lambdasensor",
+          "widebando2", "o2wideband", "afrwideband"}},
     }};
     return table;
 }
@@ -235,31 +394,50 @@ QString unitOf(int reading)
     return unitText(readings().at(std::size_t(reading)).unit);
 }
 
-std::optional<NameMatch> matchName(const QString &name)
+NameVerdict judgeName(const QString &name, ImportUnit unit)
 {
+    NameVerdict verdict;
     const QStringList words = wordsOf(name);
     if (words.isEmpty()) {
-        return std::nullopt;
+        return verdict;
     }
     const QString whole = words.join(QString());
-    bool aims = false;
-    for (const char *word : NotTheReading) {
-        aims = aims || words.contains(QLatin1String(word));
+    for (const KnownOther &other : KnownOthers) {
+        if (whole == QLatin1String(other.name)) {
+            verdict.passedOver =
+                PassedOver{-1, translated("it is %1, which no reading shows").arg(translated(other.what))};
+            return verdict;
+        }
     }
+    QString ruleWord;
+    for (const char *word : NotTheReading) {
+        if (ruleWord.isEmpty() && words.contains(QLatin1String(word))) {
+            ruleWord = QLatin1String(word);
+        }
+    }
+    // The best by the words alone, and the best a rule word and the unit leave.
+    std::optional<NameMatch> byWords;
     std::optional<NameMatch> best;
-    const auto offer = [&best](int reading, int score) {
-        if (!best || score > best->score) {
-            best = NameMatch{reading, score};
+    const auto better = [](const std::optional<NameMatch> &than, int score, int sensor) {
+        return !than || score > than->score || (score == than->score && sensor < than->sensor);
+    };
+    const auto offer = [&](int reading, int score, int sensor, bool ruledOut) {
+        if (better(byWords, score, sensor)) {
+            byWords = NameMatch{reading, score, sensor};
+        }
+        if (!ruledOut && better(best, score, sensor)) {
+            best = NameMatch{reading, score, sensor};
         }
     };
     for (int r = 0; r < LogRecord::ReadingCount; ++r) {
+        const bool otherQuantity = !sameQuantity(unit, readings().at(std::size_t(r)).unit);
         for (const char *synonym : readings().at(std::size_t(r)).synonyms) {
-            const QLatin1String wanted(synonym);
+            const QLatin1String wanted = synonymText(synonym);
             if (whole == wanted) {
-                offer(r, 1000 + int(wanted.size()));
+                offer(r, 1000 + int(wanted.size()), 0, otherQuantity);
                 continue;
             }
-            if (aims) {
+            if (wholeOnly(synonym)) {
                 continue;
             }
             // Runs of whole words: "PLX Engine Speed" holds "engine speed", not "gine".
@@ -267,14 +445,32 @@ std::optional<NameMatch> matchName(const QString &name)
                 QString run;
                 for (qsizetype last = first; last < words.size(); ++last) {
                     run += words.at(last);
-                    if (run == wanted) {
-                        offer(r, int(wanted.size()));
+                    if (run != wanted) {
+                        continue;
                     }
+                    const bool numbered = last + 1 < words.size() && isNumberWord(words.at(last + 1));
+                    offer(r, int(wanted.size()), numbered ? words.at(last + 1).toInt() : 0,
+                          otherQuantity || !ruleWord.isEmpty());
                 }
             }
         }
     }
-    return best;
+    verdict.match = best;
+    if (byWords && (!best || best->reading != byWords->reading) &&
+        (!best || byWords->score >= best->score)) {
+        const ImportUnit readingUnit = readings().at(std::size_t(byWords->reading)).unit;
+        verdict.passedOver = PassedOver{
+            byWords->reading,
+            !sameQuantity(unit, readingUnit)
+                ? translated("%1 is not a unit of %2").arg(unitText(unit), quantityName(readingUnit))
+                : translated("it says \"%1\": not the reading itself").arg(ruleWord)};
+    }
+    return verdict;
+}
+
+std::optional<NameMatch> matchName(const QString &name, ImportUnit unit)
+{
+    return judgeName(name, unit).match;
 }
 
 } // namespace ReadingTable
@@ -293,7 +489,13 @@ const std::initializer_list<std::initializer_list<ImportUnit>> &quantities()
         {ImportUnit::Volts, ImportUnit::Percent},
         {ImportUnit::Rpm},
         {ImportUnit::Degrees},
-        {ImportUnit::Milliseconds, ImportUnit::Seconds, ImportUnit::Microseconds}};
+        {ImportUnit::Milliseconds, ImportUnit::Seconds, ImportUnit::Microseconds,
+         ImportUnit::Minutes},
+        {ImportUnit::Mpg, ImportUnit::LitresPer100Km, ImportUnit::KmPerLitre},
+        {ImportUnit::GramsPerSecond, ImportUnit::PoundsPerMinute, ImportUnit::KgPerHour},
+        {ImportUnit::GForce},
+        {ImportUnit::Hertz},
+        {ImportUnit::Amperes}};
     return list;
 }
 

@@ -37,7 +37,19 @@ enum class ImportUnit {
     Degrees,
     Seconds,
     Milliseconds,
-    Microseconds
+    Microseconds,
+    Minutes,
+    // Quantities no reading is in, known so that a column in one is never taken for a reading by
+    // its name: "Total fuel economy (MPG)" is no temperature.
+    Mpg,
+    LitresPer100Km,
+    KmPerLitre,
+    GramsPerSecond,
+    PoundsPerMinute,
+    KgPerHour,
+    GForce,
+    Hertz,
+    Amperes
 };
 
 // A column's unit from its unit text ("°F", "mph", "lambda", ...), or failing that its name.
@@ -60,14 +72,35 @@ const std::array<ReadingKind, LogRecord::ReadingCount> &readings();
 // The unit a reading is written in, as a chart or a dialog names it: "km/h", "A/F × 10".
 QString unitOf(int reading);
 
+// A channel name's words, lower case: split at anything not a letter or digit ("engine/rpm",
+// "Batt_V", "Speed.OBD"), where case turns ("VBatt" is v, batt; "tpsDOT" is tps, dot) and before
+// a number that ends a word ("tps1" is tps, 1), never inside a short one ("O2").
+QStringList wordsOf(const QString &name);
+
 // Which reading a channel named name is (its words matched against every reading's names, the
-// longest match winning), and how well: a name that is one of them whole matches best. None for
-// a name no reading has, or for a channel that only aims at a reading ("AFR Target").
+// longest match winning), and how well: a name that is one of them whole matches best. A number
+// right after the words matched is the sensor's ("TPS 2" is TPS's sensor 2; 0 for none), unless a
+// reading's names hold the numbered form ("O2 Sensor 2" is O2(R)). None for a name no reading
+// has, for a channel that only aims at a reading or corrects it ("AFR Target", "tpsDOT"), and for
+// one in a unit of another quantity than the reading's ("Total fuel economy (MPG)").
 struct NameMatch {
     int reading = -1;
     int score = 0;
+    int sensor = 0;
 };
-std::optional<NameMatch> matchName(const QString &name);
+// What a name would have been by its words alone, and why it is not: "it says rate: not the
+// reading itself", "MPG is not a unit of a temperature". A reading of -1: a name known to be no
+// reading ("MAT", the intake air's temperature).
+struct PassedOver {
+    int reading = -1;
+    QString why;
+};
+struct NameVerdict {
+    std::optional<NameMatch> match;
+    std::optional<PassedOver> passedOver;
+};
+NameVerdict judgeName(const QString &name, ImportUnit unit = ImportUnit::Unknown);
+std::optional<NameMatch> matchName(const QString &name, ImportUnit unit = ImportUnit::Unknown);
 
 } // namespace ReadingTable
 
