@@ -517,6 +517,16 @@ CommandLineRequest RequestReader::read()
         return failed(own.error());
     }
     const Result<QString> log = logPath();
+    // Without a window there is no Import dialog: another logger's log, whatever its name, is
+    // brought in first, not read as a log of records.
+    if (exports > 0 && log && !log->isEmpty() &&
+        (LogImport::isForeignLog(*log) || LogImport::startsLikeForeignLog(*log))) {
+        return FailedRequest{
+            QStringLiteral("%1: %2 is another logger's log, not one of this player's; bring it "
+                           "in first with --import %2 [OUT.log]")
+                .arg(QLatin1String(ProgramName), *log),
+            1};
+    }
     if (isSet(m_options.snapshot)) {
         if (isSet(m_options.from) || isSet(m_options.to)) {
             return failed(QStringLiteral("--snapshot takes one place; --from and --to go with "

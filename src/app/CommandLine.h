@@ -50,6 +50,8 @@ struct ShowTextRequest {
 // An option the program cannot take: the one-line complaint for standard error.
 struct FailedRequest {
     QString text;
+    // 2 for a command line that is wrong, 1 for one that is right but cannot be done.
+    int status = 2;
 };
 
 // --export-csv or --export-log: the span of the log written as a CSV or as a log.

@@ -41,6 +41,11 @@ int runCommandLineImport(const ImportRequest &request)
     std::fprintf(
         stderr, "%s: took %s\n", ProgramName,
         qPrintable(plan->map.columnNotes(plan->source->columns()).join(QStringLiteral(", "))));
+    std::fprintf(stderr, "%s: %s\n", ProgramName,
+                 qPrintable(plan->map.timeNote(plan->source->columns())));
+    for (const QString &note : plan->map.notTakenNotes(plan->source->columns(), true)) {
+        std::fprintf(stderr, "%s: passed over %s\n", ProgramName, qPrintable(note));
+    }
     for (const QString &note : plan->map.conversionNotes()) {
         std::fprintf(stderr, "%s: converted %s\n", ProgramName, qPrintable(note));
     }

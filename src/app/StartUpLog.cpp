@@ -52,7 +52,9 @@ void openStartUpLog(Form11 &window, const RunRequest &request)
     if (request.logPath.isEmpty()) {
         return;
     }
-    if (LogImport::isForeignLog(request.logPath)) {
+    // Another logger's log, by its name or, whatever its name, by its first line.
+    if (LogImport::isForeignLog(request.logPath) ||
+        LogImport::startsLikeForeignLog(request.logPath)) {
         QPointer<Form11> alive(&window);
         window.importLog(request.logPath, [alive, request] {
             if (alive) {

@@ -52,7 +52,7 @@ int main(int argc, char *argv[])
     }
     if (const auto *failed = std::get_if<Veltrane::FailedRequest>(&parsed)) {
         std::fprintf(stderr, "%s\n", qPrintable(failed->text));
-        return 2;
+        return failed->status;
     }
     // Without a window, so without a display: from a terminal, a script or ssh.
     if (const auto *request = std::get_if<Veltrane::ExportRequest>(&parsed)) {

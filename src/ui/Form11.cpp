@@ -722,7 +722,8 @@ void Form11::dropEvent(QDropEvent *event)
     QMetaObject::invokeMethod(
         &m_player,
         [this, path] {
-            if (LogImport::isForeignLog(path)) {
+            // Another logger's log, by its name or, whatever its name, by its first line.
+            if (LogImport::isForeignLog(path) || LogImport::startsLikeForeignLog(path)) {
                 importLog(path);
             } else {
                 m_player.openChosenLog(path);

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -104,6 +105,19 @@ ImportDialog::ImportDialog(LogImport::Plan &plan, QWidget *parent, AskMapPath as
     m_conversions->setObjectName(QStringLiteral("conversions"));
     m_conversions->setWordWrap(true);
     layout->addWidget(m_conversions);
+    m_time = new QLabel(this);
+    m_time->setObjectName(QStringLiteral("time"));
+    m_time->setWordWrap(true);
+    layout->addWidget(m_time);
+    // Why each column is no reading, so that a column passed over by a rule can be taken by
+    // hand: a short list that scrolls.
+    auto *notTakenTitle = new QLabel(tr("Columns not taken as a reading, and why:"), this);
+    layout->addWidget(notTakenTitle);
+    m_notTaken = new QListWidget(this);
+    m_notTaken->setObjectName(QStringLiteral("notTaken"));
+    m_notTaken->setAccessibleName(notTakenTitle->text());
+    m_notTaken->setMaximumHeight(m_notTaken->fontMetrics().height() * 5 + 8);
+    layout->addWidget(m_notTaken);
     const Result<LogImport::FirstTime> first = LogImport::firstTime(plan);
     auto *start = new QLabel(
         first ? tr("The first record is logged at %1 (%2).").arg(first->dateLine, first->from)
@@ -186,6 +200,9 @@ void ImportDialog::showConversions()
         text += QLatin1Char(' ') + asGiven.join(QStringLiteral("; ")) + QLatin1Char('.');
     }
     m_conversions->setText(text);
+    m_time->setText(m_plan.map.timeNote(m_plan.source->columns()) + QLatin1Char('.'));
+    m_notTaken->clear();
+    m_notTaken->addItems(m_plan.map.notTakenNotes(m_plan.source->columns()));
     for (int r = 0; r < LogRecord::ReadingCount; ++r) {
         const UnitConversion &conversion = m_plan.map.conversion(r);
         const ImportUnit wanted = ReadingTable::readings().at(std::size_t(r)).unit;

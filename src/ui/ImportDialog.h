@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QLabel;
+class QListWidget;
 class QPushButton;
 class QTableWidget;
 
@@ -56,6 +57,9 @@ private:
     std::array<QComboBox *, LogRecord::ReadingCount> m_unitBoxes{};
     std::array<QLabel *, LogRecord::ReadingCount> m_conversionLabels{};
     QLabel *m_conversions = nullptr;
+    // The time column taken, and each column not taken as a reading with why.
+    QLabel *m_time = nullptr;
+    QListWidget *m_notTaken = nullptr;
     QLabel *m_previewNote = nullptr;
     QPushButton *m_ok = nullptr;
     // Whether the preview could bring the first records in.

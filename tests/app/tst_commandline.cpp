@@ -28,6 +28,7 @@
 
 #ifdef Q_OS_UNIX
 #include <cstdio>
+#include <ctime>
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
@@ -422,6 +423,61 @@ private Q_SLOTS:
         QCOMPARE(rig.window.player().LogPath(), folder.filePath(QStringLiteral("obd.log")));
         QCOMPARE(rig.window.player().shownRecord(), qint64(3));
         QCOMPARE(rig.window.player().caption(15), QStringLiteral("3200"));
+    }
+
+    // Another logger's log named .log, given on the command line, is brought in through the
+    // Import dialog (beside it under a name of its own); a command without a window refuses it
+    // with status 1 and names --import.
+    void anotherLoggersDotLogIsBroughtIn()
+    {
+        // Its times are since 1970 in UTC, shown on the machine's clock: one in UTC here.
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "UTC");
+        tzset();
+        const auto restore = qScopeGuard([&zone] {
+            qputenv("TZ", zone);
+            tzset();
+        });
+        QTemporaryDir folder;
+        const QString source = folder.filePath(QStringLiteral("session.log"));
+        copyOfFixture("loggers/race-logger.log", source);
+        const QByteArray before = readFileBytes(source);
+        const ProgramRun headless = runProgram(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-log-player"),
+            {QStringLiteral("--export-csv"), QStringLiteral("out.csv"), QStringLiteral("session.log")},
+            folder.path());
+        QVERIFY(headless.finished);
+        QCOMPARE(headless.exitCode, 1);
+        QVERIFY2(headless.standardError.contains(QLatin1String("another logger's log")) &&
+                     headless.standardError.contains(QLatin1String("--import")),
+                 qPrintable(headless.standardError));
+        QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("out.csv"))));
+
+        const auto request = std::get<Veltrane::RunRequest>(parseCommandLine(
+            {QStringLiteral("veltrane-log-player"), source}, folder.path(), QString()));
+        WindowRig rig;
+        rig.show();
+        const QString imported = folder.filePath(QStringLiteral("session-imported.log"));
+        rig.dialogs.confirm(imported);
+        QSignalSpy ended(&rig.window, &Veltrane::Form11::backgroundWorkEnded);
+        QTimer accept;
+        connect(&accept, &QTimer::timeout, &rig.window, [&] {
+            auto *dialog = rig.window.findChild<Veltrane::ImportDialog *>();
+            if (dialog != nullptr && dialog->isVisible()) {
+                accept.stop();
+                dialog->accept();
+            }
+        });
+        accept.start(0);
+        Veltrane::openStartUpLog(rig.window, request);
+        QVERIFY(!ended.isEmpty() || ended.wait());
+        QCOMPARE(rig.messages.take(), QStringList());
+        QCOMPARE(rig.window.player().LogPath(), imported);
+        QCOMPARE(QFileInfo(rig.dialogs.requests.constFirst().fileName).fileName(),
+                 QStringLiteral("session-imported.log"));
+        QCOMPARE(rig.window.player().caption(DateTimeLabel),
+                 QStringLiteral("2015/03/15 15:56:02.950"));
+        QCOMPARE(readFileBytes(source), before);
     }
 
     // A log given at start-up opens as one chosen in the Open dialog of Load File does.
@@ -950,6 +1006,7 @@ private Q_SLOTS:
                "veltrane-log-player: its first record was logged at 2026/11/14 09:00:00.000 "
                "\\(from the map\\)\n"
                "veltrane-log-player: took Speed from \"Speed\", RPM from \"RPM\"\n"
+               "veltrane-log-player: Time from \"Time\"\n"
                "veltrane-log-player: converted Speed: mph to km/h\n"
                "veltrane-log-player: no column for [^\n]*\n"
                "veltrane-log-player: every column kept as a channel beside the log, in "

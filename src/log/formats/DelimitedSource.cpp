@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/formats/ImportSource.h"
 #include "log/formats/HeaderCell.h"
+#include "log/formats/StatedTime.h"
 #include "log/formats/TextFeed.h"
 
 #include <QRegularExpression>
@@ -62,33 +63,7 @@ QByteArrayView trimmed(QByteArrayView cell)
 ImportColumn columnOfHeader(const QString &header)
 {
     HeaderCell cell = readHeaderCell(header);
-    return {std::move(cell.name), std::move(cell.unit)};
-}
-
-// "Capture Date: Sat Nov 14 08:12:03 CET 2026" (the tuning suite's preamble), or a line that
-// holds a date and time as this player's logs write them.
-std::optional<QDateTime> startInPreamble(const QString &line)
-{
-    static const QRegularExpression captureDate(QStringLiteral(
-        R"(Capture Date:\s*\w+\s+(\w+)\s+(\d+)\s+(\d+):(\d+):(\d+)\s+(?:\S+\s+)?(\d{4}))"));
-    if (const QRegularExpressionMatch match = captureDate.match(line); match.hasMatch()) {
-        static constexpr std::array<const char *, 12> Months = {
-            "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-        const auto month = std::find_if(Months.begin(), Months.end(), [&match](const char *m) {
-            return match.captured(1).startsWith(QLatin1String(m), Qt::CaseInsensitive);
-        });
-        if (month == Months.end()) {
-            return std::nullopt;
-        }
-        const QDate date(match.captured(6).toInt(), int(month - Months.begin()) + 1,
-                         match.captured(2).toInt());
-        const QTime time(match.captured(3).toInt(), match.captured(4).toInt(),
-                         match.captured(5).toInt());
-        if (date.isValid() && time.isValid()) {
-            return QDateTime(date, time);
-        }
-    }
-    return std::nullopt;
+    return {std::move(cell.name), std::move(cell.unit), cell.lowest, cell.highest, cell.rate};
 }
 
 class DelimitedSource final : public ImportSource {
@@ -158,8 +133,15 @@ private:
             return;
         }
         m_preamble << line;
-        if (!m_start) {
-            m_start = startInPreamble(line);
+        // The first date a line states is the start ("Capture Date: ...", "# StartTime = ...",
+        // "Aug 17, 2025"); one with its time of day before one without.
+        if (!m_start || m_startDateOnly) {
+            if (const std::optional<StatedTime> stated = StatedTime::find(line);
+                stated && (!m_start || !stated->dateOnly)) {
+                m_start = stated->when;
+                m_startDateOnly = stated->dateOnly;
+                m_startOrder = stated->order;
+            }
         }
     }
     // A marker the logger wrote among the rows ("MARK 001 - RESET - Wed Sep 16 ..."): kept for

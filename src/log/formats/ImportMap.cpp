@@ -58,6 +58,20 @@ QString formOf(const ImportSource &source)
     if (source.hasUnitsRow() && source.separator() == '\t') {
         return ImportMap::tr("a tuning suite's tab-separated log with a units row (.msl)");
     }
+    // The suite's signature line ("MS2Extra Rel 2.1.0p") over a header without units.
+    bool signed_ = false;
+    for (const char *name : {"ms2extra", "ms/extra", "megasquirt", "ms3"}) {
+        signed_ = signed_ || (!source.preamble().isEmpty() &&
+                              source.preamble().front().contains(QLatin1String(name),
+                                                                 Qt::CaseInsensitive));
+    }
+    if (signed_ && source.separator() == '\t') {
+        return ImportMap::tr("a tuning suite's tab-separated log (.msl)");
+    }
+    if (std::any_of(columns.begin(), columns.end(),
+                    [](const ImportColumn &column) { return column.rate.has_value(); })) {
+        return ImportMap::tr("a race logger's CSV (\"name\"|\"unit\"|lowest|highest|rate)");
+    }
     if (hasColumn(columns, "devicetime") || hasColumn(columns, "gpstime")) {
         return ImportMap::tr("an OBD phone app's CSV");
     }
@@ -303,7 +317,7 @@ ImportMap ImportMap::recognise(ImportSource &source)
     std::array<std::optional<ReadingTable::NameMatch>, ReadingCount> best{};
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const ReadingTable::NameVerdict verdict = ReadingTable::judgeName(
-            columns[c].name, importUnitOf(columns[c].unit, columns[c].name));
+            columns[c].name, importUnitOf(columns[c].unit, columns[c].name), columns[c].unit);
         map.m_verdicts.push_back(verdict);
         if (!verdict.match) {
             continue;
@@ -390,7 +404,7 @@ void ImportMap::settleTimeForm(ImportSource &source)
 QString ImportMap::timeNote(const Columns &columns) const
 {
     if (m_timeColumn == NoColumn) {
-        return tr("no time column: a record every 225 ms");
+        return tr("No time column: a record every 225 ms");
     }
     const QString name = columns.at(std::size_t(m_timeColumn)).name;
     const QString unit = m_timeUnit == ImportUnit::Milliseconds ? tr("milliseconds")
@@ -661,20 +675,20 @@ QStringList ImportMap::notTakenNotes(const Columns &columns, bool passedOverOnly
             const int r = verdict.match->reading;
             const int from = column(r);
             if (from == NoColumn) {
-                notes << tr("%1 would be %2, which was set to no column").arg(named, readingName(r));
+                notes << tr("%1: %2, which was set to no column").arg(named, readingName(r));
             } else if (verdict.match->sensor > 0) {
-                notes << tr("%1 is %2's sensor %3; %2 is from \"%4\"")
+                notes << tr("%1: %2's sensor %3; %2 is from \"%4\"")
                              .arg(named, readingName(r))
                              .arg(verdict.match->sensor)
                              .arg(columns.at(std::size_t(from)).name);
             } else {
-                notes << tr("%1 is also %2; %2 is from \"%3\", whose name says it better")
+                notes << tr("%1: also %2; %2 is from \"%3\", whose name says it better")
                              .arg(named, readingName(r), columns.at(std::size_t(from)).name);
             }
         } else if (verdict.passedOver) {
             notes << (verdict.passedOver->reading < 0
                           ? tr("%1: %2").arg(named, verdict.passedOver->why)
-                          : tr("%1 is not %2: %3")
+                          : tr("%1: not %2, as %3")
                                 .arg(named, readingName(verdict.passedOver->reading),
                                      verdict.passedOver->why));
         } else if (!passedOverOnly) {

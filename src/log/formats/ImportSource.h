@@ -22,6 +22,11 @@ namespace Veltrane {
 struct ImportColumn {
     QString name;
     QString unit;
+    // What a header cell says beyond its name and unit, where it says it: the range the logger
+    // scales the channel to, and how many times a second it samples it.
+    std::optional<double> lowest{};
+    std::optional<double> highest{};
+    std::optional<double> rate{};
 };
 
 // Another logger's log read row by row: delimited text with a header row of channel names, or
@@ -51,6 +56,10 @@ public:
     const std::vector<ImportColumn> &columns() const { return m_columns; }
     // When the log began, where it says so itself.
     const std::optional<QDateTime> &start() const { return m_start; }
+    // Whether the start the log states is a date without a time of day, and how a date of two
+    // numbers that could each be the month was read ("12/07/2024 read month first, ...").
+    bool startIsDateOnly() const { return m_startDateOnly; }
+    const QString &startOrder() const { return m_startOrder; }
     // The field separator of delimited text (',', ';' or '\t'); 0 for a binary log.
     char separator() const { return m_separator; }
     // Whether a units row stood under the header.
@@ -100,6 +109,8 @@ protected:
     Kind m_kind = Kind::Delimited;
     std::vector<ImportColumn> m_columns;
     std::optional<QDateTime> m_start;
+    bool m_startDateOnly = false;
+    QString m_startOrder;
     char m_separator = 0;
     bool m_hasUnitsRow = false;
     bool m_hasChannelBlocks = false;

@@ -2,11 +2,13 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "log/formats/LogImport.h"
 
+#include "base/RegularFile.h"
 #include "base/TargetFile.h"
 #include "log/channels/ChannelsFile.h"
 #include "log/file/ContentHash.h"
 #include "log/file/FileLook.h"
 #include "log/file/Logging.h"
+#include "log/formats/StatedTime.h"
 #include "log/formats/TimeText.h"
 
 #include <QDir>
@@ -251,24 +253,16 @@ private:
 
 namespace {
 
-// "run_2026-11-14_08-12-03.csv", "20261114-081203.msl", "log 2026.11.14 08.12.csv": the date and
-// time a logger put in the file's name; none for a name without both.
-std::optional<QDateTime> dateTimeInName(const QString &path)
+// "run_2026-11-14_08-12-03.csv", "20261114-081203.msl", "trackLog-2022-Mar-16_15-15-49.csv",
+// "..._Aug_17__2025_08_45_PM_...": the date and time a logger put in the file's name; none for a
+// name without both.
+std::optional<StatedTime> dateTimeInName(const QString &path)
 {
-    static const QRegularExpression stamp(QStringLiteral(
-        R"((?:^|\D)(\d{4})[-_.]?(\d{2})[-_.]?(\d{2})[ T_-]+(\d{2})[-_.:h]?(\d{2})(?:[-_.:m]?(\d{2}))?(?:\D|$))"));
-    const QRegularExpressionMatch match = stamp.match(QFileInfo(path).completeBaseName());
-    if (!match.hasMatch()) {
+    std::optional<StatedTime> stated = StatedTime::find(QFileInfo(path).completeBaseName());
+    if (!stated || stated->dateOnly) {
         return std::nullopt;
     }
-    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
-                     match.captured(3).toInt());
-    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(),
-                     match.captured(6).isEmpty() ? 0 : match.captured(6).toInt());
-    if (!date.isValid() || !time.isValid() || date.year() < 1980) {
-        return std::nullopt;
-    }
-    return QDateTime(date, time);
+    return stated;
 }
 
 } // namespace
@@ -278,13 +272,14 @@ LogImport::StartBase LogImport::Plan::startBase() const
     if (map.start()) {
         return StartBase::Map;
     }
-    if (source && source->start()) {
+    const bool stated = source && source->start();
+    if (stated && !source->startIsDateOnly()) {
         return StartBase::Source;
     }
     if (dateTimeInName(sourcePath)) {
         return StartBase::Name;
     }
-    return StartBase::Modified;
+    return stated ? StartBase::Source : StartBase::Modified;
 }
 
 QDateTime LogImport::Plan::start() const
@@ -293,13 +288,41 @@ QDateTime LogImport::Plan::start() const
     case StartBase::Map:
         return *map.start();
     case StartBase::Source:
+        if (source->startIsDateOnly()) {
+            // A date alone takes its time of day from when the file was written, that day.
+            const QDate date = source->start()->date();
+            return QDateTime(date, modified.date() == date ? modified.time() : QTime(0, 0));
+        }
         return *source->start();
     case StartBase::Name:
-        return *dateTimeInName(sourcePath);
+        return dateTimeInName(sourcePath)->when;
     case StartBase::Modified:
         break;
     }
     return modified;
+}
+
+QString LogImport::Plan::startNote() const
+{
+    QString order;
+    switch (startBase()) {
+    case StartBase::Source:
+        order = source->startOrder();
+        if (source->startIsDateOnly()) {
+            order = (order.isEmpty() ? QString() : order + QStringLiteral("; ")) +
+                    (modified.date() == source->start()->date()
+                         ? tr("a date alone, at the time of day the file was last written")
+                         : tr("a date alone, taken from midnight"));
+        }
+        break;
+    case StartBase::Name:
+        order = dateTimeInName(sourcePath)->order;
+        break;
+    default:
+        break;
+    }
+    return order.isEmpty() ? startBaseText(startBase())
+                           : QStringLiteral("%1: %2").arg(startBaseText(startBase()), order);
 }
 
 QString LogImport::startBaseText(StartBase base)
@@ -325,6 +348,35 @@ bool LogImport::isForeignLog(const QString &path)
         }
     }
     return false;
+}
+
+bool LogImport::startsLikeForeignLog(const QString &path)
+{
+    const Result<FileHead> head = readRegularFileHead(path, 4096);
+    if (!head) {
+        return false;
+    }
+    QByteArrayView text(head->bytes);
+    if (text.startsWith("\xEF\xBB\xBF")) {
+        text = text.sliced(3);
+    }
+    const qsizetype end = text.indexOf('\n');
+    const QByteArrayView line = (end < 0 ? text : text.first(end)).trimmed();
+    if (line.size() > 1 && line.front() == '"' &&
+        ((line[1] >= 'A' && line[1] <= 'Z') || (line[1] >= 'a' && line[1] <= 'z'))) {
+        return true;
+    }
+    const QList<QByteArray> cells = line.toByteArray().split(',');
+    if (cells.size() < 2) {
+        return false;
+    }
+    // Names: cells with a letter in them, and most of the cells so.
+    const auto named = std::count_if(cells.begin(), cells.end(), [](const QByteArray &cell) {
+        return std::any_of(cell.begin(), cell.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        });
+    });
+    return named >= 2 && named * 2 > cells.size();
 }
 
 Result<LogImport::Plan> LogImport::inspect(const QString &sourcePath, const QString &mapPath,
@@ -363,7 +415,11 @@ Result<LogImport::Plan> LogImport::inspect(const QString &sourcePath, const QStr
 QString LogImport::defaultTarget(const QString &sourcePath)
 {
     const QFileInfo source(sourcePath);
-    return source.dir().filePath(source.completeBaseName() + QStringLiteral(".log"));
+    const QString beside = source.dir().filePath(source.completeBaseName() + QStringLiteral(".log"));
+    // Another logger's log named .log is not written over by its own import.
+    return namesSameFile(beside, sourcePath)
+               ? source.dir().filePath(source.completeBaseName() + QStringLiteral("-imported.log"))
+               : beside;
 }
 
 Result<qint64> LogImport::write(Plan &plan, const QString &target, const Progress &progress,
@@ -477,7 +533,7 @@ Result<LogImport::FirstTime> LogImport::firstTime(Plan &plan)
     // A time column of whole dates and times dates the rows itself.
     const bool fromStart =
         line.startsWith(plan.start().toString(QStringLiteral("yyyy/MM/dd HH:mm")));
-    return FirstTime{line, fromStart ? startBaseText(plan.startBase()) : tr("as its rows say")};
+    return FirstTime{line, fromStart ? plan.startNote() : tr("as its rows say")};
 }
 
 namespace {

@@ -64,16 +64,24 @@ public:
         // in the source's name, or its modification time.
         QDateTime start() const;
         StartBase startBase() const;
+        // Where the start comes from, and how a date that could be read two ways was read: "as
+        // the log says: 12/07/2024 read month first, as its clock has AM and PM".
+        QString startNote() const;
     };
 
     // The files that are brought in rather than opened: ".csv", ".tsv", ".msl" and ".mlg".
     static bool isForeignLog(const QString &path);
+    // Whether a file of any name is another logger's log by its first line: a header of channel
+    // names separated by commas ("Time,RPM,Speed"), or a logger's quoted signature
+    // ("\"MS2Extra Rel 2.1.0p"). A log of this player's starts with a date and time, and holds
+    // neither. False for what cannot be read, which the reader of the log says.
+    static bool startsLikeForeignLog(const QString &path);
     // How much of the source a plan reads: all of it, to be written, or its head, to be shown.
     enum class Look { Whole, Head };
     // Reads the source's header and recognises its form; a map file, when given, changes the map.
     static Result<Plan> inspect(const QString &sourcePath, const QString &mapPath = {},
                                 Look look = Look::Whole);
-    // "drive.log" beside "drive.csv".
+    // "drive.log" beside "drive.csv"; "drive-imported.log" beside another logger's "drive.log".
     static QString defaultTarget(const QString &sourcePath);
     // Writes the log whole or not at all (TargetFile): a source that cannot be read (which line,
     // which column) writes nothing, nor does a cancel. Never writes over the source, nor from a

@@ -335,8 +335,7 @@ const std::array<ReadingKind, LogRecord::ReadingCount> &readings()
           "groundspeed", "wheelspeed", "gpsvelocity", "spd", "kph", "mph"}},
         {"RPM",
          ImportUnit::Rpm,
-         {"rpm", "enginerpm", "enginespeed", "revs", "rpmobd", "tach", "enginerevs", "rpms",
-          "motorspeed", "tachometer"}},
+         {"rpm", "enginerpm", "enginespeed", "revs", "rpmobd", "tach", "enginerevs", "motorspeed", "tachometer"}},
         {"TPS",
          ImportUnit::Volts,
          {"tps", "throttle", "throttleposition", "throttlepositionmanifold", "throttleopeningangle",
@@ -394,7 +393,7 @@ QString unitOf(int reading)
     return unitText(readings().at(std::size_t(reading)).unit);
 }
 
-NameVerdict judgeName(const QString &name, ImportUnit unit)
+NameVerdict judgeName(const QString &name, ImportUnit unit, const QString &writtenUnit)
 {
     NameVerdict verdict;
     const QStringList words = wordsOf(name);
@@ -405,7 +404,7 @@ NameVerdict judgeName(const QString &name, ImportUnit unit)
     for (const KnownOther &other : KnownOthers) {
         if (whole == QLatin1String(other.name)) {
             verdict.passedOver =
-                PassedOver{-1, translated("it is %1, which no reading shows").arg(translated(other.what))};
+                PassedOver{-1, translated("%1, which no reading shows").arg(translated(other.what))};
             return verdict;
         }
     }
@@ -413,6 +412,14 @@ NameVerdict judgeName(const QString &name, ImportUnit unit)
     for (const char *word : NotTheReading) {
         if (ruleWord.isEmpty() && words.contains(QLatin1String(word))) {
             ruleWord = QLatin1String(word);
+        }
+    }
+    // "rpm/s", "%/s": a change a second, whether the name or the unit says it.
+    for (const QString &said : {name.trimmed(), writtenUnit.trimmed()}) {
+        if (ruleWord.isEmpty() &&
+            (said.endsWith(QLatin1String("/s"), Qt::CaseInsensitive) ||
+             said.endsWith(QLatin1String("/sec"), Qt::CaseInsensitive))) {
+            ruleWord = said.mid(said.lastIndexOf(u'/'));
         }
     }
     // The best by the words alone, and the best a rule word and the unit leave.
@@ -437,10 +444,8 @@ NameVerdict judgeName(const QString &name, ImportUnit unit)
                 offer(r, 1000 + int(wanted.size()), 0, otherQuantity);
                 continue;
             }
-            if (wholeOnly(synonym)) {
-                continue;
-            }
-            // Runs of whole words: "PLX Engine Speed" holds "engine speed", not "gine".
+            // Runs of whole words: "PLX Engine Speed" holds "engine speed", not "gine". A name
+            // matched whole only is found in a run too, to say why it was not taken.
             for (qsizetype first = 0; first < words.size(); ++first) {
                 QString run;
                 for (qsizetype last = first; last < words.size(); ++last) {
@@ -450,7 +455,7 @@ NameVerdict judgeName(const QString &name, ImportUnit unit)
                     }
                     const bool numbered = last + 1 < words.size() && isNumberWord(words.at(last + 1));
                     offer(r, int(wanted.size()), numbered ? words.at(last + 1).toInt() : 0,
-                          otherQuantity || !ruleWord.isEmpty());
+                          otherQuantity || !ruleWord.isEmpty() || wholeOnly(synonym));
                 }
             }
         }
@@ -463,7 +468,9 @@ NameVerdict judgeName(const QString &name, ImportUnit unit)
             byWords->reading,
             !sameQuantity(unit, readingUnit)
                 ? translated("%1 is not a unit of %2").arg(unitText(unit), quantityName(readingUnit))
-                : translated("it says \"%1\": not the reading itself").arg(ruleWord)};
+            : !ruleWord.isEmpty()
+                ? translated("it says \"%1\", so it is not the reading itself").arg(ruleWord)
+                : translated("its name says more than the reading's")};
     }
     return verdict;
 }

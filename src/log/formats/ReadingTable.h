@@ -99,7 +99,9 @@ struct NameVerdict {
     std::optional<NameMatch> match;
     std::optional<PassedOver> passedOver;
 };
-NameVerdict judgeName(const QString &name, ImportUnit unit = ImportUnit::Unknown);
+// unitText is the unit as the column writes it, which may say a rate ("rpm/s").
+NameVerdict judgeName(const QString &name, ImportUnit unit = ImportUnit::Unknown,
+                      const QString &unitText = {});
 std::optional<NameMatch> matchName(const QString &name, ImportUnit unit = ImportUnit::Unknown);
 
 } // namespace ReadingTable
