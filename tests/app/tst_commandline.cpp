@@ -444,7 +444,8 @@ private Q_SLOTS:
         const QByteArray before = readFileBytes(source);
         const ProgramRun headless = runProgram(
             QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-log-player"),
-            {QStringLiteral("--export-csv"), QStringLiteral("out.csv"), QStringLiteral("session.log")},
+            {QStringLiteral("--export-csv"), QStringLiteral("out.csv"),
+             QStringLiteral("session.log")},
             folder.path());
         QVERIFY(headless.finished);
         QCOMPARE(headless.exitCode, 1);

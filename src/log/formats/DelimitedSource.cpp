@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
-#include "log/formats/ImportSource.h"
 #include "log/formats/HeaderCell.h"
+#include "log/formats/ImportSource.h"
 #include "log/formats/StatedTime.h"
 #include "log/formats/TextFeed.h"
 

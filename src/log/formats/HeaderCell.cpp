@@ -14,8 +14,8 @@ QString unquoted(const QString &text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.size() >= 2 && trimmed.front() == u'"' && trimmed.back() == u'"') {
-        return trimmed.mid(1, trimmed.size() - 2).replace(QLatin1String("\"\""),
-                                                           QLatin1String("\""));
+        return trimmed.mid(1, trimmed.size() - 2)
+            .replace(QLatin1String("\"\""), QLatin1String("\""));
     }
     return trimmed;
 }
@@ -34,10 +34,9 @@ bool isUnitSuffix(const QString &suffix)
     if (importUnitOf(suffix) == ImportUnit::Unknown) {
         return false;
     }
-    return suffix.size() > 1 ||
-           QStringList{QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("V"),
-                       QStringLiteral("s")}
-               .contains(suffix);
+    return suffix.size() > 1 || QStringList{QStringLiteral("C"), QStringLiteral("F"),
+                                            QStringLiteral("V"), QStringLiteral("s")}
+                                    .contains(suffix);
 }
 
 } // namespace

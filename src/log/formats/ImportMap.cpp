@@ -61,9 +61,9 @@ QString formOf(const ImportSource &source)
     // The suite's signature line ("MS2Extra Rel 2.1.0p") over a header without units.
     bool signed_ = false;
     for (const char *name : {"ms2extra", "ms/extra", "megasquirt", "ms3"}) {
-        signed_ = signed_ || (!source.preamble().isEmpty() &&
-                              source.preamble().front().contains(QLatin1String(name),
-                                                                 Qt::CaseInsensitive));
+        signed_ = signed_ ||
+                  (!source.preamble().isEmpty() &&
+                   source.preamble().front().contains(QLatin1String(name), Qt::CaseInsensitive));
     }
     if (signed_ && source.separator() == '\t') {
         return ImportMap::tr("a tuning suite's tab-separated log (.msl)");
@@ -98,9 +98,9 @@ int readingOfName(const QString &name)
 // The names a time column goes by, the likeliest first; any other column with "time" among its
 // words comes after them.
 constexpr std::initializer_list<const char *> TimeNames = {
-    "time",      "devicetime", "elapsedtime", "elapsed",    "timestamp", "utc",     "utctime",
-    "interval",  "logtime",    "sessiontime", "gpstime",    "timeofday", "seconds", "sec",
-    "secs",      "secl",       "t",           "systemtime", "clock"};
+    "time",     "devicetime", "elapsedtime", "elapsed",    "timestamp", "utc",     "utctime",
+    "interval", "logtime",    "sessiontime", "gpstime",    "timeofday", "seconds", "sec",
+    "secs",     "secl",       "t",           "systemtime", "clock"};
 
 // How likely a column is the time by its name; none for one not named as a time.
 std::optional<int> timeRank(const QString &name)
@@ -253,8 +253,9 @@ TimeJudgement judgeTime(const ImportColumn &column, const std::vector<QByteArray
         grew = grew || step > 0;
     }
     judged.grows = ms.size() > 1 && ms.back() > ms.front() && back == 0;
-    judged.constant = ms.size() > 1 && std::all_of(ms.begin(), ms.end(),
-                                                   [&ms](double value) { return value == ms.front(); });
+    judged.constant = ms.size() > 1 && std::all_of(ms.begin(), ms.end(), [&ms](double value) {
+                          return value == ms.front();
+                      });
     return judged;
 }
 
@@ -407,7 +408,7 @@ QString ImportMap::timeNote(const Columns &columns) const
         return tr("No time column: a record every 225 ms");
     }
     const QString name = columns.at(std::size_t(m_timeColumn)).name;
-    const QString unit = m_timeUnit == ImportUnit::Milliseconds ? tr("milliseconds")
+    const QString unit = m_timeUnit == ImportUnit::Milliseconds   ? tr("milliseconds")
                          : m_timeUnit == ImportUnit::Microseconds ? tr("microseconds")
                          : m_timeUnit == ImportUnit::Minutes      ? tr("minutes")
                                                                   : tr("seconds");

@@ -372,9 +372,8 @@ bool LogImport::startsLikeForeignLog(const QString &path)
     }
     // Names: cells with a letter in them, and most of the cells so.
     const auto named = std::count_if(cells.begin(), cells.end(), [](const QByteArray &cell) {
-        return std::any_of(cell.begin(), cell.end(), [](char c) {
-            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        });
+        return std::any_of(cell.begin(), cell.end(),
+                           [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
     });
     return named >= 2 && named * 2 > cells.size();
 }
@@ -415,7 +414,8 @@ Result<LogImport::Plan> LogImport::inspect(const QString &sourcePath, const QStr
 QString LogImport::defaultTarget(const QString &sourcePath)
 {
     const QFileInfo source(sourcePath);
-    const QString beside = source.dir().filePath(source.completeBaseName() + QStringLiteral(".log"));
+    const QString beside =
+        source.dir().filePath(source.completeBaseName() + QStringLiteral(".log"));
     // Another logger's log named .log is not written over by its own import.
     return namesSameFile(beside, sourcePath)
                ? source.dir().filePath(source.completeBaseName() + QStringLiteral("-imported.log"))

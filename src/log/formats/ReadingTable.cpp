@@ -16,11 +16,10 @@ namespace {
 // So do words that make it another quantity of the same thing: "Fuel Pressure" and "FuelLoad"
 // are not the fuel's temperature.
 constexpr std::initializer_list<const char *> NotTheReading = {
-    "target",   "desired", "commanded", "cmd",         "error",  "err",     "limit",
-    "trim",     "correction", "corr",   "cor",         "table",  "offset",  "count",
-    "setpoint", "load",    "pressure",  "level",       "flow",   "consumption",
-    "used",     "rate",    "delta",     "dot",         "tgt",    "enrich",  "enrichment",
-    "economy"};
+    "target",   "desired",    "commanded", "cmd",   "error",  "err",         "limit",
+    "trim",     "correction", "corr",      "cor",   "table",  "offset",      "count",
+    "setpoint", "load",       "pressure",  "level", "flow",   "consumption", "used",
+    "rate",     "delta",      "dot",       "tgt",   "enrich", "enrichment",  "economy"};
 
 // Names known to be no reading, with what they are: the intake air's temperature is neither the
 // coolant's nor the fuel's.
@@ -251,7 +250,8 @@ ImportUnit importUnitOf(const QString &unit, const QString &name)
             return value;
         }
     }
-    if (text.isEmpty() && ReadingTable::wordsOf(name).join(QString()).contains(QLatin1String("lambda"))) {
+    if (text.isEmpty() &&
+        ReadingTable::wordsOf(name).join(QString()).contains(QLatin1String("lambda"))) {
         return ImportUnit::Lambda;
     }
     return ImportUnit::Unknown;
@@ -335,7 +335,8 @@ const std::array<ReadingKind, LogRecord::ReadingCount> &readings()
           "groundspeed", "wheelspeed", "gpsvelocity", "spd", "kph", "mph"}},
         {"RPM",
          ImportUnit::Rpm,
-         {"rpm", "enginerpm", "enginespeed", "revs", "rpmobd", "tach", "enginerevs", "motorspeed", "tachometer"}},
+         {"rpm", "enginerpm", "enginespeed", "revs", "rpmobd", "tach", "enginerevs", "motorspeed",
+          "tachometer"}},
         {"TPS",
          ImportUnit::Volts,
          {"tps", "throttle", "throttleposition", "throttlepositionmanifold", "throttleopeningangle",
@@ -371,8 +372,8 @@ const std::array<ReadingKind, LogRecord::ReadingCount> &readings()
         {"Water",
          ImportUnit::Celsius,
          {"water", "watertemp", "coolant", "coolanttemp", "coolanttemperature",
-          "enginecoolanttemperature", "clt", "ect", "watertemperature", "enginecoolant",
-          "cooltemp", "enginetemp", "enginetemperature", "cltemp"}},
+          "enginecoolanttemperature", "clt", "ect", "watertemperature", "enginecoolant", "cooltemp",
+          "enginetemp", "enginetemperature", "cltemp"}},
         {"Fuel", ImportUnit::Celsius, {"=fuel", "fueltemp", "fueltemperature", "fuelt"}},
         {"Battery",
          ImportUnit::Volts,
@@ -403,8 +404,8 @@ NameVerdict judgeName(const QString &name, ImportUnit unit, const QString &writt
     const QString whole = words.join(QString());
     for (const KnownOther &other : KnownOthers) {
         if (whole == QLatin1String(other.name)) {
-            verdict.passedOver =
-                PassedOver{-1, translated("%1, which no reading shows").arg(translated(other.what))};
+            verdict.passedOver = PassedOver{
+                -1, translated("%1, which no reading shows").arg(translated(other.what))};
             return verdict;
         }
     }
@@ -414,11 +415,19 @@ NameVerdict judgeName(const QString &name, ImportUnit unit, const QString &writt
             ruleWord = QLatin1String(word);
         }
     }
-    // "rpm/s", "%/s": a change a second, whether the name or the unit says it.
+    // Words that say an aim or a correction where case does not part them ("AFRtgt1").
+    for (const char *word : {"target", "tgt", "desired", "error", "trim", "correction", "delta"}) {
+        if (ruleWord.isEmpty() && whole.contains(QLatin1String(word))) {
+            ruleWord = QLatin1String(word);
+        }
+    }
+    // "rpm/s", "%/s": a change a second, whether the name or the unit says it; never the
+    // reading, however whole its name.
+    bool perSecond = false;
     for (const QString &said : {name.trimmed(), writtenUnit.trimmed()}) {
-        if (ruleWord.isEmpty() &&
-            (said.endsWith(QLatin1String("/s"), Qt::CaseInsensitive) ||
-             said.endsWith(QLatin1String("/sec"), Qt::CaseInsensitive))) {
+        if (!perSecond && (said.endsWith(QLatin1String("/s"), Qt::CaseInsensitive) ||
+                           said.endsWith(QLatin1String("/sec"), Qt::CaseInsensitive))) {
+            perSecond = true;
             ruleWord = said.mid(said.lastIndexOf(u'/'));
         }
     }
@@ -441,7 +450,7 @@ NameVerdict judgeName(const QString &name, ImportUnit unit, const QString &writt
         for (const char *synonym : readings().at(std::size_t(r)).synonyms) {
             const QLatin1String wanted = synonymText(synonym);
             if (whole == wanted) {
-                offer(r, 1000 + int(wanted.size()), 0, otherQuantity);
+                offer(r, 1000 + int(wanted.size()), 0, otherQuantity || perSecond);
                 continue;
             }
             // Runs of whole words: "PLX Engine Speed" holds "engine speed", not "gine". A name
@@ -453,7 +462,8 @@ NameVerdict judgeName(const QString &name, ImportUnit unit, const QString &writt
                     if (run != wanted) {
                         continue;
                     }
-                    const bool numbered = last + 1 < words.size() && isNumberWord(words.at(last + 1));
+                    const bool numbered =
+                        last + 1 < words.size() && isNumberWord(words.at(last + 1));
                     offer(r, int(wanted.size()), numbered ? words.at(last + 1).toInt() : 0,
                           otherQuantity || !ruleWord.isEmpty() || wholeOnly(synonym));
                 }
@@ -466,8 +476,8 @@ NameVerdict judgeName(const QString &name, ImportUnit unit, const QString &writt
         const ImportUnit readingUnit = readings().at(std::size_t(byWords->reading)).unit;
         verdict.passedOver = PassedOver{
             byWords->reading,
-            !sameQuantity(unit, readingUnit)
-                ? translated("%1 is not a unit of %2").arg(unitText(unit), quantityName(readingUnit))
+            !sameQuantity(unit, readingUnit) ? translated("%1 is not a unit of %2")
+                                                   .arg(unitText(unit), quantityName(readingUnit))
             : !ruleWord.isEmpty()
                 ? translated("it says \"%1\", so it is not the reading itself").arg(ruleWord)
                 : translated("its name says more than the reading's")};

@@ -140,8 +140,8 @@ std::optional<DateRead> dateAt(const std::vector<Token> &tokens, std::size_t at,
 {
     // 2026-11-14, 2022-Mar-16
     if (isYear(tokens, at) && at + 2 < tokens.size()) {
-        const int month = isNumber(tokens, at + 1, 1, 2) ? valueAt(tokens, at + 1)
-                                                         : monthOf(tokens[at + 1]);
+        const int month =
+            isNumber(tokens, at + 1, 1, 2) ? valueAt(tokens, at + 1) : monthOf(tokens[at + 1]);
         if (month > 0 && isNumber(tokens, at + 2, 1, 2)) {
             const QDate date(valueAt(tokens, at), month, valueAt(tokens, at + 2));
             if (date.isValid()) {
@@ -152,7 +152,8 @@ std::optional<DateRead> dateAt(const std::vector<Token> &tokens, std::size_t at,
     // 20261114
     if (isNumber(tokens, at, 8, 8)) {
         const QString digits = tokens[at].text;
-        const QDate date(digits.left(4).toInt(), digits.mid(4, 2).toInt(), digits.mid(6, 2).toInt());
+        const QDate date(digits.left(4).toInt(), digits.mid(4, 2).toInt(),
+                         digits.mid(6, 2).toInt());
         if (date.isValid() && date.year() >= 1980 && date.year() <= 2100) {
             return DateRead{date, at + 1, false};
         }
@@ -180,8 +181,7 @@ std::optional<DateRead> dateAt(const std::vector<Token> &tokens, std::size_t at,
         const int second = valueAt(tokens, at + 1);
         const int year = valueAt(tokens, at + 2);
         const bool monthFirst = first > 12 ? false : second > 12 ? true : twelveHour;
-        const QDate date =
-            monthFirst ? QDate(year, first, second) : QDate(year, second, first);
+        const QDate date = monthFirst ? QDate(year, first, second) : QDate(year, second, first);
         if (date.isValid()) {
             return DateRead{date, at + 3, first <= 12 && second <= 12 && first != second};
         }
@@ -205,8 +205,8 @@ std::optional<StatedTime> StatedTime::find(const QString &text)
         if (time.taken == 0 && isNumber(tokens, date->next, 6, 6)) {
             // 20261114-081203: the time in one piece.
             const QString digits = tokens[date->next].text;
-            time.time = QTime(digits.left(2).toInt(), digits.mid(2, 2).toInt(),
-                              digits.mid(4, 2).toInt());
+            time.time =
+                QTime(digits.left(2).toInt(), digits.mid(2, 2).toInt(), digits.mid(4, 2).toInt());
             time.taken = time.time.isValid() ? 1 : 0;
         }
         if (date->ambiguous && time.twelveHour) {
@@ -216,12 +216,13 @@ std::optional<StatedTime> StatedTime::find(const QString &text)
         stated.dateOnly = time.taken == 0;
         stated.when = QDateTime(date->date, stated.dateOnly ? QTime(0, 0) : time.time);
         if (date->ambiguous) {
-            const QString written = QStringLiteral("%1/%2/%3")
-                                        .arg(tokens[at].text, tokens[at + 1].text,
-                                             tokens[at + 2].text);
-            stated.order = time.twelveHour
-                               ? tr("%1 read month first, as its clock has AM and PM").arg(written)
-                               : tr("%1 read day first, as its clock runs to 24 hours").arg(written);
+            const QString written =
+                QStringLiteral("%1/%2/%3")
+                    .arg(tokens[at].text, tokens[at + 1].text, tokens[at + 2].text);
+            stated.order =
+                time.twelveHour
+                    ? tr("%1 read month first, as its clock has AM and PM").arg(written)
+                    : tr("%1 read day first, as its clock runs to 24 hours").arg(written);
         }
         return stated;
     }
@@ -235,8 +236,8 @@ std::optional<StatedTime> StatedTime::find(const QString &text)
         if (time.taken == 0) {
             continue;
         }
-        for (std::size_t year = at + 2 + time.taken; year < tokens.size() && year <= at + 4 + time.taken;
-             ++year) {
+        for (std::size_t year = at + 2 + time.taken;
+             year < tokens.size() && year <= at + 4 + time.taken; ++year) {
             if (isYear(tokens, year)) {
                 const QDate date(valueAt(tokens, year), month, valueAt(tokens, at + 1));
                 if (date.isValid()) {

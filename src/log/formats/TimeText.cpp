@@ -154,7 +154,6 @@ std::optional<qint64> dateTimeMs(QByteArrayView text)
     return *days * MsPerDay + *ofDay;
 }
 
-
 namespace {
 
 // The milliseconds of a fraction written after a point or comma at text[at], moving at past it;

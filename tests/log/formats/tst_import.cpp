@@ -6,6 +6,7 @@
 #include "SampleLogs.h"
 #include "log/channels/ChannelsFile.h"
 #include "log/file/LogRecord.h"
+#include "log/formats/HeaderCell.h"
 #include "log/formats/LogImport.h"
 #include "log/formats/ReadingTable.h"
 #include "support/Fixtures.h"
@@ -89,9 +90,11 @@ private Q_SLOTS:
     void namesFindTheirReading_data()
     {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("unit");
         QTest::addColumn<QString>("reading"); // empty: none
-        const auto row = [](const char *name, const char *reading) {
-            QTest::newRow(name) << QString::fromUtf8(name) << QString::fromUtf8(reading);
+        const auto row = [](const char *name, const char *reading, const char *unit = "") {
+            QTest::newRow(QByteArray(name) + (*unit != 0 ? QByteArray(" (") + unit + ")" : ""))
+                << QString::fromUtf8(name) << QString::fromUtf8(unit) << QString::fromUtf8(reading);
         };
         row("PLX Engine Speed", "RPM");
         row("Engine Speed", "RPM");
@@ -117,18 +120,138 @@ private Q_SLOTS:
         row("Fuel Pressure", "");
         row("Fuel Temp", "Fuel");
         row("Latitude", "");
+        // The short names of a tuning suite's ECU family, and its rates and corrections.
+        row("TP", "TPS");
+        row("SparkAdv", "Timing");
+        row("PW", "INJ");
+        row("tpsDOT", "");
+        row("TPS DOT", "");
+        row("mapDOT", "");
+        row("rpm/s", "");
+        row("RPM", "", "rpm/s");
+        row("MAT", "");
+        row("IAT", "");
+        row("EGO cor1", "");
+        row("Fuel: Accel enrich", "");
+        row("Fuel", "Fuel", "°C");
+        row("AFRtgt1", "");
+        row("Timing Trim", "");
+        row("Knock Delta", "");
+        row("RPM Limit", "");
+        // Camel case, separators and numbered sensors.
+        row("EngineTemp", "Water");
+        row("Batt_V", "Battery");
+        row("engine.coolant", "Water");
+        row("sensors/tps1", "TPS");
+        row("Lambda 1", "A/F");
+        row("EGO2", "O2(R)");
+        row("O2S11", "O2(L)");
+        row("PLX O2 - Wideband", "A/F", "Lambda");
+        row("Wideband O2", "A/F");
+        // A unit of another quantity takes no reading by its name.
+        row("Total fuel economy", "", "MPG");
+        row("Fuel Temp", "", "L/100km");
+        row("Coolant", "", "kPa");
+        row("Coolant Temp", "", "%");
+        row("Water Temp", "", "V");
+        row("Engine Temp", "Water", "F");
+        row("Speed", "Speed", "MPH");
+        row("MAF", "", "g/s");
+        row("Throttle Position(Manifold)", "TPS", "%");
     }
 
     void namesFindTheirReading()
     {
         QFETCH(QString, name);
+        QFETCH(QString, unit);
         QFETCH(QString, reading);
-        const std::optional<Veltrane::ReadingTable::NameMatch> match =
-            Veltrane::ReadingTable::matchName(name);
+        const Veltrane::ReadingTable::NameVerdict verdict =
+            Veltrane::ReadingTable::judgeName(name, Veltrane::importUnitOf(unit, name), unit);
+        const std::optional<Veltrane::ReadingTable::NameMatch> &match = verdict.match;
+        // A name a reading's words are in, but passed over, says why.
+        if (!match && verdict.passedOver) {
+            QVERIFY(!verdict.passedOver->why.isEmpty());
+        }
         QCOMPARE(
             match ? QLatin1String(Veltrane::LogRecord::ReadingNames.at(std::size_t(match->reading)))
                   : QLatin1String(),
             reading);
+    }
+
+    // Header cells in every form loggers write them: the name, the unit, and a race logger's
+    // range and rate.
+    void headerCellsSayNameAndUnit_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("details"); // lowest, highest, rate
+        QTest::newRow("race logger") << R"("Speed"|"MPH"|0.0|150.0|10)"
+                                     << "Speed"
+                                     << "MPH"
+                                     << "0 150 10";
+        QTest::newRow("race logger, no unit") << R"("RPM"|""|0|10000|10)"
+                                              << "RPM"
+                                              << ""
+                                              << "0 10000 10";
+        QTest::newRow("race logger, camel case") << R"("EngineTemp"|"F"|0|300|1)"
+                                                 << "EngineTemp"
+                                                 << "F"
+                                                 << "0 300 1";
+        QTest::newRow("OBD app") << "Engine RPM(rpm)"
+                                 << "Engine RPM"
+                                 << "rpm"
+                                 << "";
+        QTest::newRow("OBD app, two brackets") << "Speed (OBD)(km/h)"
+                                               << "Speed (OBD)"
+                                               << "km/h"
+                                               << "";
+        QTest::newRow("ECU logger") << "Coolant Temperature (F)"
+                                    << "Coolant Temperature"
+                                    << "F"
+                                    << "";
+        QTest::newRow("square brackets") << "Vehicle Speed [mph]"
+                                         << "Vehicle Speed"
+                                         << "mph"
+                                         << "";
+        QTest::newRow("wideband maker") << "PLX O2 - Wideband (Lambda)"
+                                        << "PLX O2 - Wideband"
+                                        << "Lambda"
+                                        << "";
+        QTest::newRow("underscore") << "Batt_V"
+                                    << "Batt"
+                                    << "V"
+                                    << "";
+        QTest::newRow("underscore, a longer unit") << "Boost_psi"
+                                                   << "Boost"
+                                                   << "psi"
+                                                   << "";
+        QTest::newRow("underscore, no unit") << "Lambda_1"
+                                             << "Lambda_1"
+                                             << ""
+                                             << "";
+        QTest::newRow("a bare name") << "SparkAdv"
+                                     << "SparkAdv"
+                                     << ""
+                                     << "";
+    }
+
+    void headerCellsSayNameAndUnit()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, name);
+        QFETCH(QString, unit);
+        QFETCH(QString, details);
+        const Veltrane::HeaderCell read = Veltrane::readHeaderCell(cell);
+        QCOMPARE(read.name, name);
+        QCOMPARE(read.unit, unit);
+        QStringList said;
+        for (const std::optional<double> &value : {read.lowest, read.highest, read.rate}) {
+            if (value) {
+                said << QString::number(*value);
+            }
+        }
+        QCOMPARE(said.join(u' '), details);
     }
 
     // The README's and the manual's tables of readings name the units the code writes them in.
@@ -476,6 +599,223 @@ private Q_SLOTS:
         }
     }
 
+    // Logs in the shapes other loggers write (made here, tests/fixtures/loggers): each reading
+    // from its column, in the player's units, the times as logged, the markers as marks, and
+    // the columns passed over said with why.
+    void loggersShapesComeInRight_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("form");
+        // "Reading=Column", with "*k" for a factor or ":F" for °F to °C.
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QStringList>("marks");      // "record: note"
+        QTest::addColumn<QStringList>("passedOver"); // a part of each note
+        QTest::newRow("tuning suite, signature and marker")
+            << "ms2extra-signature.csv"
+            << "a tuning suite's tab-separated log (.msl)"
+            << QStringList{"RPM=RPM",         "TPS=TP",    "O2(L)=O2",       "INJ=PW",
+                           "Timing=SparkAdv", "Water=CLT", "Battery=Batt V", "A/F=AFR*10"}
+            << "2026/11/14 08:00:00.000"
+            << "2026/11/14 08:00:02.900"
+            << "Time from \"Time\""
+            << QStringList{"11: MARK 001 - RESET - Wed Sep 16 00:45:33 MST 2009"}
+            << QStringList{"\"tpsDOT\": not TPS", "\"MAT\": the intake air's temperature",
+                           "\"Fuel: Accel enrich\": not Fuel", "\"EGO cor1\": not O2(L)"};
+        QTest::newRow("phone app re-saved, minutes and seconds")
+            << "phone-resaved.csv"
+            << "an OBD phone app's CSV"
+            << QStringList{"Speed=Speed (OBD)", "RPM=Engine RPM", "TPS=Throttle Position(Manifold)",
+                           "Water=Engine Coolant Temperature:F"}
+            << "2026/11/14 07:59:58.000"
+            << "2026/11/14 08:00:12.500"
+            << "Time from \"Device Time\"" << QStringList()
+            << QStringList{"\"Total fuel economy\" (MPG): not Fuel, as MPG is not a unit of a "
+                           "temperature"};
+        QTest::newRow("race logger, named .log")
+            << "race-logger.log"
+            << "a race logger's CSV (\"name\"|\"unit\"|lowest|highest|rate)"
+            << QStringList{"Speed=Speed*1.609344", "RPM=RPM", "TPS=TPS", "Water=EngineTemp:F",
+                           "Battery=Battery"}
+            << "2015/03/15 15:56:02.950"
+            << "2015/03/15 15:56:06.850"
+            << "Time from \"Utc\" (milliseconds since 1970)" << QStringList()
+            << QStringList{"\"Latitude\" (Degrees): no reading is named so"};
+        QTest::newRow("GPS time of day")
+            << "gps-time.csv"
+            << "a CSV of channels with a time column"
+            << QStringList{"Speed=Speed*1.609344", "RPM=RPM"} << "2026/11/14 15:59:59.000"
+            << "2026/11/14 16:00:02.800"
+            << "Time from \"Time\" (a time of day written hhmmss)" << QStringList()
+            << QStringList();
+        QTest::newRow("numbered sensors, a wideband in lambda")
+            << "numbered-sensors.csv"
+            << "a CSV of channels with a time column"
+            << QStringList{"RPM=engine/rpm", "TPS=sensors/tps1", "O2(R)=O2 Sensor 2",
+                           "A/F=PLX O2 - Wideband*147"}
+            << "2026/11/14 08:00:00.000"
+            << "2026/11/14 08:00:04.750"
+            << "Time from \"Time\"" << QStringList()
+            << QStringList{"\"sensors/tps2\": TPS's sensor 2; TPS is from \"sensors/tps1\"",
+                           "\"EGO2\": also O2(R)"};
+    }
+
+    void loggersShapesComeInRight()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, form);
+        QFETCH(QStringList, taken);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(QString, time);
+        QFETCH(QStringList, marks);
+        QFETCH(QStringList, passedOver);
+        const QByteArray bytes =
+            readFileBytes(fixture(QStringLiteral("loggers/%1").arg(name).toUtf8().constData()));
+        const QString path = source(name, bytes);
+        Veltrane::Result<LogImport::Plan> plan = LogImport::inspect(path);
+        QVERIFY2(plan, qPrintable(plan.error()));
+        QCOMPARE(plan->map.form(), form);
+        const Veltrane::ImportMap::Columns &columns = plan->source->columns();
+        QCOMPARE(plan->map.timeNote(columns), time);
+        const QStringList notes = plan->map.notTakenNotes(columns);
+        for (const QString &part : passedOver) {
+            QVERIFY2(std::any_of(notes.begin(), notes.end(),
+                                 [&part](const QString &note) { return note.contains(part); }),
+                     qPrintable(part + QStringLiteral(" not in ") + notes.join(u'|')));
+        }
+        const QString target = m_dir.filePath(name + QStringLiteral(".imported"));
+        QFile::remove(target);
+        const Veltrane::Result<qint64> written = LogImport::write(*plan, target);
+        QVERIFY2(written, qPrintable(written.error()));
+        const QList<QByteArray> lines = readFileBytes(target).split('\n');
+
+        // The source's rows, as the test reads them: its separator, marker rows left out.
+        QList<QByteArray> rows = bytes.split('\n');
+        const char separator =
+            rows.first().contains('\t') || rows.at(1).contains('\t') ? '\t' : ',';
+        const qsizetype header = rows.first().startsWith('"') && separator == '\t' ? 1 : 0;
+        QStringList names;
+        for (const QByteArray &cell : rows.at(header).trimmed().split(separator)) {
+            names << Veltrane::readHeaderCell(QString::fromUtf8(cell)).name;
+        }
+        rows = rows.mid(header + 1);
+        rows.removeIf([](const QByteArray &row) {
+            return row.trimmed().isEmpty() || row.startsWith("MARK ");
+        });
+        QCOMPARE(*written, qint64(rows.size()));
+        for (const QString &entry : taken) {
+            const QString reading = entry.section(u'=', 0, 0);
+            QString column = entry.section(u'=', 1);
+            double scale = 1;
+            bool fahrenheit = false;
+            if (column.contains(u'*')) {
+                scale = column.section(u'*', 1).toDouble();
+                column = column.section(u'*', 0, 0);
+            } else if (column.endsWith(QLatin1String(":F"))) {
+                fahrenheit = true;
+                column.chop(2);
+            }
+            const int r = int(std::find(Veltrane::LogRecord::ReadingNames.begin(),
+                                        Veltrane::LogRecord::ReadingNames.end(), reading) -
+                              Veltrane::LogRecord::ReadingNames.begin());
+            QVERIFY2(r < Veltrane::LogRecord::ReadingCount, qPrintable(reading));
+            const auto c = names.indexOf(column);
+            QVERIFY2(c >= 0, qPrintable(column));
+            QCOMPARE(plan->map.column(r), int(c));
+            for (qsizetype record = 0; record < rows.size(); ++record) {
+                const double cell = rows.at(record).trimmed().split(separator).at(c).toDouble();
+                const double wanted = fahrenheit ? (cell - 32) * 5 / 9 : cell * scale;
+                const double logged = lines.at(record * LineCount + 1 + r).trimmed().toDouble();
+                QVERIFY2(std::abs(logged - wanted) < 0.051,
+                         qPrintable(QStringLiteral("%1 of record %2: %3, not %4")
+                                        .arg(reading)
+                                        .arg(record + 1)
+                                        .arg(logged)
+                                        .arg(wanted)));
+            }
+        }
+        // Times as logged, never stepping back.
+        QCOMPARE(QString::fromLatin1(lines.first().trimmed()), first);
+        QCOMPARE(QString::fromLatin1(lines.at((rows.size() - 1) * LineCount).trimmed()), last);
+        for (qsizetype record = 1; record < rows.size(); ++record) {
+            QVERIFY(lines.at(record * LineCount) >= lines.at((record - 1) * LineCount));
+        }
+        QStringList said;
+        for (const LogImport::Plan::Marker &marker : plan->markers) {
+            said << QStringLiteral("%1: %2").arg(marker.record).arg(marker.note);
+        }
+        QCOMPARE(said, marks);
+    }
+
+    // Another logger's log is told by its first line, whatever its name: a header of names
+    // separated by commas, or a quoted signature; a log of this player's starts with a date.
+    void anotherLoggersLogIsToldByItsFirstLine_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("foreign");
+        QTest::newRow("a header of names") << QByteArray("Time,RPM,Speed\n0,800,1\n") << true;
+        QTest::newRow("a race logger's header")
+            << QByteArray("\"Interval\"|\"ms\"|0|0|1,\"Utc\"|\"ms\"|0|0|1\n1,2\n") << true;
+        QTest::newRow("a signature") << QByteArray("\"MS2Extra Rel 2.1.0p\nTime\tRPM\n") << true;
+        QTest::newRow("with a byte order mark")
+            << QByteArray("\xEF\xBB\xBFTime,RPM\n0,800\n") << true;
+        QTest::newRow("a log of the player's")
+            << QByteArray("2026/11/14 08:12:03.000\r\n0\r\n850\r\n") << false;
+        QTest::newRow("numbers separated by commas") << QByteArray("1,2,3\n") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void anotherLoggersLogIsToldByItsFirstLine()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, foreign);
+        QCOMPARE(LogImport::startsLikeForeignLog(source(QStringLiteral("any.log"), bytes)),
+                 foreign);
+    }
+
+    // The time column is the one that only grows: a constant or resetting one is none, one that
+    // dates its rows comes before one that counts from the start.
+    void theTimeColumnIsChosenByWhatItHolds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("time");
+        QTest::newRow("a lap time always 0, an interval that grows")
+            << QByteArray("LapTime,Interval (ms),RPM\n0,1000,800\n0,1100,810\n0,1200,820\n")
+            << "Time from \"Interval\"";
+        QTest::newRow("a lap time that resets, a session time beside it")
+            << QByteArray("Lap Time,Session Time,RPM\n1.0,61.0,800\n1.5,61.5,810\n0.0,62.0,820\n"
+                          "0.5,62.5,830\n")
+            << "Time from \"Session Time\"";
+        QTest::newRow("only a lap time that resets")
+            << QByteArray("Lap Time,RPM\n1.0,800\n1.5,810\n0.0,820\n")
+            << "No time column: a record every 225 ms";
+        QTest::newRow("since 1970 before since the start")
+            << QByteArray("Interval,Utc,RPM\n10,1426434962950,800\n20,1426434962960,810\n")
+            << "Time from \"Utc\" (milliseconds since 1970)";
+        QTest::newRow("seconds since 1970, named so")
+            << QByteArray("Timestamp,RPM\n1426434962.5,800\n1426434963.0,810\n")
+            << "Time from \"Timestamp\" (seconds since 1970)";
+        QTest::newRow("device time over a GPS time it cannot read")
+            << QByteArray("GPS Time,Device Time,RPM\nSat Nov 14 08:12:03 GMT 2026,"
+                          "14-Nov-2026 08:12:03.225,800\n-,14-Nov-2026 08:12:03.450,810\n")
+            << "Time from \"Device Time\"";
+        QTest::newRow("a time column of one row")
+            << QByteArray("Time,RPM\n0,800\n") << "Time from \"Time\"";
+    }
+
+    void theTimeColumnIsChosenByWhatItHolds()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, time);
+        const Veltrane::Result<LogImport::Plan> plan =
+            LogImport::inspect(source(QStringLiteral("times.csv"), bytes));
+        QVERIFY2(plan, qPrintable(plan.error()));
+        QCOMPARE(plan->map.timeNote(plan->source->columns()), time);
+    }
+
     // A log whose times count from its start is dated by the best base there is, which the
     // plan names: the log's own header, then a date and time in its name, then when it was last
     // written.
@@ -501,6 +841,24 @@ private Q_SLOTS:
             << LogImport::StartBase::Modified;
         QTest::newRow("a name with no date")
             << "run.csv" << plain << "2026/11/14 08:00:00" << LogImport::StartBase::Modified;
+        QTest::newRow("a stated start, AM and PM: month first")
+            << "run.csv" << QByteArray("# StartTime = 12/07/2024 01:10:21.3391 PM\n") + plain
+            << "2024/12/07 13:10:21" << LogImport::StartBase::Source;
+        QTest::newRow("a stated start, 24 hours: day first")
+            << "run.csv" << QByteArray("# StartTime = 12/07/2024 13:10:21\n") + plain
+            << "2024/07/12 13:10:21" << LogImport::StartBase::Source;
+        QTest::newRow("a stated start whose day is over 12")
+            << "run.csv" << QByteArray("# StartTime = 07/13/2024 01:10:21 AM\n") + plain
+            << "2024/07/13 01:10:21" << LogImport::StartBase::Source;
+        QTest::newRow("a preamble date, and a time in the name")
+            << "drive_Aug_17__2025_08_45_PM_export.csv" << QByteArray("Aug 17, 2025\n") + plain
+            << "2025/08/17 20:45:00" << LogImport::StartBase::Name;
+        QTest::newRow("a preamble date alone")
+            << "run.csv" << QByteArray("Aug 17, 2025\n") + plain << "2025/08/17 00:00:00"
+            << LogImport::StartBase::Source;
+        QTest::newRow("a name with the month's name")
+            << "trackLog-2022-Mar-16_15-15-49.csv" << plain << "2022/03/16 15:15:49"
+            << LogImport::StartBase::Name;
     }
 
     void startComesFromTheBestBase()
@@ -513,6 +871,13 @@ private Q_SLOTS:
         QVERIFY2(plan, qPrintable(plan.error()));
         QCOMPARE(plan->startBase(), base);
         QCOMPARE(plan->start().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), start);
+        // The summary says where the start comes from, and how a date read two ways was read.
+        QVERIFY(plan->startNote().startsWith(LogImport::startBaseText(base)));
+        const QString order = plan->startNote();
+        QCOMPARE(order.contains(QLatin1String("month first")),
+                 QTest::currentDataTag() == QByteArray("a stated start, AM and PM: month first"));
+        QCOMPARE(order.contains(QLatin1String("day first")),
+                 QTest::currentDataTag() == QByteArray("a stated start, 24 hours: day first"));
     }
 
     // Channels logged at a lower rate than the rows: a blank cell holds the column's last value
