@@ -151,7 +151,7 @@ std::optional<DateRead> dateAt(const std::vector<Token> &tokens, std::size_t at,
     }
     // 20261114
     if (isNumber(tokens, at, 8, 8)) {
-        const QString digits = tokens[at].text;
+        const QStringView digits(tokens[at].text);
         const QDate date(digits.left(4).toInt(), digits.mid(4, 2).toInt(),
                          digits.mid(6, 2).toInt());
         if (date.isValid() && date.year() >= 1980 && date.year() <= 2100) {
@@ -204,7 +204,7 @@ std::optional<StatedTime> StatedTime::find(const QString &text)
         TimeRead time = timeAt(tokens, date->next);
         if (time.taken == 0 && isNumber(tokens, date->next, 6, 6)) {
             // 20261114-081203: the time in one piece.
-            const QString digits = tokens[date->next].text;
+            const QStringView digits(tokens[date->next].text);
             time.time =
                 QTime(digits.left(2).toInt(), digits.mid(2, 2).toInt(), digits.mid(4, 2).toInt());
             time.taken = time.time.isValid() ? 1 : 0;
