@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -218,6 +219,34 @@ private Q_SLOTS:
         QCOMPARE(again->map.conversionNotes(), plan->map.conversionNotes());
     }
 
+    // The Import dialog says why each column was not taken, and says it again as the columns
+    // are changed by hand.
+    void theImportDialogSaysWhyAColumnIsNotTaken()
+    {
+        Veltrane::Result<Veltrane::LogImport::Plan> plan =
+            Veltrane::LogImport::inspect(fixture("loggers/numbered-sensors.csv"));
+        QVERIFY2(plan, qPrintable(plan.error()));
+        Veltrane::ImportDialog dialog(*plan, nullptr, {});
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("notTaken"));
+        QVERIFY(list != nullptr);
+        const auto said = [list] {
+            QStringList items;
+            for (int i = 0; i < list->count(); ++i) {
+                items << list->item(i)->text();
+            }
+            return items;
+        };
+        QVERIFY2(said().contains(QStringLiteral(
+                     "\"sensors/tps2\": TPS's sensor 2; TPS is from \"sensors/tps1\"")),
+                 qPrintable(said().join(u'|')));
+        QComboBox *tps = dialog.columnBox(2);
+        tps->setCurrentIndex(tps->findText(QStringLiteral("sensors/tps2")));
+        QVERIFY2(said().contains(QStringLiteral(
+                     "\"sensors/tps1\": TPS's sensor 1; TPS is from \"sensors/tps2\"")),
+                 qPrintable(said().join(u'|')));
+        QVERIFY(!said().join(u'|').contains(QLatin1String("\"sensors/tps2\":")));
+    }
+
     // A source nothing can be brought in from says so in the Import dialog, whose OK then asks
     // for no log to write.
     void theImportDialogSaysWhatCannotComeIn_data()
@@ -247,18 +276,28 @@ private Q_SLOTS:
         QCOMPARE(note.startsWith(QLatin1String("Nothing can be brought in")), !canComeIn);
     }
 
+    // Another logger's log named .log is told by its first line when dropped, and brought in
+    // beside itself under a name of its own.
     void aDroppedOrChosenCsvIsBroughtIn_data()
     {
         QTest::addColumn<bool>("dropped");
-        QTest::newRow("dropped") << true;
-        QTest::newRow("chosen in the Open dialog") << false;
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("dropped") << true << "pull.csv"
+                                 << "pull.log";
+        QTest::newRow("chosen in the Open dialog") << false << "pull.csv"
+                                                   << "pull.log";
+        QTest::newRow("dropped, named .log") << true << "pull.log"
+                                             << "pull-imported.log";
     }
 
     void aDroppedOrChosenCsvIsBroughtIn()
     {
         QFETCH(bool, dropped);
+        QFETCH(QString, name);
+        QFETCH(QString, offered);
         QTemporaryDir folder;
-        const QString csv = folder.filePath(QStringLiteral("pull.csv"));
+        const QString csv = folder.filePath(name);
         QVERIFY(writeFile(csv, "Time,RPM,Speed (mph)\n0.0,3000,50\n0.5,3100,51\n"));
         WindowRig rig;
         rig.show();
@@ -266,6 +305,7 @@ private Q_SLOTS:
         rig.dialogs.confirm(target);
         QString conversions;
         QString rpmColumn;
+        QString timeTaken;
         QSignalSpy ended(&rig.window, &Veltrane::Form11::backgroundWorkEnded);
         // Looks for the dialog at each turn of the event loop until it shows.
         QTimer watch;
@@ -277,6 +317,7 @@ private Q_SLOTS:
             watch.stop();
             conversions = dialog->conversionsText();
             rpmColumn = dialog->columnBox(1)->currentText();
+            timeTaken = dialog->findChild<QLabel *>(QStringLiteral("time"))->text();
             dialog->accept();
         });
         watch.start(0);
@@ -299,7 +340,8 @@ private Q_SLOTS:
         QVERIFY(!ended.isEmpty() || ended.wait());
         QCOMPARE(conversions, QStringLiteral("Converted: Speed: mph to km/h."));
         QCOMPARE(rpmColumn, QStringLiteral("RPM"));
-        QCOMPARE(rig.dialogs.requests.back().fileName, QStringLiteral("pull.log"));
+        QCOMPARE(timeTaken, QStringLiteral("Time from \"Time\"."));
+        QCOMPARE(rig.dialogs.requests.back().fileName, offered);
         QCOMPARE(rig.messages.take(), QStringList());
         QCOMPARE(rig.window.player().LogPath(), target);
         QCOMPARE(rig.window.Label1(15)->text(), QStringLiteral("3000"));
