@@ -692,6 +692,11 @@ QStringList ImportMap::notTakenNotes(const Columns &columns, bool passedOverOnly
                           : tr("%1: not %2, as %3")
                                 .arg(named, readingName(verdict.passedOver->reading),
                                      verdict.passedOver->why));
+        } else if (timeRank(source.name) && !passedOverOnly) {
+            notes << (m_timeColumn == NoColumn
+                          ? tr("%1: a time that does not only grow").arg(named)
+                          : tr("%1: a time; the time is from \"%2\"")
+                                .arg(named, columns.at(std::size_t(m_timeColumn)).name));
         } else if (!passedOverOnly) {
             notes << tr("%1: no reading is named so").arg(named);
         }

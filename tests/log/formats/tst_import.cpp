@@ -642,7 +642,8 @@ private Q_SLOTS:
             << "2015/03/15 15:56:02.950"
             << "2015/03/15 15:56:06.850"
             << "Time from \"Utc\" (milliseconds since 1970)" << QStringList()
-            << QStringList{"\"Latitude\" (Degrees): no reading is named so"};
+            << QStringList{"\"Latitude\" (Degrees): no reading is named so",
+                           "\"LapTime\" (Min): a time; the time is from \"Utc\""};
         QTest::newRow("GPS time of day")
             << "gps-time.csv"
             << "a CSV of channels with a time column"
