@@ -506,6 +506,9 @@ double wcLinesMs(const QString &log)
     return runs[1];
 }
 
+// wc -l on log, once: the reference a round of a whole-log read is paired with.
+double wcOnceMs(const QString &log);
+
 void jumps()
 {
     QTemporaryDir folder;
@@ -868,11 +871,16 @@ void driveChart(int records, int rounds)
     QTemporaryDir folder;
     const QString log = longLog(folder, records, std::max(1, records / 1000000));
     std::printf("%-58s %9.1f MB\n", "log", double(QFileInfo(log).size()) / 1e6);
-    const double wc = wcLinesMs(log);
+    wcLinesMs(log); // into the page cache
+    // Each round paired with a wc -l taken right before it: a ratio of the same moment of a
+    // machine whose speed drifts.
     std::vector<double> builds;
+    std::vector<double> wcs;
+    std::vector<double> ratios;
     TickLateness ticks;
     DriveSummary summary;
     for (int round = 0; round < rounds; ++round) {
+        wcs.push_back(wcOnceMs(log));
         SummaryBuilder builder(summary);
         QEventLoop loop;
         QObject::connect(&builder, &SummaryBuilder::finished, &loop, &QEventLoop::quit);
@@ -886,10 +894,11 @@ void driveChart(int records, int rounds)
         loop.exec();
         ticks.stop();
         builds.push_back(double(time.nsecsElapsed()) / 1e6);
+        ratios.push_back(builds.back() / wcs.back());
     }
-    std::printf("%-58s %9.1f ms (wc -l %.1f ms: %.2f times)\n",
-                "summary of every reading, built on the worker", median(builds), wc,
-                median(builds) / wc);
+    std::printf("%-58s %9.1f ms (wc -l %.1f ms: %.2f times, median of %d pairs)\n",
+                "summary of every reading, built on the worker", median(builds), median(wcs),
+                median(ratios), rounds);
     printLateness(ticks.lateness());
     std::printf("%-58s %9.3f bytes a record (%lld records)\n", "  summary memory, 13 readings",
                 double(summary.heapBytes()) / double(summary.recordCount()),
@@ -1006,7 +1015,7 @@ void driveTable(int records, int rounds)
     QTemporaryDir folder;
     const QString log = longLog(folder, records, std::max(1, records / 1000000));
     std::printf("%-58s %9.1f MB\n", "log", double(QFileInfo(log).size()) / 1e6);
-    const double wc = wcLinesMs(log);
+    wcLinesMs(log); // into the page cache
     Bench bench;
     DriveWindow &drive = bench.driveWindowOn(log);
     RecordFilterBar &filter = drive.recordFilter();
@@ -1015,8 +1024,11 @@ void driveTable(int records, int rounds)
         drive.pages().setCurrentIndex(page);
         filter.finishReading();
         std::vector<double> times;
+        std::vector<double> wcs;
+        std::vector<double> ratios;
         TickLateness ticks;
         for (int round = 0; round < rounds; ++round) {
+            wcs.push_back(wcOnceMs(log));
             QEventLoop loop;
             // Queued, so that the page has drawn before the loop ends.
             const QMetaObject::Connection done =
@@ -1030,9 +1042,10 @@ void driveTable(int records, int rounds)
             ticks.stop();
             QObject::disconnect(done);
             times.push_back(double(time.nsecsElapsed()) / 1e6);
+            ratios.push_back(times.back() / wcs.back());
         }
-        std::printf("%-58s %9.1f ms (wc -l %.1f ms: %.2f times)\n", what, median(times), wc,
-                    median(times) / wc);
+        std::printf("%-58s %9.1f ms (wc -l %.1f ms: %.2f times, median of %d pairs)\n", what,
+                    median(times), median(wcs), median(ratios), rounds);
         printLateness(ticks.lateness());
     }
     std::printf("%-58s %9.1f bytes a record (%lld records)\n", "records kept in memory",
@@ -1051,17 +1064,21 @@ void driveTable(int records, int rounds)
                     std::vector<ScanStart>{ScanStart{
                         log, 1, std::numeric_limits<qint64>::max(), {}, EveryReading}})}) {
         std::vector<double> reads;
+        std::vector<double> ratios;
         for (int round = 0; round < rounds; ++round) {
+            const double wc = wcOnceMs(log);
             QElapsedTimer time;
             time.start();
             const Result<KeptRecords> read = keepRecordsInParts(
                 parts, RecordFilter({}, {}), [](int) { return true; }, records);
             reads.push_back(double(time.nsecsElapsed()) / 1e6);
+            ratios.push_back(reads.back() / wc);
             if (!read) {
                 qFatal("%s", qPrintable(read.error()));
             }
         }
-        std::printf("%-58s %9.1f ms (%.2f times wc -l)\n", what, median(reads), median(reads) / wc);
+        std::printf("%-58s %9.1f ms (%.2f times wc -l, median of %d pairs)\n", what, median(reads),
+                    median(ratios), rounds);
     }
     const KeptRecords &kept = *filter.kept();
     FoldPlan plan;
@@ -1089,7 +1106,6 @@ void driveTable(int records, int rounds)
                      }));
 }
 
-// wc -l on log, once: the reference a round of a whole-log read is paired with.
 double wcOnceMs(const QString &log)
 {
     QElapsedTimer time;
