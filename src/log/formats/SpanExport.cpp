@@ -20,16 +20,6 @@ namespace Veltrane {
 
 namespace {
 
-bool isPlainAscii(QByteArrayView bytes)
-{
-    for (const char c : bytes) {
-        if ((static_cast<unsigned char>(c) & 0x80) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Whether text is a plain decimal number ("-2.5", "+3", "1e5"), which a spreadsheet reads as
 // the number it is.
 bool isNumber(QByteArrayView text)
@@ -76,9 +66,16 @@ bool startsLikeAFormula(QByteArrayView text)
 // case; otherwise the text the player shows for it, in UTF-8, guarded and quoted.
 void appendCsvField(QByteArray &row, QByteArrayView bytes, const LineReader &reader)
 {
-    const bool plain = isPlainAscii(bytes);
-    if (plain && !bytes.contains(',') && !bytes.contains('"') && !startsLikeAFormula(bytes)) {
-        row += bytes;
+    // One look at each byte for what would need care: a byte past ASCII, a comma, a quote. A
+    // line of readings holds none, and is copied as it stands.
+    bool plain = true;
+    bool quoted = false;
+    for (const char c : bytes) {
+        plain = plain && (static_cast<unsigned char>(c) & 0x80) == 0;
+        quoted = quoted || c == ',' || c == '"';
+    }
+    if (plain && !quoted && !startsLikeAFormula(bytes)) {
+        row.append(bytes.data(), bytes.size());
         return;
     }
     row += SpanExport::csvField(plain ? QString::fromLatin1(bytes) : reader.decodeLine(bytes));
