@@ -95,10 +95,19 @@ Result<ReadingFold> foldTableOf(const TableRequest &request,
             QString failure;
             QObject::connect(&builder, &SummaryBuilder::failed,
                              [&failure](const QString &reason) { failure = reason; });
-            builder.rebuild([&request](qint64 first) {
+            // Only the readings whose edges are found are read as numbers: the summary is
+            // this fold's alone, and the other eleven would cost their parse for nothing.
+            quint32 wanted = 0;
+            for (const auto &[given, reading] : {std::pair(request.xEdges.has_value(), plan.x),
+                                                 std::pair(request.yEdges.has_value(), plan.y)}) {
+                if (!given && !LogChannels::isLogger(reading)) {
+                    wanted |= 1u << reading;
+                }
+            }
+            builder.rebuild([&request, wanted](qint64 first) {
                 return std::optional<ScanStart>(ScanStart{request.logPath, first,
                                                           std::numeric_limits<qint64>::max(),
-                                                          std::nullopt, EveryReading});
+                                                          std::nullopt, wanted});
             });
             builder.finish();
             if (!failure.isEmpty()) {
