@@ -158,21 +158,6 @@ struct TimeJudgement {
     ImportUnit unit = ImportUnit::Seconds;
 };
 
-double msPer(ImportUnit unit)
-{
-    switch (unit) {
-    case ImportUnit::Milliseconds:
-        return 1;
-    case ImportUnit::Microseconds:
-        return 0.001;
-    case ImportUnit::Minutes:
-        return 60000;
-    default:
-        break;
-    }
-    return 1000;
-}
-
 TimeJudgement judgeTime(const ImportColumn &column, const std::vector<QByteArray> &cells)
 {
     TimeJudgement judged;
@@ -237,7 +222,7 @@ TimeJudgement judgeTime(const ImportColumn &column, const std::vector<QByteArray
             judged.dated = true;
         }
         for (double &value : ms) {
-            value *= msPer(judged.unit);
+            value *= TimeText::msPer(judged.unit);
         }
     }
     // It grows: never back by more than a jitter (a clock may wrap, at midnight or on the hour),

@@ -166,7 +166,7 @@ public:
         if (!value) {
             return Failure{};
         }
-        const double ms = *value * msPerUnit();
+        const double ms = *value * TimeText::msPer(m_plan.map.timeUnit());
         double wallMs = 0;
         if (m_plan.map.timeForm() == ImportMap::TimeForm::SinceEpoch) {
             // A time since 1970 is UTC: shown on the clock of this machine, as logged times are.
@@ -191,21 +191,6 @@ public:
     }
 
 private:
-    double msPerUnit() const
-    {
-        switch (m_plan.map.timeUnit()) {
-        case ImportUnit::Milliseconds:
-            return 1;
-        case ImportUnit::Microseconds:
-            return 0.001;
-        case ImportUnit::Minutes:
-            return 60000;
-        default:
-            break;
-        }
-        return 1000;
-    }
-
     // A time of day on the start's day, the day carried over past midnight.
     qint64 onTheDay(qint64 ofDay)
     {

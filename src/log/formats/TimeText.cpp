@@ -47,6 +47,28 @@ std::optional<int> digitsAt(QByteArrayView text, qsizetype &at, int most)
     return count > 0 ? std::optional<int>(value) : std::nullopt;
 }
 
+namespace {
+
+// The milliseconds of a fraction written after a point or comma at text[at], moving at past it;
+// 0 where none is written.
+std::optional<int> fractionMs(QByteArrayView text, qsizetype &at)
+{
+    if (at >= text.size() || (text[at] != '.' && text[at] != ',')) {
+        return 0;
+    }
+    ++at;
+    const qsizetype from = at;
+    const auto fraction = digitsAt(text, at, 9);
+    if (!fraction) {
+        return std::nullopt;
+    }
+    const auto written = int(at - from);
+    return written >= 3 ? int(QByteArrayView(text.data() + from, 3).toInt())
+                        : *fraction * (written == 1 ? 100 : 10);
+}
+
+} // namespace
+
 // "08:12:03", "8:12:03.225" (from at) as milliseconds of the day; the whole rest must be read.
 std::optional<qint64> timeOfDayMs(QByteArrayView text, qsizetype at)
 {
@@ -62,23 +84,15 @@ std::optional<qint64> timeOfDayMs(QByteArrayView text, qsizetype at)
     if (!seconds || *hours > 23 || *minutes > 59 || *seconds > 60) {
         return std::nullopt;
     }
-    int ms = 0;
-    if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
-        ++at;
-        const qsizetype from = at;
-        const auto fraction = digitsAt(text, at, 9);
-        if (!fraction) {
-            return std::nullopt;
-        }
-        // Milliseconds from the first three digits, however many are written.
-        const auto written = int(at - from);
-        ms = written >= 3 ? int(QByteArrayView(text.data() + from, 3).toInt())
-                          : *fraction * (written == 1 ? 100 : 10);
+    // Milliseconds from the first three digits of a fraction, however many are written.
+    const std::optional<int> ms = fractionMs(text, at);
+    if (!ms) {
+        return std::nullopt;
     }
     if (at != text.size()) {
         return std::nullopt;
     }
-    return ((qint64(*hours) * 60 + *minutes) * 60 + *seconds) * 1000 + ms;
+    return ((qint64(*hours) * 60 + *minutes) * 60 + *seconds) * 1000 + *ms;
 }
 
 // Days since 1970 of a civil date (Howard Hinnant's algorithm); none for a date that is not.
@@ -154,28 +168,6 @@ std::optional<qint64> dateTimeMs(QByteArrayView text)
     return *days * MsPerDay + *ofDay;
 }
 
-namespace {
-
-// The milliseconds of a fraction written after a point or comma at text[at], moving at past it;
-// 0 where none is written.
-std::optional<int> fractionMs(QByteArrayView text, qsizetype &at)
-{
-    if (at >= text.size() || (text[at] != '.' && text[at] != ',')) {
-        return 0;
-    }
-    ++at;
-    const qsizetype from = at;
-    const auto fraction = digitsAt(text, at, 9);
-    if (!fraction) {
-        return std::nullopt;
-    }
-    const auto written = int(at - from);
-    return written >= 3 ? int(QByteArrayView(text.data() + from, 3).toInt())
-                        : *fraction * (written == 1 ? 100 : 10);
-}
-
-} // namespace
-
 std::optional<qint64> minutesSecondsMs(QByteArrayView text)
 {
     qsizetype at = 0;
@@ -213,6 +205,21 @@ std::optional<qint64> digitsOfDayMs(QByteArrayView text)
         return std::nullopt;
     }
     return ((qint64(hours) * 60 + minutes) * 60 + seconds) * 1000 + *ms;
+}
+
+double msPer(ImportUnit unit)
+{
+    switch (unit) {
+    case ImportUnit::Milliseconds:
+        return 1;
+    case ImportUnit::Microseconds:
+        return 0.001;
+    case ImportUnit::Minutes:
+        return 60000;
+    default:
+        break;
+    }
+    return 1000;
 }
 
 } // namespace Veltrane::TimeText

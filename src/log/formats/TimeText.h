@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "log/formats/ReadingTable.h"
+
 #include <QByteArrayView>
 #include <QtGlobal>
 
@@ -27,5 +29,8 @@ std::optional<qint64> daysOf(int year, int month, int day);
 // A date and time in the forms loggers write ("2026/11/14 08:12:03.225", "2026-11-14T08:12:03",
 // "14-Nov-2026 08:12:03.225"), as milliseconds since 1970 on the log's own clock.
 std::optional<qint64> dateTimeMs(QByteArrayView text);
+
+// The milliseconds one of a time column's unit stands for; seconds for any other unit.
+double msPer(ImportUnit unit);
 
 } // namespace Veltrane::TimeText
