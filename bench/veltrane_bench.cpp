@@ -1052,34 +1052,42 @@ void driveTable(int records, int rounds)
                 double(filter.kept()->heapBytes()) / double(filter.kept()->size()),
                 static_cast<long long>(filter.kept()->size()));
 
-    // The read alone, on this thread and one more, or on this one.
+    // The read alone, of the three readings the Table folds, in one piece on this thread and in
+    // two halves on this thread and one more, each round of each paired with its own wc -l, and
+    // the two reads of a round against each other: what decides whether the window splits.
     const qint64 middle = qint64(records) / 2;
-    for (const auto &[what, parts] :
-         {std::pair(
-              "  the read alone, in two halves at once",
-              std::vector<ScanStart>{
-                  ScanStart{log, 1, middle, {}, EveryReading},
-                  ScanStart{log, middle, std::numeric_limits<qint64>::max(), {}, EveryReading}}),
-          std::pair("  the read alone, in one piece",
-                    std::vector<ScanStart>{ScanStart{
-                        log, 1, std::numeric_limits<qint64>::max(), {}, EveryReading}})}) {
-        std::vector<double> reads;
-        std::vector<double> ratios;
-        for (int round = 0; round < rounds; ++round) {
-            const double wc = wcOnceMs(log);
-            QElapsedTimer time;
-            time.start();
-            const Result<KeptRecords> read = keepRecordsInParts(
-                parts, RecordFilter({}, {}), [](int) { return true; }, records);
-            reads.push_back(double(time.nsecsElapsed()) / 1e6);
-            ratios.push_back(reads.back() / wc);
-            if (!read) {
-                qFatal("%s", qPrintable(read.error()));
-            }
+    const quint32 three = (1U << 1) | (1U << 3) | (1U << 12);
+    const std::vector<ScanStart> onePiece{
+        ScanStart{log, 1, std::numeric_limits<qint64>::max(), {}, three}};
+    const std::vector<ScanStart> halves{
+        ScanStart{log, 1, middle, {}, three},
+        ScanStart{log, middle, std::numeric_limits<qint64>::max(), {}, three}};
+    auto memory = std::make_shared<BlockPool>(std::size_t(256) << 20);
+    const auto readMs = [&](const std::vector<ScanStart> &parts) {
+        QElapsedTimer time;
+        time.start();
+        const Result<KeptRecords> read = keepRecordsInParts(
+            parts, RecordFilter({}, {}), [](int) { return true; }, records, UndecidedAtMost,
+            KeptRecords::MostRecords, memory);
+        if (!read) {
+            qFatal("%s", qPrintable(read.error()));
         }
-        std::printf("%-58s %9.1f ms (%.2f times wc -l, median of %d pairs)\n", what, median(reads),
-                    median(ratios), rounds);
+        return double(time.nsecsElapsed()) / 1e6;
+    };
+    std::vector<double> oneRatios;
+    std::vector<double> halvesRatios;
+    std::vector<double> halvesOverOne;
+    for (int round = 0; round < rounds; ++round) {
+        const double one = readMs(onePiece);
+        oneRatios.push_back(one / wcOnceMs(log));
+        const double split = readMs(halves);
+        halvesRatios.push_back(split / wcOnceMs(log));
+        halvesOverOne.push_back(split / one);
     }
+    std::printf("%-58s %9.2f times wc -l (median of %d pairs)\n",
+                "  the read alone, three readings, in one piece", median(oneRatios), rounds);
+    std::printf("%-58s %9.2f times wc -l; %.2f times one piece\n",
+                "  the same in two halves at once", median(halvesRatios), median(halvesOverOne));
     const KeptRecords &kept = *filter.kept();
     FoldPlan plan;
     plan.xEdges = *CellEdges::read(QStringLiteral("0:8000:250"));

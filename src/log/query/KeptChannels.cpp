@@ -22,7 +22,13 @@ Result<std::span<const float>>
 KeptChannels::columnOf(const std::shared_ptr<const KeptRecords> &kept, int channel)
 {
     if (!LogChannels::isLogger(channel)) {
-        return std::span<const float>(kept->readings(channel));
+        if (!kept->holds(channel)) {
+            return Failure{
+                QCoreApplication::translate("Veltrane::KeptChannels", "Reading the values of %1…")
+                    .arg(m_channels.name(channel)),
+                FailureKind::Malformed};
+        }
+        return kept->readings(channel);
     }
     if (kept != m_of) {
         m_of = kept;
@@ -41,8 +47,8 @@ KeptChannels::columnOf(const std::shared_ptr<const KeptRecords> &kept, int chann
                                   std::size_t(channel - LogChannels::FirstLoggerChannel));
     std::vector<float> values;
     values.reserve(kept->size());
-    for (const qint64 record : kept->records()) {
-        const Result<double> value = cursor.at(record - 1);
+    for (std::size_t i = 0; i < kept->size(); ++i) {
+        const Result<double> value = cursor.at(kept->recordAt(i) - 1);
         if (!value) {
             return value.failure();
         }

@@ -163,7 +163,15 @@ Result<ReadingFold> foldRecords(const ScanStart &start, const FoldPlan &plan,
         }
         return !unreadable;
     };
-    if (const Result<> read = RecordScan::readAll(start, progress, visit); !read) {
+    // Only the readings folded and those the filter looks at are read as numbers.
+    ScanStart reading = start;
+    reading.wanted = filter.readingsUsed() | (start.wanted & WithDateLine);
+    for (const int axis : axes) {
+        if (!LogChannels::isLogger(axis)) {
+            reading.wanted |= 1U << axis;
+        }
+    }
+    if (const Result<> read = RecordScan::readAll(reading, progress, visit); !read) {
         return read.failure();
     }
     if (unreadable) {

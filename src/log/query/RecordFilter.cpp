@@ -47,4 +47,14 @@ bool RecordFilter::keep(const ReadingValues &readings, qint64 record)
     return steady && (!m_condition || m_condition->matches(readings, record));
 }
 
+quint32 RecordFilter::readingsUsed() const
+{
+    quint32 used = m_condition ? m_condition->readingsUsed() : 0U;
+    if (m_transient && m_transient->rule().reading >= 0 &&
+        m_transient->rule().reading < LogRecord::ReadingCount) {
+        used |= 1U << m_transient->rule().reading;
+    }
+    return used;
+}
+
 } // namespace Veltrane

@@ -47,6 +47,8 @@ public:
                  const LogChannels &channels = {});
     // Whether record (1 the log's first), holding readings, is kept.
     bool keep(const ReadingValues &readings, qint64 record = 0);
+    // The readings keep() looks at, one bit a reading.
+    quint32 readingsUsed() const;
     std::optional<TransientRule> transientRule() const
     {
         return m_transient ? std::optional(m_transient->rule()) : std::nullopt;

@@ -10,14 +10,12 @@
 
 namespace Veltrane {
 
-ScatterPoints::ScatterPoints(std::span<const float> x, std::span<const float> y,
-                             std::span<const qint64> records)
-    : m_x(x), m_y(y), m_records(records)
+ScatterPoints::ScatterPoints(std::span<const float> x, std::span<const float> y) : m_x(x), m_y(y)
 {
-    Q_ASSERT(x.size() == records.size() && y.size() == records.size());
+    Q_ASSERT(x.size() == y.size());
     ValueRange xRange;
     ValueRange yRange;
-    for (std::size_t i = 0; i < m_records.size(); ++i) {
+    for (std::size_t i = 0; i < m_x.size(); ++i) {
         if (!std::isnan(m_x[i]) && !std::isnan(m_y[i])) {
             ++m_count;
             xRange.take(m_x[i]);
@@ -42,7 +40,7 @@ void ScatterPoints::forEachInGrid(int columns, int rows, const ScatterBounds &bo
     }
     const double xCell = columns / (bounds.xHigh - bounds.xLow);
     const double yCell = rows / (bounds.yHigh - bounds.yLow);
-    for (std::size_t i = 0; i < m_records.size(); ++i) {
+    for (std::size_t i = 0; i < m_x.size(); ++i) {
         const double x = m_x[i];
         const double y = m_y[i];
         // NaN fails every comparison, and so stays out.
@@ -67,7 +65,7 @@ ScatterPoints::ColouredDensity ScatterPoints::colouredDensity(std::span<const fl
                                                               int columns, int rows,
                                                               const ScatterBounds &bounds) const
 {
-    Q_ASSERT(colour.size() == m_records.size());
+    Q_ASSERT(colour.size() == m_x.size());
     const std::size_t cells = std::size_t(std::max(0, columns) * std::max(0, rows));
     ColouredDensity grid{std::vector<quint32>(cells), {}};
     std::vector<double> sums(cells);
@@ -93,7 +91,7 @@ std::optional<std::size_t> ScatterPoints::nearest(double x, double y, double xSc
 {
     std::optional<std::size_t> found;
     double best = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < m_records.size(); ++i) {
+    for (std::size_t i = 0; i < m_x.size(); ++i) {
         const double dx = (m_x[i] - x) * xScale;
         const double dy = (m_y[i] - y) * yScale;
         // A point without both values lies at NaN, which is never nearer.

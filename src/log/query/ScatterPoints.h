@@ -19,14 +19,13 @@ struct ScatterBounds {
     double yHigh = 1;
 };
 
-// The points of a scatter of two readings of the records kept (x[i], y[i] of record records[i];
+// The points of a scatter of two readings of the records kept (x[i], y[i] of the i-th record;
 // a point whose X or Y is NaN is left out), and what a picture of it needs of them: how many fall
 // in each cell of a grid over it, the mean of a third reading there, and the point nearest a
 // place. It reads the values where they lie, which outlive it.
 class ScatterPoints final {
 public:
-    ScatterPoints(std::span<const float> x, std::span<const float> y,
-                  std::span<const qint64> records);
+    ScatterPoints(std::span<const float> x, std::span<const float> y);
     // The points with both values.
     std::size_t size() const { return m_count; }
     // The lowest and highest X and Y; none without a point.
@@ -55,7 +54,6 @@ private:
 
     std::span<const float> m_x;
     std::span<const float> m_y;
-    std::span<const qint64> m_records;
     std::size_t m_count = 0;
     ScatterBounds m_bounds;
 };

@@ -38,14 +38,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <thread>
+
 namespace Veltrane {
-
-namespace {
-
-// Spans of this many records or more are read in two halves at once.
-constexpr qint64 SplitRecords = 100000;
-
-} // namespace
 
 DriveWindow::DriveWindow(LogPlayer &player, MarkBook &marks, MessageSink &messages,
                          const std::vector<ActionMenu> &menus, AskSaveAs askSaveAs, QWidget *owner)
@@ -74,8 +69,7 @@ DriveWindow::DriveWindow(LogPlayer &player, MarkBook &marks, MessageSink &messag
     m_tableView = new TableView(*m_filterBar, m_pages);
     addRecordsPage(m_tableView, tr("Table"));
     m_scatterView = new ScatterView(
-        *m_filterBar, [this](const std::vector<qint64> &records) { return secondsOf(records); },
-        m_pages);
+        *m_filterBar, [this](qint64 record) { return secondsOf(record); }, m_pages);
     addRecordsPage(m_scatterView, tr("Scatter"));
     m_filterBar->hide();
     setCentralWidget(m_pages);
@@ -888,11 +882,11 @@ Result<RecordFilterBar::SpanParts> DriveWindow::spanStart(RecordFilterBar::Span 
     }
     const qint64 first = records ? records->first : 1;
     const qint64 end = records ? records->second + 1 : std::numeric_limits<qint64>::max();
-    // A long span is read in two halves at once, one a core, where the summary says how long it
+    // A long span is read in two halves at once where that pays, the summary saying how long it
     // is.
     const qint64 known = records ? end - first : m_data.summary().recordCount();
     std::vector<std::pair<qint64, qint64>> halves{{first, end}};
-    if (known >= SplitRecords) {
+    if (readsInHalves(known, std::thread::hardware_concurrency())) {
         const qint64 middle = first + known / 2;
         halves = {{first, middle}, {middle, end}};
     }
@@ -907,20 +901,14 @@ Result<RecordFilterBar::SpanParts> DriveWindow::spanStart(RecordFilterBar::Span 
     return parts;
 }
 
-std::vector<float> DriveWindow::secondsOf(const std::vector<qint64> &records) const
+std::optional<float> DriveWindow::secondsOf(qint64 record) const
 {
     const LogTimeline *const timeline = m_player.shownLog().timelineSoFar();
     if (timeline == nullptr || !timeline->form()) {
-        return {};
+        return std::nullopt;
     }
-    std::vector<float> seconds;
-    seconds.reserve(records.size());
-    for (const qint64 record : records) {
-        seconds.push_back(timeline->holds(record)
-                              ? float(double(timeline->driveMs(record)) / 1000.0)
-                              : std::numeric_limits<float>::quiet_NaN());
-    }
-    return seconds;
+    return timeline->holds(record) ? float(double(timeline->driveMs(record)) / 1000.0)
+                                   : std::numeric_limits<float>::quiet_NaN();
 }
 
 } // namespace Veltrane

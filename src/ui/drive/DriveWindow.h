@@ -128,7 +128,7 @@ private:
     void onPageChanged(int page);
     Result<RecordFilterBar::SpanParts> spanStart(RecordFilterBar::Span span) const;
     // Seconds into the drive of each of records; none for a log without times.
-    std::vector<float> secondsOf(const std::vector<qint64> &records) const;
+    std::optional<float> secondsOf(qint64 record) const;
     QString suggestedPath(const QString &ending) const;
     ChartSources sources() const;
 

@@ -82,6 +82,17 @@ void listLoggerChannels(QComboBox &box, const LogChannels &channels, bool hasFir
     box.setCurrentIndex(again >= 0 ? again : std::min(box.currentIndex(), box.count() - 1));
 }
 
+quint32 readingBits(std::initializer_list<int> channels)
+{
+    quint32 bits = 0;
+    for (const int channel : channels) {
+        if (channel >= 0 && channel < LogRecord::ReadingCount) {
+            bits |= 1U << channel;
+        }
+    }
+    return bits;
+}
+
 QString channelName(const LogChannels &channels, int channel)
 {
     return LogChannels::isLogger(channel) ? channels.written(channel) : readingName(channel);

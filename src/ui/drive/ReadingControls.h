@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 class QComboBox;
 class QEvent;
@@ -22,6 +23,8 @@ class LogChannels;
 // a reading's index in the box is its channel plus one then, and its channel otherwise.
 QComboBox *readingBox(const QString &objectName, const QString &accessibleName, QWidget *parent,
                       const QString &first = {});
+// The readings among channels, one bit a reading: what a page asks the records to keep.
+quint32 readingBits(std::initializer_list<int> channels);
 // Chooses the item named name (as the settings keep a choice), or the one at otherwise.
 void chooseByName(QComboBox &box, const QString &name, int otherwise);
 // Lists the logger's channels of channels in a readingBox() after its readings, so that channel

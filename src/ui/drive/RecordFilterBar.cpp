@@ -20,11 +20,19 @@ namespace Veltrane {
 
 namespace {
 
+// What the pool keeps of the memory of records no longer shown: the records of a few million,
+// so that reading again costs no new pages, without holding more than the largest read needs.
+constexpr std::size_t PooledAtMost = std::size_t(256) << 20;
+
 } // namespace
 
 RecordFilterBar::RecordFilterBar(SpanStart spanStart, QWidget *parent)
-    : QWidget(parent), m_spanStart(std::move(spanStart))
+    : QWidget(parent), m_spanStart(std::move(spanStart)),
+      m_readingMore(std::make_unique<BackgroundTask>()),
+      m_memory(std::make_shared<BlockPool>(PooledAtMost))
 {
+    connect(m_readingMore.get(), &BackgroundTask::finished, this,
+            &RecordFilterBar::showMoreReadings);
     setObjectName(QStringLiteral("recordFilter"));
     m_span = new QComboBox(this);
     m_span->setObjectName(QStringLiteral("recordSpan"));
@@ -115,6 +123,15 @@ void RecordFilterBar::apply()
     }
     saveSettings();
     m_stale = false;
+    SpanParts parts = *start;
+    const quint32 kept = readingsNeeded();
+    for (ScanStart &part : parts.parts) {
+        part.wanted = kept;
+    }
+    m_keptSpan = parts.parts.empty() ? ScanStart{} : parts.parts.front();
+    m_keptSpan.endRecord = parts.parts.empty() ? 0 : parts.parts.back().endRecord;
+    m_readingMore->cancel();
+    m_moreInto.reset();
     m_status->setText(tr("Reading the records…"));
     auto into = std::make_shared<std::optional<KeptRecords>>();
     m_readInto = into;
@@ -122,10 +139,12 @@ void RecordFilterBar::apply()
     // A read still running is cancelled as its task goes.
     m_reading = std::make_unique<BackgroundTask>();
     connect(m_reading.get(), &BackgroundTask::finished, this, &RecordFilterBar::showKept);
-    m_reading->start([start = *start, filter = RecordFilter(condition, transient, m_channels),
-                      into](const Progress &progress) -> Result<qint64> {
+    m_reading->start([start = std::move(parts),
+                      filter = RecordFilter(condition, transient, m_channels), into,
+                      memory = m_memory](const Progress &progress) -> Result<qint64> {
         Result<KeptRecords> kept =
-            keepRecordsInParts(start.parts, filter, progress, start.expectedRecords);
+            keepRecordsInParts(start.parts, filter, progress, start.expectedRecords,
+                               UndecidedAtMost, KeptRecords::MostRecords, memory);
         if (!kept) {
             return kept.failure();
         }
@@ -139,6 +158,8 @@ void RecordFilterBar::markStale()
     m_stale = true;
     m_reading.reset();
     m_readInto.reset();
+    m_readingMore->cancel();
+    m_moreInto.reset();
     if (m_kept) {
         m_kept.reset();
         m_status->clear();
@@ -158,6 +179,11 @@ void RecordFilterBar::finishReading()
     if (m_reading) {
         m_reading->waitForResult();
         showKept();
+    }
+    readMissingReadings();
+    if (m_moreInto) {
+        m_readingMore->waitForResult();
+        showMoreReadings();
     }
 }
 
@@ -179,6 +205,69 @@ void RecordFilterBar::showKept()
                           .arg(QLocale().toString(qint64(m_kept->size())),
                                QLocale().toString(m_kept->recordsRead())));
     Q_EMIT keptChanged();
+    // Not from within the task's own signal.
+    QMetaObject::invokeMethod(this, &RecordFilterBar::readMissingReadings, Qt::QueuedConnection);
+}
+
+quint32 RecordFilterBar::readingsNeeded() const
+{
+    if (m_needs.empty()) {
+        return EveryReading;
+    }
+    quint32 needed = 0;
+    for (const auto &[user, readings] : m_needs) {
+        needed |= readings;
+    }
+    return needed & EveryReading;
+}
+
+void RecordFilterBar::need(const QObject *user, quint32 readings)
+{
+    if (!m_needs.contains(user)) {
+        connect(user, &QObject::destroyed, this, [this, user] { m_needs.erase(user); });
+    }
+    m_needs[user] = readings & EveryReading;
+    readMissingReadings();
+}
+
+void RecordFilterBar::readMissingReadings()
+{
+    // One read at a time: a read of the records keeps what is needed as it starts, and the
+    // readings needed meanwhile are read once it or the read of others ends.
+    if (!m_kept || (m_reading && !m_reading->result()) || m_moreInto) {
+        return;
+    }
+    const quint32 missing = readingsNeeded() & ~m_kept->readingsHeld();
+    if (missing == 0) {
+        return;
+    }
+    auto into = std::make_shared<std::optional<KeptRecords>>();
+    m_moreInto = into;
+    m_readingMore->start([kept = m_kept, missing, span = m_keptSpan, into,
+                          memory = m_memory](const Progress &progress) -> Result<qint64> {
+        Result<KeptRecords> more = withReadingsRead(*kept, missing, span, progress, memory);
+        if (!more) {
+            return more.failure();
+        }
+        into->emplace(std::move(*more));
+        return qint64((*into)->size());
+    });
+}
+
+void RecordFilterBar::showMoreReadings()
+{
+    // A read superseded or given up on has no place to go.
+    if (!m_readingMore->result() || !m_moreInto) {
+        return;
+    }
+    const std::shared_ptr<std::optional<KeptRecords>> into = std::move(m_moreInto);
+    if (!*m_readingMore->result()) {
+        m_status->setText(m_readingMore->result()->error());
+        return;
+    }
+    m_kept = std::make_shared<const KeptRecords>(std::move(**into));
+    Q_EMIT keptChanged();
+    QMetaObject::invokeMethod(this, &RecordFilterBar::readMissingReadings, Qt::QueuedConnection);
 }
 
 void RecordFilterBar::setChannels(const LogChannels &channels)

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class QCheckBox;
@@ -23,8 +24,9 @@ namespace Veltrane {
 // Which records the Table and the Scatter take: a span (the whole log, the span selected in the
 // strips, or the span between the two marks chosen in Marks), a condition as Find reads it, and
 // the rule that leaves out the records just after a sudden change. It reads them on a worker and
-// keeps them, so that the pages draw any readings of them from memory. It remembers its choices
-// in the settings.
+// keeps them with the readings the pages draw, so that they draw those again from memory; a
+// reading a page comes to need later is read alone and added. It remembers its choices in the
+// settings.
 class RecordFilterBar final : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +62,10 @@ public:
     void setTransientRule(std::optional<TransientRule> rule);
     // The channels of the log read: what a condition and the transient rule may name.
     void setChannels(const LogChannels &channels);
+    // The readings user draws, one bit a reading: the records are kept with those of every
+    // user, and a reading not kept yet is read alone for the records kept. Before any user says,
+    // every reading is kept.
+    void need(const QObject *user, quint32 readings);
 
 Q_SIGNALS:
     // Other records are kept.
@@ -67,6 +73,9 @@ Q_SIGNALS:
 
 private:
     void showKept();
+    void readMissingReadings();
+    void showMoreReadings();
+    quint32 readingsNeeded() const;
     void saveSettings() const;
     void restoreSettings();
     void showChangeUnit();
@@ -82,10 +91,18 @@ private:
     QLabel *m_status = nullptr;
     std::unique_ptr<BackgroundTask> m_reading;
     std::shared_ptr<std::optional<KeptRecords>> m_readInto;
+    // The span the records kept were read from, for readings added later.
+    ScanStart m_keptSpan;
+    std::map<const QObject *, quint32> m_needs;
     QString m_readingCondition;
     std::shared_ptr<const KeptRecords> m_kept;
     QString m_appliedCondition;
     bool m_stale = true;
+    // A read of readings added to the records kept, and where it puts them while it runs.
+    std::unique_ptr<BackgroundTask> m_readingMore;
+    std::shared_ptr<std::optional<KeptRecords>> m_moreInto;
+    // Memory for the records kept, used again by the next read rather than faulted in again.
+    std::shared_ptr<BlockPool> m_memory;
 };
 
 } // namespace Veltrane

@@ -117,7 +117,7 @@ bool ScatterPlot::event(QEvent *event)
     return answerToolTip(*this, event, m_toolTip) || QWidget::event(event);
 }
 
-ScatterView::ScatterView(const RecordFilterBar &records, TimesOf timesOf, QWidget *parent)
+ScatterView::ScatterView(RecordFilterBar &records, TimesOf timesOf, QWidget *parent)
     : QWidget(parent), m_records(records), m_timesOf(std::move(timesOf))
 {
     setObjectName(QStringLiteral("scatterView"));
@@ -182,6 +182,12 @@ ScatterView::ScatterView(const RecordFilterBar &records, TimesOf timesOf, QWidge
     m_saveSoon.setSingleShot(true);
     m_saveSoon.setInterval(1000);
     connect(&m_saveSoon, &QTimer::timeout, this, &ScatterView::saveSettings);
+    tellNeeds();
+}
+
+void ScatterView::tellNeeds()
+{
+    m_records.need(this, readingBits({xChoice(), yChoice(), colourChoice()}));
 }
 
 ScatterView::~ScatterView()
@@ -250,9 +256,21 @@ std::span<const float> ScatterView::valuesOf(int choice)
     }
     // Asked of the log once for the records kept, then kept with them.
     if (m_times.size() != m_kept->size()) {
-        m_times = m_timesOf ? m_timesOf(m_kept->records()) : std::vector<float>();
+        m_times.clear();
+        m_times.reserve(m_kept->size());
+        for (std::size_t i = 0; i < m_kept->size() && m_timesOf; ++i) {
+            const std::optional<float> seconds = m_timesOf(m_kept->recordAt(i));
+            if (!seconds) {
+                break;
+            }
+            m_times.push_back(*seconds);
+        }
         if (m_times.size() != m_kept->size()) {
-            m_times.assign(m_kept->records().begin(), m_kept->records().end());
+            // A log without times: the records' numbers stand in.
+            m_times.resize(m_kept->size());
+            for (std::size_t i = 0; i < m_kept->size(); ++i) {
+                m_times[i] = float(m_kept->recordAt(i));
+            }
         }
     }
     return m_times;
@@ -286,6 +304,7 @@ void ScatterView::redrawIfStale()
 
 void ScatterView::redraw()
 {
+    tellNeeds();
     if (m_kept != m_records.kept()) {
         m_kept = m_records.kept();
         m_times.clear();
@@ -299,13 +318,13 @@ void ScatterView::redraw()
     m_drawnScale = keptColourScale();
     ScatterPicture picture;
     if (!m_kept) {
-        picture = scatterPicture(ScatterPoints({}, {}, {}), {}, m_plot->size(), titleOf(xChoice()),
+        picture = scatterPicture(ScatterPoints({}, {}), {}, m_plot->size(), titleOf(xChoice()),
                                  titleOf(yChoice()), {});
         picture.note = tr("No records are read yet: choose them above and press Apply.");
         m_status->clear();
     } else {
         if (!m_points) {
-            m_points.emplace(valuesOf(xChoice()), valuesOf(yChoice()), m_kept->records());
+            m_points.emplace(valuesOf(xChoice()), valuesOf(yChoice()));
             m_pointsOf = {xChoice(), yChoice()};
         }
         const int colour = colourChoice();
@@ -327,6 +346,7 @@ void ScatterView::setChannels(const LogChannels &channels)
     for (QComboBox *box : {m_x, m_y, m_colour}) {
         listLoggerChannels(*box, m_channels.channels(), true);
     }
+    tellNeeds();
     m_points.reset();
     m_kept.reset();
 }
@@ -357,9 +377,9 @@ void ScatterView::placeShown()
                                                         : std::nullopt) {
             return m_times[*kept];
         }
-        const std::vector<float> times =
-            m_timesOf ? m_timesOf({m_shownRecord}) : std::vector<float>();
-        return times.empty() ? std::nullopt : std::optional<double>(times.front());
+        const std::optional<float> seconds =
+            m_timesOf ? m_timesOf(m_shownRecord) : std::optional<float>();
+        return seconds ? std::optional<double>(*seconds) : std::nullopt;
     };
     const std::optional<double> x = valueOf(xChoice());
     const std::optional<double> y = valueOf(yChoice());
@@ -384,7 +404,7 @@ std::optional<qint64> ScatterView::recordAt(QPointF place) const
     if (!nearest) {
         return std::nullopt;
     }
-    return m_kept->records()[*nearest];
+    return m_kept->recordAt(*nearest);
 }
 
 QString ScatterView::describe(QPointF place) const
@@ -401,7 +421,8 @@ QString ScatterView::describe(QPointF place) const
         }
         return choice == Time && index < m_times.size() ? m_times[index]
                : choice == Time                         ? double(*record)
-                                                        : double(m_kept->readings(choice)[index]);
+               : m_kept->holds(choice)                  ? double(m_kept->readings(choice)[index])
+                                                        : std::numeric_limits<double>::quiet_NaN();
     };
     const ScatterPicture &picture = m_plot->picture();
     const QPointF at = picture.placeOf({value(xChoice()), value(yChoice())});

@@ -66,13 +66,14 @@ private:
 class ScatterView final : public QWidget {
     Q_OBJECT
 public:
-    // Seconds into the drive of each of records, for a time axis.
-    using TimesOf = std::function<std::vector<float>(const std::vector<qint64> &records)>;
+    // Seconds into the drive of record, for a time axis (NaN where the log does not say); none
+    // where the log has no times at all.
+    using TimesOf = std::function<std::optional<float>(qint64 record)>;
     // The choice of an axis that shows the time, and of no colour.
     static constexpr int Time = -1;
     static constexpr int NoColour = -1;
 
-    ScatterView(const RecordFilterBar &records, TimesOf timesOf, QWidget *parent = nullptr);
+    ScatterView(RecordFilterBar &records, TimesOf timesOf, QWidget *parent = nullptr);
     ~ScatterView() override;
     Q_DISABLE_COPY_MOVE(ScatterView)
 
@@ -102,6 +103,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Tells the records which readings the scatter draws, so that they keep those.
+    void tellNeeds();
     int xChoice() const;
     int yChoice() const;
     int colourChoice() const;
@@ -113,7 +116,7 @@ private:
     void placeShown();
     void saveSettings() const;
 
-    const RecordFilterBar &m_records;
+    RecordFilterBar &m_records;
     TimesOf m_timesOf;
     QComboBox *m_x = nullptr;
     QComboBox *m_y = nullptr;

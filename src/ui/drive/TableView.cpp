@@ -276,7 +276,7 @@ private:
     std::optional<CellValueText> m_text;
 };
 
-TableView::TableView(const RecordFilterBar &records, QWidget *parent)
+TableView::TableView(RecordFilterBar &records, QWidget *parent)
     : QWidget(parent), m_records(records)
 {
     setObjectName(QStringLiteral("tableView"));
@@ -463,6 +463,13 @@ TableView::TableView(const RecordFilterBar &records, QWidget *parent)
     connect(copy, &QAction::triggered, this,
             [this] { QApplication::clipboard()->setText(text()); });
     addAction(copy);
+    tellNeeds();
+}
+
+void TableView::tellNeeds()
+{
+    m_records.need(this,
+                   readingBits({m_x->currentIndex(), m_y->currentIndex(), m_z->currentIndex()}));
 }
 
 TableView::~TableView()
@@ -545,6 +552,7 @@ void TableView::setLog(const QString &path, const LogChannels &channels)
     m_ranges.clear();
     m_folded.reset();
     listChannels();
+    tellNeeds();
     m_edges = TableSettings::loadEdges(path);
     showEdges();
 }
@@ -662,6 +670,7 @@ void TableView::foldIfStale()
 
 void TableView::fold()
 {
+    tellNeeds();
     const std::shared_ptr<const KeptRecords> kept = m_records.kept();
     if (kept != m_folded) {
         m_ranges.clear();
@@ -804,8 +813,7 @@ void TableView::outlineShown()
     std::optional<std::pair<int, int>> outlined;
     // A record the condition or the transient rule left out is in no cell, whatever its values.
     const std::shared_ptr<const KeptRecords> &kept = m_records.kept();
-    const bool folded = kept == nullptr || std::binary_search(kept->records().begin(),
-                                                              kept->records().end(), m_shownRecord);
+    const bool folded = kept == nullptr || kept->indexOf(m_shownRecord).has_value();
     if (m_result && folded) {
         const FoldPlan &plan = m_result->plan();
         const auto valueOf = [this](int channel) {

@@ -37,7 +37,7 @@ class VerticalTitle;
 class TableView final : public QWidget {
     Q_OBJECT
 public:
-    explicit TableView(const RecordFilterBar &records, QWidget *parent = nullptr);
+    explicit TableView(RecordFilterBar &records, QWidget *parent = nullptr);
     ~TableView() override;
     Q_DISABLE_COPY_MOVE(TableView)
 
@@ -98,11 +98,13 @@ private:
     const ValueRange &rangeOf(const std::shared_ptr<const KeptRecords> &kept, int channel);
     // A channel's name as the Table writes it, and its unit.
     QString channelName(int channel) const;
+    // Tells the records which readings the table draws, so that they keep those.
+    void tellNeeds();
     QString channelUnit(int channel) const;
     // The X, Y and Z lists: the readings, then the logger's channels of the log.
     void listChannels();
 
-    const RecordFilterBar &m_records;
+    RecordFilterBar &m_records;
     QComboBox *m_x = nullptr;
     QComboBox *m_y = nullptr;
     QComboBox *m_z = nullptr;

@@ -90,6 +90,34 @@ int plainCell(const std::vector<double> &edges, double value)
 
 } // namespace
 
+// Whether two reads kept the same records with the same values of the readings in readings
+// (NaN as NaN).
+bool sameRecords(const Veltrane::KeptRecords &a, const Veltrane::KeptRecords &b,
+                 quint32 readings = Veltrane::EveryReading)
+{
+    if (a.size() != b.size() || a.recordsRead() != b.recordsRead()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a.recordAt(i) != b.recordAt(i)) {
+            return false;
+        }
+    }
+    for (int reading = 0; reading < Veltrane::LogRecord::ReadingCount; ++reading) {
+        if (((readings >> reading) & 1U) == 0) {
+            continue;
+        }
+        const std::span<const float> x = a.readings(reading);
+        const std::span<const float> y = b.readings(reading);
+        if (!std::equal(x.begin(), x.end(), y.begin(), y.end(), [](float p, float q) {
+                return p == q || (std::isnan(p) && std::isnan(q));
+            })) {
+            return false;
+        }
+    }
+    return true;
+}
+
 class TestReadingFold final : public QObject {
     Q_OBJECT
 
@@ -242,8 +270,7 @@ private Q_SLOTS:
             Veltrane::RecordFilter(*FindCondition::parse(QStringLiteral("A/F > 120")), {}),
             [](int) { return true; });
         QVERIFY2(kept, qPrintable(kept.error()));
-        const Veltrane::ScatterPoints points(kept->readings(Rpm), kept->readings(Maf),
-                                             kept->records());
+        const Veltrane::ScatterPoints points(kept->readings(Rpm), kept->readings(Maf));
         constexpr int Columns = 7;
         constexpr int Rows = 5;
         // A grid narrower than the points, so that some fall outside it; 7000 is its high edge.
@@ -312,10 +339,10 @@ private Q_SLOTS:
         const std::vector<float> xs{1000, 2000, 6000, 5000};
         const std::vector<float> ys{1, 2, 0.5, none};
         const std::vector<qint64> records{1, 2, 3, 4};
-        const Veltrane::ScatterPoints nothing({}, {}, {});
+        const Veltrane::ScatterPoints nothing({}, {});
         QCOMPARE(nothing.nearest(0, 0, 1, 1), std::optional<std::size_t>());
         QVERIFY(!nothing.bounds());
-        const Veltrane::ScatterPoints points(xs, ys, records);
+        const Veltrane::ScatterPoints points(xs, ys);
         QCOMPARE(points.size(), std::size_t(3));
         const std::optional<std::size_t> found = points.nearest(x, y, 0.1, 100);
         QVERIFY(found);
@@ -376,14 +403,62 @@ private Q_SLOTS:
             Veltrane::keepRecordsInParts(parts, filter, always, 0, undecidedAtMost);
         QVERIFY2(inParts, qPrintable(inParts.error()));
         QCOMPARE(inParts->recordsRead(), qint64(records.size()));
-        QCOMPARE(inParts->records(), whole->records());
+        QVERIFY(sameRecords(*inParts, *whole));
         QVERIFY(whole->size() < records.size() && whole->size() > 100);
-        for (int reading = 0; reading < ReadingCount; ++reading) {
-            const std::vector<float> &a = inParts->readings(reading);
-            const std::vector<float> &b = whole->readings(reading);
-            QVERIFY(std::equal(a.begin(), a.end(), b.begin(), b.end(), [](float x, float y) {
-                return x == y || (std::isnan(x) && std::isnan(y));
-            }));
+    }
+
+    // Records kept with a few readings, and the readings a page comes to need read alone for
+    // them later, are those a read keeping every reading keeps, whether the records kept run on
+    // without a gap or not.
+    void readingsReadLaterAreThoseKeptAtOnce_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<int>("skip");
+        QTest::addColumn<qint64>("first");
+        QTest::newRow("every record") << "" << -1 << qint64(1);
+        QTest::newRow("from the middle, every record") << "" << -1 << qint64(2400);
+        QTest::newRow("a condition") << "RPM > 3000" << -1 << qint64(1);
+        QTest::newRow("the transient rule, from the middle") << "" << 3 << qint64(1700);
+    }
+
+    void readingsReadLaterAreThoseKeptAtOnce()
+    {
+        QFETCH(QString, condition);
+        QFETCH(int, skip);
+        QFETCH(qint64, first);
+        const std::vector<ReadingValues> records = randomRecords(5000, 53);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("later.log"));
+        writeLog(path, records);
+        const Veltrane::RecordFilter filter(
+            condition.isEmpty() ? std::nullopt : std::optional(*FindCondition::parse(condition)),
+            skip < 0 ? std::nullopt : std::optional(TransientRule{Tps, 0.5, skip}));
+        const auto always = [](int) { return true; };
+        const Veltrane::ScanStart span{
+            path, first, std::numeric_limits<qint64>::max(), {}, Veltrane::EveryReading};
+        const Veltrane::Result<Veltrane::KeptRecords> all =
+            Veltrane::keepRecords(span, filter, always);
+        QVERIFY2(all, qPrintable(all.error()));
+        Veltrane::ScanStart few = span;
+        few.wanted = 1U << Maf;
+        auto memory = std::make_shared<Veltrane::BlockPool>(std::size_t(64) << 20);
+        const Veltrane::Result<Veltrane::KeptRecords> some =
+            Veltrane::keepRecords(few, filter, always, memory);
+        QVERIFY2(some, qPrintable(some.error()));
+        QCOMPARE(some->readingsHeld(), 1U << Maf);
+        // What is not kept is not held: one float a record, and the records' numbers only
+        // where some are left out.
+        QVERIFY(some->heapBytes() < all->heapBytes() / 6);
+        QVERIFY(some->readings(Rpm).empty());
+        const Veltrane::Result<Veltrane::KeptRecords> more = Veltrane::withReadingsRead(
+            *some, (1U << Rpm) | (1U << AirFuel) | (1U << Maf), span, always, memory);
+        QVERIFY2(more, qPrintable(more.error()));
+        QCOMPARE(more->readingsHeld(), (1U << Rpm) | (1U << AirFuel) | (1U << Maf));
+        // Shared with the records it was made from, not copied.
+        QCOMPARE(more->readings(Maf).data(), some->readings(Maf).data());
+        QVERIFY(sameRecords(*more, *all, more->readingsHeld()));
+        for (const qint64 record : {first, first + 1, qint64(3001), qint64(5000), qint64(5001)}) {
+            QCOMPARE(more->indexOf(record), all->indexOf(record));
         }
     }
 
@@ -450,7 +525,7 @@ private Q_SLOTS:
             readings[Rpm] = 1000;
             readings[Maf] = 2;
             readings[AirFuel] = each;
-            kept.add(++record, readings);
+            QVERIFY(kept.add(++record, readings));
         }
         FoldPlan plan;
         plan.x = Rpm;

@@ -577,6 +577,27 @@ private Q_SLOTS:
         QTest::keyClick(&rig.window, Qt::Key_F3);
         QVERIFY(player.shownRecord() > first && inCell(player.shownRecord()));
 
+        // The records are kept with the readings the pages draw alone; a Z of another reading
+        // is read for them alone and added, a Z of one kept is folded from memory.
+        Veltrane::RecordFilterBar &records = drive.recordFilter();
+        const std::shared_ptr<const Veltrane::KeptRecords> threeKept = records.kept();
+        QCOMPARE(threeKept->readingsHeld() & ((1U << 1) | (1U << 3) | (1U << 12)),
+                 (1U << 1) | (1U << 3) | (1U << 12));
+        QCOMPARE(threeKept->readingsHeld() & (1U << 4), 0U);
+        view.setPlan(1, QStringLiteral("800 2000 5000"), 3, QStringLiteral("5:11:3"), 4);
+        QVERIFY(!view.result());
+        records.finishReading();
+        QVERIFY(records.kept() != threeKept);
+        QCOMPARE(records.kept()->readingsHeld(), threeKept->readingsHeld() | (1U << 4));
+        QCOMPARE(records.kept()->readings(1).data(), threeKept->readings(1).data());
+        QVERIFY(view.result());
+        QCOMPARE(view.result()->recordsKept(), qint64(Records));
+        const std::shared_ptr<const Veltrane::KeptRecords> fourKept = records.kept();
+        view.setPlan(1, QStringLiteral("800 2000 5000"), 3, QStringLiteral("5:11:3"), 12);
+        records.finishReading();
+        QCOMPARE(records.kept(), fourKept);
+        QVERIFY(view.result());
+
         // A condition keeps fewer records; a cell's records are those that hold it too.
         drive.recordFilter().setCondition(QStringLiteral("TPS > 7"));
         drive.recordFilter().apply();
@@ -648,7 +669,7 @@ private Q_SLOTS:
             const qint64 first = span == int(Veltrane::RecordFilterBar::Span::WholeLog)   ? 1
                                  : span == int(Veltrane::RecordFilterBar::Span::Selected) ? 101
                                                                                           : 151;
-            QCOMPARE(records.kept()->records().front(), first);
+            QCOMPARE(records.kept()->recordAt(0), first);
             QCOMPARE(drive.tableView().result()->recordsKept(), qint64(records.kept()->size()));
         }
         for (const Veltrane::Mark &mark : std::vector(rig.window.marks().marks())) {
@@ -792,7 +813,7 @@ private Q_SLOTS:
         x.push_back(188);
         y.push_back(6000);
         records.push_back(2001);
-        const Veltrane::ScatterPoints points(x, y, records);
+        const Veltrane::ScatterPoints points(x, y);
         const Veltrane::ScatterPicture picture = Veltrane::scatterPicture(
             points, {}, QSize(600, 400), QStringLiteral("A/F"), QStringLiteral("RPM"), {});
         const QPointF spike = picture.placeOf(QPointF(188, 6000));
@@ -1243,7 +1264,7 @@ private Q_SLOTS:
         const std::vector<float> x = {1, 2};
         const std::vector<float> y = {1, 2};
         const std::vector<qint64> records = {1, 2};
-        const Veltrane::ScatterPoints points(x, y, records);
+        const Veltrane::ScatterPoints points(x, y);
         const auto colourAt = [&points](const std::vector<float> &colour,
                                         const std::optional<Veltrane::ColourScale> &scale) {
             const Veltrane::ScatterPicture picture = Veltrane::scatterPicture(
