@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 # Checks that every include in src/ points down the rooms' order, never up or sideways:
-#   base <- log/file <- log/channels <- {log/index, log/formats} <- log/query <- log/player
+#   base <- log/file <- log/channels <- {log/index, log/formats} <- log/query <- {log/player,
+#   log/tuning}
 #        <- ui/drive/data <- ui/drive <- {ui, snapshot, dialogs} <- app
 # and that base/, log/ and ui/drive/data/ include no header of Qt GUI or Qt Widgets.
 # Usage: scripts/check-includes.sh [SOURCE_ROOT]   (default: src/ of this checkout)
@@ -19,12 +20,13 @@ declare -A allowed=(
     [log/query]="base log/file log/channels log/index"
     [log/formats]="base log/file log/channels"
     [log/player]="base log/file log/channels log/index log/query"
+    [log/tuning]="base log/file log/channels log/index log/query"
     [dialogs]="base"
     [snapshot]="base"
     [ui/drive/data]="base log/file log/channels log/index log/query log/player"
-    [ui/drive]="base log/file log/channels log/index log/query log/formats log/player ui/drive/data"
-    [ui]="base log/file log/channels log/index log/query log/formats log/player ui/drive/data ui/drive dialogs snapshot"
-    [app]="base log/file log/channels log/index log/query log/formats log/player ui/drive/data ui/drive dialogs snapshot ui"
+    [ui/drive]="base log/file log/channels log/index log/query log/formats log/tuning log/player ui/drive/data"
+    [ui]="base log/file log/channels log/index log/query log/formats log/tuning log/player ui/drive/data ui/drive dialogs snapshot"
+    [app]="base log/file log/channels log/index log/query log/formats log/tuning log/player ui/drive/data ui/drive dialogs snapshot ui"
 )
 room_of() { # sets room: the room a path in src/ lies in, empty for none
     room=""
