@@ -3,6 +3,7 @@
 #include "log/tuning/CorrectionRead.h"
 #include "log/tuning/FuelCorrection.h"
 #include "log/tuning/PastedTable.h"
+#include "log/tuning/TableCorrection.h"
 #include "support/FuelDrive.h"
 
 #include <QTemporaryDir>
@@ -186,6 +187,51 @@ private Q_SLOTS:
                 QCOMPARE(reader.fold().cell(xi, yi).weight, fold.cell(xi, yi).weight);
             }
         }
+    }
+
+    // End to end without a window: the table pasted, the drive folded onto it, the new table
+    // copied back: the four lean cells 8 % richer in their places, the rest as pasted.
+    void theNewTableIsPastedBack()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lean.log"));
+        QVERIFY(FuelDrive::writeDrive(path, FuelDrive::leanCellsDrive()));
+        Veltrane::Result<PastedTable> pasted = PastedTable::read(FuelDrive::fuelTableText());
+        QVERIFY(pasted);
+        const Veltrane::Result<Veltrane::FuelTableLayout> table =
+            Veltrane::FuelTableLayout::of(*pasted);
+        QVERIFY(table);
+        QCOMPARE(table->x().breakpoints(), (std::vector<double>{1000, 2000, 3000, 4000}));
+        QCOMPARE(table->y().breakpoints(), (std::vector<double>{20, 40, 60, 80, 100}));
+        // The lowest load is pasted last.
+        QCOMPARE(table->pastedCell(0, 0), std::pair(4, 0));
+        CorrectionSetup setup = driveSetup();
+        setup.xAxis = table->x();
+        setup.yAxis = table->y();
+        const Veltrane::TableCorrection correction =
+            Veltrane::correctTable(*table, foldOf(path, setup), {}, FuelTableKind::Proportional);
+        QCOMPARE(correction.trusted, 20);
+        const Veltrane::Result<PastedTable> back =
+            PastedTable::read(Veltrane::newTableText(*table, correction));
+        QVERIFY(back);
+        for (int row = 0; row < 5; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                const int yi = 4 - row;
+                const double old = pasted->value(row, column);
+                const double expected = FuelDrive::isLean(column, yi) ? old * 1.08 : old;
+                // Within the correction's 0.1 % and the rounding to the table's one decimal.
+                QVERIFY2(std::abs(back->value(row, column) - expected) <= old * 0.001 + 0.05001,
+                         qPrintable(QStringLiteral("row %1 column %2: %3")
+                                        .arg(row)
+                                        .arg(column)
+                                        .arg(back->value(row, column))));
+                QCOMPARE(correction.isChanged(column, yi), FuelDrive::isLean(column, yi));
+            }
+        }
+        const QString csv = Veltrane::correctionCsv(*table, correction, QStringLiteral("RPM"),
+                                                    QStringLiteral("MAF"));
+        QVERIFY(csv.startsWith(QStringLiteral("RPM,MAF,Old,Add %,Weight,Spread %,Trusted,New\n")));
+        QCOMPARE(csv.count(QLatin1Char('\n')), 21);
     }
 
     void newValuesFollowTheTrustedCorrection_data()
