@@ -76,6 +76,18 @@ QString helpText()
                "                 from the readings when not given\n"
                "  --where CONDITION\n"
                "                 only the records where a condition holds go in the table\n"
+               "  --correct OUT.csv --fuel-table IN.tsv --x NAME --y NAME\n"
+               "                 say what to change in a fuel table copied from the ECU's\n"
+               "                 software (the engine speed on --x, the load on --y, in its\n"
+               "                 breakpoints' unit): each cell's correction as CSV, or the new\n"
+               "                 table in the layout copied for OUT.tsv; the records of a warm\n"
+               "                 engine without fuel cut or throttle transients count\n"
+               "  --target 14.7|lambda:1.00|[CHANNEL]\n"
+               "                 the mixture --correct wants (the ECU's logged target, else\n"
+               "                 14.7)\n"
+               "  --dead-time TIME\n"
+               "                 the fuel table holds injector pulse widths: the injectors'\n"
+               "                 dead time, in the table's unit\n"
                "  --stats        say what each channel did between --from and --to: its value\n"
                "                 at each, the change, its lowest, highest and mean, and exit\n"
                "  --from WHERE, --to WHERE\n"
@@ -155,14 +167,19 @@ struct Options {
     QCommandLineOption where{QStringLiteral("where"), QString(), QStringLiteral("condition")};
     QCommandLineOption stats{QStringLiteral("stats")};
     QCommandLineOption channel{QStringLiteral("channel"), QString(), QStringLiteral("definition")};
+    QCommandLineOption correct{QStringLiteral("correct"), QString(), QStringLiteral("file")};
+    QCommandLineOption fuelTable{QStringLiteral("fuel-table"), QString(), QStringLiteral("file")};
+    QCommandLineOption mixtureTarget{QStringLiteral("target"), QString(), QStringLiteral("target")};
+    QCommandLineOption deadTime{QStringLiteral("dead-time"), QString(), QStringLiteral("time")};
 
     // Every option of the program's own (not help and version, which end the reading).
     std::vector<const QCommandLineOption *> ours() const
     {
-        return {&goTo,      &pace,     &loggedTiming, &play,     &follow,    &find,   &exportCsv,
-                &exportLog, &from,     &to,           &snapshot, &snapshots, &import, &map,
-                &chart,     &readings, &size,         &table,    &tableX,    &tableY, &tableZ,
-                &xEdges,    &yEdges,   &where,        &stats,    &channel};
+        return {&goTo,      &pace,      &loggedTiming, &play,      &follow,        &find,
+                &exportCsv, &exportLog, &from,         &to,        &snapshot,      &snapshots,
+                &import,    &map,       &chart,        &readings,  &size,          &table,
+                &tableX,    &tableY,    &tableZ,       &xEdges,    &yEdges,        &where,
+                &stats,     &channel,   &correct,      &fuelTable, &mixtureTarget, &deadTime};
     }
 };
 
@@ -206,6 +223,7 @@ private:
     Result<RunRequest> run(bool hasLog) const;
     CommandLineRequest table(bool hasLog) const;
     CommandLineRequest chart(bool hasLog) const;
+    CommandLineRequest correct(bool hasLog) const;
     // Whether option, which writes a file from the log, has both.
     std::optional<FailedRequest> needsLogAndFile(const QCommandLineOption &option,
                                                  bool hasLog) const;
@@ -404,6 +422,54 @@ CommandLineRequest RequestReader::table(bool hasLog) const
     return request;
 }
 
+CommandLineRequest RequestReader::correct(bool hasLog) const
+{
+    if (!hasLog) {
+        return failed(QStringLiteral("--correct needs a log to read the mixture from"));
+    }
+    const QString suffix = QFileInfo(value(m_options.correct)).suffix().toLower();
+    if (suffix != QLatin1String("csv") && suffix != QLatin1String("tsv")) {
+        return failed(QStringLiteral("--correct writes a .csv or a .tsv file, not '%1'")
+                          .arg(value(m_options.correct)));
+    }
+    if (!isSet(m_options.fuelTable) || value(m_options.fuelTable).trimmed().isEmpty()) {
+        return failed(QStringLiteral("--correct needs --fuel-table, the table copied from the "
+                                     "ECU's software"));
+    }
+    CorrectRequest request;
+    request.target = absolute(value(m_options.correct));
+    request.fuelTable = absolute(value(m_options.fuelTable));
+    for (const auto &[option, into] :
+         {std::pair(&m_options.tableX, &request.x), std::pair(&m_options.tableY, &request.y)}) {
+        if (isSet(*option)) {
+            if (value(*option).trimmed().isEmpty()) {
+                return failed(
+                    QStringLiteral("%1 needs a reading or a channel").arg(dashed(*option)));
+            }
+            *into = value(*option);
+        }
+    }
+    request.mixtureTarget = value(m_options.mixtureTarget);
+    if (isSet(m_options.deadTime)) {
+        bool ok = false;
+        const double time = value(m_options.deadTime).toDouble(&ok);
+        if (!ok || !(time >= 0)) {
+            return failed(QStringLiteral("--dead-time is a time of zero or more, not '%1'")
+                              .arg(value(m_options.deadTime)));
+        }
+        request.deadTime = time;
+    }
+    if (isSet(m_options.where)) {
+        Result<FindCondition> condition =
+            FindCondition::parse(value(m_options.where), channelsOfLog());
+        if (!condition) {
+            return failed(QStringLiteral("--where: %1").arg(condition.error()));
+        }
+        request.where = std::move(*condition);
+    }
+    return request;
+}
+
 CommandLineRequest RequestReader::chart(bool hasLog) const
 {
     if (!hasLog) {
@@ -491,7 +557,7 @@ CommandLineRequest RequestReader::read()
     const int exports = int(isSet(m_options.exportCsv)) + int(isSet(m_options.exportLog)) +
                         int(isSet(m_options.snapshots)) + int(isSet(m_options.snapshot)) +
                         int(isSet(m_options.chart)) + int(isSet(m_options.table)) +
-                        int(isSet(m_options.stats));
+                        int(isSet(m_options.stats)) + int(isSet(m_options.correct));
     if (exports > 1) {
         return failed(QStringLiteral("one export at a time"));
     }
@@ -502,14 +568,26 @@ CommandLineRequest RequestReader::read()
         for (const QCommandLineOption *option :
              {&m_options.tableX, &m_options.tableY, &m_options.tableZ, &m_options.xEdges,
               &m_options.yEdges, &m_options.where}) {
-            if (isSet(*option)) {
+            const bool correcting = isSet(m_options.correct) &&
+                                    (option == &m_options.tableX || option == &m_options.tableY ||
+                                     option == &m_options.where);
+            if (isSet(*option) && !correcting) {
                 return failed(QStringLiteral("%1 goes with --table").arg(dashed(*option)));
             }
         }
     }
+    if (!isSet(m_options.correct)) {
+        for (const QCommandLineOption *option :
+             {&m_options.fuelTable, &m_options.mixtureTarget, &m_options.deadTime}) {
+            if (isSet(*option)) {
+                return failed(QStringLiteral("%1 goes with --correct").arg(dashed(*option)));
+            }
+        }
+    }
     const Result<std::vector<ChannelFormula>> own = formulas();
-    if (isSet(m_options.channel) && !(isSet(m_options.table) || isSet(m_options.chart) ||
-                                      isSet(m_options.exportCsv) || isSet(m_options.stats))) {
+    if (isSet(m_options.channel) &&
+        !(isSet(m_options.table) || isSet(m_options.chart) || isSet(m_options.correct) ||
+          isSet(m_options.exportCsv) || isSet(m_options.stats))) {
         return failed(QStringLiteral("--channel goes with --table, --chart, --export-csv or "
                                      "--stats; in the window, Chart > Channels of Your Own"));
     }
@@ -567,10 +645,13 @@ CommandLineRequest RequestReader::read()
                                        : isSet(m_options.exportLog) ? m_options.exportLog
                                        : isSet(m_options.chart)     ? m_options.chart
                                        : isSet(m_options.table)     ? m_options.table
+                                       : isSet(m_options.correct)   ? m_options.correct
                                                                     : m_options.snapshots;
     std::optional<CommandLineRequest> drawn;
     if (isSet(m_options.table)) {
         drawn = table(hasLog);
+    } else if (isSet(m_options.correct)) {
+        drawn = correct(hasLog);
     } else if (isSet(m_options.chart)) {
         drawn = chart(hasLog);
     }
@@ -591,6 +672,11 @@ CommandLineRequest RequestReader::read()
         table->logPath = *log;
         table->span = *places;
         table->formulas = *own;
+        return *drawn;
+    }
+    if (auto *correcting = drawn ? std::get_if<CorrectRequest>(&*drawn) : nullptr) {
+        correcting->logPath = *log;
+        correcting->formulas = *own;
         return *drawn;
     }
     if (auto *chart = drawn ? std::get_if<ChartRequest>(&*drawn) : nullptr) {

@@ -113,6 +113,24 @@ struct TableRequest {
     std::vector<ChannelFormula> formulas;
 };
 
+// --correct: what to change in a fuel table pasted from an ECU's software, from the drive's
+// records that tell the truth of the mixture.
+struct CorrectRequest {
+    QString logPath;
+    // The corrections of every cell as CSV, or the new table in the layout pasted for .tsv.
+    QString target;
+    QString fuelTable;
+    // The channels of the table's axes: the engine speed and the load, in the breakpoints' unit.
+    QString x = QStringLiteral("RPM");
+    QString y = QStringLiteral("MAP");
+    // "14.7", "lambda:1.00" or a channel; the ECU's own target where it logs one when empty.
+    QString mixtureTarget;
+    // The injectors' dead time in the table's unit, for a table of pulse widths.
+    std::optional<double> deadTime;
+    std::optional<FindCondition> where;
+    std::vector<ChannelFormula> formulas;
+};
+
 // --stats: what every channel did between two records (--from, --to), as the two cursors of the
 // strips tell it.
 struct StatsRequest {
@@ -123,7 +141,7 @@ struct StatsRequest {
 
 using CommandLineRequest =
     std::variant<RunRequest, ShowTextRequest, FailedRequest, ExportRequest, SnapshotRequest,
-                 ImportRequest, ChartRequest, TableRequest, StatsRequest>;
+                 ImportRequest, ChartRequest, TableRequest, StatsRequest, CorrectRequest>;
 
 // The program's name as the user types it, used in the help and in every complaint.
 inline constexpr char ProgramName[] = "veltrane-log-player";

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "app/CommandLine.h"
 #include "app/CommandLineChart.h"
+#include "app/CommandLineCorrect.h"
 #include "app/CommandLineExport.h"
 #include "app/CommandLineImport.h"
 #include "app/CommandLineSnapshot.h"
@@ -69,6 +70,9 @@ int main(int argc, char *argv[])
     }
     if (const auto *request = std::get_if<Veltrane::TableRequest>(&parsed)) {
         return Veltrane::runCommandLineTable(argc, argv, *request);
+    }
+    if (const auto *request = std::get_if<Veltrane::CorrectRequest>(&parsed)) {
+        return Veltrane::runCommandLineCorrect(*request);
     }
     if (const auto *request = std::get_if<Veltrane::StatsRequest>(&parsed)) {
         return Veltrane::runCommandLineStats(*request);

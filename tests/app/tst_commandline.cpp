@@ -6,6 +6,7 @@
 #include "app/StartUpLog.h"
 #include "log/formats/ImportSource.h"
 #include "support/Fixtures.h"
+#include "support/FuelDrive.h"
 #include "support/ProgramRun.h"
 #include "support/WindowRig.h"
 #include "ui/Fonts.h"
@@ -762,6 +763,58 @@ private Q_SLOTS:
                                 "records: MAF by RPM\tfrom 1000 to 2000\tfrom 2000 to 3000\n"
                                 "from 2 to 4\t0\t1\n"
                                 "from 0 to 2\t2\t1\n"));
+    }
+
+    // --correct without a window: the drive with four cells 8 % lean against the table pasted
+    // from an ECU's software gives the new table in the layout pasted, those four cells richer;
+    // a table or a target that cannot be read is refused with why.
+    void correctsAFuelTable_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the new table")
+            << QStringList{"--correct", "new.tsv", "--fuel-table", "ve.tsv",      "--x",      "RPM",
+                           "--y",       "MAF",     "--target",     "lambda:1.00", "drive.log"}
+            << 0 << "600 of 600 records told the mixture; 20 of 20 cells trusted, 4 changed";
+        QTest::newRow("no such table")
+            << QStringList{"--correct", "new.tsv", "--fuel-table", "none.tsv", "drive.log"} << 1
+            << "none.tsv cannot be read: no such file";
+        QTest::newRow("a target channel the log lacks")
+            << QStringList{"--correct", "new.csv",  "--fuel-table", "ve.tsv",   "--x", "RPM", "--y",
+                           "MAF",       "--target", "[AFR Target]", "drive.log"}
+            << 1 << "The target is a mixture";
+        QTest::newRow("a table without its axes")
+            << QStringList{"--correct", "new.csv", "--fuel-table", "values.tsv", "drive.log"} << 1
+            << "without its axes";
+        QTest::newRow("--dead-time alone")
+            << QStringList{"--dead-time", "0.9", "drive.log"} << 2 << "goes with --correct";
+    }
+
+    void correctsAFuelTable()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        QTemporaryDir folder;
+        QVERIFY(FuelDrive::writeDrive(folder.filePath("drive.log"), FuelDrive::leanCellsDrive()));
+        QVERIFY(writeFile(folder.filePath("ve.tsv"), FuelDrive::fuelTableText().toUtf8()));
+        QVERIFY(writeFile(folder.filePath("values.tsv"), "1\t2\n3\t4\n"));
+        const ProgramRun program = runProgram(
+            (QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-log-player")),
+            arguments, folder.path());
+        QVERIFY(program.finished);
+        QCOMPARE(program.exitCode, exitCode);
+        QVERIFY2(program.standardError.contains(said), qPrintable(program.standardError));
+        if (QTest::currentDataTag() == QLatin1String("the new table")) {
+            QCOMPARE(QString::fromUtf8(readFileBytes(folder.filePath("new.tsv"))),
+                     QStringLiteral("\t1000\t2000\t3000\t4000\n"
+                                    "100\t80.0\t82.5\t85.0\t86.0\n"
+                                    "80\t70.0\t72.5\t75.0\t76.0\n"
+                                    "60\t60.0\t67.4\t70.1\t66.0\n"
+                                    "40\t50.0\t56.7\t59.4\t56.0\n"
+                                    "20\t40.0\t42.5\t45.0\t46.0\n"));
+        }
     }
 
     // A channel the logger wrote folds the table as a reading does: a real binary log brought

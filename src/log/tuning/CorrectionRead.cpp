@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace Veltrane {
 
@@ -141,6 +142,71 @@ CorrectionPreset CorrectionPreset::of(const LogChannels &channels)
         preset.target = QStringLiteral("14.7");
     }
     return preset;
+}
+
+Result<CorrectionSetup> setupOf(TableAxis x, TableAxis y, const LogChannels &channels,
+                                const QString &xName, const QString &yName,
+                                const QString &measurementName, const CorrectionPreset &preset,
+                                double stoichiometric)
+{
+    CorrectionSetup setup;
+    setup.xAxis = std::move(x);
+    setup.yAxis = std::move(y);
+    setup.stoichiometric = stoichiometric;
+    for (const auto &[what, name, into] :
+         {std::tuple(tr("the speed axis"), &xName, &setup.x),
+          std::tuple(tr("the load axis"), &yName, &setup.y),
+          std::tuple(tr("the mixture measured"), &measurementName, &setup.measurement)}) {
+        const Result<int> id = channels.resolve(*name);
+        if (!id) {
+            return Failure{tr("%1: %2").arg(what, id.error()), FailureKind::Malformed};
+        }
+        *into = *id;
+    }
+    // The narrowband sensors say rich or lean, not how much.
+    if (setup.measurement == 4 || setup.measurement == 5 ||
+        channels.loggerUnit(setup.measurement).compare(QLatin1String("V"), Qt::CaseInsensitive) ==
+            0) {
+        return Failure{tr("%1 is a narrowband sensor's voltage: measure the mixture with a "
+                          "wideband (A/F, or a channel in AFR or lambda).")
+                           .arg(channels.name(setup.measurement)),
+                       FailureKind::Malformed};
+    }
+    const auto conditions = [&](const QStringList &lines, const QString &what,
+                                std::vector<FindCondition> &into) -> Result<> {
+        for (const QString &line : lines) {
+            if (line.trimmed().isEmpty()) {
+                continue;
+            }
+            Result<FindCondition> condition = FindCondition::parse(line, channels);
+            if (!condition) {
+                return Failure{tr("%1 \"%2\": %3").arg(what, line.trimmed(), condition.error()),
+                               FailureKind::Malformed};
+            }
+            into.push_back(std::move(*condition));
+        }
+        return {};
+    };
+    if (const Result<> read = conditions(preset.keepWhere, tr("Records where"), setup.keepWhere);
+        !read) {
+        return read.failure();
+    }
+    if (const Result<> read = conditions(preset.events, tr("Left out after"), setup.events);
+        !read) {
+        return read.failure();
+    }
+    setup.throttle = preset.throttle;
+    setup.throttleRatePerSecond = preset.throttleRatePerSecond;
+    setup.holdOffSeconds = preset.holdOffSeconds;
+    setup.ecuCorrection = preset.ecuCorrection;
+    Result<CorrectionTarget> target = CorrectionTarget::read(
+        preset.target.trimmed().isEmpty() ? QStringLiteral("14.7") : preset.target, channels,
+        stoichiometric);
+    if (!target) {
+        return target.failure();
+    }
+    setup.target = std::move(*target);
+    return setup;
 }
 
 CorrectionReader::CorrectionReader(CorrectionSetup setup, LogChannels channels)

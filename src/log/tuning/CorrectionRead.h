@@ -84,6 +84,14 @@ struct CorrectionPreset {
     static CorrectionPreset of(const LogChannels &channels);
 };
 
+// The setup of a correction on axes x and y of channels: their channels named xName and yName,
+// the mixture measured, the rules of preset as typed, and its target; why not, naming the
+// line that cannot be read.
+Result<CorrectionSetup> setupOf(TableAxis x, TableAxis y, const LogChannels &channels,
+                                const QString &xName, const QString &yName,
+                                const QString &measurementName, const CorrectionPreset &preset,
+                                double stoichiometric = 14.7);
+
 // Folds a drive's records into a correction, the records in order in one or more reads: a read
 // goes on from the record the one before ended at (following a log being written extends the
 // fold with the records added, without reading it again).

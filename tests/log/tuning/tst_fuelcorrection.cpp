@@ -329,6 +329,38 @@ private Q_SLOTS:
         QVERIFY(worstAll > 5);
     }
 
+    // The narrowband sensors are never the mixture measured; a line of the preset that cannot
+    // be read is said with the line.
+    void aSetupThatCannotBeIsSaid_data()
+    {
+        QTest::addColumn<QString>("measurement");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("O2(L)") << "O2(L)"
+                               << ""
+                               << "narrowband";
+        QTest::newRow("O2(R)") << "O2(R)"
+                               << ""
+                               << "narrowband";
+        QTest::newRow("a line of the preset") << "A/F"
+                                              << "RMP > 3"
+                                              << "\"RMP > 3\"";
+    }
+
+    void aSetupThatCannotBeIsSaid()
+    {
+        QFETCH(QString, measurement);
+        QFETCH(QString, event);
+        QFETCH(QString, error);
+        Veltrane::CorrectionPreset preset = Veltrane::CorrectionPreset::of({});
+        preset.events << event;
+        const Veltrane::Result<CorrectionSetup> setup =
+            Veltrane::setupOf(TableAxis({1000, 2000}), TableAxis({20, 40}), {},
+                              QStringLiteral("RPM"), QStringLiteral("MAF"), measurement, preset);
+        QVERIFY(!setup);
+        QVERIFY2(setup.error().contains(error), qPrintable(setup.error()));
+    }
+
     // A sensor that reports a record late: each record's mixture is taken from the record
     // after it when the delay is one record's time, and half-way between at half of it.
     void theSensorDelayShiftsByExactlyItsTime()
