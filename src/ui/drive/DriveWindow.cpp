@@ -13,6 +13,7 @@
 #include "ui/drive/ChannelReadout.h"
 #include "ui/drive/ChartFile.h"
 #include "ui/drive/DriveSettings.h"
+#include "ui/drive/FuelView.h"
 #include "ui/drive/OwnChannels.h"
 #include "ui/drive/OwnChannelsDialog.h"
 #include "ui/drive/ReadingControls.h"
@@ -71,6 +72,12 @@ DriveWindow::DriveWindow(LogPlayer &player, MarkBook &marks, MessageSink &messag
     m_scatterView = new ScatterView(
         *m_filterBar, [this](qint64 record) { return secondsOf(record); }, m_pages);
     addRecordsPage(m_scatterView, tr("Scatter"));
+    m_fuelView = new FuelView(
+        [this](qint64 first) {
+            return m_player.shownLog().scanStart(first, std::numeric_limits<qint64>::max());
+        },
+        m_pages);
+    m_pages->addTab(m_fuelView, tr("Fuel"));
     m_filterBar->hide();
     setCentralWidget(m_pages);
     connect(m_pages, &QTabWidget::currentChanged, this, &DriveWindow::onPageChanged);
@@ -112,6 +119,10 @@ DriveWindow::DriveWindow(LogPlayer &player, MarkBook &marks, MessageSink &messag
     connect(&m_data, &DriveData::summaryFailed, this, [this](const QString &reason) {
         m_strips->setNote(tr("The log cannot be read: %1").arg(reason));
     });
+    // Following a log being written, the correction takes in the records added.
+    connect(&m_data, &DriveData::summaryGrew, m_fuelView, &FuelView::extend);
+    connect(&m_data, &DriveData::summaryFinished, m_fuelView, &FuelView::extend);
+    connect(&m_data, &DriveData::writtenOver, m_fuelView, &FuelView::markStale);
     connect(&m_data, &DriveData::logLost, this, [this] {
         m_strips->setNote(tr("The log was changed or cannot be read any more: reload it (Home) "
                              "to draw it again."));
@@ -601,6 +612,7 @@ void DriveWindow::takeChannels(const QString &path)
     m_loggerSummaries.setChannels(m_channels);
     m_tableView->setLog(path, m_channels);
     m_scatterView->setChannels(m_channels);
+    m_fuelView->setLog(path, m_channels);
     m_filterBar->setChannels(m_channels);
     m_readout->setChannels(m_channels);
     m_readout->setConversions(conversions());
@@ -847,7 +859,8 @@ void DriveWindow::exportTableAs()
 void DriveWindow::onPageChanged(int page)
 {
     QWidget *const shown = m_pages->widget(page);
-    if (shown == m_strips) {
+    // The Fuel page chooses its records by rules of its own.
+    if (shown == m_strips || shown == m_fuelView) {
         m_filterBar->hide();
         return;
     }

@@ -25,6 +25,7 @@ namespace Veltrane {
 
 class BackgroundTask;
 class ChannelReadout;
+class FuelView;
 
 class LogPlayer;
 struct ShownRecord;
@@ -61,6 +62,7 @@ public:
     TableView &tableView() const { return *m_tableView; }
     ScatterView &scatterView() const { return *m_scatterView; }
     RecordFilterBar &recordFilter() const { return *m_filterBar; }
+    FuelView &fuelView() const { return *m_fuelView; }
     QTabWidget &pages() const { return *m_pages; }
     const DriveSummary &summary() const { return m_data.summary(); }
     // The span the user selected with Shift+drag, records first to last.
@@ -140,6 +142,7 @@ private:
     StripsWidget *m_strips = nullptr;
     QTabWidget *m_pages = nullptr;
     RecordFilterBar *m_filterBar = nullptr;
+    FuelView *m_fuelView = nullptr;
     TableView *m_tableView = nullptr;
     ScatterView *m_scatterView = nullptr;
     QListWidget *m_readingList = nullptr;

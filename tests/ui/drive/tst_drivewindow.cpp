@@ -7,6 +7,7 @@
 #include "log/formats/LogImport.h"
 #include "log/query/MarkBook.h"
 #include "support/Fixtures.h"
+#include "support/FuelDrive.h"
 #include "support/TimedLogs.h"
 #include "support/WindowRig.h"
 #include "ui/GoToDialog.h"
@@ -15,6 +16,7 @@
 #include "ui/drive/ColourLegend.h"
 #include "ui/drive/DriveSettings.h"
 #include "ui/drive/DriveWindow.h"
+#include "ui/drive/FuelView.h"
 #include "ui/drive/OwnChannels.h"
 #include "ui/drive/OwnChannelsDialog.h"
 #include "ui/drive/RecordFilterBar.h"
@@ -25,6 +27,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QHeaderView>
@@ -34,6 +37,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -675,6 +679,60 @@ private Q_SLOTS:
         for (const Veltrane::Mark &mark : std::vector(rig.window.marks().marks())) {
             QVERIFY(rig.window.marks().remove(mark.record));
         }
+        QSettings().remove(QStringLiteral("drive"));
+    }
+
+    // The Fuel page end to end: the table pasted, the drive read onto it, the new table copied
+    // back with the four lean cells 8 % richer; then, as the log grows, the records added are
+    // folded in without reading it again.
+    void theFuelPageCorrectsThePastedTable()
+    {
+        const std::vector<FuelDrive::Record> drive = FuelDrive::leanCellsDrive();
+        const QString log = m_dir.filePath(QStringLiteral("fuel.log"));
+        QVERIFY(FuelDrive::writeDrive(log, {drive.begin(), drive.begin() + 300}));
+        WindowRig rig;
+        DriveWindow &window = shownDriveWindow(rig, log);
+        Veltrane::FuelView &fuel = window.fuelView();
+        window.pages().setCurrentWidget(&fuel);
+        QVERIFY(!window.recordFilter().isVisible());
+        fuel.setTableText(FuelDrive::fuelTableText());
+        QVERIFY(fuel.findChild<QLabel *>(QStringLiteral("fuelTableRead"))
+                    ->text()
+                    .startsWith(QStringLiteral("Read: 5 rows by 4 columns")));
+        // The preset of a log without the ECU's channels.
+        QCOMPARE(fuel.findChild<QPlainTextEdit *>(QStringLiteral("fuelKeepWhere"))->toPlainText(),
+                 QStringLiteral("Water > 70"));
+        fuel.findChild<QComboBox *>(QStringLiteral("fuelY"))->setCurrentIndex(FuelDrive::Maf);
+        QTest::mouseClick(fuel.findChild<QPushButton *>(QStringLiteral("correctFuel")),
+                          Qt::LeftButton);
+        fuel.finishReading();
+        QVERIFY(fuel.correction());
+        QCOMPARE(fuel.cells().rowCount(), 5);
+        // Half the drive: 15 passes, too few records in each cell to trust.
+        QCOMPARE(fuel.correction()->trusted, 0);
+        QVERIFY(FuelDrive::writeDrive(log, drive));
+        fuel.extend();
+        fuel.finishReading();
+        QCOMPARE(fuel.correction()->trusted, 20);
+        QVERIFY2(fuel.findChild<QLabel *>(QStringLiteral("fuelStatus"))
+                     ->text()
+                     .startsWith(QStringLiteral("600 of 600 records told the mixture")),
+                 qPrintable(fuel.findChild<QLabel *>(QStringLiteral("fuelStatus"))->text()));
+        QCOMPARE(fuel.newTable(), QStringLiteral("\t1000\t2000\t3000\t4000\n"
+                                                 "100\t80.0\t82.5\t85.0\t86.0\n"
+                                                 "80\t70.0\t72.5\t75.0\t76.0\n"
+                                                 "60\t60.0\t67.4\t70.1\t66.0\n"
+                                                 "40\t50.0\t56.7\t59.4\t56.0\n"
+                                                 "20\t40.0\t42.5\t45.0\t46.0\n"));
+        // The lean cell at 2000 rpm and MAF 40, its row the fourth from the top.
+        const QString lean = fuel.cells().item(3, 1)->text();
+        QVERIFY2(lean.startsWith(QStringLiteral("+7.9 %")) ||
+                     lean.startsWith(QStringLiteral("+8.0 %")),
+                 qPrintable(lean));
+        QVERIFY(lean.endsWith(QStringLiteral("52.5 → 56.7")));
+        QTest::mouseClick(fuel.findChild<QPushButton *>(QStringLiteral("copyNewTable")),
+                          Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), fuel.newTable());
         QSettings().remove(QStringLiteral("drive"));
     }
 
