@@ -182,6 +182,12 @@ Result<PastedTable> PastedTable::read(const QString &text)
         std::vector<double> values;
         for (std::size_t c = 0; c < row.size(); ++c) {
             const std::optional<double> value = number(row[c]);
+            if (!value && row[c].trimmed().isEmpty()) {
+                return unreadable(tr("Line %1, cell %2 is empty: a value or a breakpoint was "
+                                     "expected there.")
+                                      .arg(line + 1)
+                                      .arg(c + 1));
+            }
             if (!value) {
                 return unreadable(tr("Line %1, cell %2: \"%3\" is not a number.")
                                       .arg(line + 1)
@@ -256,8 +262,7 @@ QString PastedTable::description() const
             parts << tr("columns from the highest");
         }
     }
-    parts << QCoreApplication::translate("Veltrane::PastedTable", "%n decimal(s)", nullptr,
-                                         m_decimals);
+    parts << (m_decimals == 1 ? tr("1 decimal") : tr("%1 decimals").arg(m_decimals));
     if (m_decimalComma) {
         parts << tr("a decimal comma");
     }

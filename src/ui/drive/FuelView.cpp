@@ -131,7 +131,7 @@ FuelView::FuelView(ScanFrom scanFrom, QWidget *parent)
     outer->addWidget(scroll);
     for (QComboBox *box : {m_x, m_y, m_measurement, m_ecuCorrection, m_kind}) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        box->setMinimumContentsLength(10);
+        box->setMinimumContentsLength(box == m_kind || box == m_ecuCorrection ? 22 : 10);
     }
     m_pasted->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *layout = new QGridLayout(content);
@@ -154,6 +154,15 @@ FuelView::FuelView(ScanFrom scanFrom, QWidget *parent)
     line(tr("Mixture:"), {m_measurement, new QLabel(tr("against"), content), m_target});
     line(tr("Closed loop:"), {new QLabel(tr("fold in"), content), m_ecuCorrection,
                               new QLabel(tr("sensor delay"), content), m_delay});
+    // What was found comes right under what was asked; the rules and the trust follow.
+    line(QString(), {correctButton, copyTable, copyCsv});
+    layout->addWidget(m_status, row++, 1);
+    auto *result = new QHBoxLayout;
+    m_cells->setMinimumHeight(m_cells->fontMetrics().lineSpacing() * 14);
+    result->addWidget(m_cells, 1);
+    result->addWidget(m_legend, 0, Qt::AlignTop);
+    layout->addLayout(result, row, 0, 1, 2);
+    layout->setRowStretch(row++, 1);
     layout->addWidget(new QLabel(tr("Count only where:"), content), row, 0, Qt::AlignTop);
     layout->addWidget(m_keepWhere, row++, 1);
     layout->addWidget(new QLabel(tr("Leave out where:"), content), row, 0, Qt::AlignTop);
@@ -164,14 +173,6 @@ FuelView::FuelView(ScanFrom scanFrom, QWidget *parent)
     line(tr("Trusted at:"), {new QLabel(tr("weight"), content), m_fewest,
                              new QLabel(tr("spread at most"), content), m_spread});
     line(tr("Each change:"), {new QLabel(tr("at most"), content), m_change});
-    line(QString(), {correctButton, copyTable, copyCsv});
-    layout->addWidget(m_status, row++, 1);
-    auto *result = new QHBoxLayout;
-    m_cells->setMinimumHeight(m_cells->fontMetrics().lineSpacing() * 12);
-    result->addWidget(m_cells, 1);
-    result->addWidget(m_legend, 0, Qt::AlignTop);
-    layout->addLayout(result, row, 0, 1, 2);
-    layout->setRowStretch(row, 1);
     layout->setColumnStretch(1, 1);
     scroll->setWidget(content);
 
@@ -209,6 +210,10 @@ void FuelView::offerPreset()
     m_keepWhere->setPlainText(preset.keepWhere.join(u'\n'));
     m_events->setPlainText(preset.events.join(u'\n'));
     m_throttleRate->setValue(preset.throttleRatePerSecond);
+    // In the throttle's own unit: 40 % a second, 2 V a second.
+    const QString unit = channelUnit(m_channels, 2);
+    m_throttleRate->setSuffix((unit.isEmpty() ? QString() : QLatin1Char(' ') + unit) +
+                              tr(" a second"));
     m_holdOff->setValue(preset.holdOffSeconds);
     m_target->setText(preset.target);
     m_ecuCorrection->setCurrentIndex(preset.ecuCorrection ? *preset.ecuCorrection + 1 : 0);
