@@ -62,17 +62,21 @@
 #include "log/query/MarkBook.h"
 #include "log/query/ReadingFold.h"
 #include "log/query/SummaryBuilder.h"
+#include "log/tuning/CorrectionRead.h"
+#include "log/tuning/TableCorrection.h"
 #include "support/LogPlayerTestAccess.h"
 #include "ui/Fonts.h"
 #include "ui/Form11.h"
 #include "ui/StatisticsDialog.h"
 #include "ui/drive/DriveWindow.h"
+#include "ui/drive/FuelView.h"
 #include "ui/drive/RecordFilterBar.h"
 #include "ui/drive/ScatterView.h"
 #include "ui/drive/StripsWidget.h"
 #include "ui/drive/TableView.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -1715,6 +1719,95 @@ void peakMemory(const QString &drive, int records, const char *what)
 
 } // namespace
 
+// The fuel correction: over a long log, paired round by round with the Table's fold of the same
+// records (RPM by MAF, A/F); then, following a log being written, from a record added to the
+// correction holding it and its table redrawn.
+void fuelCorrection(int records, int rounds)
+{
+    using namespace Veltrane;
+    QTemporaryDir folder;
+    const QString log = longLog(folder, records, std::max(1, records / 1000000));
+    wcLinesMs(log); // into the page cache
+    const QString table =
+        QStringLiteral("\t500\t1000\t1500\t2000\t2500\t3000\t3500\t4000\t5000\t6000\n"
+                       "5\t60\t61\t62\t63\t64\t65\t66\t67\t68\t69\n"
+                       "4\t55\t56\t57\t58\t59\t60\t61\t62\t63\t64\n"
+                       "3\t50\t51\t52\t53\t54\t55\t56\t57\t58\t59\n"
+                       "2\t45\t46\t47\t48\t49\t50\t51\t52\t53\t54\n"
+                       "1\t40\t41\t42\t43\t44\t45\t46\t47\t48\t49\n");
+    const Result<FuelTableLayout> layout = FuelTableLayout::of(*PastedTable::read(table));
+    const ScanStart whole{log, 1, std::numeric_limits<qint64>::max(), std::nullopt, EveryReading};
+    FoldPlan plan;
+    plan.xEdges = *CellEdges::read(QStringLiteral("500:6000:500"));
+    plan.yEdges = *CellEdges::read(QStringLiteral("1:5:1"));
+    std::vector<double> ratios;
+    std::vector<double> corrections;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer time;
+        time.start();
+        const Result<ReadingFold> fold = foldRecords(whole, plan, [](int) { return true; }, {});
+        const double foldMs = double(time.nsecsElapsed()) / 1e6;
+        time.restart();
+        Result<CorrectionSetup> setup =
+            setupOf(layout->x(), layout->y(), {}, QStringLiteral("RPM"), QStringLiteral("MAF"),
+                    QStringLiteral("A/F"), CorrectionPreset::of({}));
+        CorrectionReader reader(std::move(*setup), {});
+        if (!fold || !reader.read(whole, {})) {
+            qFatal("cannot read %s", qPrintable(log));
+        }
+        const TableCorrection correction =
+            correctTable(*layout, reader.fold(), {}, FuelTableKind::Proportional);
+        corrections.push_back(double(time.nsecsElapsed()) / 1e6);
+        ratios.push_back(corrections.back() / foldMs);
+    }
+    std::printf("%-58s %9.1f ms (%.2f times the Table's fold, median of %d pairs)\n",
+                "the correction over the whole log", median(corrections), median(ratios), rounds);
+
+    // Following: the Fuel page of the Drive window on a log the player follows.
+    Bench bench;
+    LogPlayer &player = bench.window.player();
+    FileLogWatch watch;
+    player.setLogWatch(&watch);
+    player.setFollowing(true);
+    DriveWindow &drive = bench.driveWindowOn(log);
+    const std::size_t entries =
+        std::size_t((records + RecordIndex::RecordsPerEntry - 1) / RecordIndex::RecordsPerEntry);
+    QElapsedTimer indexing;
+    indexing.start();
+    while (LogPlayerTestAccess::recordIndex(player).entryCount() < entries &&
+           indexing.elapsed() < 600000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    player.jumpToLastRecord();
+    FuelView &fuel = drive.fuelView();
+    drive.pages().setCurrentWidget(&fuel);
+    fuel.setTableText(table);
+    fuel.findChild<QComboBox *>(QStringLiteral("fuelY"))->setCurrentIndex(3);
+    fuel.correct();
+    fuel.finishReading();
+    QFile writer(log);
+    if (!writer.open(QIODevice::Append)) {
+        qFatal("cannot append to %s", qPrintable(log));
+    }
+    const auto recordAt = sampleRecords();
+    std::vector<qint64> added;
+    for (int k = 0; k < 40; ++k) {
+        writer.write(recordAt(k % 2900));
+        writer.flush();
+        QElapsedTimer waiting;
+        waiting.start();
+        while (player.shownRecord() < qint64(records) + k + 1 && waiting.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        }
+        QElapsedTimer time;
+        time.start();
+        fuel.extend();
+        fuel.finishReading();
+        added.push_back(time.nsecsElapsed());
+    }
+    printPercentiles("following: a record added to the correction, its table redrawn", added);
+}
+
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
@@ -1769,6 +1862,11 @@ int main(int argc, char *argv[])
                    std::max(1, arguments.value(3).toInt()));
         return 0;
     }
+    if (mode == QLatin1String("fuel")) {
+        fuelCorrection(std::max(1000, arguments.value(2).toInt()),
+                       std::max(1, arguments.value(3).toInt()));
+        return 0;
+    }
     if (mode == QLatin1String("ten-million")) {
         tenMillion();
         return 0;
@@ -1806,7 +1904,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr,
                      "usage: veltrane-bench all|memory|smoke DRIVE_LOG, "
                      "veltrane-bench depth|memory-long|jumps|ten-million, veltrane-bench "
-                     "find|export|import|snapshot [ROUNDS], "
+                     "find|export|import|snapshot [ROUNDS], fuel RECORDS ROUNDS, "
                      "veltrane-bench paces DRIVE_LOG SECONDS, veltrane-bench follow SECONDS, "
                      "veltrane-bench follow-big RECORDS SECONDS, "
                      "veltrane-bench drive-chart|drive-table RECORDS ROUNDS, "

@@ -48,6 +48,11 @@ Result<std::unique_ptr<RecordScan>> RecordScan::open(const ScanStart &start)
                                         QFileInfo(start.path).size(), start.wanted);
 }
 
+qint64 RecordScan::offset() const
+{
+    return m_reader->offset();
+}
+
 Result<> RecordScan::readAll(const ScanStart &start, const Progress &progress, const VisitOf &visit)
 {
     Result<std::unique_ptr<RecordScan>> opened = open(start);
@@ -59,7 +64,7 @@ Result<> RecordScan::readAll(const ScanStart &start, const Progress &progress, c
         return visit(scan, record, readings);
     };
     while (!scan.run(30, each)) {
-        if (!progress(scan.percent())) {
+        if (progress && !progress(scan.percent())) {
             return Failure{QCoreApplication::translate("Veltrane::RecordScan", "Cancelled."),
                            FailureKind::Cancelled};
         }

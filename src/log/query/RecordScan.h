@@ -80,6 +80,9 @@ public:
     // How many reading lines the record last read has: fewer than all for a short final record,
     // whose missing lines are no lines at all, not lines that hold no number.
     int readingLines() const { return m_readingLines; }
+    // Where in the file the record after the one last read starts: a read that goes on from
+    // there later starts at it (RecordIndex::Entry), without reading the records before again.
+    qint64 offset() const;
     // The date/time line of the record last read, as the file holds it, where the scan was
     // asked for them (WithDateLine); valid until the next record is read.
     QByteArrayView dateLine() const { return m_dateLine; }

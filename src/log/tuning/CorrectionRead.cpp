@@ -351,6 +351,9 @@ Result<> CorrectionReader::read(const ScanStart &start, const Progress &progress
 {
     ScanStart reading = start;
     reading.wanted = m_setup.readingsUsed() | WithDateLine;
+    if (m_resume && m_resume->line == (start.firstRecord - 1) * LogRecord::LineCount) {
+        reading.near = m_resume;
+    }
     const RecordScan::VisitOf visit = [this](const RecordScan &scan, qint64 record,
                                              const ReadingValues &readings) {
         if (scan.readingLines() < LogRecord::ReadingCount) {
@@ -363,6 +366,7 @@ Result<> CorrectionReader::read(const ScanStart &start, const Progress &progress
         }
         take(record, ms, readings);
         m_next = record + 1;
+        m_resume = RecordIndex::Entry{record * LogRecord::LineCount, scan.offset(), {}};
         return m_channelError.isEmpty();
     };
     if (const Result<> read = RecordScan::readAll(reading, progress, visit); !read) {

@@ -127,6 +127,9 @@ private:
     CorrectionFold m_fold;
     DriveClock m_clock;
     qint64 m_next = 1;
+    // Where record m_next starts in the file, once a read reached it: the next read starts
+    // there, so that following a log reads only what was added.
+    std::optional<RecordIndex::Entry> m_resume;
     qint64 m_read = 0;
     std::optional<std::pair<qint64, double>> m_lastThrottle;
     qint64 m_heldUntilMs = std::numeric_limits<qint64>::min();
