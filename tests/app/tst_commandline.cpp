@@ -817,6 +817,34 @@ private Q_SLOTS:
         }
     }
 
+    // A real ECU's log brought in: the preset counts none of the records of fuel cut (its
+    // injection at zero, its flag set), and folds in its own target and correction.
+    void correctionOfARealLogLeavesOutFuelCut()
+    {
+        QTemporaryDir folder;
+        const QString source = folder.filePath(QStringLiteral("long.mlg"));
+        QVERIFY(QFile::copy(fixture("realworld/mlgconv_long.mlg"), source));
+        const QString program =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-log-player");
+        QCOMPARE(runProgram(program, {"--import", source}, folder.path()).exitCode, 0);
+        QVERIFY(writeFile(folder.filePath("ve.tsv"),
+                          "\t500\t1500\t3000\t6000\n100\t80\t82\t84\t86\n"
+                          "60\t60\t62\t64\t66\n20\t40\t42\t44\t46\n"));
+        const auto told = [&](const QStringList &more) {
+            const ProgramRun run = runProgram(program,
+                                              QStringList{"--correct", "c.csv", "--fuel-table",
+                                                          "ve.tsv", "--x", "RPM", "--y", "[MAP]"} +
+                                                  more + QStringList{"long.log"},
+                                              folder.path());
+            return run.exitCode == 0 ? run.standardError.section(QLatin1Char(' '), 1, 1)
+                                     : run.standardError;
+        };
+        const QString all = told({});
+        QVERIFY2(QLocale().toInt(all) > 10000, qPrintable(all));
+        QCOMPARE(told({"--where", "INJ = 0"}), QStringLiteral("0"));
+        QCOMPARE(told({"--where", "[DFCO] > 0"}), QStringLiteral("0"));
+    }
+
     // A channel the logger wrote folds the table as a reading does: a real binary log brought
     // in, its MAP as Y. Each cell's mean and count are those of a plain count over the source's
     // MAP and the log's RPM and A/F; a name of no channel is refused with the channels there are.

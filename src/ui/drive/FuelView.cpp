@@ -114,8 +114,9 @@ FuelView::FuelView(ScanFrom scanFrom, QWidget *parent)
     m_cells = new QTableWidget(this);
     m_cells->setObjectName(QStringLiteral("fuelCells"));
     m_cells->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_cells->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_cells->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Each cell as wide as its change and values, the table scrolling past the page's width.
+    m_cells->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_cells->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_legend = new ColourLegend(this);
     m_legend->setContent({tr("Fuel to add, %"), CorrectionScale, 0});
 
