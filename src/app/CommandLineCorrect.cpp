@@ -29,22 +29,21 @@ Result<PastedTable> readFuelTable(const QString &path)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        return Failure{QStringLiteral("--fuel-table %1 cannot be read: %2")
+        return Failure{QStringLiteral("%1 cannot be read: %2")
                            .arg(path, QFileInfo::exists(path) ? file.errorString()
                                                               : QStringLiteral("no such file"))};
     }
     if (file.size() > LargestTable) {
-        return Failure{QStringLiteral("--fuel-table %1 is larger than a fuel table copied from an "
-                                      "ECU's software")
-                           .arg(path)};
+        return Failure{
+            QStringLiteral("%1 is larger than a table copied from an ECU's software").arg(path)};
     }
     const QByteArray bytes = file.readAll();
     if (bytes.contains('\0')) {
-        return Failure{QStringLiteral("--fuel-table %1 is no text").arg(path)};
+        return Failure{QStringLiteral("%1 is no text").arg(path)};
     }
     Result<PastedTable> table = PastedTable::read(QString::fromUtf8(bytes));
     if (!table) {
-        return Failure{QStringLiteral("--fuel-table %1: %2").arg(path, table.error())};
+        return Failure{QStringLiteral("%1: %2").arg(path, table.error())};
     }
     return table;
 }
@@ -58,7 +57,7 @@ int runCommandLineCorrect(const CorrectRequest &request)
     };
     Result<PastedTable> pasted = readFuelTable(request.fuelTable);
     if (!pasted) {
-        std::fprintf(stderr, "%s: %s\n", ProgramName, qPrintable(pasted.error()));
+        std::fprintf(stderr, "%s: --fuel-table %s\n", ProgramName, qPrintable(pasted.error()));
         return 1;
     }
     const Result<FuelTableLayout> table = FuelTableLayout::of(std::move(*pasted));
@@ -86,7 +85,20 @@ int runCommandLineCorrect(const CorrectRequest &request)
     const LogChannels channels =
         withFormulas(LogChannels::of(request.logPath), request.logPath, request.formulas).channels;
     CorrectionPreset preset = CorrectionPreset::of(channels);
-    if (!request.mixtureTarget.trimmed().isEmpty()) {
+    // A file of targets copied on the fuel table's axes, or a mixture or a channel.
+    std::optional<CorrectionTarget> targetTable;
+    if (QFileInfo(request.mixtureTarget).isFile()) {
+        Result<PastedTable> targets = readFuelTable(request.mixtureTarget);
+        Result<CorrectionTarget> read = targets ? targetTableOf(std::move(*targets), *table)
+                                                : Result<CorrectionTarget>(targets.failure());
+        if (!read) {
+            (*target)->cancel();
+            return complain(
+                QStringLiteral("--target %1: %2").arg(request.mixtureTarget, read.error()));
+        }
+        targetTable = std::move(*read);
+        preset.target = QStringLiteral("14.7");
+    } else if (!request.mixtureTarget.trimmed().isEmpty()) {
         preset.target = request.mixtureTarget;
     }
     Result<CorrectionSetup> setup = setupOf(table->x(), table->y(), channels, request.x, request.y,
@@ -97,6 +109,9 @@ int runCommandLineCorrect(const CorrectRequest &request)
     }
     if (request.where) {
         setup->keepWhere.push_back(*request.where);
+    }
+    if (targetTable) {
+        setup->target = std::move(*targetTable);
     }
     CorrectionReader reader(std::move(*setup), channels);
     if (const Result<> read =

@@ -777,6 +777,10 @@ private Q_SLOTS:
             << QStringList{"--correct", "new.tsv", "--fuel-table", "ve.tsv",      "--x",      "RPM",
                            "--y",       "MAF",     "--target",     "lambda:1.00", "drive.log"}
             << 0 << "600 of 600 records told the mixture; 20 of 20 cells trusted, 4 changed";
+        QTest::newRow("a table of targets")
+            << QStringList{"--correct", "new.csv", "--fuel-table", "ve.tsv",      "--x",      "RPM",
+                           "--y",       "MAF",     "--target",     "targets.tsv", "drive.log"}
+            << 0 << "20 of 20 cells trusted";
         QTest::newRow("no such table")
             << QStringList{"--correct", "new.tsv", "--fuel-table", "none.tsv", "drive.log"} << 1
             << "none.tsv cannot be read: no such file";
@@ -800,6 +804,13 @@ private Q_SLOTS:
         QVERIFY(FuelDrive::writeDrive(folder.filePath("drive.log"), FuelDrive::leanCellsDrive()));
         QVERIFY(writeFile(folder.filePath("ve.tsv"), FuelDrive::fuelTableText().toUtf8()));
         QVERIFY(writeFile(folder.filePath("values.tsv"), "1\t2\n3\t4\n"));
+        // The mixtures wanted: the four lean cells meant to be so.
+        QVERIFY(writeFile(folder.filePath("targets.tsv"), "\t1000\t2000\t3000\t4000\n"
+                                                          "100\t14.7\t14.7\t14.7\t14.7\n"
+                                                          "80\t14.7\t14.7\t14.7\t14.7\n"
+                                                          "60\t14.7\t15.876\t15.876\t14.7\n"
+                                                          "40\t14.7\t15.876\t15.876\t14.7\n"
+                                                          "20\t14.7\t14.7\t14.7\t14.7\n"));
         const ProgramRun program = runProgram(
             (QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-log-player")),
             arguments, folder.path());

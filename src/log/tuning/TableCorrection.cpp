@@ -76,6 +76,32 @@ double FuelTableLayout::value(int xi, int yi) const
     return m_pasted.value(row, column);
 }
 
+Result<CorrectionTarget> targetTableOf(PastedTable pasted, const FuelTableLayout &fuel)
+{
+    Result<FuelTableLayout> targets = FuelTableLayout::of(std::move(pasted));
+    if (!targets) {
+        return targets.failure();
+    }
+    if (targets->x().breakpoints() != fuel.x().breakpoints() ||
+        targets->y().breakpoints() != fuel.y().breakpoints()) {
+        return Failure{QCoreApplication::translate(
+                           "Veltrane::TableCorrection",
+                           "The target table's breakpoints are not the fuel table's: copy both "
+                           "on the same axes."),
+                       FailureKind::Malformed};
+    }
+    CorrectionTarget target;
+    target.kind = CorrectionTarget::Kind::Table;
+    for (int yi = 0; yi < fuel.y().size(); ++yi) {
+        std::vector<double> row;
+        for (int xi = 0; xi < fuel.x().size(); ++xi) {
+            row.push_back(targets->value(xi, yi));
+        }
+        target.table.push_back(std::move(row));
+    }
+    return target;
+}
+
 TableCorrection correctTable(const FuelTableLayout &table, const CorrectionFold &fold,
                              const CorrectionLimits &limits, FuelTableKind kind, double deadTime)
 {

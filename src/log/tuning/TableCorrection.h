@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "log/tuning/CorrectionRead.h"
 #include "log/tuning/FuelCorrection.h"
 #include "log/tuning/PastedTable.h"
 
@@ -37,6 +38,10 @@ private:
     bool m_xFalls = false;
     bool m_yFalls = false;
 };
+
+// A table of target mixtures (air/fuel ratios or lambdas) pasted on the fuel table's axes, as a
+// correction's target; why not, where its axes are not the fuel table's.
+Result<CorrectionTarget> targetTableOf(PastedTable pasted, const FuelTableLayout &fuel);
 
 // Each cell's correction and new value, yi * x().size() + xi.
 struct TableCorrection {

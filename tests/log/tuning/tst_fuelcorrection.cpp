@@ -234,6 +234,38 @@ private Q_SLOTS:
         QCOMPARE(csv.count(QLatin1Char('\n')), 21);
     }
 
+    // A target table on the fuel table's axes: the four cells meant to run 8 % lean (lambda
+    // 1.08) need no fuel; one on other axes is refused.
+    void aTargetTableIsTheMixtureWanted()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lean.log"));
+        QVERIFY(FuelDrive::writeDrive(path, FuelDrive::leanCellsDrive()));
+        const Veltrane::Result<Veltrane::FuelTableLayout> table =
+            Veltrane::FuelTableLayout::of(*PastedTable::read(FuelDrive::fuelTableText()));
+        const QString targets = QStringLiteral("\t1000\t2000\t3000\t4000\n"
+                                               "100\t1\t1\t1\t1\n"
+                                               "80\t1\t1\t1\t1\n"
+                                               "60\t1\t1.08\t1.08\t1\n"
+                                               "40\t1\t1.08\t1.08\t1\n"
+                                               "20\t1\t1\t1\t1\n");
+        Veltrane::Result<Veltrane::CorrectionTarget> target =
+            Veltrane::targetTableOf(*PastedTable::read(targets), *table);
+        QVERIFY2(target, qPrintable(target.error()));
+        CorrectionSetup setup = driveSetup();
+        setup.target = *target;
+        const CorrectionFold fold = foldOf(path, setup);
+        for (int yi = 0; yi < 5; ++yi) {
+            for (int xi = 0; xi < 4; ++xi) {
+                const double percent = *correctionOf(fold.cell(xi, yi), {}).percent;
+                QVERIFY2(std::abs(percent) < 0.2, qPrintable(QString::number(percent)));
+            }
+        }
+        const QString otherAxes =
+            QString(targets).replace(QStringLiteral("4000"), QStringLiteral("5000"));
+        QVERIFY(!Veltrane::targetTableOf(*PastedTable::read(otherAxes), *table));
+    }
+
     void newValuesFollowTheTrustedCorrection_data()
     {
         QTest::addColumn<double>("old");
