@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "app/CommandLine.h"
 
+#include "log/query/DriveComparison.h"
+
 #include "base/LocalFileUrl.h"
 #include "log/file/LogRecord.h"
 #include "log/file/ReadingName.h"
@@ -88,6 +90,13 @@ QString helpText()
                "  --dead-time TIME\n"
                "                 the fuel table holds injector pulse widths: the injectors'\n"
                "                 dead time, in the table's unit\n"
+               "  --compare REF.log\n"
+               "                 with --table, fold a second drive onto the same cells and write\n"
+               "                 the difference of each cell, this drive less the reference\n"
+               "  --table-all    with --compare, write this drive's table, the reference's and\n"
+               "                 the difference\n"
+               "  --align start|mark:N,M|offset:SECONDS\n"
+               "                 how the reference lines up in time with this drive\n"
                "  --stats        say what each channel did between --from and --to: its value\n"
                "                 at each, the change, its lowest, highest and mean, and exit\n"
                "  --from WHERE, --to WHERE\n"
@@ -171,6 +180,9 @@ struct Options {
     QCommandLineOption fuelTable{QStringLiteral("fuel-table"), QString(), QStringLiteral("file")};
     QCommandLineOption mixtureTarget{QStringLiteral("target"), QString(), QStringLiteral("target")};
     QCommandLineOption deadTime{QStringLiteral("dead-time"), QString(), QStringLiteral("time")};
+    QCommandLineOption compare{QStringLiteral("compare"), QString(), QStringLiteral("reference")};
+    QCommandLineOption tableAll{QStringLiteral("table-all")};
+    QCommandLineOption align{QStringLiteral("align"), QString(), QStringLiteral("alignment")};
 
     // Every option of the program's own (not help and version, which end the reading).
     std::vector<const QCommandLineOption *> ours() const
@@ -179,7 +191,8 @@ struct Options {
                 &exportCsv, &exportLog, &from,         &to,        &snapshot,      &snapshots,
                 &import,    &map,       &chart,        &readings,  &size,          &table,
                 &tableX,    &tableY,    &tableZ,       &xEdges,    &yEdges,        &where,
-                &stats,     &channel,   &correct,      &fuelTable, &mixtureTarget, &deadTime};
+                &stats,     &channel,   &correct,      &fuelTable, &mixtureTarget, &deadTime,
+                &compare,   &tableAll,  &align};
     }
 };
 
@@ -419,6 +432,13 @@ CommandLineRequest RequestReader::table(bool hasLog) const
         request.where = std::move(*condition);
     }
     request.target = absolute(value(m_options.table));
+    if (isSet(m_options.compare)) {
+        if (value(m_options.compare).trimmed().isEmpty()) {
+            return failed(QStringLiteral("--compare needs the reference drive's log"));
+        }
+        request.reference = absolute(value(m_options.compare));
+    }
+    request.all = isSet(m_options.tableAll);
     return request;
 }
 
@@ -574,6 +594,20 @@ CommandLineRequest RequestReader::read()
             if (isSet(*option) && !correcting) {
                 return failed(QStringLiteral("%1 goes with --table").arg(dashed(*option)));
             }
+        }
+    }
+    if (isSet(m_options.compare) && !isSet(m_options.table)) {
+        return failed(QStringLiteral("--compare goes with --table"));
+    }
+    for (const QCommandLineOption *option : {&m_options.tableAll, &m_options.align}) {
+        if (isSet(*option) && !isSet(m_options.compare)) {
+            return failed(QStringLiteral("%1 goes with --compare").arg(dashed(*option)));
+        }
+    }
+    if (isSet(m_options.align)) {
+        if (const Result<AlignmentChoice> alignment = AlignmentChoice::read(value(m_options.align));
+            !alignment) {
+            return failed(QStringLiteral("--align: %1").arg(alignment.error()));
         }
     }
     if (!isSet(m_options.correct)) {

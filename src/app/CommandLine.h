@@ -111,6 +111,10 @@ struct TableRequest {
     std::optional<FindCondition> where;
     SpanPlaces span;
     std::vector<ChannelFormula> formulas;
+    // --compare: the reference drive, folded onto the same cells; the table written is the
+    // difference, or with all this drive's, the reference's and the difference.
+    QString reference;
+    bool all = false;
 };
 
 // --correct: what to change in a fuel table pasted from an ECU's software, from the drive's

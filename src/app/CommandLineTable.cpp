@@ -11,6 +11,7 @@
 #include "log/file/SaveTarget.h"
 #include "log/index/LogTimeline.h"
 #include "log/query/ChartTicks.h"
+#include "log/query/DriveComparison.h"
 #include "log/query/FormulaChannels.h"
 #include "log/query/ReadingFold.h"
 #include "log/query/SummaryBuilder.h"
@@ -22,6 +23,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <thread>
+#include <tuple>
 
 namespace Veltrane {
 
@@ -52,19 +55,8 @@ Result<CellEdges> loggerChannelEdges(const LogChannels &channels, int id)
 
 } // namespace
 
-Result<ReadingFold> foldTableOf(const TableRequest &request,
-                                const std::function<void()> &betweenReads)
+Result<FoldPlan> tablePlanOf(const TableRequest &request, const LogChannels &channels)
 {
-    const Result<LogVersion> version = LogVersion::take(request.logPath);
-    if (!version) {
-        return version.failure();
-    }
-    // X, Y and Z name a reading, or a channel the logger wrote, kept beside the log.
-    const LogChannels channels =
-        withFormulas(LogChannels::of(request.logPath), request.logPath, request.formulas).channels;
-    if (!channels.note().isEmpty()) {
-        std::fprintf(stderr, "%s: %s\n", ProgramName, qPrintable(channels.note()));
-    }
     FoldPlan plan;
     for (const auto &[option, name, into, named] :
          {std::tuple("--x", &request.x, &plan.x, &plan.xName),
@@ -134,6 +126,28 @@ Result<ReadingFold> foldTableOf(const TableRequest &request,
     if (request.yEdges) {
         plan.yEdges = *request.yEdges;
     }
+    return plan;
+}
+
+Result<ReadingFold> foldTableOf(const TableRequest &request,
+                                const std::function<void()> &betweenReads,
+                                const std::optional<FoldPlan> &given)
+{
+    const Result<LogVersion> version = LogVersion::take(request.logPath);
+    if (!version) {
+        return version.failure();
+    }
+    // X, Y and Z name a reading, or a channel the logger wrote, kept beside the log.
+    const LogChannels channels =
+        withFormulas(LogChannels::of(request.logPath), request.logPath, request.formulas).channels;
+    if (!channels.note().isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", ProgramName, qPrintable(channels.note()));
+    }
+    Result<FoldPlan> planned = given ? Result<FoldPlan>(*given) : tablePlanOf(request, channels);
+    if (!planned) {
+        return planned.failure();
+    }
+    const FoldPlan &plan = *planned;
     qint64 first = 1;
     qint64 end = std::numeric_limits<qint64>::max();
     if (request.span.given()) {
@@ -170,6 +184,65 @@ Result<ReadingFold> foldTableOf(const TableRequest &request,
     return fold;
 }
 
+Result<QString> comparedTableText(const TableRequest &request, QChar separator)
+{
+    TableRequest reference = request;
+    reference.logPath = request.reference;
+    const auto channelsOf = [&request](const QString &path) {
+        return withFormulas(LogChannels::of(path), path, request.formulas).channels;
+    };
+    const Result<FoldPlan> shownPlan = tablePlanOf(request, channelsOf(request.logPath));
+    if (!shownPlan) {
+        return shownPlan.failure();
+    }
+    Result<FoldPlan> referencePlan = tablePlanOf(reference, channelsOf(reference.logPath));
+    if (!referencePlan) {
+        return Failure{
+            QStringLiteral("the reference %1: %2").arg(reference.logPath, referencePlan.error()),
+            referencePlan.failure().kind};
+    }
+    // Edges found from the records come from both drives together: cells over the lowest to
+    // the highest of either.
+    FoldPlan both = *shownPlan;
+    for (const auto &[given, into, other] :
+         {std::tuple(request.xEdges.has_value(), &both.xEdges, &referencePlan->xEdges),
+          std::tuple(request.yEdges.has_value(), &both.yEdges, &referencePlan->yEdges)}) {
+        if (!given) {
+            const Result<CellEdges> spanning =
+                CellEdges::spanning(std::min(into->edges().front(), other->edges().front()),
+                                    std::max(into->edges().back(), other->edges().back()));
+            if (!spanning) {
+                return spanning.failure();
+            }
+            *into = *spanning;
+        }
+    }
+    FoldPlan referenceBoth = both;
+    referenceBoth.x = referencePlan->x;
+    referenceBoth.y = referencePlan->y;
+    referenceBoth.z = referencePlan->z;
+    // Each drive folded on a thread of its own, each log read once.
+    std::optional<Result<ReadingFold>> referenceFold;
+    std::thread folding([&] { referenceFold = foldTableOf(reference, {}, referenceBoth); });
+    const Result<ReadingFold> shownFold = foldTableOf(request, {}, both);
+    folding.join();
+    if (!shownFold) {
+        return shownFold.failure();
+    }
+    if (!*referenceFold) {
+        return Failure{
+            QStringLiteral("the reference %1: %2").arg(reference.logPath, referenceFold->error()),
+            referenceFold->failure().kind};
+    }
+    std::fprintf(stderr, "%s: %s of %s records kept, %s of %s of the reference\n", ProgramName,
+                 qPrintable(QLocale().toString(shownFold->recordsKept())),
+                 qPrintable(QLocale().toString(shownFold->recordsRead())),
+                 qPrintable(QLocale().toString((*referenceFold)->recordsKept())),
+                 qPrintable(QLocale().toString((*referenceFold)->recordsRead())));
+    return comparisonTableText(*shownFold, **referenceFold, CellValue::Mean, separator,
+                               request.all);
+}
+
 int runCommandLineTable(int &argc, char *argv[], const TableRequest &request)
 {
     const auto complain = [&request](const QString &what) {
@@ -193,13 +266,24 @@ int runCommandLineTable(int &argc, char *argv[], const TableRequest &request)
     }
     // The summary's workers hand their blocks over on a timer of this thread.
     QCoreApplication application(argc, argv);
+    const QChar separator =
+        QFileInfo(request.target).suffix().toLower() == QLatin1String("tsv") ? u'\t' : u',';
+    if (!request.reference.isEmpty()) {
+        Result<QString> compared = comparedTableText(request, separator);
+        if (!compared) {
+            (*target)->cancel();
+            return complain(compared.error());
+        }
+        if (const Result<> written = (*target)->writeWhole(compared->toUtf8()); !written) {
+            return complainAboutTarget(written.error());
+        }
+        return 0;
+    }
     const Result<ReadingFold> fold = foldTableOf(request);
     if (!fold) {
         (*target)->cancel();
         return complain(fold.error());
     }
-    const QChar separator =
-        QFileInfo(request.target).suffix().toLower() == QLatin1String("tsv") ? u'\t' : u',';
     const QString text = foldTableText(*fold, CellValue::Mean, separator) + QLatin1Char('\n') +
                          foldTableText(*fold, CellValue::Records, separator);
     if (const Result<> written = (*target)->writeWhole(text.toUtf8()); !written) {

@@ -828,6 +828,77 @@ private Q_SLOTS:
         }
     }
 
+    // --compare without a window: a drive and the same drive with the A/F of one span made
+    // leaner; the difference table shows that span's cells leaner and no change elsewhere, and
+    // the lines that cannot be are refused with why.
+    void comparesTwoDrives_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        const QStringList table{"--table",   "d.csv",         "--x",       "RPM",
+                                "--y",       "MAF",           "--z",       "A/F",
+                                "--x-edges", "500:4500:1000", "--y-edges", "10:110:20"};
+        QTest::newRow("the difference")
+            << (table + QStringList{"--compare", "before.log", "after.log"}) << 0
+            << "600 of 600 records kept, 600 of 600 of the reference";
+        QTest::newRow("all three, aligned")
+            << (table + QStringList{"--compare", "before.log", "--table-all", "--align", "start",
+                                    "after.log"})
+            << 0 << "of the reference";
+        QTest::newRow("no such reference")
+            << (table + QStringList{"--compare", "none.log", "after.log"}) << 1 << "the reference";
+        QTest::newRow("--compare alone")
+            << QStringList{"--compare", "before.log", "after.log"} << 2 << "goes with --table";
+        QTest::newRow("--align of no form")
+            << (table + QStringList{"--compare", "before.log", "--align", "soon", "after.log"}) << 2
+            << "no alignment";
+    }
+
+    void comparesTwoDrives()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        std::vector<FuelDrive::Record> before = FuelDrive::leanCellsDrive();
+        for (FuelDrive::Record &record : before) {
+            record.readings = FuelDrive::steadyReadings(*record.readings[FuelDrive::Rpm],
+                                                        *record.readings[FuelDrive::Maf], 1.0);
+        }
+        // One pass over every cell: the span of records 201 to 220, 10 % leaner.
+        std::vector<FuelDrive::Record> after = before;
+        for (std::size_t i = 200; i < 220; ++i) {
+            after[i].readings[FuelDrive::AirFuel] = 1.1 * 147;
+        }
+        QTemporaryDir folder;
+        QVERIFY(FuelDrive::writeDrive(folder.filePath("before.log"), before));
+        QVERIFY(FuelDrive::writeDrive(folder.filePath("after.log"), after));
+        const ProgramRun program = runProgram(
+            (QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-log-player")),
+            arguments, folder.path());
+        QVERIFY(program.finished);
+        QCOMPARE(program.exitCode, exitCode);
+        QVERIFY2(program.standardError.contains(said), qPrintable(program.standardError));
+        if (exitCode != 0) {
+            return;
+        }
+        const QString text = QString::fromUtf8(readFileBytes(folder.filePath("d.csv")));
+        const QString difference = text.mid(text.lastIndexOf(QStringLiteral("A/F mean, this")));
+        QVERIFY2(difference.startsWith(QStringLiteral(
+                     "A/F mean, this drive less the reference: MAF by RPM,from 500 to 1500")),
+                 qPrintable(text));
+        // Each cell got one record of thirty 10 % leaner: +0.49 in every cell.
+        const QStringList lines = difference.trimmed().split(u'\n');
+        QCOMPARE(lines.size(), 6);
+        for (const QString &line : lines.mid(1)) {
+            for (const QString &cell : line.split(u',').mid(1)) {
+                QVERIFY2(cell == QStringLiteral("+0.49"), qPrintable(line));
+            }
+        }
+        QCOMPARE(text.startsWith(QStringLiteral("this drive\n")),
+                 arguments.contains(QStringLiteral("--table-all")));
+    }
+
     // A real ECU's log brought in: the preset counts none of the records of fuel cut (its
     // injection at zero, its flag set), and folds in its own target and correction.
     void correctionOfARealLogLeavesOutFuelCut()
