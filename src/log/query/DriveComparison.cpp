@@ -58,7 +58,7 @@ Result<AlignmentChoice> AlignmentChoice::read(const QString &text)
     if (typed.startsWith(QLatin1String("offset:"))) {
         bool ok = false;
         choice.kind = Kind::Offset;
-        choice.seconds = typed.mid(7).toDouble(&ok);
+        choice.seconds = QStringView(typed).mid(7).toDouble(&ok);
         if (!ok || !std::isfinite(choice.seconds)) {
             return unreadable(
                 tr("\"%1\": an offset is a number of seconds, offset:37.5.").arg(text.trimmed()));
@@ -66,7 +66,7 @@ Result<AlignmentChoice> AlignmentChoice::read(const QString &text)
         return choice;
     }
     if (typed.startsWith(QLatin1String("mark:"))) {
-        const QStringList numbers = typed.mid(5).split(QLatin1Char(','));
+        const QList<QStringView> numbers = QStringView(typed).mid(5).split(QLatin1Char(','));
         bool shownOk = false;
         bool referenceOk = false;
         if (numbers.size() == 2) {

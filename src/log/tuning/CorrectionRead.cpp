@@ -51,7 +51,7 @@ Result<CorrectionTarget> CorrectionTarget::read(const QString &text, const LogCh
     CorrectionTarget target;
     if (typed.startsWith(QLatin1String("lambda:"), Qt::CaseInsensitive)) {
         bool ok = false;
-        target.lambda = typed.mid(7).trimmed().toDouble(&ok);
+        target.lambda = QStringView(typed).mid(7).trimmed().toDouble(&ok);
         if (!ok || !(target.lambda > 0)) {
             return Failure{tr("\"%1\" is no lambda: write it as lambda:1.00.").arg(typed),
                            FailureKind::Malformed};

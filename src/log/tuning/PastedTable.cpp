@@ -82,7 +82,8 @@ Result<PastedTable> PastedTable::read(const QString &text)
         table.m_lineEnd = QStringLiteral("\r\n");
     }
     // The text as pasted is what is written back, every cell but the values' as it was.
-    table.m_lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
+    table.m_lines = text.split(lineEnd);
     QStringList lines = table.m_lines;
     while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) {
         lines.removeLast();
