@@ -3,7 +3,6 @@
 #include "log/query/DriveComparison.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QStringList>
 
 #include <cmath>
@@ -135,45 +134,24 @@ std::optional<double> comparedValue(const CellStatistics &shown, const CellStati
 
 namespace {
 
-QString edgeText(double edge)
-{
-    return QLocale::c().toString(edge, 'g', 12);
-}
-
-QString cellText(const std::vector<double> &edges, int cell)
-{
-    return QCoreApplication::translate("Veltrane::ReadingFold", "from %1 to %2")
-        .arg(edgeText(edges[std::size_t(cell)]), edgeText(edges[std::size_t(cell) + 1]));
-}
-
 QString differenceText(const ReadingFold &shown, const ReadingFold &reference, CellValue value,
                        QChar separator)
 {
-    const FoldPlan &plan = shown.plan();
     const QString heading = foldTableText(shown, value, separator).section(QLatin1Char('\n'), 0, 0);
     // "A/F mean: MAF by RPM" becomes "A/F mean, this drive less the reference: MAF by RPM".
     const qsizetype colon = heading.indexOf(QLatin1Char(':'));
-    QStringList first{heading.left(colon) + tr(", this drive less the reference") +
-                      heading.mid(colon).section(separator, 0, 0)};
-    for (int x = 0; x < plan.xEdges.cellCount(); ++x) {
-        first << cellText(plan.xEdges.edges(), x);
-    }
-    QStringList lines{first.join(separator)};
+    const QString title = heading.left(colon) + tr(", this drive less the reference") +
+                          heading.mid(colon).section(separator, 0, 0);
     const CellValueText text(shown, value);
-    for (int y = plan.yEdges.cellCount() - 1; y >= 0; --y) {
-        QStringList fields{cellText(plan.yEdges.edges(), y)};
-        for (int x = 0; x < plan.xEdges.cellCount(); ++x) {
-            const std::optional<double> difference = comparedValue(
-                shown.cell(x, y), reference.cell(x, y), value, ComparedValue::Difference);
-            // Signed, so that a leaner cell reads +2.1 and a richer one -0.8.
-            const QString written = text(difference);
-            fields << (difference && *difference > 0 && !written.isEmpty() && written != text(0.0)
-                           ? QLatin1Char('+') + written
-                           : written);
-        }
-        lines << fields.join(separator);
-    }
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return cellTableText(shown.plan(), title, separator, [&](int x, int y) {
+        const std::optional<double> difference =
+            comparedValue(shown.cell(x, y), reference.cell(x, y), value, ComparedValue::Difference);
+        // Signed, so that a leaner cell reads +2.1 and a richer one -0.8.
+        const QString written = text(difference);
+        return difference && *difference > 0 && !written.isEmpty() && written != text(0.0)
+                   ? QLatin1Char('+') + written
+                   : written;
+    });
 }
 
 } // namespace

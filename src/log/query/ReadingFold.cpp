@@ -279,15 +279,23 @@ QString foldTableText(const ReadingFold &fold, CellValue value, QChar separator)
             : QCoreApplication::translate("Veltrane::ReadingFold", "%1 %2: %3 by %4")
                   .arg(name(plan.z, plan.zName), valueName(value), name(plan.y, plan.yName),
                        name(plan.x, plan.xName))};
+    const CellValueText text(fold, value);
+    return cellTableText(plan, first.constFirst(), separator,
+                         [&](int x, int y) { return text(cellValue(fold.cell(x, y), value)); });
+}
+
+QString cellTableText(const FoldPlan &plan, const QString &heading, QChar separator,
+                      const std::function<QString(int x, int y)> &textOf)
+{
+    QStringList first{heading};
     for (int x = 0; x < plan.xEdges.cellCount(); ++x) {
         first << cellText(plan.xEdges.edges(), x);
     }
     QStringList lines{first.join(separator)};
-    const CellValueText text(fold, value);
     for (int y = plan.yEdges.cellCount() - 1; y >= 0; --y) {
         QStringList fields{cellText(plan.yEdges.edges(), y)};
         for (int x = 0; x < plan.xEdges.cellCount(); ++x) {
-            fields << text(cellValue(fold.cell(x, y), value));
+            fields << textOf(x, y);
         }
         lines << fields.join(separator);
     }

@@ -15,6 +15,7 @@
 #include <QChar>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -106,5 +107,9 @@ private:
 // cell ("from 500 to 1000"), then each line starting with its Y cell. A cell without a value is
 // empty.
 QString foldTableText(const ReadingFold &fold, CellValue value, QChar separator);
+// The same layout for any text of the cells: heading first, then the X cells, then a line a Y
+// cell from the highest, each field textOf(x, y).
+QString cellTableText(const FoldPlan &plan, const QString &heading, QChar separator,
+                      const std::function<QString(int x, int y)> &textOf);
 
 } // namespace Veltrane

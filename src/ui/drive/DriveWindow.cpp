@@ -612,7 +612,7 @@ void DriveWindow::takeChannels(const QString &path)
     m_loggerSummaries.setChannels(m_channels);
     m_tableView->setLog(path, m_channels);
     m_scatterView->setChannels(m_channels);
-    m_fuelView->setLog(path, m_channels);
+    m_fuelView->setChannels(m_channels);
     m_filterBar->setChannels(m_channels);
     m_readout->setChannels(m_channels);
     m_readout->setConversions(conversions());

@@ -193,9 +193,8 @@ FuelView::FuelView(ScanFrom scanFrom, QWidget *parent)
 
 FuelView::~FuelView() = default;
 
-void FuelView::setLog(const QString &path, const LogChannels &channels)
+void FuelView::setChannels(const LogChannels &channels)
 {
-    m_logPath = path;
     m_channels = channels;
     for (QComboBox *box : {m_x, m_y, m_measurement}) {
         listLoggerChannels(*box, m_channels, false);

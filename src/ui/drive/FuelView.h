@@ -39,8 +39,8 @@ public:
     ~FuelView() override;
     Q_DISABLE_COPY_MOVE(FuelView)
 
-    // The log shown and its channels: its preset is offered, and what was read of another goes.
-    void setLog(const QString &path, const LogChannels &channels);
+    // The channels of the log shown: its preset is offered, and what was read of another goes.
+    void setChannels(const LogChannels &channels);
     // Reads the drive onto the table pasted, from its first record.
     void correct();
     // Folds in the records the log gained since the last read, where a correction is shown.
@@ -67,7 +67,6 @@ private:
 
     ScanFrom m_scanFrom;
     LogChannels m_channels;
-    QString m_logPath;
     QPlainTextEdit *m_paste = nullptr;
     QLabel *m_pasted = nullptr;
     QComboBox *m_x = nullptr;
