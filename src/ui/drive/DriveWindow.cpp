@@ -122,7 +122,9 @@ DriveWindow::DriveWindow(LogPlayer &player, MarkBook &marks, MessageSink &messag
     // Following a log being written, the correction takes in the records added.
     connect(&m_data, &DriveData::summaryGrew, m_fuelView, &FuelView::extend);
     connect(&m_data, &DriveData::summaryFinished, m_fuelView, &FuelView::extend);
+    // A log written over or lost: what was read of it goes, and the next read starts afresh.
     connect(&m_data, &DriveData::writtenOver, m_fuelView, &FuelView::markStale);
+    connect(&m_data, &DriveData::logLost, m_fuelView, &FuelView::markStale);
     connect(&m_data, &DriveData::logLost, this, [this] {
         m_strips->setNote(tr("The log was changed or cannot be read any more: reload it (Home) "
                              "to draw it again."));
