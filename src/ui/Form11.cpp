@@ -489,6 +489,8 @@ void Form11::showDriveWindow()
             },
             this);
         m_driveWindow->setFindCondition(m_findFlow.lastCondition());
+        m_driveWindow->setChooseReference(
+            [this](std::function<void(const QString &)> take) { chooseReference(take); });
         // A cell of the table: its records are found as Find finds them, F3 walks them.
         connect(m_driveWindow, &DriveWindow::findConditionChosen, this,
                 [this](const QString &condition) {
@@ -499,6 +501,33 @@ void Form11::showDriveWindow()
     m_driveWindow->show();
     m_driveWindow->raise();
     m_driveWindow->activateWindow();
+}
+
+void Form11::chooseReference(const std::function<void(const QString &)> &take)
+{
+    FileDialogRequest request;
+    request.acceptMode = QFileDialog::AcceptOpen;
+    request.fileMode = QFileDialog::ExistingFile;
+    request.owner = m_driveWindow != nullptr ? static_cast<QWidget *>(m_driveWindow) : this;
+    request.title = tr("Compare with");
+    request.nameFilters = {tr("Logs and other loggers' logs (*.log *.txt *.csv *.tsv *.msl *.mlg)"),
+                           tr("All files (*)")};
+    request.selectedNameFilter = 0;
+    request.directory = QFileInfo(m_player.LogPath()).absolutePath();
+    const std::optional<FileDialogAnswer> answer = m_dialogs.run(request);
+    if (!answer || answer->selectedFiles.isEmpty()) {
+        return;
+    }
+    const QString chosen = answer->selectedFiles.constFirst();
+    // Another logger's log is brought in through the Import dialog first, and compared with as
+    // the log it becomes; the player goes on showing its own.
+    static const QStringList Foreign = {QStringLiteral("csv"), QStringLiteral("tsv"),
+                                        QStringLiteral("msl"), QStringLiteral("mlg")};
+    if (Foreign.contains(QFileInfo(chosen).suffix(), Qt::CaseInsensitive)) {
+        m_importFlow.importWithout(chosen, take);
+        return;
+    }
+    take(chosen);
 }
 
 void Form11::chooseImport()

@@ -139,6 +139,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // Asks for the log the Drive window compares with, bringing another logger's in first.
+    void chooseReference(const std::function<void(const QString &)> &take);
     void createRecordControls(QWidget &client);
     void createButtons(QWidget &client);
     void createPathControls(QWidget &client);

@@ -39,6 +39,23 @@ void ImportFlow::choose()
 
 void ImportFlow::importLog(const QString &source, std::function<void()> whenOpened)
 {
+    lookAndBringIn(source, [this, whenOpened = std::move(whenOpened)](const QString &target) {
+        m_player.openChosenLog(target);
+        if (whenOpened && m_player.LogPath() == target) {
+            whenOpened();
+        }
+    });
+}
+
+void ImportFlow::importWithout(const QString &source,
+                               std::function<void(const QString &)> whenWritten)
+{
+    lookAndBringIn(source, std::move(whenWritten));
+}
+
+void ImportFlow::lookAndBringIn(const QString &source,
+                                std::function<void(const QString &)> whenWritten)
+{
     // The head of the source is read and recognised on a worker, so that the window answers
     // while a large source is looked at; the dialog opens once it is.
     auto looked = std::make_shared<std::optional<LogImport::Plan>>();
@@ -53,13 +70,13 @@ void ImportFlow::importLog(const QString &source, std::function<void()> whenOpen
             *looked = std::move(*plan);
             return 0;
         },
-        [this, source, looked, whenOpened = std::move(whenOpened)](qint64) mutable {
-            askAndBringIn(source, **looked, std::move(whenOpened));
+        [this, source, looked, whenWritten = std::move(whenWritten)](qint64) mutable {
+            askAndBringIn(source, **looked, std::move(whenWritten));
         });
 }
 
 void ImportFlow::askAndBringIn(const QString &source, LogImport::Plan &plan,
-                               std::function<void()> whenOpened)
+                               std::function<void(const QString &)> whenWritten)
 {
     ImportDialog dialog(plan, &m_owner, [this](const QString &suggested) {
         return m_saveAs.ask(tr("Save the map"), tr("Map files (*.map)"), suggested,
@@ -94,16 +111,13 @@ void ImportFlow::askAndBringIn(const QString &source, LogImport::Plan &plan,
             *markers = std::move(own->markers);
             return written;
         },
-        [this, target = *target, markers, whenOpened = std::move(whenOpened)](qint64) {
-            // Read once the worker has ended. The log is opened with its markers as marks.
+        [this, target = *target, markers, whenWritten = std::move(whenWritten)](qint64) {
+            // Read once the worker has ended. The log is taken with its markers as marks.
             if (const Result<> kept = keepImportedMarkers(target, *markers); !kept) {
                 m_messages.showMessage(tr("The markers of \"%1\" were not kept as marks.\n%2")
                                            .arg(target, kept.error()));
             }
-            m_player.openChosenLog(target);
-            if (whenOpened && m_player.LogPath() == target) {
-                whenOpened();
-            }
+            whenWritten(target);
         });
 }
 

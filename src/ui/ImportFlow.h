@@ -38,10 +38,15 @@ public:
     // Brings source in, through the Import dialog; whenOpened runs once the log written is open.
     // It returns at once: the source is looked at on a worker, and the dialog opens after.
     void importLog(const QString &source, std::function<void()> whenOpened = {});
+    // Brings source in as importLog() does, but hands the log written to whenWritten instead of
+    // opening it: a reference to compare with, which the player does not show.
+    void importWithout(const QString &source, std::function<void(const QString &)> whenWritten);
 
 private:
+    // Looks at source, then brings it in through the dialog; whenWritten takes the log written.
+    void lookAndBringIn(const QString &source, std::function<void(const QString &)> whenWritten);
     void askAndBringIn(const QString &source, LogImport::Plan &plan,
-                       std::function<void()> whenOpened);
+                       std::function<void(const QString &)> whenWritten);
 
     QWidget &m_owner;
     LogPlayer &m_player;

@@ -43,10 +43,15 @@ ChannelReadout::ChannelReadout(QWidget *parent) : QWidget(parent)
     m_table->setObjectName(QStringLiteral("readout"));
     m_table->setAccessibleName(tr("Channels at the cursor"));
     m_table->setHorizontalHeaderLabels({tr("Channel"), tr("Value"), tr("Unit"), tr("Change"),
-                                        tr("Lowest"), tr("Highest"), tr("Mean")});
+                                        tr("Lowest"), tr("Highest"), tr("Mean"), tr("Reference"),
+                                        tr("\u0394"), tr("Ref change"), tr("Ref lowest"),
+                                        tr("Ref highest"), tr("Ref mean")});
     for (int column = ChangeColumn; column < ColumnCount; ++column) {
         m_table->setColumnHidden(column, true);
     }
+    // The reference's value beside this drive's, its figures after this drive's.
+    m_table->horizontalHeader()->moveSection(ReferenceColumn, ValueColumn + 1);
+    m_table->horizontalHeader()->moveSection(DifferenceColumn, ValueColumn + 2);
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -204,7 +209,80 @@ void ChannelReadout::showValues()
                           : QString());
         m_table->item(row, MeanColumn)
             ->setText(known ? figureText(any ? summary->mean() : std::nullopt, shown) : QString());
+        showReference(row, id, shown);
     }
+}
+
+void ChannelReadout::showReference(int row, int id, const ShownUnit *shown)
+{
+    QString there;
+    QString difference;
+    if (m_reference && m_record) {
+        const auto value = m_reference->find(id);
+        const std::optional<double> reference =
+            value != m_reference->end() ? value->second : std::nullopt;
+        there = figureText(reference, shown);
+        bool isNumber = false;
+        const double here = m_table->item(row, ValueColumn)->text().toDouble(&isNumber);
+        // The value column is shown converted already; the reference is converted here.
+        const std::optional<double> referenceShown =
+            reference ? std::optional(shown != nullptr ? shown->apply(*reference) : *reference)
+                      : std::nullopt;
+        difference = isNumber && referenceShown ? figureText(here - *referenceShown, nullptr, true)
+                                                : QStringLiteral("-");
+    }
+    m_table->item(row, ReferenceColumn)->setText(there);
+    m_table->item(row, DifferenceColumn)->setText(difference);
+    const auto between = m_referenceBetweenOf.find(id);
+    const bool known = between != m_referenceBetweenOf.end();
+    const ReadingSummary *summary = known ? &between->second.summary : nullptr;
+    const bool any = summary != nullptr && summary->numbers > 0;
+    const auto figure = [&](std::optional<double> value, bool sign = false) {
+        return known ? figureText(value, shown, sign) : QString();
+    };
+    m_table->item(row, ReferenceChangeColumn)
+        ->setText(known ? figure(between->second.change(), true) : QString());
+    m_table->item(row, ReferenceLowestColumn)
+        ->setText(figure(any ? std::optional(summary->minimum) : std::nullopt));
+    m_table->item(row, ReferenceHighestColumn)
+        ->setText(figure(any ? std::optional(summary->maximum) : std::nullopt));
+    m_table->item(row, ReferenceMeanColumn)->setText(figure(any ? summary->mean() : std::nullopt));
+}
+
+void ChannelReadout::setReference(std::optional<std::map<int, std::optional<double>>> values)
+{
+    m_reference = std::move(values);
+    showColumns();
+    showValues();
+}
+
+void ChannelReadout::setReferenceBetween(std::optional<SpanFigures> figures)
+{
+    m_referenceBetweenOf.clear();
+    if (figures) {
+        for (const ChannelBetween &channel : figures->channels) {
+            m_referenceBetweenOf.emplace(channel.id, channel);
+        }
+    }
+    showColumns();
+    showValues();
+}
+
+void ChannelReadout::showColumns()
+{
+    for (int column = ChangeColumn; column <= MeanColumn; ++column) {
+        m_table->setColumnHidden(column, !m_between);
+    }
+    m_table->setColumnHidden(ReferenceColumn, !m_reference);
+    m_table->setColumnHidden(DifferenceColumn, !m_reference);
+    for (int column = ReferenceChangeColumn; column < ColumnCount; ++column) {
+        m_table->setColumnHidden(column, !m_between || !m_reference);
+    }
+    // With the figures the rows are wider than the dock: the names keep their width, and the
+    // table scrolls across.
+    m_table->horizontalHeader()->setSectionResizeMode(
+        ChannelColumn,
+        m_between || m_reference ? QHeaderView::ResizeToContents : QHeaderView::Stretch);
 }
 
 void ChannelReadout::setBetween(std::optional<SpanFigures> figures)
@@ -216,13 +294,7 @@ void ChannelReadout::setBetween(std::optional<SpanFigures> figures)
             m_betweenOf.emplace(channel.id, channel);
         }
     }
-    for (int column = ChangeColumn; column < ColumnCount; ++column) {
-        m_table->setColumnHidden(column, !m_between);
-    }
-    // With the figures the rows are wider than the dock: the names keep their width, and the
-    // table scrolls across.
-    m_table->horizontalHeader()->setSectionResizeMode(
-        ChannelColumn, m_between ? QHeaderView::ResizeToContents : QHeaderView::Stretch);
+    showColumns();
     showValues();
 }
 
@@ -254,8 +326,15 @@ void ChannelReadout::onItemChanged(int row, int column)
 
 QString ChannelReadout::text() const
 {
-    // With a second cursor, the span first, and what each channel did between the cursors.
-    const int columns = m_between ? int(ColumnCount) : int(ChangeColumn);
+    // With a second cursor, the span first, and what each channel did between the cursors; the
+    // columns shown, in the order shown.
+    std::vector<int> columns;
+    const QHeaderView *header = m_table->horizontalHeader();
+    for (int visual = 0; visual < ColumnCount; ++visual) {
+        if (const int column = header->logicalIndex(visual); !m_table->isColumnHidden(column)) {
+            columns.push_back(column);
+        }
+    }
     QString text;
     if (m_between) {
         text = tr("From record %L1 to record %L2: %3")
@@ -264,17 +343,17 @@ QString ChannelReadout::text() const
                    .arg(cursorsApartText(*m_between).mid(2)) +
                QLatin1Char('\n');
     }
-    QStringList header;
-    for (int column = 0; column < columns; ++column) {
-        header << m_table->horizontalHeaderItem(column)->text();
+    QStringList titles;
+    for (const int column : columns) {
+        titles << m_table->horizontalHeaderItem(column)->text();
     }
-    text += header.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    text += titles.join(QLatin1Char('\t')) + QLatin1Char('\n');
     for (int row = 0; row < m_table->rowCount(); ++row) {
         if (m_table->isRowHidden(row)) {
             continue;
         }
         QStringList fields;
-        for (int column = 0; column < columns; ++column) {
+        for (const int column : columns) {
             fields << m_table->item(row, column)->text();
         }
         text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');

@@ -36,6 +36,15 @@ public:
         LowestColumn,
         HighestColumn,
         MeanColumn,
+        // While a reference is compared: its value at the aligned record, this drive's less it,
+        // and what it did between the records aligned with the two cursors. Shown beside their
+        // own drive's columns.
+        ReferenceColumn,
+        DifferenceColumn,
+        ReferenceChangeColumn,
+        ReferenceLowestColumn,
+        ReferenceHighestColumn,
+        ReferenceMeanColumn,
         ColumnCount
     };
 
@@ -48,6 +57,12 @@ public:
     void setRecord(std::optional<qint64> record, const ReadingTexts &readings);
     // What each channel did between the two cursors; none while there is no second cursor.
     void setBetween(std::optional<SpanFigures> figures);
+    // The reference's value of each channel at the cursor, by this drive's ids, in the unit the
+    // channel is logged in (none where it has no number); none while nothing is compared.
+    void setReference(std::optional<std::map<int, std::optional<double>>> values);
+    // What the reference's channels did between the records aligned with the cursors, by this
+    // drive's ids.
+    void setReferenceBetween(std::optional<SpanFigures> figures);
     QTableWidget &table() const { return *m_table; }
     // The rows shown, a header line first, tab-separated.
     QString text() const;
@@ -60,6 +75,8 @@ private:
     // Lists the channels, the pinned first, each with its value at the record.
     void listChannels();
     void showValues();
+    void showReference(int row, int id, const ShownUnit *shown);
+    void showColumns();
     void filterRows();
     void onItemChanged(int row, int column);
     QString loggerValue(int id);
@@ -72,6 +89,8 @@ private:
     ReadingTexts m_readings;
     std::optional<SpanFigures> m_between;
     std::map<int, ChannelBetween> m_betweenOf;
+    std::optional<std::map<int, std::optional<double>>> m_reference;
+    std::map<int, ChannelBetween> m_referenceBetweenOf;
     QLineEdit *m_filter = nullptr;
     QTableWidget *m_table = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "log/player/MessageSink.h"
 #include "log/query/FoundSpans.h"
 #include "log/query/MarkBook.h"
+#include "ui/drive/AlignDialog.h"
 #include "ui/drive/ChannelReadout.h"
 #include "ui/drive/ChartFile.h"
 #include "ui/drive/DriveSettings.h"
@@ -21,10 +22,12 @@
 #include "ui/drive/ScatterView.h"
 #include "ui/drive/StripsWidget.h"
 #include "ui/drive/TableView.h"
+#include "ui/drive/data/ReferenceDrive.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QCryptographicHash>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -34,11 +37,15 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <QPointer>
+
+#include <cmath>
 #include <thread>
 
 namespace Veltrane {
@@ -86,14 +93,34 @@ DriveWindow::DriveWindow(LogPlayer &player, MarkBook &marks, MessageSink &messag
             [this] { onPageChanged(m_pages->currentIndex()); });
     connect(m_tableView, &TableView::conditionChosen, this, &DriveWindow::findConditionChosen);
     connect(m_scatterView, &ScatterView::recordChosen, &m_player, &LogPlayer::jumpTo);
+    m_referenceDrive = new ReferenceDrive(this);
+    connect(m_referenceDrive, &ReferenceDrive::grew, this, &DriveWindow::onReferenceGrew);
+    connect(m_referenceDrive, &ReferenceDrive::alignmentChanged, this, [this] {
+        m_strips->setSources(sources());
+        showReferenceAtCursor();
+        measureBetweenCursors();
+        showComparedState();
+    });
+    connect(m_referenceDrive, &ReferenceDrive::failed, this, [this](const QString &reason) {
+        statusBar()->showMessage(tr("The reference cannot be read: %1").arg(reason));
+    });
+    connect(m_referenceDrive, &ReferenceDrive::changed, this,
+            [this](const QString &note) { statusBar()->showMessage(note, 10000); });
     createReadingList();
     createMenus(menus);
-    statusBar();
+    m_comparedLabel = new QLabel(this);
+    m_comparedLabel->setObjectName(QStringLiteral("comparedLabel"));
+    statusBar()->addPermanentWidget(m_comparedLabel);
     restoreSettings();
+    showComparedState();
 
     connect(m_strips, &StripsWidget::recordChosen, &m_player, &LogPlayer::jumpTo);
     m_betweenTask = new BackgroundTask(this);
     connect(m_betweenTask, &BackgroundTask::finished, this, &DriveWindow::showBetweenCursors);
+    m_referenceBetweenTask = new BackgroundTask(this);
+    connect(m_referenceBetweenTask, &BackgroundTask::finished, this,
+            &DriveWindow::showBetweenCursors);
+    connect(m_strips, &StripsWidget::referenceDragged, this, &DriveWindow::onReferenceDragged);
     connect(m_strips, &StripsWidget::secondCursorChanged, this,
             &DriveWindow::measureBetweenCursors);
     connect(m_strips, &StripsWidget::finerReadWanted, this, &DriveWindow::readFiner);
@@ -162,6 +189,12 @@ QString DriveWindow::titleFor(const QString &logPath)
     return tr("Drive \u2014 %1").arg(QFileInfo(logPath).fileName());
 }
 
+QString DriveWindow::comparedTitle(const QString &logPath, const QString &referencePath)
+{
+    return tr("Drive \u2014 %1 against %2")
+        .arg(QFileInfo(logPath).fileName(), QFileInfo(referencePath).fileName());
+}
+
 std::vector<int> DriveWindow::defaultReadings()
 {
     return {1, 2, 9, 12};
@@ -209,6 +242,21 @@ void DriveWindow::createMenus(const std::vector<ActionMenu> &menus)
                                       [this] { m_strips->setSecondCursor(std::nullopt); });
     noSecond->setObjectName(QStringLiteral("actionClearSecondCursor"));
     noSecond->setShortcut(Qt::SHIFT | Qt::Key_B);
+    QMenu *const compare = menuBar()->addMenu(tr("C&ompare"));
+    auto *compareWith =
+        compare->addAction(tr("Compare &with…"), this, &DriveWindow::chooseReference);
+    compareWith->setObjectName(QStringLiteral("actionCompareWith"));
+    compareWith->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_D);
+    compareWith->setToolTip(tr("Opens a second drive, the reference, drawn under this one and "
+                               "folded beside it on the Table and the Scatter."));
+    m_alignAction =
+        compare->addAction(tr("&Align the reference…"), this, &DriveWindow::askAlignment);
+    m_alignAction->setObjectName(QStringLiteral("actionAlignReference"));
+    m_stopComparing = compare->addAction(tr("&Stop comparing"), this, &DriveWindow::stopComparing);
+    m_stopComparing->setObjectName(QStringLiteral("actionStopComparing"));
+    addAction(compareWith);
+    addAction(m_alignAction);
+    addAction(m_stopComparing);
     auto *own = chart->addAction(tr("Channels of your &own…"), this, &DriveWindow::editOwnChannels);
     own->setObjectName(QStringLiteral("actionOwnChannels"));
     own->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_F);
@@ -584,12 +632,270 @@ void DriveWindow::closeEvent(QCloseEvent *event)
 
 ChartSources DriveWindow::sources() const
 {
-    return {&m_data.summary(), m_data.fine(), m_data.timeline(), &m_loggerSummaries};
+    ChartSources sources{&m_data.summary(), m_data.fine(), m_data.timeline(), &m_loggerSummaries};
+    if (comparing()) {
+        const ReferenceDrive &reference = *m_referenceDrive;
+        std::vector<QString> givenUnits;
+        for (int reading = 0; reading < LogRecord::ReadingCount; ++reading) {
+            givenUnits.push_back(reference.channels().givenUnit(reading));
+        }
+        m_referenceSources = {&reference.summary(),  reference.fine(),
+                              reference.timeline(),  &m_referenceDrive->logger(),
+                              std::move(givenUnits), reference.alignment()};
+        sources.reference = &m_referenceSources;
+    }
+    return sources;
+}
+
+bool DriveWindow::comparing() const
+{
+    return m_referenceDrive->isOpen();
+}
+
+void DriveWindow::chooseReference()
+{
+    if (!m_player.logOpen()) {
+        m_messages.showMessage(tr("Open the drive to compare first (Ctrl+O)."));
+        return;
+    }
+    if (m_chooseReference) {
+        QPointer<DriveWindow> window(this);
+        m_chooseReference([window](const QString &path) {
+            if (window) {
+                window->compareWith(path);
+            }
+        });
+    }
+}
+
+bool DriveWindow::compareWith(const QString &path)
+{
+    if (const Result<> opened = m_referenceDrive->open(path); !opened) {
+        m_messages.showMessage(tr("\"%1\" cannot be compared with: %2")
+                                   .arg(QFileInfo(path).fileName(), opened.error()));
+        return false;
+    }
+    m_referenceDrive->setAlignment(keptAlignment());
+    m_strips->setSources(sources());
+    showComparedState();
+    return true;
+}
+
+void DriveWindow::stopComparing()
+{
+    m_referenceDrive->close();
+    m_referenceBetweenTask->cancel();
+    m_referenceBetween.reset();
+    m_strips->setSources(sources());
+    m_readout->setReference(std::nullopt);
+    m_readout->setReferenceBetween(std::nullopt);
+    showComparedState();
+    measureBetweenCursors();
+}
+
+void DriveWindow::finishReference()
+{
+    m_referenceDrive->finish();
+    showReferenceAtCursor();
+    m_referenceDrive->finishFineRead();
+    m_strips->askForFinerRead();
+    m_referenceDrive->finishFineRead();
+    onReferenceGrew();
+}
+
+namespace {
+
+// Where the alignment of a pair of logs is kept: a key made of both paths.
+QString alignmentKey(const QString &shown, const QString &reference)
+{
+    const QByteArray both = (shown + QLatin1Char('\n') + reference).toUtf8();
+    return QStringLiteral("Comparisons/%1")
+        .arg(QString::fromLatin1(QCryptographicHash::hash(both, QCryptographicHash::Sha1).toHex()));
+}
+
+} // namespace
+
+DriveAlignment DriveWindow::keptAlignment() const
+{
+    if (!comparing() || !m_player.logOpen()) {
+        return {};
+    }
+    const QVariant kept =
+        QSettings().value(alignmentKey(m_player.LogPath(), m_referenceDrive->path()));
+    bool ok = false;
+    const qint64 offset = kept.toLongLong(&ok);
+    return ok ? DriveAlignment{offset} : DriveAlignment{};
+}
+
+void DriveWindow::alignReference(DriveAlignment alignment)
+{
+    if (!comparing()) {
+        return;
+    }
+    QSettings settings;
+    const QString key = alignmentKey(m_player.LogPath(), m_referenceDrive->path());
+    if (alignment.offsetMs == 0) {
+        settings.remove(key);
+    } else {
+        settings.setValue(key, alignment.offsetMs);
+    }
+    m_referenceDrive->setAlignment(alignment);
+}
+
+void DriveWindow::askAlignment()
+{
+    if (!comparing()) {
+        return;
+    }
+    const LogTimeline *const shown = m_data.timeline();
+    const LogTimeline *const reference = m_referenceDrive->timeline();
+    AlignDialog::Counts counts;
+    counts.shownMarks = int(m_marks.marks().size());
+    counts.referenceMarks = int(m_referenceDrive->marks().size());
+    counts.shownRecord = m_shownRecord;
+    counts.referenceRecords = m_referenceDrive->summary().recordCount();
+    counts.referenceRecord =
+        referenceRecordOf(sources(), m_shownRecord).value_or(counts.referenceRecords);
+    counts.offsetSeconds = double(m_referenceDrive->alignment().offsetMs) / 1000;
+    AlignDialog dialog(counts, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    if (shown == nullptr || reference == nullptr) {
+        m_messages.showMessage(tr("The drives are lined up by their times, and one of them has "
+                                  "none: they stand record for record."));
+        return;
+    }
+    AlignmentChoice choice;
+    switch (dialog.way()) {
+    case AlignDialog::Way::Start:
+        break;
+    case AlignDialog::Way::Offset:
+        choice.kind = AlignmentChoice::Kind::Offset;
+        choice.seconds = dialog.offsetSeconds();
+        break;
+    case AlignDialog::Way::Marks:
+        choice.kind = AlignmentChoice::Kind::Marks;
+        choice.shownMark = dialog.shownMark();
+        choice.referenceMark = dialog.referenceMark();
+        break;
+    case AlignDialog::Way::Cursor:
+        if (!shown->holds(m_shownRecord) || !reference->holds(dialog.referenceRecord())) {
+            m_messages.showMessage(tr("The record lies past the records counted."));
+            return;
+        }
+        alignReference(
+            DriveAlignment::ofRecords(*shown, m_shownRecord, *reference, dialog.referenceRecord()));
+        return;
+    }
+    std::vector<qint64> shownMarks;
+    for (const Mark &mark : m_marks.marks()) {
+        shownMarks.push_back(mark.record);
+    }
+    const Result<DriveAlignment> alignment =
+        choice.resolve(*shown, shownMarks, *reference, m_referenceDrive->marks());
+    if (!alignment) {
+        m_messages.showMessage(alignment.error());
+        return;
+    }
+    alignReference(*alignment);
+}
+
+void DriveWindow::onReferenceDragged(double records, bool finished)
+{
+    if (!comparing()) {
+        return;
+    }
+    if (!m_dragStartOffset) {
+        m_dragStartOffset = m_referenceDrive->alignment().offsetMs;
+    }
+    // Records dragged are turned into time at the drive's mean pace; the reference drawn to the
+    // right stands against later times of this drive, so it is earlier into its own.
+    const LogTimeline *const shown = m_data.timeline();
+    double msPerRecord = 1;
+    if (shown != nullptr && shown->recordCount() > 1) {
+        msPerRecord =
+            double(shown->lengthMs() - shown->driveMs(1)) / double(shown->recordCount() - 1);
+    }
+    const DriveAlignment moved{*m_dragStartOffset - qint64(std::llround(records * msPerRecord))};
+    if (finished) {
+        m_dragStartOffset.reset();
+        alignReference(moved);
+    } else {
+        m_referenceDrive->setAlignment(moved);
+    }
+}
+
+void DriveWindow::showComparedState()
+{
+    const bool compared = comparing();
+    m_stopComparing->setEnabled(compared);
+    m_alignAction->setEnabled(compared);
+    m_strips->setReferenceMovable(compared);
+    const QString path = m_player.logOpen() ? m_player.LogPath() : QString();
+    setWindowTitle(compared && !path.isEmpty() ? comparedTitle(path, m_referenceDrive->path())
+                                               : titleFor(path));
+    if (!compared) {
+        m_comparedLabel->clear();
+        m_comparedLabel->hide();
+        return;
+    }
+    const qint64 offset = m_referenceDrive->alignment().offsetMs;
+    const QString seconds = QLocale().toString(double(std::abs(offset)) / 1000, 'f', 1);
+    m_comparedLabel->setText(
+        offset == 0 ? tr("Reference %1, from the start together")
+                          .arg(QFileInfo(m_referenceDrive->path()).fileName())
+        : offset > 0 ? tr("Reference %1, %2 s later")
+                           .arg(QFileInfo(m_referenceDrive->path()).fileName(), seconds)
+                     : tr("Reference %1, %2 s earlier")
+                           .arg(QFileInfo(m_referenceDrive->path()).fileName(), seconds));
+    m_comparedLabel->show();
+}
+
+void DriveWindow::onReferenceGrew()
+{
+    m_strips->setSources(sources());
+    showReferenceAtCursor();
+}
+
+void DriveWindow::showReferenceAtCursor()
+{
+    if (!comparing()) {
+        return;
+    }
+    const std::optional<qint64> at =
+        m_shownRecord > 0 ? referenceRecordOf(sources(), m_shownRecord) : std::nullopt;
+    std::map<int, std::optional<double>> values;
+    if (at) {
+        m_referenceDrive->readFiner(*at, *at + 1, EveryReading);
+        const SpanReadings *fine = m_referenceDrive->fine();
+        for (int reading = 0; reading < LogRecord::ReadingCount; ++reading) {
+            if (fine != nullptr && fine->holds(*at, *at + 1, 1u << reading)) {
+                const float value = fine->at(reading, *at);
+                values.emplace(reading,
+                               std::isnan(value) ? std::nullopt : std::optional(double(value)));
+            }
+        }
+        ChannelSummaries &logger = m_referenceDrive->logger();
+        for (int id = LogChannels::FirstLoggerChannel; id < m_channels.count(); ++id) {
+            const Result<int> there = logger.channels().resolve(m_channels.written(id));
+            if (there && LogChannels::isLogger(*there)) {
+                const double value = logger.valueAt(*there, *at);
+                values.emplace(id, std::isnan(value) ? std::nullopt : std::optional(value));
+            }
+        }
+    }
+    m_readout->setReference(std::move(values));
 }
 
 void DriveWindow::onLogOpened(const QString &path)
 {
     setWindowTitle(titleFor(path));
+    if (comparing()) {
+        // Another drive against the same reference: the alignment kept for that pair.
+        m_referenceDrive->setAlignment(keptAlignment());
+        showComparedState();
+    }
     refreshMarks();
     takeChannels(path);
     if (m_filterBar->isVisible()) {
@@ -683,6 +989,7 @@ void DriveWindow::onRecordShown(const ShownRecord &shown)
     m_tableView->setShownRecord(record, readings);
     m_scatterView->setShownRecord(record, readings);
     m_data.recordShown(record);
+    showReferenceAtCursor();
     if (moved) {
         measureBetweenCursors();
     }
@@ -695,6 +1002,7 @@ void DriveWindow::measureBetweenCursors()
         second && m_shownRecord > 0
             ? m_player.shownLog().scanStart(std::min(*second, m_shownRecord), 0, 0)
             : std::nullopt;
+    measureReferenceBetween();
     if (!start) {
         m_betweenTask->cancel();
         m_readout->setBetween(std::nullopt);
@@ -718,10 +1026,59 @@ void DriveWindow::measureBetweenCursors()
     });
 }
 
+void DriveWindow::measureReferenceBetween()
+{
+    const std::optional<qint64> second = m_strips->secondCursor();
+    const ChartSources shown = sources();
+    const std::optional<qint64> first =
+        second && m_shownRecord > 0 ? referenceRecordOf(shown, std::min(*second, m_shownRecord))
+                                    : std::nullopt;
+    const std::optional<qint64> last =
+        second && m_shownRecord > 0 ? referenceRecordOf(shown, std::max(*second, m_shownRecord))
+                                    : std::nullopt;
+    m_referenceIds.clear();
+    if (!comparing() || !first || !last) {
+        m_referenceBetweenTask->cancel();
+        m_referenceBetween.reset();
+        m_readout->setReferenceBetween(std::nullopt);
+        return;
+    }
+    // The reference's channels of the same names, by its own ids, each with the drive's id.
+    const LogChannels &there = m_referenceDrive->channels();
+    std::vector<int> ids;
+    for (int id = 0; id < m_channels.count(); ++id) {
+        if (!LogChannels::isLogger(id)) {
+            ids.push_back(id);
+            m_referenceIds.emplace(id, id);
+            continue;
+        }
+        const Result<int> found = there.resolve(m_channels.written(id));
+        const LoggerChannel *logger =
+            found && LogChannels::isLogger(*found) ? there.loggerChannel(*found) : nullptr;
+        if (logger != nullptr && logger->values > 0) {
+            ids.push_back(*found);
+            m_referenceIds.emplace(*found, id);
+        }
+    }
+    auto measured = std::make_shared<std::optional<Result<SpanFigures>>>();
+    m_referenceBetween = measured;
+    m_referenceBetweenTask->start([measured, start = m_referenceDrive->scanStart(*first, 0, 0),
+                                   last = *last, channels = there,
+                                   ids](const Progress &progress) -> Result<qint64> {
+        *measured = figuresBetween(start, last, channels, ids, progress);
+        return qint64(0);
+    });
+}
+
 void DriveWindow::finishMeasuringBetween()
 {
+    if (m_referenceBetween && !m_referenceBetweenTask->result()) {
+        m_referenceBetweenTask->waitForResult();
+    }
     if (m_betweenMeasured && !m_betweenTask->result()) {
         m_betweenTask->waitForResult();
+        showBetweenCursors();
+    } else if (m_referenceBetween) {
         showBetweenCursors();
     }
 }
@@ -752,8 +1109,28 @@ void DriveWindow::showBetweenCursors()
             channel.id,
             betweenText(channel, conversion != shown.end() ? &conversion->second : nullptr));
     }
+    // The reference's, by the drive's ids, once measured.
+    std::optional<SpanFigures> reference;
+    if (m_referenceBetween && *m_referenceBetween && **m_referenceBetween &&
+        !m_referenceBetweenTask->cancelled()) {
+        reference = ***m_referenceBetween;
+        for (ChannelBetween &channel : reference->channels) {
+            channel.id = m_referenceIds.count(channel.id) != 0 ? m_referenceIds.at(channel.id) : -1;
+        }
+        for (const ChannelBetween &channel : reference->channels) {
+            const auto conversion = shown.find(channel.id);
+            const auto text = texts.find(channel.id);
+            if (text != texts.end()) {
+                text->second +=
+                    tr("   ref %1")
+                        .arg(betweenText(channel, conversion != shown.end() ? &conversion->second
+                                                                            : nullptr));
+            }
+        }
+    }
     m_strips->setBetween(cursorsApartText(figures), std::move(texts));
     m_readout->setBetween(std::move(figures));
+    m_readout->setReferenceBetween(std::move(reference));
 }
 
 void DriveWindow::lookAtTheLog()
@@ -781,6 +1158,16 @@ void DriveWindow::readFiner(qint64 first, qint64 end)
         }
     }
     m_data.readFiner(first, end, wanted);
+    if (comparing()) {
+        const ChartSources shown = sources();
+        const std::optional<qint64> from = referenceRecordOf(shown, std::max<qint64>(1, first));
+        const std::optional<qint64> to =
+            referenceRecordOf(shown, std::min(end, m_data.summary().recordCount()));
+        const qint64 last = m_referenceDrive->summary().recordCount();
+        if (from || to) {
+            m_referenceDrive->readFiner(from.value_or(1), to.value_or(last) + 2, wanted);
+        }
+    }
 }
 
 std::optional<std::pair<qint64, qint64>> DriveWindow::selection() const

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class QAction;
@@ -26,6 +27,7 @@ namespace Veltrane {
 class BackgroundTask;
 class ChannelReadout;
 class FuelView;
+class ReferenceDrive;
 
 class LogPlayer;
 struct ShownRecord;
@@ -48,12 +50,19 @@ public:
     using AskSaveAs = std::function<std::optional<QString>(const QString &, const QString &,
                                                            const QString &, const QString &)>;
 
+    // Asks the user for the log of a second drive to compare with (a log, or another logger's
+    // log brought in through the Import dialog), and hands its path to take once it is there:
+    // at once, or after an import.
+    using ChooseReference = std::function<void(std::function<void(const QString &)> take)>;
+
     DriveWindow(LogPlayer &player, MarkBook &marks, MessageSink &messages,
                 const std::vector<ActionMenu> &menus, AskSaveAs askSaveAs, QWidget *owner);
     ~DriveWindow() override;
     Q_DISABLE_COPY_MOVE(DriveWindow)
 
     static QString titleFor(const QString &logPath);
+    // "Drive — drive.log against base.log".
+    static QString comparedTitle(const QString &logPath, const QString &referencePath);
     // The readings a chart shows when the user has chosen none: RPM, TPS, Water and A/F.
     static std::vector<int> defaultReadings();
 
@@ -78,6 +87,18 @@ public:
     Result<> savePicture(const QString &path);
     // The condition of the last search: the records where it holds are shaded.
     void setFindCondition(const QString &condition);
+    void setChooseReference(ChooseReference choose) { m_chooseReference = std::move(choose); }
+    // Compares the drive with the log at path, the reference, drawn under it and folded beside
+    // it; false, said, where it cannot be read.
+    bool compareWith(const QString &path);
+    // Closes the reference: the drive is shown alone again.
+    void stopComparing();
+    ReferenceDrive &reference() const { return *m_referenceDrive; }
+    bool comparing() const;
+    // Lines the reference up so, and keeps it with the pair of logs.
+    void alignReference(DriveAlignment alignment);
+    // Waits for the reference's summary, times and close reads, for the tests.
+    void finishReference();
     // Waits for the records of the last search to be found, for the tests.
     void finishFinding();
 
@@ -94,6 +115,10 @@ public Q_SLOTS:
     void zoomToSelection();
     void savePictureAs();
     void exportTableAs();
+    // Asks for the reference's log and compares with it.
+    void chooseReference();
+    // Asks how the reference lines up: at the start, at marks, at the cursor or by an offset.
+    void askAlignment();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -109,6 +134,8 @@ private:
     // Measures what each channel did between the record shown and the second cursor, on a
     // worker, and shows it once measured.
     void measureBetweenCursors();
+    // The same for the reference, between its records aligned with the two cursors.
+    void measureReferenceBetween();
     void showBetweenCursors();
     void onRecordShown(const ShownRecord &shown);
     void onSummaryGrew();
@@ -133,6 +160,14 @@ private:
     std::optional<float> secondsOf(qint64 record) const;
     QString suggestedPath(const QString &ending) const;
     ChartSources sources() const;
+    void onReferenceGrew();
+    // Reads the reference's records around the one aligned with the record shown, and gives
+    // the readout its values there.
+    void showReferenceAtCursor();
+    void showComparedState();
+    // The alignment kept for the pair of logs, or both starting together.
+    DriveAlignment keptAlignment() const;
+    void onReferenceDragged(double records, bool finished);
 
     LogPlayer &m_player;
     MarkBook &m_marks;
@@ -161,6 +196,18 @@ private:
     std::shared_ptr<std::optional<Result<SpanFigures>>> m_betweenMeasured;
     // Summaries of the logger's channels drawn; sources() hands them to the strips to draw.
     mutable ChannelSummaries m_loggerSummaries;
+    ReferenceDrive *m_referenceDrive = nullptr;
+    mutable ReferenceSources m_referenceSources;
+    ChooseReference m_chooseReference;
+    QAction *m_stopComparing = nullptr;
+    QAction *m_alignAction = nullptr;
+    QLabel *m_comparedLabel = nullptr;
+    BackgroundTask *m_referenceBetweenTask = nullptr;
+    std::shared_ptr<std::optional<Result<SpanFigures>>> m_referenceBetween;
+    // The drive's channel id of each reference channel measured between the cursors.
+    std::map<int, int> m_referenceIds;
+    // The offset when a Ctrl+drag of the reference began.
+    std::optional<qint64> m_dragStartOffset;
 };
 
 } // namespace Veltrane

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "ui/drive/StripChart.h"
 
+#include "log/channels/ShownUnits.h"
 #include "log/file/LogRecord.h"
 #include "log/formats/ReadingTable.h"
 #include "log/index/LogTimeline.h"
@@ -27,6 +28,14 @@ constexpr double PointSpacing = 6;
 QString tr(const char *text)
 {
     return QCoreApplication::translate("Veltrane::StripChart", text);
+}
+
+// The number a value's text says, where it says one ("-" says none).
+std::optional<double> numberIn(const QString &text)
+{
+    bool isNumber = false;
+    const double value = text.toDouble(&isNumber);
+    return isNumber ? std::optional(value) : std::nullopt;
 }
 
 // The time of day of the first record, where its line says one.
@@ -162,6 +171,204 @@ void fillLoggerStrip(StripData &strip, ChannelSummaries &logger, const ChartSpan
     }
 }
 
+// Where the reference's records fall among this drive's, aligned.
+class ReferenceMap final {
+public:
+    explicit ReferenceMap(const ChartSources &sources)
+        : m_shown(sources.timeline), m_reference(*sources.reference),
+          m_records(
+              sources.reference->summary != nullptr ? sources.reference->summary->recordCount() : 0)
+    {
+    }
+
+    // Both drives have times: they line up by them, else record for record.
+    bool timed() const
+    {
+        return m_shown != nullptr && m_shown->form() && m_shown->recordCount() > 0 &&
+               m_reference.timeline != nullptr && m_reference.timeline->recordCount() > 0;
+    }
+    qint64 records() const { return m_records; }
+
+    // The reference's records, first to before end, that stand against this drive's records a
+    // to before b; an empty span where none do.
+    std::pair<qint64, qint64> recordsOf(qint64 a, qint64 b) const
+    {
+        if (!timed()) {
+            return {std::min(a, m_records + 1), std::min(b, m_records + 1)};
+        }
+        const LogTimeline &reference = *m_reference.timeline;
+        const DriveAlignment &alignment = m_reference.alignment;
+        if (!m_shown->holds(a)) {
+            return {0, 0};
+        }
+        const qint64 firstMs = m_shown->driveMs(a);
+        const qint64 lastMs = m_shown->driveMs(std::min(b - 1, m_shown->recordCount()));
+        std::optional<qint64> first = alignment.referenceRecordAt(reference, firstMs);
+        std::optional<qint64> last = alignment.referenceRecordAt(reference, lastMs);
+        const bool startsBefore = alignment.referenceMs(firstMs) < reference.driveMs(1);
+        if (!last) {
+            if (alignment.referenceMs(lastMs) < reference.driveMs(1)) {
+                return {0, 0};
+            }
+            last = reference.recordCount();
+        }
+        if (!first) {
+            if (!startsBefore) {
+                return {0, 0};
+            }
+            first = 1;
+        }
+        return {std::min(*first, m_records + 1), std::min(*last + 1, m_records + 1)};
+    }
+
+    // The place among this drive's records (fractional, as the chart's span counts) where the
+    // reference's record falls.
+    double placeOf(qint64 record) const
+    {
+        if (!timed()) {
+            return double(record);
+        }
+        const qint64 at = m_reference.timeline->driveMs(record) - m_reference.alignment.offsetMs;
+        const qint64 after = m_shown->recordAtDriveMs(at);
+        const qint64 afterMs = m_shown->driveMs(after);
+        if (after == m_shown->recordCount() && at > afterMs) {
+            const qint64 step =
+                after > 1 ? std::max<qint64>(1, afterMs - m_shown->driveMs(after - 1)) : 1;
+            return double(after) + double(at - afterMs) / double(step);
+        }
+        if (after == 1 || afterMs <= at) {
+            if (after == 1 && at < afterMs && m_shown->recordCount() > 1) {
+                const qint64 step = std::max<qint64>(1, m_shown->driveMs(2) - afterMs);
+                return 1.0 - double(afterMs - at) / double(step);
+            }
+            return double(after);
+        }
+        const qint64 beforeMs = m_shown->driveMs(after - 1);
+        return double(after - 1) +
+               double(at - beforeMs) / double(std::max<qint64>(1, afterMs - beforeMs));
+    }
+
+private:
+    const LogTimeline *m_shown;
+    const ReferenceSources &m_reference;
+    qint64 m_records;
+};
+
+// Draws the reference's channel of the same name as strip's (id, in the reference's channels,
+// or a reading) under it: its range over the records standing against each pixel column, or its
+// records' values where this drive's records are sparser than pixels.
+void fillReferenceStrip(StripData &strip, const ChartSources &sources, const ChartSpan &span,
+                        int columns, qint64 records, std::optional<qint64> cursor, bool &finer)
+{
+    const ReferenceSources &reference = *sources.reference;
+    const ReferenceMap map(sources);
+    if (reference.summary == nullptr || map.records() == 0 || records == 0) {
+        return;
+    }
+    const bool isReading = !LogChannels::isLogger(strip.reading);
+    int id = strip.reading;
+    QString unit;
+    if (isReading) {
+        const QString given = std::size_t(id) < reference.givenUnits.size()
+                                  ? reference.givenUnits[std::size_t(id)]
+                                  : QString();
+        unit = given.isEmpty() ? readingUnit(id) : given;
+    } else {
+        const Result<int> found = reference.logger != nullptr
+                                      ? reference.logger->channels().resolve(strip.name)
+                                      : Result<int>(Failure{QString()});
+        if (!found || !LogChannels::isLogger(*found)) {
+            strip.referenceNote = tr("not in the reference");
+            return;
+        }
+        id = *found;
+        unit = reference.logger->channels().loggerUnit(id);
+    }
+    // The same channel in another unit is drawn in this drive's, where the two convert.
+    std::optional<ShownUnit> toShown;
+    if (unit.compare(strip.unit, Qt::CaseInsensitive) != 0) {
+        toShown = Units::conversion(unit, strip.unit);
+        if (!toShown) {
+            strip.referenceNote = tr("in %1 in the reference: not drawn").arg(unit);
+            return;
+        }
+    }
+    const auto shownValue = [&toShown](float value) {
+        return toShown && !std::isnan(value) ? ValueRange::narrowed(toShown->apply(double(value)))
+                                             : value;
+    };
+    const quint32 bit = isReading ? 1u << id : 0u;
+    const ChannelSummary *loggerSummary = isReading ? nullptr : reference.logger->summaryOf(id);
+    if (!isReading && loggerSummary == nullptr) {
+        strip.referenceNote = tr("not read from the reference");
+        return;
+    }
+    const auto rangeOf = [&](qint64 a, qint64 b) {
+        ValueRange range;
+        if (a >= b) {
+            return range;
+        }
+        if (!isReading) {
+            range = loggerSummary->range(a, b);
+        } else if (b - a < DriveSummary::RunRecords && reference.fine != nullptr &&
+                   reference.fine->holds(a, b, bit)) {
+            range = reference.fine->range(id, a, b);
+        } else {
+            range = reference.summary->range(id, a, b);
+            finer = finer || b - a < DriveSummary::RunRecords;
+        }
+        if (toShown && !range.empty()) {
+            range = {shownValue(range.low), shownValue(range.high)};
+        }
+        return range;
+    };
+    const auto valueOf = [&](qint64 record) -> std::optional<float> {
+        if (!isReading) {
+            const auto value = float(reference.logger->valueAt(id, record));
+            return std::isnan(value) ? std::nullopt : std::optional(shownValue(value));
+        }
+        if (reference.fine == nullptr || !reference.fine->holds(record, record + 1, bit)) {
+            finer = true;
+            return std::nullopt;
+        }
+        const float value = reference.fine->at(id, record);
+        return std::isnan(value) ? std::nullopt : std::optional(shownValue(value));
+    };
+    const double perColumn = span.records() / columns;
+    if (perColumn < 1) {
+        const qint64 a = std::max<qint64>(1, qint64(std::floor(span.first)) - 1);
+        const qint64 b = std::min<qint64>(records + 1, qint64(std::ceil(span.end)) + 1);
+        auto [from, to] = map.recordsOf(a, b);
+        // A record either side too, so that the line runs to the edges.
+        from = std::max<qint64>(1, from - 1);
+        to = std::min(map.records() + 1, to + 1);
+        for (qint64 record = from; record < to; ++record) {
+            if (const std::optional<float> value = valueOf(record)) {
+                strip.referencePoints.emplace_back(map.placeOf(record), *value);
+            }
+        }
+    } else {
+        strip.referenceColumns.resize(std::size_t(columns));
+        for (int c = 0; c < columns; ++c) {
+            const qint64 a = std::max<qint64>(1, qint64(std::floor(span.first + c * perColumn)));
+            const qint64 b = std::min<qint64>(
+                records + 1, std::max(a + 1, qint64(std::ceil(span.first + (c + 1) * perColumn))));
+            if (a >= b) {
+                continue;
+            }
+            const auto [from, to] = map.recordsOf(a, b);
+            strip.referenceColumns[std::size_t(c)] = rangeOf(from, to);
+        }
+    }
+    if (cursor) {
+        if (const std::optional<qint64> at = referenceRecordOf(sources, *cursor)) {
+            if (const std::optional<float> value = valueOf(*at)) {
+                strip.referenceValue = double(*value);
+            }
+        }
+    }
+}
+
 // The range of what strip draws, for its axis.
 ValueRange rangeShown(const StripData &strip)
 {
@@ -174,7 +381,64 @@ ValueRange rangeShown(const StripData &strip)
             shown.take(double(value));
         }
     }
+    // The reference on the same axis: neither trace leaves the strip.
+    for (const ValueRange &range : strip.referenceColumns) {
+        shown.take(range);
+    }
+    for (const auto &[place, value] : strip.referencePoints) {
+        shown.take(double(value));
+    }
     return shown;
+}
+
+// The reference's trace of strip in its lighter colour: each pixel column from its lowest to
+// its highest value, joined to the column before, or a line through its records' values.
+template <typename YOf>
+void paintReference(QPainter &painter, const StripData &strip, const ChartLayout &layout,
+                    const ChartSpan &span, const YOf &yOf)
+{
+    if (strip.referenceColumns.empty() && strip.referencePoints.empty()) {
+        return;
+    }
+    painter.setPen(QPen(referenceColour(strip.colour), 1));
+    if (!strip.referenceColumns.empty()) {
+        QVector<QLineF> lines;
+        lines.reserve(qsizetype(strip.referenceColumns.size()));
+        const ValueRange *before = nullptr;
+        for (std::size_t c = 0; c < strip.referenceColumns.size(); ++c) {
+            const ValueRange &range = strip.referenceColumns[c];
+            if (range.empty()) {
+                before = nullptr;
+                continue;
+            }
+            double low = range.low;
+            double high = range.high;
+            if (before != nullptr) {
+                low = std::min(low, double(before->high));
+                high = std::max(high, double(before->low));
+            }
+            const double x = layout.left + double(c) + 0.5;
+            lines.append(QLineF(x, yOf(low), x, std::min(yOf(high), yOf(low) - 1)));
+            before = &range;
+        }
+        painter.drawLines(lines);
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath path;
+    bool open = false;
+    for (const auto &[place, value] : strip.referencePoints) {
+        const QPointF point(span.xOf(place, layout.left, layout.width), yOf(double(value)));
+        if (open) {
+            path.lineTo(point);
+        } else {
+            path.moveTo(point);
+            path.lineTo(point + QPointF(0.01, 0));
+            open = true;
+        }
+    }
+    painter.drawPath(path);
+    painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
 } // namespace
@@ -200,11 +464,19 @@ void convertStrip(StripData &strip, const ShownUnit &conversion)
     for (float &value : strip.values) {
         value = convert(value);
     }
-    for (ValueRange &range : strip.columns) {
-        if (!range.empty()) {
-            // Every conversion offered keeps the order of values: the lowest stays lowest.
-            range = {convert(range.low), convert(range.high)};
+    for (std::vector<ValueRange> *ranges : {&strip.columns, &strip.referenceColumns}) {
+        for (ValueRange &range : *ranges) {
+            if (!range.empty()) {
+                // Every conversion offered keeps the order of values: the lowest stays lowest.
+                range = {convert(range.low), convert(range.high)};
+            }
         }
+    }
+    for (auto &point : strip.referencePoints) {
+        point.second = convert(point.second);
+    }
+    if (strip.referenceValue) {
+        strip.referenceValue = conversion.apply(*strip.referenceValue);
     }
     if (!strip.cursorText.isEmpty()) {
         strip.cursorText = convertedText(strip.cursorText, conversion);
@@ -248,6 +520,43 @@ QColor readingColour(int reading)
         0x1f77b4, 0xd62728, 0x2ca02c, 0x9467bd, 0x8c564b, 0xe377c2, 0x7f7f7f,
         0xbcbd22, 0x17becf, 0xff7f0e, 0x393b79, 0x637939, 0x843c39};
     return QColor(colours[std::size_t(reading)]);
+}
+
+QColor referenceColour(const QColor &colour)
+{
+    // Lighter, toward white: the same hue, so that a strip's two traces read as one channel.
+    return colour.lighter(170);
+}
+
+std::optional<qint64> referenceRecordOf(const ChartSources &sources, qint64 record)
+{
+    if (sources.reference == nullptr || sources.reference->summary == nullptr) {
+        return std::nullopt;
+    }
+    const ReferenceMap map(sources);
+    if (!map.timed()) {
+        return record >= 1 && record <= map.records() ? std::optional(record) : std::nullopt;
+    }
+    if (!sources.timeline->holds(record)) {
+        return std::nullopt;
+    }
+    const std::optional<qint64> at = sources.reference->alignment.referenceRecordAt(
+        *sources.reference->timeline, sources.timeline->driveMs(record));
+    return at && *at <= map.records() ? at : std::nullopt;
+}
+
+QString referenceCursorText(std::optional<double> shown, std::optional<double> reference)
+{
+    if (!reference) {
+        return tr("ref -");
+    }
+    QString text = tr("ref %1").arg(valueText(*reference));
+    if (shown) {
+        const double difference = *shown - *reference;
+        text += tr(", \u0394 %1%2")
+                    .arg(difference > 0 ? QStringLiteral("+") : QString(), valueText(difference));
+    }
+    return text;
 }
 
 QColor chartSecondCursorColour()
@@ -297,6 +606,7 @@ ChartPicture chartPicture(const ChartSources &sources, const ChartChoice &choice
     ChartPicture picture;
     picture.span = span;
     picture.cursor = cursor;
+    picture.compared = sources.reference != nullptr;
     const ChartLayout layout(size, int(choice.readings.size()));
     const qint64 records = sources.summary != nullptr ? sources.summary->recordCount() : 0;
     if (records == 0) {
@@ -315,9 +625,17 @@ ChartPicture chartPicture(const ChartSources &sources, const ChartChoice &choice
             if (cursor && sources.logger != nullptr) {
                 strip.cursorText = loggerValueText(*sources.logger, reading, *cursor);
             }
+            if (sources.reference != nullptr) {
+                fillReferenceStrip(strip, sources, span, columns, records, cursor,
+                                   picture.wantsFinerRead);
+            }
             if (const auto conversion = choice.conversions.find(reading);
                 conversion != choice.conversions.end()) {
                 convertStrip(strip, conversion->second);
+            }
+            if (sources.reference != nullptr && cursor) {
+                strip.referenceText =
+                    referenceCursorText(numberIn(strip.cursorText), strip.referenceValue);
             }
             const ValueRange shown = rangeShown(strip);
             strip.axis = valueAxis(shown.low, shown.high, int(layout.strips[i].height()));
@@ -358,10 +676,19 @@ ChartPicture chartPicture(const ChartSources &sources, const ChartChoice &choice
         } else if (cursor) {
             strip.cursorText = QStringLiteral("-");
         }
+        if (sources.reference != nullptr) {
+            fillReferenceStrip(strip, sources, span, columns, records, cursor,
+                               picture.wantsFinerRead);
+            shown = rangeShown(strip);
+        }
         if (const auto conversion = choice.conversions.find(reading);
             conversion != choice.conversions.end()) {
             convertStrip(strip, conversion->second);
             shown = rangeShown(strip);
+        }
+        if (sources.reference != nullptr && cursor) {
+            strip.referenceText =
+                referenceCursorText(numberIn(strip.cursorText), strip.referenceValue);
         }
         strip.axis = valueAxis(shown.low, shown.high, int(layout.strips[i].height()));
         picture.strips.push_back(std::move(strip));
@@ -416,13 +743,20 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
                                   ? strip.name
                                   : QStringLiteral("%1 (%2)").arg(strip.name, strip.unit);
         painter.drawText(QPointF(rect.left(), rect.top() - 5), title);
+        double titleRight = rect.left() + QFontMetrics(bold).horizontalAdvance(title);
         if (!strip.cursorText.isEmpty()) {
             painter.setPen(Qt::black);
-            painter.drawText(QPointF(rect.left() + QFontMetrics(bold).horizontalAdvance(title) + 12,
-                                     rect.top() - 5),
-                             strip.cursorText);
+            painter.drawText(QPointF(titleRight + 12, rect.top() - 5), strip.cursorText);
+            titleRight += 12 + QFontMetrics(bold).horizontalAdvance(strip.cursorText);
         }
         painter.setFont(small);
+        // The reference beside: its value and the difference, or why it is not drawn.
+        const QString referenceTitle =
+            strip.referenceNote.isEmpty() ? strip.referenceText : strip.referenceNote;
+        if (!referenceTitle.isEmpty()) {
+            painter.setPen(referenceColour(strip.colour).darker(150));
+            painter.drawText(QPointF(titleRight + 10, rect.top() - 5), referenceTitle);
+        }
         // What the channel did between the cursors, at the right; the first strip's line says
         // the span too.
         QString between = strip.betweenText;
@@ -469,8 +803,9 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
         }
         painter.setPen(QColor(170, 170, 170));
         painter.drawRect(rect);
-        // The trace.
+        // The trace, over the reference's.
         painter.setClipRect(rect.adjusted(0, -1, 1, 1));
+        paintReference(painter, strip, layout, span, yOf);
         painter.setPen(QPen(strip.colour, 1));
         if (!strip.columns.empty()) {
             // Each column from its lowest to its highest value, joined to the column before so
@@ -599,8 +934,13 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
     painter.drawText(titleRow, Qt::AlignHCenter | Qt::AlignTop, picture.timeAxisTitle);
     // What the shades and the dashed lines over the strips are, on the title's row at the right:
     // only those drawn.
-    // The text, and 0 found, 1 selected, 2 a mark, 3 a pause.
+    // The text, and 0 found, 1 selected, 2 a mark, 3 a pause, 4 this drive's trace, 5 the
+    // reference's.
     std::vector<std::pair<QString, int>> legend;
+    if (picture.compared) {
+        legend.emplace_back(tr("this drive"), 4);
+        legend.emplace_back(tr("reference"), 5);
+    }
     if (!picture.found.empty()) {
         legend.emplace_back(tr("found"), 0);
     }
@@ -622,7 +962,13 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
         painter.drawText(QPointF(textLeft, titleRow.top() + metrics.ascent()), item->first);
         const QRectF box(textLeft - swatch - 4, titleRow.top() + (metrics.height() - swatch) / 2,
                          swatch, swatch);
-        if (item->second >= 2) {
+        if (item->second >= 4) {
+            // A trace's two styles, in the first strip's colour: solid, and lighter.
+            const QColor colour =
+                picture.strips.empty() ? QColor(90, 90, 90) : picture.strips.front().colour;
+            painter.setPen(QPen(item->second == 4 ? colour : referenceColour(colour), 2));
+            painter.drawLine(QLineF(box.left(), box.center().y(), box.right(), box.center().y()));
+        } else if (item->second >= 2) {
             painter.setPen(item->second == 2 ? QPen(chartMarkColour(), 1, Qt::DashLine)
                                              : QPen(chartGapColour(), 1, Qt::DotLine));
             painter.drawLine(QLineF(box.center().x(), box.top(), box.center().x(), box.bottom()));

@@ -7,6 +7,7 @@
 #include "log/index/LogTimeline.h"
 #include "log/query/ChannelSummaries.h"
 #include "log/query/ChartTicks.h"
+#include "log/query/DriveComparison.h"
 #include "log/query/DriveSummary.h"
 #include "log/query/SpanReadings.h"
 
@@ -63,6 +64,19 @@ struct ChartSpan {
     }
 };
 
+// A second drive, the reference, drawn under the drive's traces: its summary, the records of a
+// close span read from its log, its times and its logger's channels, and how it lines up.
+struct ReferenceSources {
+    const DriveSummary *summary = nullptr;
+    const SpanReadings *fine = nullptr;
+    const LogTimeline *timeline = nullptr;
+    ChannelSummaries *logger = nullptr;
+    // The unit each reading of the reference is written in where an import gave another unit
+    // than its gauge's; empty for the gauges' own.
+    std::vector<QString> givenUnits = {};
+    DriveAlignment alignment = {};
+};
+
 // The sources a chart of a log draws from: the summary, the readings of a short span read from
 // the log where it zooms in closer than the summary goes, and the log's times.
 struct ChartSources {
@@ -72,6 +86,8 @@ struct ChartSources {
     const LogTimeline *timeline = nullptr;
     // The logger's channels, summarised as they are first drawn; none draws only readings.
     ChannelSummaries *logger = nullptr;
+    // The drive compared with; none draws this drive alone.
+    const ReferenceSources *reference = nullptr;
 };
 
 // What a strip shows, in values: one range a pixel column where records are dense, or each
@@ -90,6 +106,16 @@ struct StripData {
     // What it did between the two cursors ("Δ +700, 2,380 to 3,150, mean 2,750"), at the
     // title's right.
     QString betweenText;
+    // The reference's trace on the same axis, in the strip's colour made lighter: a range a
+    // pixel column where its records are dense, else its records' values at the places in this
+    // drive's records where they fall, aligned.
+    std::vector<ValueRange> referenceColumns;
+    std::vector<std::pair<double, float>> referencePoints;
+    // The reference's value at the cursor, and what the title says of it ("ref 2,100, Δ +40").
+    std::optional<double> referenceValue;
+    QString referenceText;
+    // Why the reference is not drawn on this strip ("not in the reference").
+    QString referenceNote;
 };
 
 // Everything a picture of the chart holds, ready to be drawn.
@@ -115,6 +141,8 @@ struct ChartPicture {
     QString note;
     // The records shown are read from the summary only, closer than it goes: a finer read is due.
     bool wantsFinerRead = false;
+    // A reference is drawn under the traces: the legend says which style is which.
+    bool compared = false;
 };
 
 // How the time axis reads: times into the drive, or times of day where the log has them.
@@ -151,6 +179,13 @@ QString readingUnit(int reading);
 QString loggerValueText(ChannelSummaries &logger, int id, qint64 record);
 // The colour of a reading's trace.
 QColor readingColour(int reading);
+// The colour of the reference's trace on a strip drawn in colour.
+QColor referenceColour(const QColor &colour);
+// The reference's record at the aligned time of record of this drive, where the reference has
+// one; record for record where either has no times.
+std::optional<qint64> referenceRecordOf(const ChartSources &sources, qint64 record);
+// What a strip's title says of the reference at the cursor: its value and the difference.
+QString referenceCursorText(std::optional<double> shown, std::optional<double> reference);
 // The colour of the cursor, which no trace has.
 QColor chartCursorColour();
 QColor chartSecondCursorColour();

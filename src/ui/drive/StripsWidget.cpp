@@ -310,8 +310,13 @@ void StripsWidget::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::MiddleButton) {
         m_drag = Drag::Pan;
     } else if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
-        // Alt+click is taken by many window managers: Ctrl+click sets the second cursor.
-        setSecondCursor(recordAtX(x));
+        // Alt+click is taken by many window managers: Ctrl+click sets the second cursor, at once
+        // where no reference could be dragged instead.
+        if (m_referenceMovable) {
+            m_drag = Drag::CtrlPress;
+        } else {
+            setSecondCursor(recordAtX(x));
+        }
     } else if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier)) {
         m_drag = Drag::Select;
         m_dragStartRecord = recordAtX(x);
@@ -339,6 +344,16 @@ void StripsWidget::mouseMoveEvent(QMouseEvent *event)
             std::pair(std::min(record, m_dragStartRecord), std::max(record, m_dragStartRecord)));
         break;
     }
+    case Drag::CtrlPress:
+        // A few pixels tell a drag from a click that wobbled.
+        if (std::abs(x - m_dragStartX) < 4) {
+            break;
+        }
+        m_drag = Drag::MoveReference;
+        [[fallthrough]];
+    case Drag::MoveReference:
+        Q_EMIT referenceDragged((x - m_dragStartX) * m_span.records() / layout().width, false);
+        break;
     case Drag::Pan: {
         const double shift = (m_dragStartX - x) * m_dragStartSpan.records() / layout().width;
         setSpan({m_dragStartSpan.first + shift, m_dragStartSpan.end + shift});
@@ -355,6 +370,11 @@ void StripsWidget::mouseReleaseEvent(QMouseEvent *event)
             setSelection(std::nullopt);
         }
         Q_EMIT selectionChanged();
+    } else if (m_drag == Drag::CtrlPress) {
+        setSecondCursor(recordAtX(m_dragStartX));
+    } else if (m_drag == Drag::MoveReference) {
+        Q_EMIT referenceDragged(
+            (event->position().x() - m_dragStartX) * m_span.records() / layout().width, true);
     }
     m_drag = Drag::None;
     event->accept();

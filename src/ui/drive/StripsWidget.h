@@ -13,9 +13,9 @@ namespace Veltrane {
 
 // The strips of the Drive window: draws the chart and turns the mouse into what the user means.
 // A click on a strip chooses the record there, a drag scrubs through records, Shift+drag selects
-// a span, Ctrl+click sets the second cursor, the wheel zooms around the mouse, Shift+wheel or a
-// middle-button drag pans, a double-click shows the whole drive; hovering tells the time and the
-// values under the mouse.
+// a span, Ctrl+click sets the second cursor, Ctrl+drag moves a reference drawn under the traces,
+// the wheel zooms around the mouse, Shift+wheel or a middle-button drag pans, a double-click shows
+// the whole drive; hovering tells the time and the values under the mouse.
 class StripsWidget final : public QWidget {
     Q_OBJECT
 public:
@@ -56,6 +56,8 @@ public:
     // Asks for the records of the span shown where the summary is too coarse for it; a picture
     // that finds it so asks on the next turn of the event loop.
     void askForFinerRead();
+    // Whether a Ctrl+drag moves a reference: only while one is drawn.
+    void setReferenceMovable(bool movable) { m_referenceMovable = movable; }
     // The x of a record's middle and the record under x, in this widget.
     double xOfRecord(qint64 record) const;
     qint64 recordAtX(double x) const;
@@ -68,6 +70,9 @@ Q_SIGNALS:
     // The span shown is closer than the summary goes, and not read from the log yet.
     void finerReadWanted(qint64 first, qint64 end);
     void spanChanged();
+    // A Ctrl+drag moves the reference's traces by records (to the right, later), counted from
+    // where the drag began; finished at its end.
+    void referenceDragged(double records, bool finished);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -80,7 +85,9 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    enum class Drag { None, Scrub, Select, Pan };
+    // A Ctrl+press sets the second cursor when released where it began, and moves the
+    // reference once dragged.
+    enum class Drag { None, Scrub, Select, Pan, CtrlPress, MoveReference };
 
     void invalidate();
     void overlayChanged();
@@ -109,6 +116,7 @@ private:
     ChartPicture m_picture;
     bool m_dirty = true;
     bool m_finerReadDue = false;
+    bool m_referenceMovable = false;
     Drag m_drag = Drag::None;
     double m_dragStartX = 0;
     qint64 m_dragStartRecord = 0;

@@ -24,6 +24,7 @@
 #include "ui/drive/ScatterView.h"
 #include "ui/drive/StripsWidget.h"
 #include "ui/drive/TableView.h"
+#include "ui/drive/data/ReferenceDrive.h"
 
 #include <QAction>
 #include <QApplication>
@@ -370,8 +371,8 @@ private Q_SLOTS:
         for (QAction *action : drive.menuBar()->actions()) {
             titles << action->text();
         }
-        QCOMPARE(titles, QStringList({"&Chart", "&File", "&Move", "&Go to, find, mark", "&Play",
-                                      "&Tools"}));
+        QCOMPARE(titles, QStringList({"&Chart", "C&ompare", "&File", "&Move", "&Go to, find, mark",
+                                      "&Play", "&Tools"}));
     }
 
     // The records of the last search are shaded; a followed log's strips grow as it is written,
@@ -1183,6 +1184,86 @@ private Q_SLOTS:
         QVERIFY(!strips.picture().secondCursor);
         QVERIFY(strips.picture().betweenText.isEmpty());
         QCOMPARE(readout.text().split(u'\n').first(), QStringLiteral("Channel\tValue\tUnit"));
+    }
+
+    // A second drive, the reference, is drawn under the first on the same axes, lighter: the
+    // same drive with A/F half a point higher (leaner) from record 200 to 249. The title names
+    // both, the cursor reads both and their difference, Ctrl+drag moves the reference and the
+    // offset is kept with the pair of logs; what is no log is refused and said.
+    void aReferenceDriveIsComparedWithTheDrive()
+    {
+        QSettings().remove(QStringLiteral("Comparisons"));
+        const QString reference = m_dir.filePath(QStringLiteral("leaner.log"));
+        {
+            QFile file(reference);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(TimedLog().records(Records, 9 * 3600000, 225, [](int record, int line) {
+                if (line == 3) {
+                    return QByteArray::number(800 + 10 * record);
+                }
+                const int value = line + record % 7;
+                if (line == 14 && record >= 200 && record < 250) {
+                    return QByteArray::number(value) + ".5";
+                }
+                return QByteArray::number(line == 14 && record >= 100 && record < 110 ? 0 : value);
+            }));
+        }
+        WindowRig rig;
+        DriveWindow &drive = shownDriveWindow(rig, m_log);
+        rig.window.player().jumpTo(220);
+        QVERIFY(!drive.compareWith(m_dir.path()));
+        QVERIFY2(rig.messages.take().join(u'\n').contains(QStringLiteral("it is a folder")),
+                 "a folder is no reference");
+        QVERIFY(!drive.comparing());
+
+        QVERIFY(drive.compareWith(reference));
+        drive.finishReference();
+        QCOMPARE(drive.windowTitle(), QStringLiteral("Drive — drive.log against leaner.log"));
+        StripsWidget &strips = drive.strips();
+        const Veltrane::ChartPicture &picture = strips.picture();
+        QVERIFY(picture.compared);
+        const auto afr =
+            std::find_if(picture.strips.begin(), picture.strips.end(),
+                         [](const Veltrane::StripData &strip) { return strip.reading == 12; });
+        QVERIFY(afr != picture.strips.end());
+        QVERIFY(!afr->referenceColumns.empty() || !afr->referencePoints.empty());
+        // A/F at record 220 is 14 + 220 % 7 = 17 here, 17.5 in the reference.
+        QCOMPARE(afr->cursorText, QStringLiteral("17.0"));
+        QCOMPARE(afr->referenceText, QStringLiteral("ref 17.5, Δ -0.5"));
+        auto &readout = *drive.findChild<Veltrane::ChannelReadout *>();
+        const QStringList copied = readout.text().split(u'\n');
+        QCOMPARE(copied[0], QStringLiteral("Channel\tValue\tReference\tΔ\tUnit"));
+        QVERIFY2(copied.contains(QStringLiteral("A/F\t17.0\t17.5\t-0.5\tA/F × 10")),
+                 qPrintable(readout.text()));
+        QVERIFY2(copied.contains(QStringLiteral("RPM\t3000\t3000\t0\trpm")),
+                 qPrintable(readout.text()));
+
+        // Dragged 40 records to the right with Ctrl: the reference stands 9 s earlier.
+        QTest::mousePress(&strips, Qt::LeftButton, Qt::ControlModifier, pointOf(strips, 100));
+        QMouseEvent move(QEvent::MouseMove, pointOf(strips, 140),
+                         strips.mapToGlobal(pointOf(strips, 140)), Qt::NoButton, Qt::LeftButton,
+                         Qt::ControlModifier);
+        QApplication::sendEvent(&strips, &move);
+        QTest::mouseRelease(&strips, Qt::LeftButton, Qt::ControlModifier, pointOf(strips, 140));
+        QVERIFY(!strips.secondCursor());
+        const qint64 offset = drive.reference().alignment().offsetMs;
+        QVERIFY2(std::abs(offset + 9000) <= 300, qPrintable(QString::number(offset)));
+        drive.finishReference();
+        // Record 220 now stands against the reference's record at or before its time less
+        // about 9 s: 180 or the one before, as the drag's pixels fall.
+        const qint64 there = (219 * 225 + offset) / 225 + 1;
+        QVERIFY(there == 179 || there == 180);
+        QVERIFY2(readout.text().split(u'\n').contains(QStringLiteral("RPM\t3000\t%1\t+%2\trpm")
+                                                          .arg(800 + 10 * there)
+                                                          .arg(3000 - 800 - 10 * there)),
+                 qPrintable(readout.text()));
+        drive.stopComparing();
+        QCOMPARE(drive.windowTitle(), QStringLiteral("Drive — drive.log"));
+        QVERIFY(!strips.picture().compared);
+        // Compared again, the pair keeps its offset.
+        QVERIFY(drive.compareWith(reference));
+        QCOMPARE(drive.reference().alignment().offsetMs, offset);
+        drive.stopComparing();
     }
 
     // The readout lists every channel's value at the cursor: the readings as the record writes
