@@ -104,8 +104,11 @@ DriveWindow::DriveWindow(LogPlayer &player, MarkBook &marks, MessageSink &messag
     connect(m_referenceDrive, &ReferenceDrive::failed, this, [this](const QString &reason) {
         statusBar()->showMessage(tr("The reference cannot be read: %1").arg(reason));
     });
-    connect(m_referenceDrive, &ReferenceDrive::changed, this,
-            [this](const QString &note) { statusBar()->showMessage(note, 10000); });
+    connect(m_referenceDrive, &ReferenceDrive::changed, this, [this](const QString &note) {
+        statusBar()->showMessage(note, 10000);
+        // The records of the version read before go; the Table and the Scatter read anew.
+        compareRecords();
+    });
     createReadingList();
     createMenus(menus);
     m_comparedLabel = new QLabel(this);
@@ -678,7 +681,48 @@ bool DriveWindow::compareWith(const QString &path)
     m_referenceDrive->setAlignment(keptAlignment());
     m_strips->setSources(sources());
     showComparedState();
+    compareRecords();
     return true;
+}
+
+void DriveWindow::compareRecords()
+{
+    if (!comparing()) {
+        m_filterBar->setReference({}, {});
+        return;
+    }
+    m_filterBar->setReference(
+        [this](RecordFilterBar::Span span) { return referenceSpanStart(span); },
+        m_referenceDrive->channels());
+    if (m_filterBar->isVisible()) {
+        m_filterBar->applyIfStale();
+    }
+}
+
+Result<RecordFilterBar::SpanParts> DriveWindow::referenceSpanStart(RecordFilterBar::Span span) const
+{
+    const qint64 records = m_referenceDrive->summary().recordCount();
+    if (span == RecordFilterBar::Span::WholeLog) {
+        return RecordFilterBar::SpanParts{
+            {m_referenceDrive->scanStart(1, std::numeric_limits<qint64>::max(), EveryReading)},
+            records};
+    }
+    // The reference's records lined up with the span chosen of this drive.
+    const Result<RecordFilterBar::SpanParts> shown = spanStart(span);
+    if (!shown) {
+        return shown.failure();
+    }
+    const qint64 first = shown->parts.front().firstRecord;
+    const qint64 last = std::min(shown->parts.back().endRecord - 1, m_data.summary().recordCount());
+    const ChartSources aligned = sources();
+    const std::optional<qint64> from = referenceRecordOf(aligned, first);
+    const std::optional<qint64> to = referenceRecordOf(aligned, last);
+    if (!from && !to) {
+        return Failure{tr("the reference has no records lined up with that span")};
+    }
+    const qint64 a = from.value_or(1);
+    const qint64 b = to.value_or(records) + 1;
+    return RecordFilterBar::SpanParts{{m_referenceDrive->scanStart(a, b, EveryReading)}, b - a};
 }
 
 void DriveWindow::stopComparing()
@@ -691,6 +735,7 @@ void DriveWindow::stopComparing()
     m_readout->setReferenceBetween(std::nullopt);
     showComparedState();
     measureBetweenCursors();
+    compareRecords();
 }
 
 void DriveWindow::finishReference()

@@ -161,6 +161,10 @@ private:
     QString suggestedPath(const QString &ending) const;
     ChartSources sources() const;
     void onReferenceGrew();
+    // Gives the records bar the reference, so that the Table and the Scatter read its records
+    // beside the drive's; or none when not comparing.
+    void compareRecords();
+    Result<RecordFilterBar::SpanParts> referenceSpanStart(RecordFilterBar::Span span) const;
     // Reads the reference's records around the one aligned with the record shown, and gives
     // the readout its values there.
     void showReferenceAtCursor();

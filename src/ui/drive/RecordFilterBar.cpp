@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <utility>
+
 namespace Veltrane {
 
 namespace {
@@ -151,6 +153,126 @@ void RecordFilterBar::apply()
         into->emplace(std::move(*kept));
         return qint64((*into)->size());
     });
+    readReference();
+}
+
+void RecordFilterBar::setReference(SpanStart spanStart, const LogChannels &channels)
+{
+    m_referenceSpanStart = std::move(spanStart);
+    m_referenceChannels = channels;
+    m_referenceReading.reset();
+    m_referenceInto.reset();
+    m_referenceKept.reset();
+    m_referenceError.clear();
+    if (m_kept) {
+        readReference();
+    }
+    Q_EMIT keptChanged();
+}
+
+void RecordFilterBar::readReference()
+{
+    m_referenceReading.reset();
+    m_referenceInto.reset();
+    if (!m_referenceSpanStart) {
+        return;
+    }
+    // The same choices, read with the reference's own channels: a logger's channel is found by
+    // its name there.
+    std::optional<FindCondition> condition;
+    const QString typed = m_where->text().trimmed();
+    const auto fail = [this](const QString &why) {
+        m_referenceError = tr("the reference: %1").arg(why);
+        m_referenceKept.reset();
+        showStatus();
+    };
+    if (!typed.isEmpty()) {
+        Result<FindCondition> parsed = FindCondition::parse(typed, m_referenceChannels);
+        if (!parsed) {
+            fail(parsed.error());
+            return;
+        }
+        condition = std::move(*parsed);
+    }
+    std::optional<TransientRule> transient;
+    if (m_transient->isChecked()) {
+        int reading = m_transientReading->currentIndex();
+        if (LogChannels::isLogger(reading)) {
+            const Result<int> there = m_referenceChannels.resolve(m_channels.written(reading));
+            if (!there) {
+                fail(there.error());
+                return;
+            }
+            reading = *there;
+        }
+        transient = TransientRule{reading, m_change->value(), m_skip->value()};
+    }
+    const Result<SpanParts> start = m_referenceSpanStart(Span(m_span->currentIndex()));
+    if (!start) {
+        fail(start.error());
+        return;
+    }
+    SpanParts parts = *start;
+    for (ScanStart &part : parts.parts) {
+        part.wanted = readingsNeeded();
+    }
+    m_referenceError.clear();
+    auto into = std::make_shared<std::optional<KeptRecords>>();
+    m_referenceInto = into;
+    if (!m_referenceMemory) {
+        m_referenceMemory = std::make_shared<BlockPool>(PooledAtMost);
+    }
+    m_referenceReading = std::make_unique<BackgroundTask>();
+    connect(m_referenceReading.get(), &BackgroundTask::finished, this,
+            &RecordFilterBar::showReferenceKept);
+    m_referenceReading->start(
+        [start = std::move(parts), filter = RecordFilter(condition, transient, m_referenceChannels),
+         into, memory = m_referenceMemory](const Progress &progress) -> Result<qint64> {
+            Result<KeptRecords> kept =
+                keepRecordsInParts(start.parts, filter, progress, start.expectedRecords,
+                                   UndecidedAtMost, KeptRecords::MostRecords, memory);
+            if (!kept) {
+                return kept.failure();
+            }
+            into->emplace(std::move(*kept));
+            return qint64((*into)->size());
+        });
+}
+
+void RecordFilterBar::showReferenceKept()
+{
+    if (!m_referenceReading || !m_referenceReading->result() || !m_referenceInto) {
+        return;
+    }
+    const std::shared_ptr<std::optional<KeptRecords>> into = std::exchange(m_referenceInto, {});
+    if (!*m_referenceReading->result()) {
+        m_referenceError = tr("the reference: %1").arg(m_referenceReading->result()->error());
+        m_referenceKept.reset();
+    } else {
+        m_referenceKept = std::make_shared<const KeptRecords>(std::move(**into));
+    }
+    showStatus();
+    Q_EMIT keptChanged();
+}
+
+void RecordFilterBar::showStatus()
+{
+    if (!m_kept) {
+        return;
+    }
+    QString status = tr("%1 of %2 records kept")
+                         .arg(QLocale().toString(qint64(m_kept->size())),
+                              QLocale().toString(m_kept->recordsRead()));
+    if (!m_referenceError.isEmpty()) {
+        status += QStringLiteral("; ") + m_referenceError;
+    } else if (m_referenceKept) {
+        status += tr("; %1 of %2 of the reference")
+                      .arg(QLocale().toString(qint64(m_referenceKept->size())),
+                           QLocale().toString(m_referenceKept->recordsRead()));
+    } else if (m_referenceInto) {
+        status += tr("; reading the reference…");
+    }
+    m_status->setText(status);
 }
 
 void RecordFilterBar::markStale()
@@ -160,6 +282,9 @@ void RecordFilterBar::markStale()
     m_readInto.reset();
     m_readingMore->cancel();
     m_moreInto.reset();
+    m_referenceReading.reset();
+    m_referenceInto.reset();
+    m_referenceKept.reset();
     if (m_kept) {
         m_kept.reset();
         m_status->clear();
@@ -185,6 +310,10 @@ void RecordFilterBar::finishReading()
         m_readingMore->waitForResult();
         showMoreReadings();
     }
+    if (m_referenceInto) {
+        m_referenceReading->waitForResult();
+        showReferenceKept();
+    }
 }
 
 void RecordFilterBar::showKept()
@@ -201,9 +330,7 @@ void RecordFilterBar::showKept()
     m_kept = std::make_shared<const KeptRecords>(std::move(**m_readInto));
     m_readInto.reset();
     m_appliedCondition = m_readingCondition;
-    m_status->setText(tr("%1 of %2 records kept")
-                          .arg(QLocale().toString(qint64(m_kept->size())),
-                               QLocale().toString(m_kept->recordsRead())));
+    showStatus();
     Q_EMIT keptChanged();
     // Not from within the task's own signal.
     QMetaObject::invokeMethod(this, &RecordFilterBar::readMissingReadings, Qt::QueuedConnection);
@@ -236,6 +363,12 @@ void RecordFilterBar::readMissingReadings()
     // readings needed meanwhile are read once it or the read of others ends.
     if (!m_kept || (m_reading && !m_reading->result()) || m_moreInto) {
         return;
+    }
+    // The reference is read again whole with the readings needed: it is read far less often
+    // than the drive, and so kept simpler.
+    if (m_referenceKept && !m_referenceInto &&
+        (readingsNeeded() & ~m_referenceKept->readingsHeld()) != 0) {
+        readReference();
     }
     const quint32 missing = readingsNeeded() & ~m_kept->readingsHeld();
     if (missing == 0) {

@@ -66,6 +66,14 @@ public:
     // user, and a reading not kept yet is read alone for the records kept. Before any user says,
     // every reading is kept.
     void need(const QObject *user, quint32 readings);
+    // A second drive compared with, whose records are read with the same choices: its span is
+    // the one lined up with the span chosen (spanStart), a condition is read with its channels.
+    // An empty spanStart stops comparing.
+    void setReference(SpanStart spanStart, const LogChannels &channels);
+    bool comparing() const { return bool(m_referenceSpanStart); }
+    // The reference's records last kept; none before its read ends, or where it could not be.
+    const std::shared_ptr<const KeptRecords> &referenceKept() const { return m_referenceKept; }
+    const LogChannels &referenceChannels() const { return m_referenceChannels; }
 
 Q_SIGNALS:
     // Other records are kept.
@@ -73,6 +81,10 @@ Q_SIGNALS:
 
 private:
     void showKept();
+    // Reads the reference's records as the controls choose, with the readings needed.
+    void readReference();
+    void showReferenceKept();
+    void showStatus();
     void readMissingReadings();
     void showMoreReadings();
     quint32 readingsNeeded() const;
@@ -103,6 +115,13 @@ private:
     std::shared_ptr<std::optional<KeptRecords>> m_moreInto;
     // Memory for the records kept, used again by the next read rather than faulted in again.
     std::shared_ptr<BlockPool> m_memory;
+    SpanStart m_referenceSpanStart;
+    LogChannels m_referenceChannels;
+    std::unique_ptr<BackgroundTask> m_referenceReading;
+    std::shared_ptr<std::optional<KeptRecords>> m_referenceInto;
+    std::shared_ptr<const KeptRecords> m_referenceKept;
+    QString m_referenceError;
+    std::shared_ptr<BlockPool> m_referenceMemory;
 };
 
 } // namespace Veltrane

@@ -4,6 +4,7 @@
 
 #include "base/TargetFile.h"
 #include "log/file/ReadingName.h"
+#include "log/query/DriveComparison.h"
 #include "ui/drive/ChartFile.h"
 #include "ui/drive/ColourLegend.h"
 #include "ui/drive/ColourScale.h"
@@ -64,23 +65,32 @@ struct ShownCell {
 class CellShades {
 public:
     // Values coloured by scale when given, else over those of the cells; counts from none to
-    // the most of any cell.
+    // the most of any cell. Compared with reference (folded onto the same cells), the cells show
+    // what compared says: a difference or a ratio on a scale centred on none.
     CellShades(const ReadingFold &fold, CellValue value, int fewest,
-               const std::optional<ColourScale> &scale)
-        : m_fold(fold), m_value(value), m_fewest(fewest)
+               const std::optional<ColourScale> &scale, const ReadingFold *reference = nullptr,
+               ComparedValue compared = ComparedValue::Shown)
+        : m_fold(fold), m_reference(reference), m_value(value),
+          m_compared(reference != nullptr ? compared : ComparedValue::Shown), m_fewest(fewest)
     {
         double low = std::numeric_limits<double>::infinity();
         double high = -std::numeric_limits<double>::infinity();
         const FoldPlan &plan = fold.plan();
         for (int y = 0; y < plan.yEdges.cellCount(); ++y) {
             for (int x = 0; x < plan.xEdges.cellCount(); ++x) {
-                if (const std::optional<double> v = cellValue(fold.cell(x, y), value)) {
+                if (const std::optional<double> v = valueOf(x, y)) {
                     low = std::min(low, *v);
                     high = std::max(high, *v);
                 }
             }
         }
-        if (value == CellValue::Records) {
+        if (centred()) {
+            // White where the drives agree, as far either side as the farthest cell.
+            const double centre = m_compared == ComparedValue::Ratio ? 100 : 0;
+            const double reach =
+                low <= high ? std::max(std::abs(low - centre), std::abs(high - centre)) : 0;
+            m_scale = ColourScale{centre, reach > 0 ? reach : 1};
+        } else if (value == CellValue::Records) {
             m_most = high > 0 ? high : 0;
         } else if (scale) {
             m_scale = *scale;
@@ -89,14 +99,40 @@ public:
         }
     }
 
+    // The value a cell shows.
+    std::optional<double> valueOf(int x, int y) const
+    {
+        if (m_reference == nullptr) {
+            return cellValue(m_fold.cell(x, y), m_value);
+        }
+        return comparedValue(m_fold.cell(x, y), m_reference->cell(x, y), m_value, m_compared);
+    }
+
+    // Whether a cell has too few records to be read: of the drive shown, or of either where
+    // the two are set against each other.
+    bool greyed(int x, int y) const
+    {
+        const qint64 here = m_fold.cell(x, y).records;
+        const qint64 there = m_reference != nullptr ? m_reference->cell(x, y).records : 0;
+        switch (m_compared) {
+        case ComparedValue::Shown:
+            return here < m_fewest;
+        case ComparedValue::Reference:
+            return there < m_fewest;
+        case ComparedValue::Difference:
+        case ComparedValue::Ratio:
+            break;
+        }
+        return here < m_fewest || there < m_fewest;
+    }
+
     ShownCell operator()(int x, int y) const
     {
-        const CellStatistics &cell = m_fold.cell(x, y);
-        ShownCell shown{cellValue(cell, m_value), Qt::white, Qt::black};
-        if (cell.records < m_fewest) {
+        ShownCell shown{valueOf(x, y), Qt::white, Qt::black};
+        if (greyed(x, y)) {
             shown.background = QColor(225, 225, 225);
             shown.foreground = QColor(140, 140, 140);
-        } else if (shown.value && m_value == CellValue::Records) {
+        } else if (shown.value && m_value == CellValue::Records && !centred()) {
             const double share = m_most > 0 ? *shown.value / m_most : 0;
             shown.background = countColour(share);
             if (deepCount(share)) {
@@ -115,17 +151,57 @@ public:
     // What the legend says of these colours, under title.
     ColourLegendContent legend(const QString &title) const
     {
-        return {title, m_value == CellValue::Records ? std::nullopt : m_scale, qint64(m_most)};
+        return {title, m_value == CellValue::Records && !centred() ? std::nullopt : m_scale,
+                qint64(m_most)};
     }
     // The scale the values are coloured by; none for counts, or without a value.
     const std::optional<ColourScale> &scale() const { return m_scale; }
+    ComparedValue compared() const { return m_compared; }
+    const ReadingFold *reference() const { return m_reference; }
 
 private:
+    bool centred() const
+    {
+        return m_compared == ComparedValue::Difference || m_compared == ComparedValue::Ratio;
+    }
+
     const ReadingFold &m_fold;
+    const ReadingFold *m_reference;
     CellValue m_value;
+    ComparedValue m_compared;
     int m_fewest;
     std::optional<ColourScale> m_scale;
     double m_most = 0;
+};
+
+// A cell's text as compared shows it: a difference with its sign, a ratio in per cent.
+class ComparedText {
+public:
+    ComparedText(const ReadingFold &fold, CellValue value, ComparedValue compared)
+        : m_text(fold, value), m_compared(compared)
+    {
+    }
+
+    QString operator()(const std::optional<double> &shown) const
+    {
+        if (!shown) {
+            return {};
+        }
+        switch (m_compared) {
+        case ComparedValue::Ratio:
+            return QLocale::c().toString(*shown, 'f', 1) + QLatin1Char('%');
+        case ComparedValue::Difference:
+            return (*shown > 0 ? QStringLiteral("+") : QString()) + m_text(shown);
+        case ComparedValue::Shown:
+        case ComparedValue::Reference:
+            break;
+        }
+        return m_text(shown);
+    }
+
+private:
+    CellValueText m_text;
+    ComparedValue m_compared;
 };
 
 // Whether any cell of fold holds a number of its Z reading.
@@ -206,15 +282,17 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     void setFold(const ReadingFold *fold, CellValue value, int fewest,
-                 const std::optional<ColourScale> &scale)
+                 const std::optional<ColourScale> &scale, const ReadingFold *reference = nullptr,
+                 ComparedValue compared = ComparedValue::Shown)
     {
         beginResetModel();
         m_fold = fold;
+        m_reference = reference;
         m_shades.reset();
         m_text.reset();
         if (fold != nullptr) {
-            m_shades.emplace(*fold, value, fewest, scale);
-            m_text.emplace(*fold, value);
+            m_shades.emplace(*fold, value, fewest, scale, reference, compared);
+            m_text.emplace(*fold, value, m_shades->compared());
         }
         endResetModel();
     }
@@ -247,12 +325,31 @@ public:
         case Qt::TextAlignmentRole:
             return int(Qt::AlignCenter);
         case Qt::ToolTipRole:
+            if (m_reference != nullptr) {
+                return TableView::tr("%1 records of this drive, %2 of the reference")
+                    .arg(QLocale().toString(m_fold->cell(x, y).records),
+                         QLocale().toString(m_reference->cell(x, y).records));
+            }
             return TableView::tr("%1 records").arg(QLocale().toString(m_fold->cell(x, y).records));
-        case CountRole:
+        case CountRole: {
+            const qint64 here = m_fold->cell(x, y).records;
+            if (m_reference != nullptr) {
+                const qint64 there = m_reference->cell(x, y).records;
+                const ComparedValue compared = m_shades->compared();
+                if (compared == ComparedValue::Reference) {
+                    return there == 0 ? QString()
+                                      : QStringLiteral("n=%1").arg(QLocale().toString(there));
+                }
+                if (compared != ComparedValue::Shown) {
+                    return here == 0 && there == 0
+                               ? QString()
+                               : QStringLiteral("n=%1/%2").arg(QLocale().toString(here),
+                                                               QLocale().toString(there));
+                }
+            }
             // An empty cell says nothing, rather than a column of zeros.
-            return m_fold->cell(x, y).records == 0
-                       ? QString()
-                       : QStringLiteral("n=%1").arg(QLocale().toString(m_fold->cell(x, y).records));
+            return here == 0 ? QString() : QStringLiteral("n=%1").arg(QLocale().toString(here));
+        }
         default:
             return {};
         }
@@ -271,9 +368,10 @@ public:
 
 private:
     const ReadingFold *m_fold = nullptr;
+    const ReadingFold *m_reference = nullptr;
     std::optional<CellShades> m_shades;
     // The same text as a copy and a saved table give.
-    std::optional<CellValueText> m_text;
+    std::optional<ComparedText> m_text;
 };
 
 TableView::TableView(RecordFilterBar &records, QWidget *parent)
@@ -293,6 +391,13 @@ TableView::TableView(RecordFilterBar &records, QWidget *parent)
     m_value->setObjectName(QStringLiteral("cellValue"));
     m_value->addItems({tr("Mean"), tr("Lowest"), tr("Highest"), tr("Spread (standard deviation)"),
                        tr("Records")});
+    m_show = new QComboBox(this);
+    m_show->setObjectName(QStringLiteral("tableShow"));
+    m_show->setAccessibleName(tr("Show"));
+    m_show->addItems(
+        {tr("this drive"), tr("the reference"), tr("the difference"), tr("the ratio in %")});
+    m_show->setToolTip(tr("While comparing with a reference drive: which drive's value each cell "
+                          "shows, or this drive's less the reference's, or their ratio."));
     m_fewest = new QSpinBox(this);
     m_fewest->setObjectName(QStringLiteral("fewest"));
     m_fewest->setRange(1, 1000000);
@@ -372,6 +477,11 @@ TableView::TableView(RecordFilterBar &records, QWidget *parent)
     cells->addWidget(m_value);
     cells->addWidget(new QLabel(tr("of"), this));
     cells->addWidget(m_z);
+    m_showLabel = new QLabel(tr("shown for"), this);
+    cells->addWidget(m_showLabel);
+    cells->addWidget(m_show);
+    m_showLabel->hide();
+    m_show->hide();
     cells->addWidget(new QLabel(tr("greyed under"), this));
     cells->addWidget(m_fewest);
     cells->addWidget(new QLabel(tr("records"), this));
@@ -434,6 +544,7 @@ TableView::TableView(RecordFilterBar &records, QWidget *parent)
         m_saveSoon.start();
         showCells();
     });
+    connect(m_show, &QComboBox::currentIndexChanged, this, &TableView::showCells);
     connect(m_fewest, &QSpinBox::valueChanged, this, [this] {
         m_saveSoon.start();
         showCells();
@@ -663,7 +774,8 @@ void TableView::listChannels()
 
 void TableView::foldIfStale()
 {
-    if (m_folded != m_records.kept() || !m_folded) {
+    if (m_folded != m_records.kept() || !m_folded ||
+        m_referenceFolded != (m_records.comparing() ? m_records.referenceKept() : nullptr)) {
         fold();
     }
 }
@@ -676,6 +788,16 @@ void TableView::fold()
         m_ranges.clear();
     }
     m_folded = kept;
+    m_referenceResult.reset();
+    const std::shared_ptr<const KeptRecords> reference =
+        m_records.comparing() ? m_records.referenceKept() : nullptr;
+    m_showLabel->setVisible(m_records.comparing());
+    m_show->setVisible(m_records.comparing());
+    m_show->setEnabled(reference != nullptr);
+    if (reference != m_referenceFolded) {
+        m_referenceFolded = reference;
+        m_referenceChannels.setChannels(m_records.referenceChannels());
+    }
     if (!kept) {
         m_result.reset();
         m_status->setText(tr("No records are read yet: choose them above and press Apply."));
@@ -691,7 +813,18 @@ void TableView::fold()
         const QString typed = edgesOf(reading);
         Result<CellEdges> edges = Failure{};
         if (typed.isEmpty()) {
-            const ValueRange &range = rangeOf(kept, reading);
+            // Found from both drives together where a reference is compared, so that the two
+            // fold onto the same cells.
+            ValueRange range = rangeOf(kept, reading);
+            if (const Result<int> there = referenceChannelOf(reading); reference && there) {
+                const Result<std::span<const float>> values =
+                    m_referenceChannels.columnOf(reference, *there);
+                for (const float value : values ? *values : std::span<const float>()) {
+                    if (!std::isnan(value)) {
+                        range.take(value);
+                    }
+                }
+            }
             edges =
                 range.empty()
                     ? Result<CellEdges>(Failure{
@@ -751,9 +884,67 @@ void TableView::fold()
         // Channels beside the log that cannot be taken are said, not silently left out.
         status += QLatin1Char(' ') + m_channels.channels().note();
     }
+    if (reference) {
+        Result<ReadingFold> folded = foldReference(reference, m_result->plan());
+        if (folded) {
+            m_referenceResult.emplace(std::move(*folded));
+            status +=
+                QLatin1Char(' ') + tr("Of the reference, %1 of %2 records.")
+                                       .arg(QLocale().toString(m_referenceResult->recordsInCells()),
+                                            QLocale().toString(m_referenceResult->recordsKept()));
+        } else {
+            status += QLatin1Char(' ') + tr("The reference is not folded: %1").arg(folded.error());
+        }
+        m_show->setEnabled(m_referenceResult.has_value());
+    }
     m_foldStatus = status;
     m_status->setText(status);
     showCells();
+}
+
+Result<int> TableView::referenceChannelOf(int channel) const
+{
+    if (!LogChannels::isLogger(channel)) {
+        return channel;
+    }
+    const Result<int> there =
+        m_records.referenceChannels().resolve(m_channels.channels().written(channel));
+    if (!there || !LogChannels::isLogger(*there)) {
+        return Failure{tr("it has no %1").arg(channelName(channel))};
+    }
+    return there;
+}
+
+Result<ReadingFold> TableView::foldReference(const std::shared_ptr<const KeptRecords> &reference,
+                                             FoldPlan plan)
+{
+    std::array<std::span<const float>, 3> columns;
+    for (const auto &[channel, into] :
+         {std::pair(plan.x, &columns[0]), std::pair(plan.y, &columns[1]),
+          std::pair(plan.z, &columns[2])}) {
+        const Result<int> there = referenceChannelOf(channel);
+        if (!there) {
+            return there.failure();
+        }
+        const Result<std::span<const float>> column =
+            m_referenceChannels.columnOf(reference, *there);
+        if (!column) {
+            return column.failure();
+        }
+        *into = *column;
+    }
+    return ReadingFold(columns[0], columns[1], columns[2], reference->recordsRead(),
+                       std::move(plan));
+}
+
+void TableView::setCompared(ComparedValue compared)
+{
+    m_show->setCurrentIndex(int(compared));
+}
+
+ComparedValue TableView::compared() const
+{
+    return m_referenceResult ? ComparedValue(m_show->currentIndex()) : ComparedValue::Shown;
 }
 
 void TableView::showCells()
@@ -770,11 +961,16 @@ void TableView::showCells()
     const CellValue value = CellValue(m_value->currentIndex());
     const QString z = channelName(m_result->plan().z);
     m_model->setFold(&*m_result, value, m_fewest->value(),
-                     TableSettings::readColourScale(m_colourCentre->text(), m_colourRange->text()));
+                     TableSettings::readColourScale(m_colourCentre->text(), m_colourRange->text()),
+                     m_referenceResult ? &*m_referenceResult : nullptr, compared());
     const CellShades &shades = *m_model->shades();
-    m_legend->setContent(shades.legend(value == CellValue::Records
-                                           ? tr("Records")
-                                           : tr("%1 of %2").arg(m_value->currentText(), z)));
+    const QString what =
+        value == CellValue::Records ? tr("Records") : tr("%1 of %2").arg(m_value->currentText(), z);
+    static const std::array<const char *, 4> Compared = {
+        QT_TR_NOOP("%1"), QT_TR_NOOP("%1, the reference"),
+        QT_TR_NOOP("%1, this drive less the reference"),
+        QT_TR_NOOP("%1, this drive against the reference (%)")};
+    m_legend->setContent(shades.legend(tr(Compared[std::size_t(compared())]).arg(what)));
     // Where the colours are found from the cells, the fields say what they found.
     const QString found = tr("found: %1");
     m_colourCentre->setPlaceholderText(
@@ -861,6 +1057,11 @@ QString TableView::cellCondition(int xCell, int yCell) const
 
 QString TableView::text() const
 {
+    if (m_result && m_referenceResult) {
+        // This drive's table, the reference's and their difference, each with its counts.
+        return comparisonTableText(*m_result, *m_referenceResult,
+                                   CellValue(m_value->currentIndex()), u'\t', true);
+    }
     return m_result ? foldTableText(*m_result, CellValue(m_value->currentIndex()), u'\t')
                     : QString();
 }
@@ -871,9 +1072,14 @@ Result<> TableView::exportCsv(const QString &path) const
         return Failure{tr("There is no table yet."), FailureKind::NotWritten};
     }
     const CellValue value = CellValue(m_value->currentIndex());
-    QString text = foldTableText(*m_result, value, u',');
-    if (value != CellValue::Records) {
-        text += QLatin1Char('\n') + foldTableText(*m_result, CellValue::Records, u',');
+    QString text;
+    if (m_referenceResult) {
+        text = comparisonTableText(*m_result, *m_referenceResult, value, u',', true);
+    } else {
+        text = foldTableText(*m_result, value, u',');
+        if (value != CellValue::Records) {
+            text += QLatin1Char('\n') + foldTableText(*m_result, CellValue::Records, u',');
+        }
     }
     Result<std::unique_ptr<TargetFile>> target = TargetFile::open(path, TargetNaming::ByUser);
     if (!target) {
@@ -904,8 +1110,9 @@ Result<> TableView::savePicture(const QString &path) const
                      TitleHeight + (rows + 1) * CellHeight + 8);
     const CellShades shades(
         *m_result, CellValue(m_value->currentIndex()), m_fewest->value(),
-        TableSettings::readColourScale(m_colourCentre->text(), m_colourRange->text()));
-    const CellValueText cellText(*m_result, CellValue(m_value->currentIndex()));
+        TableSettings::readColourScale(m_colourCentre->text(), m_colourRange->text()),
+        m_referenceResult ? &*m_referenceResult : nullptr, compared());
+    const ComparedText cellText(*m_result, CellValue(m_value->currentIndex()), compared());
     const QString title = foldTableText(*m_result, CellValue(m_value->currentIndex()), u'\t')
                               .section(u'\n', 0, 0)
                               .section(u'\t', 0, 0);

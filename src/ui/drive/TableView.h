@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "log/query/DriveComparison.h"
 #include "log/query/KeptChannels.h"
 #include "log/query/ReadingFold.h"
 
@@ -55,6 +56,12 @@ public:
     void setShownRecord(qint64 record, const ReadingValues &readings);
 
     const std::optional<ReadingFold> &result() const { return m_result; }
+    // The reference's records folded onto the same cells, while a reference is compared.
+    const std::optional<ReadingFold> &referenceResult() const { return m_referenceResult; }
+    // What the cells show while comparing: this drive, the reference, the difference or the
+    // ratio in per cent, of the value chosen.
+    void setCompared(ComparedValue compared);
+    ComparedValue compared() const;
     QTableView &table() const { return *m_table; }
     // The cell outlined, columns and rows as the table shows them; none when the record shown
     // lies in none.
@@ -96,6 +103,11 @@ private:
     QString edgesOf(int reading) const;
     // The lowest and highest value of a channel among the records kept.
     const ValueRange &rangeOf(const std::shared_ptr<const KeptRecords> &kept, int channel);
+    // The reference's channel of the same name as channel; why not where it has none.
+    Result<int> referenceChannelOf(int channel) const;
+    // Folds the reference's records onto plan's cells; why not, said in the status.
+    Result<ReadingFold> foldReference(const std::shared_ptr<const KeptRecords> &reference,
+                                      FoldPlan plan);
     // A channel's name as the Table writes it, and its unit.
     QString channelName(int channel) const;
     // Tells the records which readings the table draws, so that they keep those.
@@ -111,6 +123,8 @@ private:
     QLineEdit *m_xEdges = nullptr;
     QLineEdit *m_yEdges = nullptr;
     QComboBox *m_value = nullptr;
+    QComboBox *m_show = nullptr;
+    QLabel *m_showLabel = nullptr;
     QSpinBox *m_fewest = nullptr;
     QSpinBox *m_valueSize = nullptr;
     QSpinBox *m_countSize = nullptr;
@@ -123,6 +137,9 @@ private:
     QTableView *m_table = nullptr;
     FoldTableModel *m_model = nullptr;
     std::optional<ReadingFold> m_result;
+    std::optional<ReadingFold> m_referenceResult;
+    KeptChannels m_referenceChannels;
+    std::shared_ptr<const KeptRecords> m_referenceFolded;
     std::shared_ptr<const KeptRecords> m_folded;
     std::vector<std::optional<ValueRange>> m_ranges;
     // The channels of the log, and their values at the records kept.

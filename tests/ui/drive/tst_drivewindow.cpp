@@ -78,6 +78,25 @@ QByteArray driveLog()
     });
 }
 
+// The drive of driveLog() driven again an hour later with A/F half a point higher (leaner) from
+// record 200 to 249: the reference it is compared with.
+QByteArray leanerDriveLog()
+{
+    return TimedLog().records(Records, 9 * 3600000, 225, [](int record, int line) {
+        if (line == 3) {
+            return QByteArray::number(800 + 10 * record);
+        }
+        const int value = line + record % 7;
+        if (line == 14 && record >= 100 && record < 110) {
+            return QByteArray("-");
+        }
+        if (line == 14) {
+            return QByteArray::number(value) + (record >= 200 && record < 250 ? ".5" : ".0");
+        }
+        return QByteArray::number(value);
+    });
+}
+
 // The window on log, its Drive window shown on the screen with its summary built.
 DriveWindow &shownDriveWindow(WindowRig &rig, const QString &log)
 {
@@ -111,6 +130,11 @@ private Q_SLOTS:
         for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
             QSettings::setPath(format, QSettings::UserScope,
                                m_dir.filePath(QStringLiteral("settings")));
+        }
+        {
+            QFile leaner(leanerLog());
+            QVERIFY(leaner.open(QIODevice::WriteOnly));
+            leaner.write(leanerDriveLog());
         }
         m_log = m_dir.filePath(QStringLiteral("drive.log"));
         QFile file(m_log);
@@ -1193,21 +1217,7 @@ private Q_SLOTS:
     void aReferenceDriveIsComparedWithTheDrive()
     {
         QSettings().remove(QStringLiteral("Comparisons"));
-        const QString reference = m_dir.filePath(QStringLiteral("leaner.log"));
-        {
-            QFile file(reference);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(TimedLog().records(Records, 9 * 3600000, 225, [](int record, int line) {
-                if (line == 3) {
-                    return QByteArray::number(800 + 10 * record);
-                }
-                const int value = line + record % 7;
-                if (line == 14 && record >= 200 && record < 250) {
-                    return QByteArray::number(value) + ".5";
-                }
-                return QByteArray::number(line == 14 && record >= 100 && record < 110 ? 0 : value);
-            }));
-        }
+        const QString reference = leanerLog();
         WindowRig rig;
         DriveWindow &drive = shownDriveWindow(rig, m_log);
         rig.window.player().jumpTo(220);
@@ -1264,6 +1274,61 @@ private Q_SLOTS:
         QVERIFY(drive.compareWith(reference));
         QCOMPARE(drive.reference().alignment().offsetMs, offset);
         drive.stopComparing();
+    }
+
+    // Compared, the Table folds both drives onto the same cells: the cell of RPM 2,800 to
+    // 3,300 (records 200 to 249) shows A/F half a point lower here than in the reference, every
+    // other cell none; the tooltip gives both counts and a copy the three tables.
+    void theTableComparesTheDrives()
+    {
+        WindowRig rig;
+        DriveWindow &drive = shownDriveWindow(rig, m_log);
+        QVERIFY(drive.compareWith(leanerLog()));
+        drive.finishReference();
+        drive.pages().setCurrentIndex(1);
+        Veltrane::RecordFilterBar &records = drive.recordFilter();
+        records.finishReading();
+        QVERIFY(records.referenceKept());
+        Veltrane::TableView &view = drive.tableView();
+        view.findChild<QComboBox *>(QStringLiteral("cellValue"))->setCurrentIndex(0); // mean
+        view.setPlan(1, QString(), 2, QStringLiteral("0 20"), 12);
+        records.finishReading();
+        view.foldIfStale();
+        QVERIFY(view.result());
+        QVERIFY(view.referenceResult());
+        // Edges found from both drives together: the same for each.
+        QCOMPARE(view.referenceResult()->plan().xEdges.edges(),
+                 view.result()->plan().xEdges.edges());
+        view.setPlan(1, QStringLiteral("800:4800:500"), 2, QStringLiteral("0 20"), 12);
+        records.finishReading();
+        view.setCompared(Veltrane::ComparedValue::Difference);
+        const QAbstractItemModel &cells = *view.table().model();
+        QCOMPARE(cells.columnCount(), 8);
+        // RPM 800 to 1,300 holds records up to 49 only, 4,800 none.
+        for (int x = 0; x < 8; ++x) {
+            QCOMPARE(cells.index(0, x).data().toString(),
+                     x == 4 ? QStringLiteral("-0.5") : QStringLiteral("0.0"));
+        }
+        QCOMPARE(cells.index(0, 4).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("50 records of this drive, 50 of the reference"));
+        view.setCompared(Veltrane::ComparedValue::Ratio);
+        QVERIFY2(cells.index(0, 4).data().toString().startsWith(QStringLiteral("9")),
+                 qPrintable(cells.index(0, 4).data().toString()));
+        view.setCompared(Veltrane::ComparedValue::Reference);
+        QVERIFY(cells.index(0, 4).data().toString() != cells.index(0, 3).data().toString());
+        const QString copied = view.text();
+        QVERIFY2(copied.contains(QStringLiteral("this drive less the reference")),
+                 qPrintable(copied));
+        // Greyed where either drive has too few records.
+        view.findChild<QSpinBox *>(QStringLiteral("fewest"))->setValue(60);
+        view.setCompared(Veltrane::ComparedValue::Difference);
+        QCOMPARE(cells.index(0, 4).data(Qt::BackgroundRole).value<QBrush>().color(),
+                 QColor(225, 225, 225));
+        drive.stopComparing();
+        records.finishReading();
+        view.foldIfStale();
+        QVERIFY(!view.referenceResult());
+        QVERIFY(!view.findChild<QComboBox *>(QStringLiteral("tableShow"))->isVisible());
     }
 
     // The readout lists every channel's value at the cursor: the readings as the record writes
@@ -1526,6 +1591,8 @@ private Q_SLOTS:
     }
 
 private:
+    QString leanerLog() const { return m_dir.filePath(QStringLiteral("leaner.log")); }
+
     QTemporaryDir m_dir;
     QString m_log;
 };
