@@ -112,7 +112,8 @@ double ScatterPicture::yScale() const
 ScatterPicture scatterPicture(const ScatterPoints &points, std::span<const float> colour,
                               QSize size, const QString &xTitle, const QString &yTitle,
                               const QString &colourTitle, const std::optional<ScatterBounds> &view,
-                              const std::optional<ColourScale> &colourScale)
+                              const std::optional<ColourScale> &colourScale,
+                              const ScatterPoints *reference)
 {
     ScatterPicture picture;
     picture.size = size;
@@ -120,7 +121,17 @@ ScatterPicture scatterPicture(const ScatterPoints &points, std::span<const float
     picture.y.title = yTitle;
     const bool coloured = !colour.empty();
     const ScatterLayout layout(size, coloured);
-    const std::optional<ScatterBounds> bounds = points.bounds();
+    std::optional<ScatterBounds> bounds = points.bounds();
+    // Both drives' points lie inside the axes.
+    if (const std::optional<ScatterBounds> there =
+            reference != nullptr ? reference->bounds() : std::nullopt) {
+        bounds = bounds ? ScatterBounds{std::min(bounds->xLow, there->xLow),
+                                        std::max(bounds->xHigh, there->xHigh),
+                                        std::min(bounds->yLow, there->yLow),
+                                        std::max(bounds->yHigh, there->yHigh)}
+                        : there;
+    }
+    picture.compared = reference != nullptr;
     if (!bounds) {
         picture.note = tr("No record has both readings.");
         picture.x.axis = valueAxis(0, 1, int(layout.plot.width()), 70);
@@ -166,6 +177,29 @@ ScatterPicture scatterPicture(const ScatterPoints &points, std::span<const float
             picture.colour = ScatterAxis{colourTitle, axis};
         } else {
             picture.colour = ScatterAxis{colourTitle, valueAxis(0, 1, int(layout.plot.height()))};
+        }
+    }
+    if (reference != nullptr) {
+        // Its own density: each drive darkest where most of its own points fall.
+        const std::vector<quint32> theirs = reference->density(columns, rows, grid);
+        const quint32 theirMost =
+            theirs.empty() ? 0 : *std::max_element(theirs.begin(), theirs.end());
+        const double logTheirs = std::log1p(double(theirMost));
+        const QColor colour = referencePointColour();
+        picture.referenceCloud = QImage(columns, rows, QImage::Format_ARGB32_Premultiplied);
+        picture.referenceCloud.fill(Qt::transparent);
+        for (int row = 0; row < rows; ++row) {
+            auto *line = reinterpret_cast<QRgb *>(picture.referenceCloud.scanLine(rows - 1 - row));
+            for (int column = 0; column < columns; ++column) {
+                const quint32 count = theirs[std::size_t(row * columns + column)];
+                if (count == 0) {
+                    continue;
+                }
+                const double share = logTheirs > 0 ? std::log1p(double(count)) / logTheirs : 1;
+                QColor shade = colour;
+                shade.setAlphaF(float(0.45 + 0.55 * share));
+                line[column] = qPremultiply(shade.rgba());
+            }
         }
     }
     const quint32 most = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
@@ -218,6 +252,12 @@ ScatterPicture scatterPicture(const ScatterPoints &points, std::span<const float
         picture.dots.clear();
     }
     return picture;
+}
+
+QColor referencePointColour()
+{
+    // An orange none of the density's blues is near.
+    return QColor(235, 120, 20);
 }
 
 ScatterBounds shownBounds(const ScatterPicture &picture)
@@ -274,8 +314,27 @@ void paintScatter(QPainter &painter, const ScatterPicture &picture)
     painter.drawText(QRectF(plot.left(), 2, plot.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
                      picture.y.title);
     painter.setFont(small);
-    // The points: one square of the cloud a few pixels of the plot; lone ones as dots.
+    // The points: one square of the cloud a few pixels of the plot; lone ones as dots. The
+    // reference's under this drive's.
+    if (!picture.referenceCloud.isNull()) {
+        painter.drawImage(plot, picture.referenceCloud);
+    }
     painter.drawImage(plot, picture.cloud);
+    if (picture.compared) {
+        // Which colour is which drive, at the top right.
+        const QFontMetrics metrics(small);
+        double right = plot.right();
+        for (const auto &[text, colour] :
+             {std::pair(tr("reference"), referencePointColour()),
+              std::pair(tr("this drive"), densityColour(1, 0))}) {
+            const double width = metrics.horizontalAdvance(text);
+            painter.setPen(QColor(90, 90, 90));
+            painter.drawText(QRectF(right - width, 2, width, 18), Qt::AlignRight | Qt::AlignVCenter,
+                             text);
+            painter.fillRect(QRectF(right - width - 14, 7, 9, 9), colour);
+            right -= width + 28;
+        }
+    }
     if (!picture.dots.empty()) {
         painter.setClipRect(plot);
         painter.setRenderHint(QPainter::Antialiasing, true);

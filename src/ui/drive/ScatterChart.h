@@ -62,6 +62,10 @@ struct ScatterPicture {
         double radius = 0;
     };
     std::vector<Dot> dots;
+    // The reference's points, where a second drive is compared: counted in the same squares,
+    // drawn under this drive's in a colour of their own, darker where more of its points fall.
+    QImage referenceCloud;
+    bool compared = false;
     // The record the player shows, in values.
     std::optional<QPointF> shown;
     // Said across the plot instead of points: no log, no points.
@@ -83,7 +87,10 @@ ScatterPicture scatterPicture(const ScatterPoints &points, std::span<const float
                               QSize size, const QString &xTitle, const QString &yTitle,
                               const QString &colourTitle,
                               const std::optional<ScatterBounds> &view = std::nullopt,
-                              const std::optional<ColourScale> &colourScale = std::nullopt);
+                              const std::optional<ColourScale> &colourScale = std::nullopt,
+                              const ScatterPoints *reference = nullptr);
+// The colour of the reference's points, which neither the density nor a colour scale uses.
+QColor referencePointColour();
 // The bounds a picture's axes show.
 ScatterBounds shownBounds(const ScatterPicture &picture);
 // Bounds zoomed by factor (below 1 nearer) about the value at of them, and moved by a share of

@@ -297,7 +297,8 @@ std::optional<ColourScale> ScatterView::keptColourScale() const
 void ScatterView::redrawIfStale()
 {
     // A colour scale set in the Table since is drawn here too.
-    if (m_kept != m_records.kept() || !m_kept || keptColourScale() != m_drawnScale) {
+    if (m_kept != m_records.kept() || !m_kept || keptColourScale() != m_drawnScale ||
+        m_referenceKept != (m_records.comparing() ? m_records.referenceKept() : nullptr)) {
         redraw();
     }
 }
@@ -315,6 +316,19 @@ void ScatterView::redraw()
     if (m_pointsOf != std::pair(xChoice(), yChoice())) {
         m_points.reset();
     }
+    if (const std::shared_ptr<const KeptRecords> reference =
+            m_records.comparing() ? m_records.referenceKept() : nullptr;
+        reference != m_referenceKept) {
+        m_referenceKept = reference;
+        m_referenceChannels.setChannels(m_records.referenceChannels());
+        m_referencePoints.reset();
+    }
+    if (m_referencePointsOf != std::pair(xChoice(), yChoice())) {
+        m_referencePoints.reset();
+    }
+    if (m_referenceKept && !m_referencePoints) {
+        takeReferencePoints();
+    }
     m_drawnScale = keptColourScale();
     ScatterPicture picture;
     if (!m_kept) {
@@ -331,13 +345,53 @@ void ScatterView::redraw()
         picture = scatterPicture(
             *m_points, colour == NoColour ? std::span<const float>() : valuesOf(colour),
             m_plot->size(), titleOf(xChoice()), titleOf(yChoice()),
-            colour == NoColour ? QString() : titleOf(colour), m_view, keptColourScale());
+            colour == NoColour ? QString() : titleOf(colour), m_view, keptColourScale(),
+            m_referencePoints ? &*m_referencePoints : nullptr);
         const QString note = m_channels.channels().note();
-        m_status->setText(tr("%1 points").arg(QLocale().toString(qint64(m_points->size()))) +
-                          (note.isEmpty() ? QString() : QLatin1Char(' ') + note));
+        QString status = tr("%1 points").arg(QLocale().toString(qint64(m_points->size())));
+        if (m_referencePoints) {
+            status += tr(", %1 of the reference")
+                          .arg(QLocale().toString(qint64(m_referencePoints->size())));
+        } else if (!m_referenceNote.isEmpty()) {
+            status += QStringLiteral(", ") + m_referenceNote;
+        }
+        m_status->setText(status + (note.isEmpty() ? QString() : QLatin1Char(' ') + note));
     }
     m_plot->setPicture(std::move(picture));
     placeShown();
+}
+
+void ScatterView::takeReferencePoints()
+{
+    m_referenceNote.clear();
+    m_referencePointsOf = {xChoice(), yChoice()};
+    std::array<std::span<const float>, 2> columns;
+    for (const auto &[choice, into] :
+         {std::pair(xChoice(), &columns[0]), std::pair(yChoice(), &columns[1])}) {
+        if (choice == Time) {
+            m_referenceNote = tr("the reference is not drawn against time");
+            return;
+        }
+        int there = choice;
+        if (LogChannels::isLogger(choice)) {
+            const Result<int> found =
+                m_referenceChannels.channels().resolve(m_channels.channels().written(choice));
+            if (!found || !LogChannels::isLogger(*found)) {
+                m_referenceNote = tr("the reference has no %1")
+                                      .arg(m_channels.channels().written(choice));
+                return;
+            }
+            there = *found;
+        }
+        const Result<std::span<const float>> values =
+            m_referenceChannels.columnOf(m_referenceKept, there);
+        if (!values) {
+            m_referenceNote = tr("the reference: %1").arg(values.error());
+            return;
+        }
+        *into = *values;
+    }
+    m_referencePoints.emplace(columns[0], columns[1]);
 }
 
 void ScatterView::setChannels(const LogChannels &channels)

@@ -103,6 +103,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The reference's points of X and Y, as the records bar keeps its records.
+    void takeReferencePoints();
     // Tells the records which readings the scatter draws, so that they keep those.
     void tellNeeds();
     int xChoice() const;
@@ -126,12 +128,18 @@ private:
     std::shared_ptr<const KeptRecords> m_kept;
     std::vector<float> m_times;
     std::optional<ScatterPoints> m_points;
+    // The reference's records and points, while a reference is compared.
+    std::shared_ptr<const KeptRecords> m_referenceKept;
+    KeptChannels m_referenceChannels;
+    std::optional<ScatterPoints> m_referencePoints;
+    QString m_referenceNote;
     std::optional<ColourScale> m_drawnScale;
     // The channels of the log, and their values at the records kept; NaN for one unreadable.
     KeptChannels m_channels;
     std::vector<float> m_unreadable;
     // The X and Y m_points are of.
     std::pair<int, int> m_pointsOf{0, 0};
+    std::pair<int, int> m_referencePointsOf{0, 0};
     std::optional<ScatterBounds> m_view;
     qint64 m_shownRecord = 0;
     ReadingValues m_shownReadings;

@@ -1324,6 +1324,27 @@ private Q_SLOTS:
         view.setCompared(Veltrane::ComparedValue::Difference);
         QCOMPARE(cells.index(0, 4).data(Qt::BackgroundRole).value<QBrush>().color(),
                  QColor(225, 225, 225));
+        // The Scatter draws the reference's points under the drive's, its density its own: the
+        // lean span's A/F lies above every point of this drive at those RPM.
+        drive.pages().setCurrentIndex(2);
+        records.finishReading();
+        Veltrane::ScatterView &scatter = drive.scatterView();
+        scatter.setAxes(1, 12, -1);
+        const Veltrane::ScatterPicture &points = scatter.plot().picture();
+        QVERIFY(points.compared);
+        QVERIFY(!points.referenceCloud.isNull());
+        const QRectF plot = Veltrane::ScatterLayout(points.size, false).plot;
+        const auto squareAt = [&](double rpm, double afr) {
+            const QPointF place = points.placeOf(QPointF(rpm, afr)) - plot.topLeft();
+            return QPoint(int(place.x()) / Veltrane::ScatterLayout::CellPixels,
+                          int(place.y()) / Veltrane::ScatterLayout::CellPixels);
+        };
+        // Record 220: RPM 3,000, A/F 17 here and 17.5 there.
+        const QPoint there = squareAt(3000, 17.5);
+        QVERIFY(qAlpha(points.referenceCloud.pixel(there)) > 0);
+        QCOMPARE(qAlpha(points.cloud.pixel(there)), 0);
+        QVERIFY(qAlpha(points.cloud.pixel(squareAt(3000, 17))) > 0);
+        drive.pages().setCurrentIndex(1);
         drive.stopComparing();
         records.finishReading();
         view.foldIfStale();
