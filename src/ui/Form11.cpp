@@ -610,7 +610,11 @@ void Form11::showMarks()
 
 void Form11::showStatistics()
 {
-    m_statisticsFlow.show(chosenSpan(), spanInChart());
+    // While the Drive window compares a second drive, its figures stand beside.
+    const std::optional<std::pair<qint64, qint64>> span = chosenSpan();
+    m_statisticsFlow.show(span, spanInChart(),
+                          m_driveWindow != nullptr ? m_driveWindow->referenceSpanOf(span)
+                                                   : std::nullopt);
 }
 
 void Form11::showExport()

@@ -39,8 +39,9 @@ QString number(double value)
 } // namespace
 
 StatisticsDialog::StatisticsDialog(LogPlayer &player, std::optional<std::pair<qint64, qint64>> span,
-                                   QWidget *parent, bool inChart)
-    : QDialog(parent), m_player(player)
+                                   QWidget *parent, bool inChart,
+                                   std::optional<ReferenceSpan> reference)
+    : QDialog(parent), m_player(player), m_reference(std::move(reference))
 {
     setObjectName(QStringLiteral("StatisticsDialog"));
     setWindowTitle(tr("Statistics"));
@@ -54,10 +55,12 @@ StatisticsDialog::StatisticsDialog(LogPlayer &player, std::optional<std::pair<qi
     layout->addWidget(m_progress);
     // The readings, then the channels the logger wrote beside the log, each in its unit.
     m_channels = OwnChannels::load().offeredOn(player.LogPath()).channels;
-    m_table = new QTableWidget(m_channels.count(), 6, this);
+    const int columns = m_reference ? int(ColumnCount) : int(UnitColumn) + 1;
+    m_table = new QTableWidget(m_channels.count(), columns, this);
     m_table->setObjectName(QStringLiteral("statistics"));
-    m_table->setHorizontalHeaderLabels(
-        {tr("Reading"), tr("Minimum"), tr("Maximum"), tr("Mean"), tr("Not numbers"), tr("Unit")});
+    m_table->setHorizontalHeaderLabels({tr("Reading"), tr("Minimum"), tr("Maximum"), tr("Mean"),
+                                        tr("Not numbers"), tr("Unit"), tr("Ref minimum"),
+                                        tr("Ref maximum"), tr("Ref mean"), tr("\u0394 mean")});
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int row = 0; row < m_channels.count(); ++row) {
@@ -109,6 +112,10 @@ StatisticsDialog::StatisticsDialog(LogPlayer &player, std::optional<std::pair<qi
     }
     if (m_pass == nullptr) {
         m_spanText = tr("No log is open.");
+    } else if (m_reference) {
+        m_spanText += tr(", against %1").arg(m_reference->name);
+        m_referencePass =
+            std::make_unique<StatisticsPass>(std::vector<ScanStart>{m_reference->start}, false);
     }
     m_status->setText(m_pass ? tr("%1: reading…").arg(m_spanText) : m_spanText);
     m_progress->setVisible(m_pass != nullptr);
@@ -163,8 +170,15 @@ bool StatisticsDialog::readSlice()
     }
     // Short enough that the window answers between slices.
     constexpr int SliceMs = 20;
+    // The reference first, so that both show together.
+    if (m_referencePass && !m_referencePass->done()) {
+        if (!m_referencePass->step(SliceMs / 2)) {
+            m_progress->setValue(m_referencePass->percent() / 2);
+            return false;
+        }
+    }
     if (!m_pass->step(SliceMs)) {
-        m_progress->setValue(m_pass->percent());
+        m_progress->setValue(m_referencePass ? 50 + m_pass->percent() / 2 : m_pass->percent());
         return false;
     }
     m_slices.stop();
@@ -177,7 +191,56 @@ bool StatisticsDialog::readSlice()
         return true;
     }
     showStatistics(m_pass->statistics());
+    if (m_referencePass) {
+        if (!m_referencePass->errorString().isEmpty()) {
+            m_status->setText(tr("%1\nThe reference could not be read: %2")
+                                  .arg(m_status->text(), m_referencePass->errorString()));
+        } else {
+            showReference(m_referencePass->statistics());
+        }
+    }
     return true;
+}
+
+void StatisticsDialog::showReference(const ReadingStatistics &statistics)
+{
+    const auto put = [this](int row, int column, const QString &text) {
+        auto *item = new QTableWidgetItem(text);
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_table->setItem(row, column, item);
+    };
+    const auto show = [&](int row, const ReadingSummary &there) {
+        const std::optional<double> mean = there.mean();
+        put(row, ReferenceMinimumColumn, there.numbers > 0 ? number(there.minimum) : QString());
+        put(row, ReferenceMaximumColumn, there.numbers > 0 ? number(there.maximum) : QString());
+        put(row, ReferenceMeanColumn, mean ? QString::number(*mean, 'f', 3) : QString());
+        bool isNumber = false;
+        const QTableWidgetItem *here = m_table->item(row, MeanColumn);
+        const double ownMean = here != nullptr ? here->text().toDouble(&isNumber) : 0;
+        put(row, MeanDifferenceColumn,
+            isNumber && mean ? QString::number(ownMean - *mean, 'f', 3) : QString());
+    };
+    int row = 0;
+    for (const ReadingSummary &reading : statistics.readings()) {
+        show(row++, reading);
+    }
+    // The logger's channels of the same name in the reference, over its records read.
+    const LogChannels &channels = m_reference->channels;
+    for (int id = LogChannels::FirstLoggerChannel; id < m_channels.count(); ++id) {
+        const Result<int> there = channels.resolve(m_channels.written(id));
+        if (!there || !LogChannels::isLogger(*there) || !channels.columns()) {
+            continue;
+        }
+        const Result<ReadingSummary> summary = summariseLoggerChannel(
+            *channels.columns(), std::size_t(*there - LogChannels::FirstLoggerChannel),
+            m_reference->first, m_reference->first + statistics.records());
+        if (summary) {
+            show(id, *summary);
+        }
+    }
+    m_status->setText(
+        tr("%1 Of the reference, %L2 records.").arg(m_status->text()).arg(statistics.records()));
+    m_table->resizeColumnsToContents();
 }
 
 void StatisticsDialog::showStatistics(const ReadingStatistics &statistics)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "log/channels/LogChannels.h"
+#include "log/query/DriveComparison.h"
 #include "log/query/StatisticsPass.h"
 
 #include <QDialog>
@@ -23,7 +24,8 @@ class LogPlayer;
 
 // Statistics of every channel over the whole log, or over the records between two marks: its
 // minimum, maximum, mean, how many records held no number, and its unit, one row a channel: the
-// log's readings, then the channels the logger wrote beside it, with a filter box over the rows.
+// log's readings, then the channels the logger wrote beside it, with a filter box over the rows;
+// while a second drive is compared, its figures beside them.
 // The log is read in slices between the window's events, with the progress shown, so the window
 // stays in use meanwhile. A double-click on a minimum or a maximum jumps to the first record that
 // holds it; Ctrl+C copies the table as tab-separated text.
@@ -36,13 +38,21 @@ public:
         MaximumColumn,
         MeanColumn,
         NotNumbersColumn,
-        UnitColumn
+        UnitColumn,
+        // While a reference is compared: its figures over the records lined up with the span,
+        // and this drive's mean less its.
+        ReferenceMinimumColumn,
+        ReferenceMaximumColumn,
+        ReferenceMeanColumn,
+        MeanDifferenceColumn,
+        ColumnCount
     };
 
     // span: the first and the last record to read, the span selected in the Drive window
     // (inChart) or between two marks; the whole log without one.
     StatisticsDialog(LogPlayer &player, std::optional<std::pair<qint64, qint64>> span,
-                     QWidget *parent = nullptr, bool inChart = false);
+                     QWidget *parent = nullptr, bool inChart = false,
+                     std::optional<ReferenceSpan> reference = std::nullopt);
     ~StatisticsDialog() override;
     Q_DISABLE_COPY_MOVE(StatisticsDialog)
 
@@ -61,6 +71,8 @@ Q_SIGNALS:
 
 private:
     void showStatistics(const ReadingStatistics &statistics);
+    // The reference's figures beside each channel's, and the difference of the means.
+    void showReference(const ReadingStatistics &statistics);
     // The pass over first to before end, read by two threads where it is long enough.
     std::unique_ptr<StatisticsPass> passOver(qint64 first, std::optional<qint64> end);
     void onCellDoubleClicked(int row, int column);
@@ -70,6 +82,8 @@ private:
 
     LogPlayer &m_player;
     std::unique_ptr<StatisticsPass> m_pass;
+    std::optional<ReferenceSpan> m_reference;
+    std::unique_ptr<StatisticsPass> m_referencePass;
     QTimer m_slices;
     QLabel *m_status = nullptr;
     QProgressBar *m_progress = nullptr;

@@ -9,13 +9,15 @@
 
 namespace Veltrane {
 
-void StatisticsFlow::show(std::optional<std::pair<qint64, qint64>> span, bool spanInChart)
+void StatisticsFlow::show(std::optional<std::pair<qint64, qint64>> span, bool spanInChart,
+                          std::optional<ReferenceSpan> reference)
 {
     for (auto *old :
          m_window.findChildren<StatisticsDialog *>(QString(), Qt::FindDirectChildrenOnly)) {
         old->close();
     }
-    auto *dialog = new StatisticsDialog(m_player, span, &m_window, spanInChart);
+    auto *dialog =
+        new StatisticsDialog(m_player, span, &m_window, spanInChart, std::move(reference));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &StatisticsDialog::jumpRequested, &m_window,
                      [this, dialog](qint64 record) {

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "log/query/DriveComparison.h"
+
 #include <QtGlobal>
 
 #include <optional>
@@ -26,7 +28,9 @@ public:
 
     // Over span (records first to last), or the whole log without one; spanInChart says the
     // span is the one selected in the Drive window.
-    void show(std::optional<std::pair<qint64, qint64>> span, bool spanInChart);
+    // With a reference, the figures of its records lined up with the span stand beside.
+    void show(std::optional<std::pair<qint64, qint64>> span, bool spanInChart,
+              std::optional<ReferenceSpan> reference = std::nullopt);
 
 private:
     QWidget &m_window;

@@ -6,6 +6,7 @@
 #include "log/index/LogTimeline.h"
 #include "log/query/CellStatistics.h"
 #include "log/query/ReadingFold.h"
+#include "log/query/RecordScan.h"
 
 #include <QString>
 
@@ -46,6 +47,15 @@ struct AlignmentChoice {
     Result<DriveAlignment> resolve(const LogTimeline &shown, const std::vector<qint64> &shownMarks,
                                    const LogTimeline &reference,
                                    const std::vector<qint64> &referenceMarks) const;
+};
+
+// The records of the reference that stand against a span of the drive shown, to be read beside
+// it: where the read starts, the first record, and the reference's channels.
+struct ReferenceSpan {
+    QString name;
+    ScanStart start;
+    qint64 first = 1;
+    LogChannels channels;
 };
 
 // Two drives folded onto the same cells, cell by cell: each drive's value of a kind and their

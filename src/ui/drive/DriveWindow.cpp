@@ -685,6 +685,30 @@ bool DriveWindow::compareWith(const QString &path)
     return true;
 }
 
+std::optional<ReferenceSpan>
+DriveWindow::referenceSpanOf(std::optional<std::pair<qint64, qint64>> span) const
+{
+    if (!comparing()) {
+        return std::nullopt;
+    }
+    const qint64 records = m_referenceDrive->summary().recordCount();
+    qint64 first = 1;
+    qint64 end = std::numeric_limits<qint64>::max();
+    if (span) {
+        const ChartSources aligned = sources();
+        const std::optional<qint64> from = referenceRecordOf(aligned, span->first);
+        const std::optional<qint64> to = referenceRecordOf(aligned, span->second);
+        if (!from && !to) {
+            return std::nullopt;
+        }
+        first = from.value_or(1);
+        end = to.value_or(records) + 1;
+    }
+    return ReferenceSpan{QFileInfo(m_referenceDrive->path()).fileName(),
+                         m_referenceDrive->scanStart(first, end, EveryReading), first,
+                         m_referenceDrive->channels()};
+}
+
 void DriveWindow::compareRecords()
 {
     if (!comparing()) {

@@ -97,6 +97,10 @@ public:
     bool comparing() const;
     // Lines the reference up so, and keeps it with the pair of logs.
     void alignReference(DriveAlignment alignment);
+    // The reference's records lined up with span of this drive (the whole drive without one),
+    // for a tool that reads them beside; none while nothing is compared.
+    std::optional<ReferenceSpan>
+    referenceSpanOf(std::optional<std::pair<qint64, qint64>> span) const;
     // Waits for the reference's summary, times and close reads, for the tests.
     void finishReference();
     // Waits for the records of the last search to be found, for the tests.

@@ -324,9 +324,8 @@ void paintScatter(QPainter &painter, const ScatterPicture &picture)
         // Which colour is which drive, at the top right.
         const QFontMetrics metrics(small);
         double right = plot.right();
-        for (const auto &[text, colour] :
-             {std::pair(tr("reference"), referencePointColour()),
-              std::pair(tr("this drive"), densityColour(1, 0))}) {
+        for (const auto &[text, colour] : {std::pair(tr("reference"), referencePointColour()),
+                                           std::pair(tr("this drive"), densityColour(1, 0))}) {
             const double width = metrics.horizontalAdvance(text);
             painter.setPen(QColor(90, 90, 90));
             painter.drawText(QRectF(right - width, 2, width, 18), Qt::AlignRight | Qt::AlignVCenter,

@@ -377,8 +377,8 @@ void ScatterView::takeReferencePoints()
             const Result<int> found =
                 m_referenceChannels.channels().resolve(m_channels.channels().written(choice));
             if (!found || !LogChannels::isLogger(*found)) {
-                m_referenceNote = tr("the reference has no %1")
-                                      .arg(m_channels.channels().written(choice));
+                m_referenceNote =
+                    tr("the reference has no %1").arg(m_channels.channels().written(choice));
                 return;
             }
             there = *found;

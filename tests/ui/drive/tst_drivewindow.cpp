@@ -1248,6 +1248,20 @@ private Q_SLOTS:
         QVERIFY2(copied.contains(QStringLiteral("RPM\t3000\t3000\t0\trpm")),
                  qPrintable(readout.text()));
 
+        // Statistics, opened while comparing, give both drives' figures and the difference.
+        Veltrane::StatisticsDialog statistics(rig.window.player(), std::nullopt, nullptr, false,
+                                              drive.referenceSpanOf(std::nullopt));
+        while (!statistics.readSlice()) {
+        }
+        using Column = Veltrane::StatisticsDialog::Column;
+        const auto figure = [&statistics](int row, int column) {
+            return statistics.table().item(row, column)->text();
+        };
+        // 50 of 390 records half a point leaner: the mean 0.064 higher there.
+        QCOMPARE(figure(12, Column::ReferenceMaximumColumn), QStringLiteral("20.5"));
+        QCOMPARE(figure(12, Column::MeanDifferenceColumn), QStringLiteral("-0.064"));
+        QCOMPARE(figure(1, Column::MeanDifferenceColumn), QStringLiteral("0.000"));
+
         // Dragged 40 records to the right with Ctrl: the reference stands 9 s earlier.
         QTest::mousePress(&strips, Qt::LeftButton, Qt::ControlModifier, pointOf(strips, 100));
         QMouseEvent move(QEvent::MouseMove, pointOf(strips, 140),
