@@ -1364,6 +1364,7 @@ private Q_SLOTS:
         view.foldIfStale();
         QVERIFY(!view.referenceResult());
         QVERIFY(!view.findChild<QComboBox *>(QStringLiteral("tableShow"))->isVisible());
+        QSettings().remove(QStringLiteral("drive"));
     }
 
     // The readout lists every channel's value at the cursor: the readings as the record writes
@@ -1551,9 +1552,12 @@ private Q_SLOTS:
             QVERIFY2(file.read(5).startsWith(magic), name);
         }
         const QString csv = m_dir.filePath(QStringLiteral("table.csv"));
+        drive.pages().setCurrentIndex(1);
         drive.tableView().findChild<QComboBox *>(QStringLiteral("cellValue"))->setCurrentIndex(0);
         drive.tableView().setPlan(1, QStringLiteral("800 2000 5000"), 3, QStringLiteral("5 8 11"),
                                   12);
+        // A Y the records were not kept with is read for them first.
+        drive.recordFilter().finishReading();
         QVERIFY(drive.tableView().exportCsv(csv));
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));
