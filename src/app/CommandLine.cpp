@@ -92,7 +92,8 @@ QString helpText()
                "                 dead time, in the table's unit\n"
                "  --compare REF.log\n"
                "                 with --table, fold a second drive onto the same cells and write\n"
-               "                 the difference of each cell, this drive less the reference\n"
+               "                 the difference of each cell, this drive less the reference;\n"
+               "                 with --chart, draw it under this drive, lighter\n"
                "  --table-all    with --compare, write this drive's table, the reference's and\n"
                "                 the difference\n"
                "  --align start|mark:N,M|offset:SECONDS\n"
@@ -538,6 +539,19 @@ CommandLineRequest RequestReader::chart(bool hasLog) const
         request.height = height;
     }
     request.target = absolute(value(m_options.chart));
+    if (isSet(m_options.compare)) {
+        if (value(m_options.compare).trimmed().isEmpty()) {
+            return failed(QStringLiteral("--compare needs the reference drive's log"));
+        }
+        request.reference = absolute(value(m_options.compare));
+        if (isSet(m_options.align)) {
+            // Checked below, with every other use of --align.
+            if (const Result<AlignmentChoice> alignment =
+                    AlignmentChoice::read(value(m_options.align))) {
+                request.alignment = *alignment;
+            }
+        }
+    }
     return request;
 }
 
@@ -596,8 +610,11 @@ CommandLineRequest RequestReader::read()
             }
         }
     }
-    if (isSet(m_options.compare) && !isSet(m_options.table)) {
-        return failed(QStringLiteral("--compare goes with --table"));
+    if (isSet(m_options.compare) && !isSet(m_options.table) && !isSet(m_options.chart)) {
+        return failed(QStringLiteral("--compare goes with --table or --chart"));
+    }
+    if (isSet(m_options.tableAll) && !isSet(m_options.table)) {
+        return failed(QStringLiteral("--table-all goes with --table"));
     }
     for (const QCommandLineOption *option : {&m_options.tableAll, &m_options.align}) {
         if (isSet(*option) && !isSet(m_options.compare)) {

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #pragma once
 
+#include "log/query/DriveComparison.h"
+
 #include "base/Result.h"
 #include "log/query/CellEdges.h"
 #include "log/query/FindCondition.h"
@@ -93,6 +95,9 @@ struct ChartRequest {
     int height = 900;
     SpanPlaces span;
     std::vector<ChannelFormula> formulas;
+    // --compare REF.log: a second drive drawn under this one, lined up as --align says.
+    QString reference;
+    AlignmentChoice alignment;
 };
 
 // --table OUT.csv|OUT.tsv: the log folded onto a table of X by Y (readings by their index), each

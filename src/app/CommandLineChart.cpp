@@ -8,9 +8,11 @@
 #include "log/channels/LogChannels.h"
 #include "log/file/FileLook.h"
 #include "log/file/LogVersion.h"
+#include "log/file/RecordDateLines.h"
 #include "log/file/SaveTarget.h"
 #include "log/index/LogTimeline.h"
 #include "log/query/FormulaChannels.h"
+#include "log/query/MarkBook.h"
 #include "log/query/SummaryBuilder.h"
 #include "ui/drive/ChartFile.h"
 #include "ui/drive/DriveWindow.h"
@@ -34,6 +36,57 @@ struct Times {
     Result<> read;
 };
 
+// The reference a chart draws under the drive: its summary, times, channels and marks.
+struct ReferenceRead {
+    DriveSummary summary;
+    LogTimeline timeline;
+    ChannelSummaries logger;
+    std::vector<qint64> marks;
+    std::optional<SpanReadings> fine;
+    std::vector<QString> givenUnits;
+};
+
+// The marks kept for the log at path, in record order, checked against it as it is.
+std::vector<qint64> marksOf(const QString &path)
+{
+    MarkBook book;
+    book.load(path, [path](const std::vector<qint64> &records) {
+        return recordDateLines(path, records);
+    });
+    std::vector<qint64> records;
+    for (const Mark &mark : book.marks()) {
+        records.push_back(mark.record);
+    }
+    return records;
+}
+
+Result<std::unique_ptr<ReferenceRead>> readReference(const QString &path, quint32 wanted)
+{
+    auto read = std::make_unique<ReferenceRead>();
+    if (const Result<> times = read->timeline.update(path); !times) {
+        return times.failure();
+    }
+    SummaryBuilder builder(read->summary);
+    QString failure;
+    QObject::connect(&builder, &SummaryBuilder::failed,
+                     [&failure](const QString &reason) { failure = reason; });
+    builder.rebuild([&path, wanted](qint64 first) {
+        return std::optional<ScanStart>(
+            ScanStart{path, first, std::numeric_limits<qint64>::max(), std::nullopt, wanted});
+    });
+    builder.finish();
+    if (!failure.isEmpty()) {
+        return Failure{failure};
+    }
+    const LogChannels channels = LogChannels::of(path);
+    read->logger.setChannels(channels);
+    for (int reading = 0; reading < LogRecord::ReadingCount; ++reading) {
+        read->givenUnits.push_back(channels.givenUnit(reading));
+    }
+    read->marks = marksOf(path);
+    return read;
+}
+
 } // namespace
 
 Result<ChartPicture> chartOf(const ChartRequest &request, const std::function<void()> &betweenReads)
@@ -42,10 +95,12 @@ Result<ChartPicture> chartOf(const ChartRequest &request, const std::function<vo
     if (!version) {
         return version.failure();
     }
-    std::vector<int> readings(request.readings.begin(), request.readings.end());
-    if (readings.empty()) {
-        readings = DriveWindow::defaultReadings();
-    }
+    // Built in one go: an assignment after the copy leads GCC 12 to a false warning of a
+    // free of no heap.
+    const std::vector<int> readings =
+        request.readings.isEmpty()
+            ? DriveWindow::defaultReadings()
+            : std::vector<int>(request.readings.begin(), request.readings.end());
     quint32 wanted = 0;
     for (const int reading : readings) {
         if (!LogChannels::isLogger(reading)) {
@@ -97,21 +152,64 @@ Result<ChartPicture> chartOf(const ChartRequest &request, const std::function<vo
     logger.setChannels(channels);
     // The span as wide as the fewest records a strip shows, as the window shows it.
     const ChartSpan span{double(first), double(std::max(last + 1, first + 8))};
+    std::unique_ptr<ReferenceRead> reference;
+    ReferenceSources referenceSources;
+    ChartSources sources{&summary, nullptr, &read->timeline, &logger};
+    if (!request.reference.isEmpty()) {
+        Result<std::unique_ptr<ReferenceRead>> there = readReference(request.reference, wanted);
+        if (!there) {
+            return Failure{
+                QStringLiteral("the reference %1: %2").arg(request.reference, there.error())};
+        }
+        reference = std::move(*there);
+        DriveAlignment alignment;
+        if (read->timeline.form() && reference->timeline.form()) {
+            const Result<DriveAlignment> resolved = request.alignment.resolve(
+                read->timeline, marksOf(request.logPath), reference->timeline, reference->marks);
+            if (!resolved) {
+                return Failure{QStringLiteral("--align: %1").arg(resolved.error())};
+            }
+            alignment = *resolved;
+        }
+        referenceSources = {&reference->summary,
+                            nullptr,
+                            reference->timeline.form() ? &reference->timeline : nullptr,
+                            &reference->logger,
+                            reference->givenUnits,
+                            alignment};
+        sources.reference = &referenceSources;
+    }
     if (betweenReads) {
         betweenReads();
     }
-    ChartPicture picture =
-        chartPicture({&summary, nullptr, &read->timeline, &logger}, choice, span, size, {});
+    ChartPicture picture = chartPicture(sources, choice, span, size, {});
     if (picture.wantsFinerRead) {
-        // Closer than the summary goes: the span's own records, read here.
+        // Closer than the summary goes: the span's own records, read here, and the reference's
+        // that stand against them.
         Result<SpanReadings> fine =
             readSpan(ScanStart{request.logPath, first, last + 1, std::nullopt, wanted},
                      [](int) { return true; });
         if (!fine) {
             return fine.failure();
         }
-        picture =
-            chartPicture({&summary, &*fine, &read->timeline, &logger}, choice, span, size, {});
+        sources.fine = &*fine;
+        if (reference) {
+            const std::optional<qint64> from = referenceRecordOf(sources, first);
+            const std::optional<qint64> to = referenceRecordOf(sources, last);
+            if (from || to) {
+                Result<SpanReadings> there =
+                    readSpan(ScanStart{request.reference, std::max<qint64>(1, from.value_or(1) - 1),
+                                       to.value_or(reference->summary.recordCount()) + 2,
+                                       std::nullopt, wanted},
+                             [](int) { return true; });
+                if (!there) {
+                    return there.failure();
+                }
+                reference->fine = std::move(*there);
+                referenceSources.fine = &*reference->fine;
+            }
+        }
+        picture = chartPicture(sources, choice, span, size, {});
     }
     // The times, the summary and the span's records all come from one version of the log.
     if (const Result<> same = version->confirm(); !same) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Veltrane Log Player authors
 #include "app/CommandLine.h"
+#include "app/CommandLineChart.h"
 #include "app/ProcessSetup.h"
 #include "app/StandardErrorMessages.h"
 #include "app/StartUpLog.h"
@@ -897,6 +898,69 @@ private Q_SLOTS:
         }
         QCOMPARE(text.startsWith(QStringLiteral("this drive\n")),
                  arguments.contains(QStringLiteral("--table-all")));
+    }
+
+    // --compare with --chart draws the reference under the drive, on the same axis: the span
+    // made leaner stands above the drive's trace; lined up far past the drive, nothing of it is
+    // drawn; a mark neither drive has is said.
+    void drawsTheReferenceUnderTheDrive()
+    {
+        std::vector<FuelDrive::Record> before = FuelDrive::leanCellsDrive();
+        for (FuelDrive::Record &record : before) {
+            record.readings = FuelDrive::steadyReadings(*record.readings[FuelDrive::Rpm],
+                                                        *record.readings[FuelDrive::Maf], 1.0);
+        }
+        std::vector<FuelDrive::Record> after = before;
+        for (std::size_t i = 200; i < 220; ++i) {
+            after[i].readings[FuelDrive::AirFuel] = 1.1 * 147;
+        }
+        QTemporaryDir folder;
+        QVERIFY(FuelDrive::writeDrive(folder.filePath("before.log"), before));
+        QVERIFY(FuelDrive::writeDrive(folder.filePath("after.log"), after));
+        Veltrane::ChartRequest request;
+        request.logPath = folder.filePath("before.log");
+        request.readings = {FuelDrive::AirFuel};
+        request.reference = folder.filePath("after.log");
+        // Fewer records than pixels: each record's value is drawn, the reference's too.
+        const auto highest = [](const std::vector<float> &values) {
+            float high = -1;
+            for (const float value : values) {
+                high = std::isnan(value) ? high : std::max(high, value);
+            }
+            return high;
+        };
+        const auto referenceValues = [](const Veltrane::StripData &strip) {
+            std::vector<float> values;
+            for (const auto &point : strip.referencePoints) {
+                values.push_back(point.second);
+            }
+            return values;
+        };
+        Veltrane::Result<Veltrane::ChartPicture> picture = Veltrane::chartOf(request);
+        QVERIFY2(picture, qPrintable(picture.error()));
+        QVERIFY(picture->compared);
+        const Veltrane::StripData &strip = picture->strips.front();
+        QCOMPARE(highest(referenceValues(strip)), float(1.1 * 147));
+        QVERIFY(highest(strip.values) < 150);
+
+        request.alignment = *Veltrane::AlignmentChoice::read(QStringLiteral("offset:100000"));
+        picture = Veltrane::chartOf(request);
+        QVERIFY2(picture, qPrintable(picture.error()));
+        QCOMPARE(highest(referenceValues(picture->strips.front())), -1.0f);
+
+        request.alignment = *Veltrane::AlignmentChoice::read(QStringLiteral("mark:1,1"));
+        picture = Veltrane::chartOf(request);
+        QVERIFY(!picture);
+        QVERIFY2(picture.error().contains(QStringLiteral("has 0 marks")),
+                 qPrintable(picture.error()));
+
+        const ProgramRun program = runProgram(
+            (QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-log-player")),
+            {"--chart", "both.png", "--compare", "after.log", "--align", "start", "before.log"},
+            folder.path());
+        QVERIFY(program.finished);
+        QCOMPARE(program.exitCode, 0);
+        QVERIFY(QImage(folder.filePath("both.png")).width() == 1600);
     }
 
     // A real ECU's log brought in: the preset counts none of the records of fuel cut (its
