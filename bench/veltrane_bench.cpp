@@ -34,6 +34,11 @@
 //                                     fast backward and forward, and stepped back, each for
 //                                     SECONDS in real time: the CPU time and the bytes read of
 //                                     each step
+//   veltrane-bench compare ROUNDS    two drives compared: a redraw of four strips with the
+//                                     reference drawn under them, each drive 10,000,000 records,
+//                                     paired with one drive's redraw; and --table --compare of
+//                                     two 1,000,000-record drives, paired with the two tables
+//                                     written one after the other
 //   veltrane-bench soak MINUTES       Fast Forward and Fast Reverse in turn over a 100,000-record
 //                                     log, a minute each way, printing the resident memory and
 //                                     the records a second every ten seconds
@@ -1808,6 +1813,126 @@ void fuelCorrection(int records, int rounds)
     printPercentiles("following: a record added to the correction, its table redrawn", added);
 }
 
+// A summary of records runs of random ranges, as a 10,000,000-record drive's would hold.
+Veltrane::DriveSummary randomSummary(qint64 records, unsigned seed)
+{
+    using namespace Veltrane;
+    DriveSummary summary;
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> value(0, 8000);
+    for (qint64 run = 0; run < records / DriveSummary::RunRecords; ++run) {
+        RunRanges ranges;
+        for (ValueRange &range : ranges) {
+            const float a = value(random);
+            const float b = value(random);
+            range.low = std::min(a, b);
+            range.high = std::max(a, b);
+        }
+        summary.appendRun(ranges);
+    }
+    return summary;
+}
+
+// The same of readings that move as a drive's do: each a walk from run to run, a run's range a
+// little either side of where it stands, so that a pixel column of the whole drive spans what
+// the reading did in its minute or two rather than all it ever does.
+Veltrane::DriveSummary walkingSummary(qint64 records, unsigned seed)
+{
+    using namespace Veltrane;
+    DriveSummary summary;
+    std::mt19937 random(seed);
+    std::normal_distribution<float> step(0, 20);
+    std::uniform_real_distribution<float> spread(0, 30);
+    std::array<float, LogRecord::ReadingCount> at{};
+    at.fill(4000);
+    for (qint64 run = 0; run < records / DriveSummary::RunRecords; ++run) {
+        RunRanges ranges;
+        for (std::size_t r = 0; r < ranges.size(); ++r) {
+            at[r] = std::clamp(at[r] + step(random), 0.0f, 8000.0f);
+            ranges[r].low = at[r] - spread(random);
+            ranges[r].high = at[r] + spread(random);
+        }
+        summary.appendRun(ranges);
+    }
+    return summary;
+}
+
+void compareDrives(int rounds)
+{
+    using namespace Veltrane;
+    // Redraws at 1600 x 900 of four strips over every record, the reference drawn under them,
+    // each round paired with a redraw of the drive alone.
+    const QSize size(1600, 900);
+    const ChartChoice choice{{1, 2, 9, 12}, TimeAxis::IntoDrive};
+    QImage image(size, QImage::Format_RGB32);
+    const auto redrawMs = [&](const ChartSources &sources) {
+        QElapsedTimer time;
+        time.start();
+        for (int i = 0; i < 10; ++i) {
+            const ChartPicture picture =
+                chartPicture(sources, choice, {1, 10000001}, size, 5000500);
+            QPainter painter(&image);
+            paintChart(painter, size, picture);
+        }
+        return double(time.nsecsElapsed()) / 1e7;
+    };
+    for (const auto &[what, made] :
+         {std::pair("redraw, 4 strips 1600x900, two drives of 10,000,000", &walkingSummary),
+          std::pair("  the same, random ranges (each column the strip's height)",
+                    &randomSummary)}) {
+        const DriveSummary drive = made(10000000, 7);
+        const DriveSummary other = made(10000000, 11);
+        ReferenceSources reference{&other, nullptr, nullptr, nullptr, {}, {}};
+        ChartSources both{&drive, nullptr, nullptr};
+        both.reference = &reference;
+        std::vector<double> alone;
+        std::vector<double> compared;
+        std::vector<double> ratios;
+        for (int round = 0; round < rounds; ++round) {
+            alone.push_back(redrawMs({&drive, nullptr, nullptr}));
+            compared.push_back(redrawMs(both));
+            ratios.push_back(compared.back() / alone.back());
+        }
+        std::printf("%-58s %9.2f ms (alone %.2f ms: %.2f times, median of %d pairs)\n", what,
+                    median(compared), median(alone), median(ratios), rounds);
+        std::fflush(stdout);
+    }
+
+    // --table of two drives against the two tables one after the other, whole processes.
+    QTemporaryDir folder;
+    const QString before = longLog(folder, 1000000, 1);
+    const QString after = folder.filePath(QStringLiteral("after.log"));
+    if (!QFile::copy(before, after)) {
+        qFatal("cannot copy %s", qPrintable(before));
+    }
+    wcLinesMs(before);
+    wcLinesMs(after);
+    const QString program =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-log-player");
+    const QString report = folder.filePath(QStringLiteral("time.txt"));
+    const auto table = [&](const QStringList &arguments) {
+        return runMeasured(QStringList{program, QStringLiteral("--table"),
+                                       folder.filePath(QStringLiteral("table.csv")),
+                                       QStringLiteral("--x"), QStringLiteral("RPM"),
+                                       QStringLiteral("--y"), QStringLiteral("MAF"),
+                                       QStringLiteral("--z"), QStringLiteral("A/F")} +
+                               arguments,
+                           {}, report)
+            .seconds;
+    };
+    std::vector<double> twoTables;
+    std::vector<double> difference;
+    std::vector<double> tableRatios;
+    for (int round = 0; round < rounds; ++round) {
+        twoTables.push_back(table({before}) + table({after}));
+        difference.push_back(table({QStringLiteral("--compare"), after, before}));
+        tableRatios.push_back(difference.back() / twoTables.back());
+    }
+    std::printf("%-58s %9.1f ms (two tables %.1f ms: %.2f times, median of %d pairs)\n",
+                "--table --compare of two drives of 1,000,000 records", median(difference) * 1000,
+                median(twoTables) * 1000, median(tableRatios), rounds);
+}
+
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
@@ -1867,6 +1992,10 @@ int main(int argc, char *argv[])
                        std::max(1, arguments.value(3).toInt()));
         return 0;
     }
+    if (mode == QLatin1String("compare")) {
+        compareDrives(std::max(3, arguments.value(2).toInt()));
+        return 0;
+    }
     if (mode == QLatin1String("ten-million")) {
         tenMillion();
         return 0;
@@ -1901,14 +2030,15 @@ int main(int argc, char *argv[])
     const bool known = mode == QLatin1String("all") || mode == QLatin1String("memory") ||
                        mode == QLatin1String("smoke");
     if (arguments.size() != 3 || !known) {
-        std::fprintf(stderr,
-                     "usage: veltrane-bench all|memory|smoke DRIVE_LOG, "
-                     "veltrane-bench depth|memory-long|jumps|ten-million, veltrane-bench "
-                     "find|export|import|snapshot [ROUNDS], fuel RECORDS ROUNDS, "
-                     "veltrane-bench paces DRIVE_LOG SECONDS, veltrane-bench follow SECONDS, "
-                     "veltrane-bench follow-big RECORDS SECONDS, "
-                     "veltrane-bench drive-chart|drive-table RECORDS ROUNDS, "
-                     "veltrane-bench growing SECONDS, veltrane-bench soak MINUTES\n");
+        std::fprintf(
+            stderr,
+            "usage: veltrane-bench all|memory|smoke DRIVE_LOG, "
+            "veltrane-bench depth|memory-long|jumps|ten-million, compare ROUNDS, veltrane-bench "
+            "find|export|import|snapshot [ROUNDS], fuel RECORDS ROUNDS, "
+            "veltrane-bench paces DRIVE_LOG SECONDS, veltrane-bench follow SECONDS, "
+            "veltrane-bench follow-big RECORDS SECONDS, "
+            "veltrane-bench drive-chart|drive-table RECORDS ROUNDS, "
+            "veltrane-bench growing SECONDS, veltrane-bench soak MINUTES\n");
         return 2;
     }
     const bool smoke = mode == QLatin1String("smoke");

@@ -110,6 +110,57 @@ ValueRange DriveSummary::runRange(int reading, qint64 firstRun, qint64 endRun) c
     return result;
 }
 
+RunRanges DriveSummary::ranges(quint32 readings, qint64 first, qint64 end) const
+{
+    RunRanges result;
+    first = std::max<qint64>(first, 1);
+    end = std::min(end, recordCount() + 1);
+    if (first >= end || readings == 0) {
+        return result;
+    }
+    std::array<std::size_t, LogRecord::ReadingCount> wanted{};
+    std::size_t count = 0;
+    for (std::size_t r = 0; r < wanted.size(); ++r) {
+        if ((readings & (1u << r)) != 0) {
+            wanted[count++] = r;
+        }
+    }
+    const auto takeRun = [&](const RunRanges &run) {
+        for (std::size_t k = 0; k < count; ++k) {
+            result[wanted[k]].take(run[wanted[k]]);
+        }
+    };
+    qint64 a = (first - 1) / RunRecords;
+    qint64 b = (end - 2) / RunRecords + 1;
+    if (b > completeRuns()) {
+        if (m_tailRecords > 0) {
+            takeRun(m_tail);
+        }
+        b = completeRuns();
+    }
+    const auto take = [&](std::size_t level, qint64 from, qint64 to) {
+        for (qint64 i = from; i < to; ++i) {
+            takeRun(m_levels[level][std::size_t(i)]);
+        }
+    };
+    // As runRange() walks the levels, every reading wanted at each entry.
+    for (std::size_t level = 0; a < b; ++level) {
+        const qint64 up = (a + LevelFactor - 1) / LevelFactor;
+        const qint64 upEnd = b / LevelFactor;
+        if (level + 1 < m_levels.size() && up < upEnd &&
+            upEnd <= qint64(m_levels[level + 1].size())) {
+            take(level, a, up * LevelFactor);
+            take(level, upEnd * LevelFactor, b);
+            a = up;
+            b = upEnd;
+        } else {
+            take(level, a, b);
+            break;
+        }
+    }
+    return result;
+}
+
 std::size_t DriveSummary::heapBytes() const
 {
     std::size_t bytes = m_levels.capacity() * sizeof(Level);

@@ -79,6 +79,9 @@ public:
     // The range of reading over records first to before end (from 1), taken over the whole runs
     // that hold them: it may take in a few records either side, never leaves one out.
     ValueRange range(int reading, qint64 first, qint64 end) const;
+    // The same for every reading whose bit is set in readings, in one pass over the runs: what a
+    // chart of several strips takes for each pixel column. The others are empty.
+    RunRanges ranges(quint32 readings, qint64 first, qint64 end) const;
     // Every reading's range over runs firstRun to before endRun.
     ValueRange runRange(int reading, qint64 firstRun, qint64 endRun) const;
 

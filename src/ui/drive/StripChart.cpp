@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QLocale>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -100,7 +101,7 @@ void addTimeTicks(ChartPicture &picture, const ChartSources &sources, TimeAxis t
 // records than a run of the summary and the span read from the log does not hold it.
 std::vector<ValueRange> columnRanges(const ChartSources &sources, int reading,
                                      const ChartSpan &span, int columns, qint64 records,
-                                     bool &finer)
+                                     bool &finer, const std::vector<RunRanges> &summed)
 {
     std::vector<ValueRange> ranges(static_cast<std::size_t>(columns));
     const double perColumn = span.records() / columns;
@@ -115,12 +116,45 @@ std::vector<ValueRange> columnRanges(const ChartSources &sources, int reading,
         if (perColumn < double(DriveSummary::RunRecords) && sources.fine != nullptr &&
             sources.fine->holds(a, b, bit)) {
             ranges[std::size_t(c)] = sources.fine->range(reading, a, b);
+        } else if (!summed.empty()) {
+            ranges[std::size_t(c)] = summed[std::size_t(c)][std::size_t(reading)];
         } else {
             ranges[std::size_t(c)] = sources.summary->range(reading, a, b);
             finer = finer || perColumn < double(DriveSummary::RunRecords);
         }
     }
     return ranges;
+}
+
+// The ranges of the readings in mask over every pixel column, from summary alone, in one pass
+// over its runs a column for all of them.
+std::vector<RunRanges> summedColumns(const DriveSummary &summary, quint32 mask,
+                                     const std::vector<std::pair<qint64, qint64>> &spans)
+{
+    std::vector<RunRanges> summed(spans.size());
+    for (std::size_t c = 0; c < spans.size(); ++c) {
+        if (spans[c].first < spans[c].second) {
+            summed[c] = summary.ranges(mask, spans[c].first, spans[c].second);
+        }
+    }
+    return summed;
+}
+
+// The records each pixel column of span covers, first to before end.
+std::vector<std::pair<qint64, qint64>> columnSpans(const ChartSpan &span, int columns,
+                                                   qint64 records)
+{
+    std::vector<std::pair<qint64, qint64>> spans(std::size_t(columns), {0, 0});
+    const double perColumn = span.records() / columns;
+    for (int c = 0; c < columns; ++c) {
+        const qint64 a = std::max<qint64>(1, qint64(std::floor(span.first + c * perColumn)));
+        const qint64 b = std::min<qint64>(
+            records + 1, std::max(a + 1, qint64(std::ceil(span.first + (c + 1) * perColumn))));
+        if (a < b) {
+            spans[std::size_t(c)] = {a, b};
+        }
+    }
+    return spans;
 }
 
 // The strip of logger channel id over span: each record's value where records are sparser than
@@ -254,11 +288,23 @@ private:
     qint64 m_records;
 };
 
+// The reference's records standing against each pixel column of a picture, found once for all
+// its strips.
+struct ReferenceColumns {
+    // The readings the picture's strips draw.
+    quint32 readings = 0;
+    bool found = false;
+    std::vector<std::pair<qint64, qint64>> spans;
+    // Their ranges over each column's records, from the reference's summary in one pass.
+    std::vector<RunRanges> summed;
+};
+
 // Draws the reference's channel of the same name as strip's (id, in the reference's channels,
 // or a reading) under it: its range over the records standing against each pixel column, or its
 // records' values where this drive's records are sparser than pixels.
 void fillReferenceStrip(StripData &strip, const ChartSources &sources, const ChartSpan &span,
-                        int columns, qint64 records, std::optional<qint64> cursor, bool &finer)
+                        int columns, qint64 records, std::optional<qint64> cursor, bool &finer,
+                        ReferenceColumns &standing)
 {
     const ReferenceSources &reference = *sources.reference;
     const ReferenceMap map(sources);
@@ -303,7 +349,7 @@ void fillReferenceStrip(StripData &strip, const ChartSources &sources, const Cha
         strip.referenceNote = tr("not read from the reference");
         return;
     }
-    const auto rangeOf = [&](qint64 a, qint64 b) {
+    const auto rangeOf = [&](qint64 a, qint64 b, std::size_t column) {
         ValueRange range;
         if (a >= b) {
             return range;
@@ -314,7 +360,7 @@ void fillReferenceStrip(StripData &strip, const ChartSources &sources, const Cha
                    reference.fine->holds(a, b, bit)) {
             range = reference.fine->range(id, a, b);
         } else {
-            range = reference.summary->range(id, a, b);
+            range = standing.summed[column][std::size_t(id)];
             finer = finer || b - a < DriveSummary::RunRecords;
         }
         if (toShown && !range.empty()) {
@@ -348,16 +394,25 @@ void fillReferenceStrip(StripData &strip, const ChartSources &sources, const Cha
             }
         }
     } else {
+        if (!standing.found) {
+            standing.found = true;
+            standing.spans.assign(std::size_t(columns), {0, 0});
+            for (int c = 0; c < columns; ++c) {
+                const qint64 a =
+                    std::max<qint64>(1, qint64(std::floor(span.first + c * perColumn)));
+                const qint64 b = std::min<qint64>(
+                    records + 1,
+                    std::max(a + 1, qint64(std::ceil(span.first + (c + 1) * perColumn))));
+                if (a < b) {
+                    standing.spans[std::size_t(c)] = map.recordsOf(a, b);
+                }
+            }
+            standing.summed = summedColumns(*reference.summary, standing.readings, standing.spans);
+        }
         strip.referenceColumns.resize(std::size_t(columns));
         for (int c = 0; c < columns; ++c) {
-            const qint64 a = std::max<qint64>(1, qint64(std::floor(span.first + c * perColumn)));
-            const qint64 b = std::min<qint64>(
-                records + 1, std::max(a + 1, qint64(std::ceil(span.first + (c + 1) * perColumn))));
-            if (a >= b) {
-                continue;
-            }
-            const auto [from, to] = map.recordsOf(a, b);
-            strip.referenceColumns[std::size_t(c)] = rangeOf(from, to);
+            const auto [from, to] = standing.spans[std::size_t(c)];
+            strip.referenceColumns[std::size_t(c)] = rangeOf(from, to, std::size_t(c));
         }
     }
     if (cursor) {
@@ -391,6 +446,98 @@ ValueRange rangeShown(const StripData &strip)
     return shown;
 }
 
+// A vertical line of a trace drawn a range a pixel column: at x, from y1 to y2.
+struct ColumnLine {
+    double x;
+    double y1;
+    double y2;
+};
+
+// The lines of a trace of ranges a pixel column: each from its lowest to its highest value,
+// joined to the column before so that a steep change stays one line, at least a pixel so that a
+// flat stretch stays a line; none for a column without a number, and none joined across a pause
+// in logging where gaps are given.
+template <typename YOf>
+std::vector<ColumnLine> columnLines(const std::vector<ValueRange> &columns,
+                                    const ChartLayout &layout, const ChartSpan &span,
+                                    const std::vector<LoggingGap> &gaps, const YOf &yOf)
+{
+    std::vector<ColumnLine> lines;
+    lines.reserve(columns.size());
+    const ValueRange *before = nullptr;
+    auto gap = gaps.begin();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const ValueRange &range = columns[c];
+        const double x = layout.left + double(c) + 0.5;
+        while (gap != gaps.end() && gapX(span, *gap, layout.left, layout.width) < x) {
+            before = nullptr;
+            ++gap;
+        }
+        if (range.empty()) {
+            before = nullptr;
+            continue;
+        }
+        double low = range.low;
+        double high = range.high;
+        if (before != nullptr) {
+            low = std::min(low, double(before->high));
+            high = std::max(high, double(before->low));
+        }
+        lines.push_back({x, yOf(low), std::min(yOf(high), yOf(low) - 1)});
+        before = &range;
+    }
+    return lines;
+}
+
+// Draws traces of column lines, each in its colour, the later over the earlier. On a raster
+// device they are written into an image of the strip's and drawn at once: a line a pixel column
+// through the painter costs as much as filling it, and a strip holds thousands; a vector device
+// (an SVG file) gets the lines.
+void drawColumnLines(QPainter &painter, const QRectF &rect,
+                     const std::vector<std::pair<const std::vector<ColumnLine> *, QColor>> &traces)
+{
+    const QPaintEngine *engine = painter.paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster ||
+        painter.transform().type() > QTransform::TxTranslate) {
+        for (const auto &[lines, colour] : traces) {
+            QVector<QLineF> drawn;
+            drawn.reserve(qsizetype(lines->size()));
+            for (const ColumnLine &line : *lines) {
+                drawn.append(QLineF(line.x, line.y1, line.x, line.y2));
+            }
+            painter.setPen(QPen(colour, 1));
+            painter.drawLines(drawn);
+        }
+        return;
+    }
+    const int left = int(std::floor(rect.left()));
+    const int top = int(std::floor(rect.top())) - 1;
+    QImage image(int(std::ceil(rect.width())) + 2, int(std::ceil(rect.height())) + 3,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    auto *const bits = reinterpret_cast<QRgb *>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const int width = image.width();
+    const int height = image.height();
+    for (const auto &[lines, colour] : traces) {
+        const QRgb pixel = qPremultiply(colour.rgba());
+        for (const ColumnLine &line : *lines) {
+            const int x = int(std::floor(line.x)) - left;
+            if (x < 0 || x >= width) {
+                continue;
+            }
+            const int from =
+                std::clamp(int(std::floor(std::min(line.y1, line.y2))) - top, 0, height - 1);
+            const int to =
+                std::clamp(int(std::floor(std::max(line.y1, line.y2))) - top, 0, height - 1);
+            for (int y = from; y <= to; ++y) {
+                bits[y * stride + x] = pixel;
+            }
+        }
+    }
+    painter.drawImage(QPoint(left, top), image);
+}
+
 // The reference's trace of strip in its lighter colour: each pixel column from its lowest to
 // its highest value, joined to the column before, or a line through its records' values.
 template <typename YOf>
@@ -400,30 +547,10 @@ void paintReference(QPainter &painter, const StripData &strip, const ChartLayout
     if (strip.referenceColumns.empty() && strip.referencePoints.empty()) {
         return;
     }
-    painter.setPen(QPen(referenceColour(strip.colour), 1));
-    if (!strip.referenceColumns.empty()) {
-        QVector<QLineF> lines;
-        lines.reserve(qsizetype(strip.referenceColumns.size()));
-        const ValueRange *before = nullptr;
-        for (std::size_t c = 0; c < strip.referenceColumns.size(); ++c) {
-            const ValueRange &range = strip.referenceColumns[c];
-            if (range.empty()) {
-                before = nullptr;
-                continue;
-            }
-            double low = range.low;
-            double high = range.high;
-            if (before != nullptr) {
-                low = std::min(low, double(before->high));
-                high = std::max(high, double(before->low));
-            }
-            const double x = layout.left + double(c) + 0.5;
-            lines.append(QLineF(x, yOf(low), x, std::min(yOf(high), yOf(low) - 1)));
-            before = &range;
-        }
-        painter.drawLines(lines);
-        return;
+    if (strip.referencePoints.empty()) {
+        return; // its columns are drawn with the drive's
     }
+    painter.setPen(QPen(referenceColour(strip.colour), 1));
     painter.setRenderHint(QPainter::Antialiasing, true);
     QPainterPath path;
     bool open = false;
@@ -614,6 +741,17 @@ ChartPicture chartPicture(const ChartSources &sources, const ChartChoice &choice
     }
     const int columns = layout.columns();
     const double perColumn = span.records() / columns;
+    ReferenceColumns standing;
+    for (const int reading : choice.readings) {
+        standing.readings |= LogChannels::isLogger(reading) ? 0u : 1u << reading;
+    }
+    // Where every column is read from the summary, all the strips' readings are taken from it
+    // in one pass a column.
+    std::vector<RunRanges> summed;
+    if (records > 0 && perColumn >= double(DriveSummary::RunRecords) && standing.readings != 0) {
+        summed =
+            summedColumns(*sources.summary, standing.readings, columnSpans(span, columns, records));
+    }
     for (std::size_t i = 0; i < choice.readings.size(); ++i) {
         const int reading = choice.readings[i];
         StripData strip;
@@ -627,7 +765,7 @@ ChartPicture chartPicture(const ChartSources &sources, const ChartChoice &choice
             }
             if (sources.reference != nullptr) {
                 fillReferenceStrip(strip, sources, span, columns, records, cursor,
-                                   picture.wantsFinerRead);
+                                   picture.wantsFinerRead, standing);
             }
             if (const auto conversion = choice.conversions.find(reading);
                 conversion != choice.conversions.end()) {
@@ -665,8 +803,8 @@ ChartPicture chartPicture(const ChartSources &sources, const ChartChoice &choice
                 }
             }
         } else if (records > 0) {
-            strip.columns =
-                columnRanges(sources, reading, span, columns, records, picture.wantsFinerRead);
+            strip.columns = columnRanges(sources, reading, span, columns, records,
+                                         picture.wantsFinerRead, summed);
             for (const ValueRange &range : strip.columns) {
                 shown.take(range);
             }
@@ -678,7 +816,7 @@ ChartPicture chartPicture(const ChartSources &sources, const ChartChoice &choice
         }
         if (sources.reference != nullptr) {
             fillReferenceStrip(strip, sources, span, columns, records, cursor,
-                               picture.wantsFinerRead);
+                               picture.wantsFinerRead, standing);
             shown = rangeShown(strip);
         }
         if (const auto conversion = choice.conversions.find(reading);
@@ -807,37 +945,15 @@ void paintChart(QPainter &painter, QSize size, const ChartPicture &picture)
         painter.setClipRect(rect.adjusted(0, -1, 1, 1));
         paintReference(painter, strip, layout, span, yOf);
         painter.setPen(QPen(strip.colour, 1));
-        if (!strip.columns.empty()) {
-            // Each column from its lowest to its highest value, joined to the column before so
-            // that a steep change stays one line; a column without a number is a gap.
-            QVector<QLineF> lines;
-            lines.reserve(qsizetype(strip.columns.size()));
-            const ValueRange *before = nullptr;
-            auto gap = picture.gaps.begin();
-            for (std::size_t c = 0; c < strip.columns.size(); ++c) {
-                const ValueRange &range = strip.columns[c];
-                // A column past a pause in logging is not joined to the one before it.
-                const double x = layout.left + double(c) + 0.5;
-                while (gap != picture.gaps.end() &&
-                       gapX(span, *gap, layout.left, layout.width) < x) {
-                    before = nullptr;
-                    ++gap;
-                }
-                if (range.empty()) {
-                    before = nullptr;
-                    continue;
-                }
-                double low = range.low;
-                double high = range.high;
-                if (before != nullptr) {
-                    low = std::min(low, double(before->high));
-                    high = std::max(high, double(before->low));
-                }
-                // At least a pixel, so that a flat stretch stays a line.
-                lines.append(QLineF(x, yOf(low), x, std::min(yOf(high), yOf(low) - 1)));
-                before = &range;
-            }
-            painter.drawLines(lines);
+        if (!strip.columns.empty() || !strip.referenceColumns.empty()) {
+            // The reference's columns under the drive's, in one pass: neither costs a second
+            // fill of the strip. The reference's own pauses are not known here: its line runs on.
+            const std::vector<ColumnLine> reference =
+                columnLines(strip.referenceColumns, layout, span, {}, yOf);
+            const std::vector<ColumnLine> drive =
+                columnLines(strip.columns, layout, span, picture.gaps, yOf);
+            drawColumnLines(painter, rect,
+                            {{&reference, referenceColour(strip.colour)}, {&drive, strip.colour}});
         } else if (!strip.values.empty()) {
             painter.setRenderHint(QPainter::Antialiasing, true);
             QPainterPath path;

@@ -111,6 +111,14 @@ void compareWithBruteForce(const DriveSummary &summary, const std::vector<Readin
         const qint64 runEnd = ((end - 2) / DriveSummary::RunRecords + 1) * DriveSummary::RunRecords;
         QCOMPARE(summary.range(reading, first, end),
                  bruteRange(records, reading, runFirst + 1, runEnd + 1));
+        // Several readings at once, as a chart takes them: each as it is alone, the others none.
+        const auto mask = quint32(random.below(1 << ReadingCount));
+        const Veltrane::RunRanges together = summary.ranges(mask, first, end);
+        for (int r = 0; r < ReadingCount; ++r) {
+            QCOMPARE(together[std::size_t(r)], (mask & (1u << r)) != 0
+                                                   ? summary.range(r, first, end)
+                                                   : Veltrane::ValueRange());
+        }
     }
 }
 
