@@ -275,6 +275,42 @@ QByteArray mlg(int records, int version, quint32 seed, int extraChannels)
     return out;
 }
 
+QByteArray leanerDrive(int records, quint32 seed)
+{
+    // Records of drive(): a date/time line, then thirteen readings, A/F the last.
+    const QList<QByteArray> lines = drive(records, seed).split('\n');
+    const QDateTime start(QDate(2026, 11, 14), QTime(9, 40, 0), Qt::UTC);
+    constexpr int IdleRecords = 40;
+    constexpr int LeanFrom = 1200;
+    constexpr int LeanTo = 1600;
+    QByteArray log;
+    log.reserve(static_cast<qsizetype>(records + IdleRecords) * 120);
+    const auto stamp = [&start](int record) {
+        return start.addMSecs(static_cast<qint64>(record) * 225)
+                   .toString(QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz"))
+                   .toLatin1() +
+               "\r\n";
+    };
+    // The logger started 9 s before the car moved off: the first record's readings, idling.
+    for (int record = 0; record < IdleRecords; ++record) {
+        log += stamp(record);
+        for (int r = 1; r <= 13; ++r) {
+            log += lines.at(r).trimmed() + "\r\n";
+        }
+    }
+    for (int record = 0; record < records; ++record) {
+        log += stamp(IdleRecords + record);
+        for (int r = 1; r <= 13; ++r) {
+            QByteArray value = lines.at(record * 14 + r).trimmed();
+            if (r == 13 && record >= LeanFrom && record < LeanTo) {
+                value = number(value.toDouble() * 1.06, 1);
+            }
+            log += value + "\r\n";
+        }
+    }
+    return log;
+}
+
 QString writeAll(const QString &folder)
 {
     const QByteArray threeRecords = drive(3, 7);
@@ -288,10 +324,11 @@ QString writeAll(const QString &folder)
     for (int i = 0; i < 16; ++i) {
         sixteenLines += driveLines.at(i) + '\n';
     }
-    const std::array<std::pair<const char *, QByteArray>, 8> files = {{
+    const std::array<std::pair<const char *, QByteArray>, 9> files = {{
         {"obd-app.csv", obdAppCsv(400)},
         {"ecu.mlg", mlg(400, 2)},
         {"drive.log", drive(3000)},
+        {"drive-again-leaner.log", leanerDrive(3000)},
         {"three-records.LOG", threeRecords},
         {"short-final-record.log", shortFinalRecord},
         {"sixteen-lines.log", sixteenLines},

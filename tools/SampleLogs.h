@@ -12,6 +12,12 @@ namespace Veltrane::SampleLogs {
 // records and seed always give the same bytes.
 QByteArray drive(int records, quint32 seed = 20261114);
 
+// The same road driven again later that morning, for comparing the two: the logger started 9 s
+// before the car moved off (40 records of idle first), and from 4:30 to 6:00 into the drive
+// (its records 1,200 to 1,599) the mixture ran 6 % leaner, as after a change to the fuel table
+// that took too much away.
+QByteArray leanerDrive(int records, quint32 seed = 20261114);
+
 // The same drive as another logger would have written it, for bringing in: the CSV of an OBD
 // phone app (a GPS and a device time, "Engine RPM(rpm)" headers, mph and °F, "-" where the app
 // had no value), as such apps describe their export.

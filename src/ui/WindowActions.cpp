@@ -225,6 +225,15 @@ const std::vector<OtherInput> &otherInputs()
                            "Zoom around the mouse; with Shift, or a middle-button drag, pan")},
         {QT_TRANSLATE_NOOP("Veltrane::WindowActions", "Drive window: double-click, Ctrl+0"),
          QT_TRANSLATE_NOOP("Veltrane::WindowActions", "The whole drive")},
+        {QT_TRANSLATE_NOOP("Veltrane::WindowActions", "Drive window: Ctrl+click, B"),
+         QT_TRANSLATE_NOOP("Veltrane::WindowActions",
+                           "Set the second cursor: what each channel did between the two")},
+        {QT_TRANSLATE_NOOP("Veltrane::WindowActions", "Drive window: Ctrl+Shift+D"),
+         QT_TRANSLATE_NOOP("Veltrane::WindowActions",
+                           "Compare with a second drive, drawn under this one")},
+        {QT_TRANSLATE_NOOP("Veltrane::WindowActions", "Drive window: Ctrl+drag"),
+         QT_TRANSLATE_NOOP("Veltrane::WindowActions",
+                           "While comparing, move the reference along the time axis")},
     };
     return inputs;
 }
