@@ -219,17 +219,21 @@ void ChannelReadout::showReference(int row, int id, const ShownUnit *shown)
     QString difference;
     if (m_reference && m_record) {
         const auto value = m_reference->find(id);
-        const std::optional<double> reference =
-            value != m_reference->end() ? value->second : std::nullopt;
-        there = figureText(reference, shown);
+        const QString hereText = m_table->item(row, ValueColumn)->text();
         bool isNumber = false;
-        const double here = m_table->item(row, ValueColumn)->text().toDouble(&isNumber);
-        // The value column is shown converted already; the reference is converted here.
-        const std::optional<double> referenceShown =
-            reference ? std::optional(shown != nullptr ? shown->apply(*reference) : *reference)
-                      : std::nullopt;
-        difference = isNumber && referenceShown ? figureText(here - *referenceShown, nullptr, true)
-                                                : QStringLiteral("-");
+        const double here = hereText.toDouble(&isNumber);
+        there = QStringLiteral("-");
+        difference = QStringLiteral("-");
+        if (value != m_reference->end() && value->second) {
+            // The value column is shown converted already; the reference is converted here,
+            // and both written with the decimals the value has.
+            const double reference = value->second.value_or(0);
+            const double referenceShown = shown != nullptr ? shown->apply(reference) : reference;
+            there = textLike(referenceShown, hereText);
+            if (isNumber) {
+                difference = textLike(here - referenceShown, hereText, true);
+            }
+        }
     }
     m_table->item(row, ReferenceColumn)->setText(there);
     m_table->item(row, DifferenceColumn)->setText(difference);

@@ -185,7 +185,8 @@ ScatterPicture scatterPicture(const ScatterPoints &points, std::span<const float
         const quint32 theirMost =
             theirs.empty() ? 0 : *std::max_element(theirs.begin(), theirs.end());
         const double logTheirs = std::log1p(double(theirMost));
-        const QColor colour = referencePointColour();
+        const QColor colour = referencePointColour(coloured);
+        picture.referenceColour = colour;
         picture.referenceCloud = QImage(columns, rows, QImage::Format_ARGB32_Premultiplied);
         picture.referenceCloud.fill(Qt::transparent);
         for (int row = 0; row < rows; ++row) {
@@ -251,13 +252,32 @@ ScatterPicture scatterPicture(const ScatterPoints &points, std::span<const float
     if (picture.dots.size() > MostDots) {
         picture.dots.clear();
     }
+    // The reference's as large as this drive's, so that neither hides among the other's.
+    if (reference != nullptr && crowd > 0 && !picture.dots.empty()) {
+        for (int row = 0; row < rows && picture.referenceDots.size() <= MostDots; ++row) {
+            const auto *line = reinterpret_cast<const QRgb *>(
+                picture.referenceCloud.constScanLine(rows - 1 - row));
+            for (int column = 0; column < columns; ++column) {
+                if (qAlpha(line[column]) != 0) {
+                    picture.referenceDots.push_back(
+                        {QPointF(layout.plot.left() + (column + 0.5) * ScatterLayout::CellPixels,
+                                 layout.plot.bottom() - (row + 0.5) * ScatterLayout::CellPixels),
+                         picture.referenceColour, crowd});
+                }
+            }
+        }
+        if (picture.referenceDots.size() > MostDots) {
+            picture.referenceDots.clear();
+        }
+    }
     return picture;
 }
 
-QColor referencePointColour()
+QColor referencePointColour(bool coloured)
 {
-    // An orange none of the density's blues is near.
-    return QColor(235, 120, 20);
+    // An orange none of the density's blues is near; a dark grey beside a colour scale, whose
+    // hues run through orange.
+    return coloured ? QColor(70, 70, 70) : QColor(235, 120, 20);
 }
 
 ScatterBounds shownBounds(const ScatterPicture &picture)
@@ -321,18 +341,31 @@ void paintScatter(QPainter &painter, const ScatterPicture &picture)
     }
     painter.drawImage(plot, picture.cloud);
     if (picture.compared) {
-        // Which colour is which drive, at the top right.
+        // Which colour is which drive, after the Y axis's title.
         const QFontMetrics metrics(small);
-        double right = plot.right();
-        for (const auto &[text, colour] : {std::pair(tr("reference"), referencePointColour()),
-                                           std::pair(tr("this drive"), densityColour(1, 0))}) {
+        double left = plot.left() + QFontMetrics(bold).horizontalAdvance(picture.y.title) + 24;
+        const QColor here = picture.colour ? hueColour(0.5) : densityColour(1, 0);
+        for (const auto &[text, colour] : {std::pair(tr("this drive"), here),
+                                           std::pair(tr("reference"), picture.referenceColour)}) {
+            painter.fillRect(QRectF(left, 7, 9, 9), colour);
             const double width = metrics.horizontalAdvance(text);
             painter.setPen(QColor(90, 90, 90));
-            painter.drawText(QRectF(right - width, 2, width, 18), Qt::AlignRight | Qt::AlignVCenter,
+            painter.drawText(QRectF(left + 14, 2, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
                              text);
-            painter.fillRect(QRectF(right - width - 14, 7, 9, 9), colour);
-            right -= width + 28;
+            left += 14 + width + 16;
         }
+    }
+    if (!picture.referenceDots.empty()) {
+        painter.setClipRect(plot);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(picture.referenceColour);
+        for (const ScatterPicture::Dot &dot : picture.referenceDots) {
+            painter.drawEllipse(dot.at, dot.radius, dot.radius);
+        }
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setBrush(Qt::NoBrush);
+        painter.setClipping(false);
     }
     if (!picture.dots.empty()) {
         painter.setClipRect(plot);

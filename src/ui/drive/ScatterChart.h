@@ -65,6 +65,9 @@ struct ScatterPicture {
     // The reference's points, where a second drive is compared: counted in the same squares,
     // drawn under this drive's in a colour of their own, darker where more of its points fall.
     QImage referenceCloud;
+    // Where this drive's points are dots, the reference's are too, drawn before them.
+    std::vector<Dot> referenceDots;
+    QColor referenceColour;
     bool compared = false;
     // The record the player shows, in values.
     std::optional<QPointF> shown;
@@ -89,8 +92,9 @@ ScatterPicture scatterPicture(const ScatterPoints &points, std::span<const float
                               const std::optional<ScatterBounds> &view = std::nullopt,
                               const std::optional<ColourScale> &colourScale = std::nullopt,
                               const ScatterPoints *reference = nullptr);
-// The colour of the reference's points, which neither the density nor a colour scale uses.
-QColor referencePointColour();
+// The colour of the reference's points, which neither the density nor the colour scale of a
+// colour reading (coloured) uses.
+QColor referencePointColour(bool coloured);
 // The bounds a picture's axes show.
 ScatterBounds shownBounds(const ScatterPicture &picture);
 // Bounds zoomed by factor (below 1 nearer) about the value at of them, and moved by a share of

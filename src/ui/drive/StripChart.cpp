@@ -672,16 +672,33 @@ std::optional<qint64> referenceRecordOf(const ChartSources &sources, qint64 reco
     return at && *at <= map.records() ? at : std::nullopt;
 }
 
-QString referenceCursorText(std::optional<double> shown, std::optional<double> reference)
+QString textLike(double value, const QString &like, bool sign)
+{
+    bool isNumber = false;
+    like.toDouble(&isNumber);
+    QString text;
+    if (isNumber) {
+        const qsizetype point = like.indexOf(u'.');
+        const int decimals = point < 0 ? 0 : int(like.size() - point - 1);
+        text = QString::number(value, 'f', decimals);
+        // "-0.0" says a difference that is none.
+        if (text.startsWith(u'-') && text.toDouble() == 0) {
+            text.remove(0, 1);
+        }
+    } else {
+        text = valueText(value);
+    }
+    return sign && text.toDouble() > 0 ? u'+' + text : text;
+}
+
+QString referenceCursorText(const QString &shown, std::optional<double> reference)
 {
     if (!reference) {
         return tr("ref -");
     }
-    QString text = tr("ref %1").arg(valueText(*reference));
-    if (shown) {
-        const double difference = *shown - *reference;
-        text += tr(", \u0394 %1%2")
-                    .arg(difference > 0 ? QStringLiteral("+") : QString(), valueText(difference));
+    QString text = tr("ref %1").arg(textLike(*reference, shown));
+    if (const std::optional<double> here = numberIn(shown)) {
+        text += tr(", \u0394 %1").arg(textLike(*here - *reference, shown, true));
     }
     return text;
 }
@@ -772,8 +789,7 @@ ChartPicture chartPicture(const ChartSources &sources, const ChartChoice &choice
                 convertStrip(strip, conversion->second);
             }
             if (sources.reference != nullptr && cursor) {
-                strip.referenceText =
-                    referenceCursorText(numberIn(strip.cursorText), strip.referenceValue);
+                strip.referenceText = referenceCursorText(strip.cursorText, strip.referenceValue);
             }
             const ValueRange shown = rangeShown(strip);
             strip.axis = valueAxis(shown.low, shown.high, int(layout.strips[i].height()));
@@ -825,8 +841,7 @@ ChartPicture chartPicture(const ChartSources &sources, const ChartChoice &choice
             shown = rangeShown(strip);
         }
         if (sources.reference != nullptr && cursor) {
-            strip.referenceText =
-                referenceCursorText(numberIn(strip.cursorText), strip.referenceValue);
+            strip.referenceText = referenceCursorText(strip.cursorText, strip.referenceValue);
         }
         strip.axis = valueAxis(shown.low, shown.high, int(layout.strips[i].height()));
         picture.strips.push_back(std::move(strip));

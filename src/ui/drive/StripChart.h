@@ -184,8 +184,12 @@ QColor referenceColour(const QColor &colour);
 // The reference's record at the aligned time of record of this drive, where the reference has
 // one; record for record where either has no times.
 std::optional<qint64> referenceRecordOf(const ChartSources &sources, qint64 record);
-// What a strip's title says of the reference at the cursor: its value and the difference.
-QString referenceCursorText(std::optional<double> shown, std::optional<double> reference);
+// What a strip's title says of the reference at the cursor: its value and the difference from
+// the value shown (as its text says it), each with the decimals the value shown has.
+QString referenceCursorText(const QString &shown, std::optional<double> reference);
+// value written with as many decimals as like (a value's text) has, with a sign where asked; as
+// valueText() where like holds no number. A float read back as 2.08 is not 2.0799999.
+QString textLike(double value, const QString &like, bool sign = false);
 // The colour of the cursor, which no trace has.
 QColor chartCursorColour();
 QColor chartSecondCursorColour();
