@@ -238,9 +238,12 @@ void ReferenceDrive::lookAtTheFile()
         return;
     }
     if (!look.found()) {
-        Q_EMIT failed(tr("the reference %1 cannot be read any more: %2")
-                          .arg(QFileInfo(m_path).fileName(), systemErrorText(look.error)));
-        m_read.reset();
+        // Said once; found again, it is read anew as a replaced file is.
+        if (m_read) {
+            Q_EMIT failed(tr("the reference %1 cannot be read any more: %2")
+                              .arg(QFileInfo(m_path).fileName(), systemErrorText(look.error)));
+            m_read.reset();
+        }
         return;
     }
     const bool grown =

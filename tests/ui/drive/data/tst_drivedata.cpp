@@ -4,6 +4,7 @@
 // what the logger adds, says when the log is replaced, reads a close span and finds records.
 // Run under ThreadSanitizer as well.
 #include "ui/drive/data/DriveData.h"
+#include "ui/drive/data/ReferenceDrive.h"
 
 #include "support/PlayerRig.h"
 #include "support/TimedLogs.h"
@@ -12,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using Veltrane::DriveData;
 using Veltrane::RecordSpans;
@@ -136,6 +139,59 @@ private Q_SLOTS:
         data.setFindCondition(QStringLiteral("RPM < 830"));
         data.finishFinding();
         QCOMPARE(data.found(), RecordSpans({{1, 2}}));
+    }
+    // A second drive, the reference, is read on its own: what is no log is refused with why;
+    // its summary, times and a close span are read; a log that grew is read on, one replaced is
+    // read again and said to be, one gone is said once.
+    void aReferenceIsReadOnItsOwn()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("reference.log"));
+        QVERIFY(writeFile(path, driveLog(), QIODevice::WriteOnly));
+        const QString fifo = dir.filePath(QStringLiteral("fifo.log"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        Veltrane::ReferenceDrive reference;
+        for (const auto &[notALog, why] :
+             {std::pair(dir.path(), "it is a folder"), std::pair(fifo, "not a regular file"),
+              std::pair(dir.filePath(QStringLiteral("none.log")), "it does not exist")}) {
+            const Veltrane::Result<> opened = reference.open(notALog);
+            QVERIFY(!opened);
+            QVERIFY2(opened.error().contains(QLatin1String(why)), qPrintable(opened.error()));
+        }
+        QVERIFY(!reference.isOpen());
+        QVERIFY(reference.open(path));
+        reference.finish();
+        QCOMPARE(reference.summary().recordCount(), qint64(Records));
+        QVERIFY(reference.timeline() != nullptr);
+        QCOMPARE(reference.timeline()->recordCount(), qint64(Records));
+        // A close read starts near its first record, through the places noted with the times.
+        reference.readFiner(250, 260, 1u << 1);
+        reference.finishFineRead();
+        QVERIFY(reference.fine() != nullptr && reference.fine()->holds(250, 260, 1u << 1));
+        QCOMPARE(reference.fine()->at(1, 255), float(810 + 10 * 254));
+
+        QSignalSpy changed(&reference, &Veltrane::ReferenceDrive::changed);
+        QSignalSpy failed(&reference, &Veltrane::ReferenceDrive::failed);
+        QVERIFY(writeFile(path, driveLog(Records + 40), QIODevice::WriteOnly));
+        reference.lookAtTheFile();
+        reference.finish();
+        QCOMPARE(reference.summary().recordCount(), qint64(Records + 40));
+        QCOMPARE(changed.count(), 0);
+
+        const QString other = dir.filePath(QStringLiteral("other.log"));
+        QVERIFY(writeFile(other, driveLog(100, 3000), QIODevice::WriteOnly));
+        QVERIFY(QFile::remove(path) && QFile::rename(other, path));
+        reference.lookAtTheFile();
+        reference.finish();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(reference.summary().recordCount(), qint64(100));
+        QCOMPARE(reference.summary().range(1, 1, 2).low, 3000.0f);
+
+        QVERIFY(QFile::remove(path));
+        reference.lookAtTheFile();
+        reference.lookAtTheFile();
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(reference.summary().recordCount(), qint64(100));
     }
 };
 
