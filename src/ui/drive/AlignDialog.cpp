@@ -39,6 +39,8 @@ AlignDialog::AlignDialog(const Counts &counts, QWidget *parent) : QDialog(parent
     grid->addWidget(m_referenceMark, 1, 3);
     const bool marks = counts.shownMarks > 0 && counts.referenceMarks > 0;
     m_marks->setEnabled(marks);
+    m_shownMark->setEnabled(marks);
+    m_referenceMark->setEnabled(marks);
     if (!marks) {
         m_marks->setToolTip(tr("Both drives need a mark: this drive has %1, the reference %2.")
                                 .arg(counts.shownMarks)

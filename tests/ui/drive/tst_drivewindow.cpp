@@ -12,6 +12,7 @@
 #include "support/WindowRig.h"
 #include "ui/GoToDialog.h"
 #include "ui/StatisticsDialog.h"
+#include "ui/drive/AlignDialog.h"
 #include "ui/drive/ChannelReadout.h"
 #include "ui/drive/ColourLegend.h"
 #include "ui/drive/DriveSettings.h"
@@ -31,6 +32,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
@@ -49,6 +51,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -1281,12 +1284,29 @@ private Q_SLOTS:
                                                           .arg(800 + 10 * there)
                                                           .arg(3000 - 800 - 10 * there)),
                  qPrintable(readout.text()));
+        // Align the reference…: an offset typed, then at the cursor, the reference's record 200
+        // against record 220 shown here (4.5 s later into this drive).
+        for (const auto &[way, expected] : {std::pair("alignSeconds", qint64(-9000)),
+                                            std::pair("alignReferenceRecord", qint64(-4500))}) {
+            QTimer::singleShot(0, &drive, [&drive, way = way] {
+                auto *dialog = drive.findChild<Veltrane::AlignDialog *>();
+                QVERIFY(dialog != nullptr);
+                if (auto *seconds = dialog->findChild<QDoubleSpinBox *>(QLatin1String(way))) {
+                    seconds->setValue(-9);
+                } else {
+                    dialog->findChild<QSpinBox *>(QLatin1String(way))->setValue(200);
+                }
+                dialog->accept();
+            });
+            drive.findChild<QAction *>(QStringLiteral("actionAlignReference"))->trigger();
+            QCOMPARE(drive.reference().alignment().offsetMs, expected);
+        }
         drive.stopComparing();
         QCOMPARE(drive.windowTitle(), QStringLiteral("Drive — drive.log"));
         QVERIFY(!strips.picture().compared);
         // Compared again, the pair keeps its offset.
         QVERIFY(drive.compareWith(reference));
-        QCOMPARE(drive.reference().alignment().offsetMs, offset);
+        QCOMPARE(drive.reference().alignment().offsetMs, qint64(-4500));
         drive.stopComparing();
     }
 
