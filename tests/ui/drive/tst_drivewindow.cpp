@@ -11,6 +11,7 @@
 #include "support/TimedLogs.h"
 #include "support/WindowRig.h"
 #include "ui/GoToDialog.h"
+#include "ui/ImportDialog.h"
 #include "ui/StatisticsDialog.h"
 #include "ui/drive/AlignDialog.h"
 #include "ui/drive/ChannelReadout.h"
@@ -1251,6 +1252,20 @@ private Q_SLOTS:
         QVERIFY2(copied.contains(QStringLiteral("RPM\t3000\t3000\t0\trpm")),
                  qPrintable(readout.text()));
 
+        // The two cursors measure both drives: RPM climbs 400 from record 220 to 260 in each.
+        QTest::mouseClick(&strips, Qt::LeftButton, Qt::ControlModifier, pointOf(strips, 260));
+        QCOMPARE(strips.secondCursor(), std::optional<qint64>(260));
+        drive.finishMeasuringBetween();
+        const auto rpm =
+            std::find_if(strips.picture().strips.begin(), strips.picture().strips.end(),
+                         [](const Veltrane::StripData &strip) { return strip.reading == 1; });
+        QVERIFY2(rpm->betweenText.contains(QStringLiteral("ref Δ +400, 3000 to 3400, mean 3200")),
+                 qPrintable(rpm->betweenText));
+        QVERIFY2(
+            readout.text().contains(QStringLiteral("\t+400\t3000\t3400\t3200\t+400\t3000\t3400")),
+            qPrintable(readout.text()));
+        drive.findChild<QAction *>(QStringLiteral("actionClearSecondCursor"))->trigger();
+
         // Statistics, opened while comparing, give both drives' figures and the difference.
         Veltrane::StatisticsDialog statistics(rig.window.player(), std::nullopt, nullptr, false,
                                               drive.referenceSpanOf(std::nullopt));
@@ -1385,6 +1400,41 @@ private Q_SLOTS:
         QVERIFY(!view.referenceResult());
         QVERIFY(!view.findChild<QComboBox *>(QStringLiteral("tableShow"))->isVisible());
         QSettings().remove(QStringLiteral("drive"));
+    }
+
+    // Compare with… takes another logger's log through the Import dialog: the log it becomes is
+    // the reference, and the player goes on showing its own.
+    void anotherLoggersLogIsBroughtInAsTheReference()
+    {
+        QTemporaryDir folder;
+        const QString csv = folder.filePath(QStringLiteral("pull.csv"));
+        {
+            QFile file(csv);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("Time,RPM,Speed (mph)\n0.0,3000,50\n0.5,3100,51\n1.0,3200,52\n");
+        }
+        WindowRig rig;
+        DriveWindow &drive = shownDriveWindow(rig, m_log);
+        const QString target = folder.filePath(QStringLiteral("pull.log"));
+        rig.dialogs.confirm(csv);
+        rig.dialogs.confirm(target);
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &rig.window, [&] {
+            auto *dialog = rig.window.findChild<Veltrane::ImportDialog *>();
+            if (dialog != nullptr && dialog->isVisible()) {
+                watch.stop();
+                dialog->accept();
+            }
+        });
+        watch.start(0);
+        drive.findChild<QAction *>(QStringLiteral("actionCompareWith"))->trigger();
+        QTRY_VERIFY2(drive.comparing(), qPrintable(rig.messages.take().join(u'|')));
+        QCOMPARE(drive.reference().path(), target);
+        QCOMPARE(rig.window.player().LogPath(), m_log);
+        drive.finishReference();
+        QCOMPARE(drive.reference().summary().recordCount(), qint64(3));
+        QCOMPARE(drive.windowTitle(), QStringLiteral("Drive — drive.log against pull.log"));
+        drive.stopComparing();
     }
 
     // The readout lists every channel's value at the cursor: the readings as the record writes
