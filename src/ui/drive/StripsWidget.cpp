@@ -452,7 +452,27 @@ QString StripsWidget::tooltipAt(QPoint position)
                         ? valueText(range.low)
                         : tr("%1 to %2").arg(valueText(range.low), valueText(range.high));
         }
-        lines << QStringLiteral("%1: %2 %3").arg(strip.name, value, strip.unit);
+        QString line = QStringLiteral("%1: %2 %3").arg(strip.name, value, strip.unit);
+        // The reference's there too, where one is drawn.
+        QString reference;
+        if (column < strip.referenceColumns.size() && !strip.referenceColumns[column].empty()) {
+            const ValueRange &range = strip.referenceColumns[column];
+            reference = range.low == range.high
+                            ? valueText(range.low)
+                            : tr("%1 to %2").arg(valueText(range.low), valueText(range.high));
+        } else if (!strip.referencePoints.empty()) {
+            // The reference's record standing at or before the mouse.
+            const auto after = std::upper_bound(
+                strip.referencePoints.begin(), strip.referencePoints.end(), double(record) + 0.5,
+                [](double place, const auto &point) { return place < point.first; });
+            if (after != strip.referencePoints.begin()) {
+                reference = valueText(std::prev(after)->second);
+            }
+        }
+        if (!reference.isEmpty()) {
+            line += tr(" (reference %1)").arg(reference);
+        }
+        lines << line;
     }
     for (const LoggingGap &gap : shown.gaps) {
         if (std::abs(gapX(m_span, gap, chart.left, chart.width) - position.x()) <= MarkReach) {

@@ -1252,6 +1252,16 @@ private Q_SLOTS:
         QVERIFY2(copied.contains(QStringLiteral("RPM\t3000\t3000\t0\trpm")),
                  qPrintable(readout.text()));
 
+        // Hovered, a strip says both drives' values there.
+        drive.finishDrawing();
+        drive.finishReference();
+        {
+            const QPoint at = pointOf(strips, 230);
+            QHelpEvent help(QEvent::ToolTip, at, strips.mapToGlobal(at));
+            QApplication::sendEvent(&strips, &help);
+            QVERIFY2(QToolTip::text().contains(QStringLiteral("A/F: 20 A/F × 10 (reference 20.5)")),
+                     qPrintable(QToolTip::text()));
+        }
         // The two cursors measure both drives: RPM climbs 400 from record 220 to 260 in each.
         QTest::mouseClick(&strips, Qt::LeftButton, Qt::ControlModifier, pointOf(strips, 260));
         QCOMPARE(strips.secondCursor(), std::optional<qint64>(260));
