@@ -26,6 +26,22 @@
 namespace Veltrane {
 namespace {
 
+// Why the reference --compare names cannot be read as a log: a FIFO would be waited on for ever,
+// a folder or a missing file read as nothing. Empty where it can.
+QString notALogToCompare(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return QStringLiteral("--compare: %1 does not exist").arg(path);
+    }
+    if (!info.isFile()) {
+        return QStringLiteral("--compare: %1 is not a log but %2")
+            .arg(path, info.isDir() ? QStringLiteral("a folder")
+                                    : QStringLiteral("a special file (a FIFO or a device)"));
+    }
+    return {};
+}
+
 // The options QGuiApplication and QApplication take for themselves; they reach QApplication
 // untouched, so a user can still say -platform or -style.
 constexpr std::array kQtOptionsWithValue = {
@@ -438,6 +454,9 @@ CommandLineRequest RequestReader::table(bool hasLog) const
             return failed(QStringLiteral("--compare needs the reference drive's log"));
         }
         request.reference = absolute(value(m_options.compare));
+        if (const QString why = notALogToCompare(request.reference); !why.isEmpty()) {
+            return failed(why);
+        }
     }
     request.all = isSet(m_options.tableAll);
     return request;
@@ -544,6 +563,9 @@ CommandLineRequest RequestReader::chart(bool hasLog) const
             return failed(QStringLiteral("--compare needs the reference drive's log"));
         }
         request.reference = absolute(value(m_options.compare));
+        if (const QString why = notALogToCompare(request.reference); !why.isEmpty()) {
+            return failed(why);
+        }
         if (isSet(m_options.align)) {
             // Checked below, with every other use of --align.
             if (const Result<AlignmentChoice> alignment =

@@ -33,6 +33,7 @@
 #include <ctime>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -848,7 +849,12 @@ private Q_SLOTS:
                                     "after.log"})
             << 0 << "of the reference";
         QTest::newRow("no such reference")
-            << (table + QStringList{"--compare", "none.log", "after.log"}) << 1 << "the reference";
+            << (table + QStringList{"--compare", "none.log", "after.log"}) << 2
+            << "none.log does not exist";
+        // A FIFO would be waited on for ever.
+        QTest::newRow("a FIFO as the reference")
+            << (table + QStringList{"--compare", "fifo.log", "after.log"}) << 2
+            << "is not a log but a special file";
         QTest::newRow("--compare alone")
             << QStringList{"--compare", "before.log", "after.log"} << 2 << "goes with --table";
         QTest::newRow("--align of no form")
@@ -874,6 +880,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         QVERIFY(FuelDrive::writeDrive(folder.filePath("before.log"), before));
         QVERIFY(FuelDrive::writeDrive(folder.filePath("after.log"), after));
+        QCOMPARE(::mkfifo(QFile::encodeName(folder.filePath("fifo.log")).constData(), 0600), 0);
         const ProgramRun program = runProgram(
             (QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-log-player")),
             arguments, folder.path());
