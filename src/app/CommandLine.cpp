@@ -248,6 +248,8 @@ private:
     // --channel's definitions; why one cannot be read, or is not offered on the log.
     Result<std::vector<ChannelFormula>> formulas() const;
     Result<SpanPlaces> span() const;
+    // --compare's log, as an absolute path; why not where none is named or it is no log.
+    Result<QString> referenceToCompare() const;
     // Each reads its action's own options, given whether a log was named; the log and the span
     // are filled in once they are read.
     Result<RunRequest> run(bool hasLog) const;
@@ -450,16 +452,26 @@ CommandLineRequest RequestReader::table(bool hasLog) const
     }
     request.target = absolute(value(m_options.table));
     if (isSet(m_options.compare)) {
-        if (value(m_options.compare).trimmed().isEmpty()) {
-            return failed(QStringLiteral("--compare needs the reference drive's log"));
+        Result<QString> reference = referenceToCompare();
+        if (!reference) {
+            return failed(reference.error());
         }
-        request.reference = absolute(value(m_options.compare));
-        if (const QString why = notALogToCompare(request.reference); !why.isEmpty()) {
-            return failed(why);
-        }
+        request.reference = *reference;
     }
     request.all = isSet(m_options.tableAll);
     return request;
+}
+
+Result<QString> RequestReader::referenceToCompare() const
+{
+    if (value(m_options.compare).trimmed().isEmpty()) {
+        return Failure{QStringLiteral("--compare needs the reference drive's log")};
+    }
+    const QString path = absolute(value(m_options.compare));
+    if (const QString why = notALogToCompare(path); !why.isEmpty()) {
+        return Failure{why};
+    }
+    return path;
 }
 
 CommandLineRequest RequestReader::correct(bool hasLog) const
@@ -559,13 +571,11 @@ CommandLineRequest RequestReader::chart(bool hasLog) const
     }
     request.target = absolute(value(m_options.chart));
     if (isSet(m_options.compare)) {
-        if (value(m_options.compare).trimmed().isEmpty()) {
-            return failed(QStringLiteral("--compare needs the reference drive's log"));
+        Result<QString> reference = referenceToCompare();
+        if (!reference) {
+            return failed(reference.error());
         }
-        request.reference = absolute(value(m_options.compare));
-        if (const QString why = notALogToCompare(request.reference); !why.isEmpty()) {
-            return failed(why);
-        }
+        request.reference = *reference;
         if (isSet(m_options.align)) {
             // Checked below, with every other use of --align.
             if (const Result<AlignmentChoice> alignment =

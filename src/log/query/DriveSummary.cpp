@@ -75,21 +75,20 @@ ValueRange DriveSummary::range(int reading, qint64 first, qint64 end) const
     return runRange(reading, (first - 1) / RunRecords, (end - 2) / RunRecords + 1);
 }
 
-ValueRange DriveSummary::runRange(int reading, qint64 firstRun, qint64 endRun) const
+template <typename Take>
+void DriveSummary::visitRuns(qint64 firstRun, qint64 endRun, const Take &take) const
 {
-    ValueRange result;
-    const auto r = std::size_t(reading);
     if (endRun > completeRuns()) {
         if (m_tailRecords > 0) {
-            result.take(m_tail[r]);
+            take(m_tail);
         }
         endRun = completeRuns();
     }
     qint64 a = std::max<qint64>(firstRun, 0);
     qint64 b = endRun;
-    const auto take = [&](std::size_t level, qint64 from, qint64 to) {
+    const auto takeAll = [&](std::size_t level, qint64 from, qint64 to) {
         for (qint64 i = from; i < to; ++i) {
-            result.take(m_levels[level][std::size_t(i)][r]);
+            take(m_levels[level][std::size_t(i)]);
         }
     };
     // The edges at each level, the middle from the level above, wherever that level holds it.
@@ -98,15 +97,22 @@ ValueRange DriveSummary::runRange(int reading, qint64 firstRun, qint64 endRun) c
         const qint64 upEnd = b / LevelFactor;
         if (level + 1 < m_levels.size() && up < upEnd &&
             upEnd <= qint64(m_levels[level + 1].size())) {
-            take(level, a, up * LevelFactor);
-            take(level, upEnd * LevelFactor, b);
+            takeAll(level, a, up * LevelFactor);
+            takeAll(level, upEnd * LevelFactor, b);
             a = up;
             b = upEnd;
         } else {
-            take(level, a, b);
+            takeAll(level, a, b);
             break;
         }
     }
+}
+
+ValueRange DriveSummary::runRange(int reading, qint64 firstRun, qint64 endRun) const
+{
+    ValueRange result;
+    const auto r = std::size_t(reading);
+    visitRuns(firstRun, endRun, [&](const RunRanges &run) { result.take(run[r]); });
     return result;
 }
 
@@ -125,39 +131,11 @@ RunRanges DriveSummary::ranges(quint32 readings, qint64 first, qint64 end) const
             wanted[count++] = r;
         }
     }
-    const auto takeRun = [&](const RunRanges &run) {
+    visitRuns((first - 1) / RunRecords, (end - 2) / RunRecords + 1, [&](const RunRanges &run) {
         for (std::size_t k = 0; k < count; ++k) {
             result[wanted[k]].take(run[wanted[k]]);
         }
-    };
-    qint64 a = (first - 1) / RunRecords;
-    qint64 b = (end - 2) / RunRecords + 1;
-    if (b > completeRuns()) {
-        if (m_tailRecords > 0) {
-            takeRun(m_tail);
-        }
-        b = completeRuns();
-    }
-    const auto take = [&](std::size_t level, qint64 from, qint64 to) {
-        for (qint64 i = from; i < to; ++i) {
-            takeRun(m_levels[level][std::size_t(i)]);
-        }
-    };
-    // As runRange() walks the levels, every reading wanted at each entry.
-    for (std::size_t level = 0; a < b; ++level) {
-        const qint64 up = (a + LevelFactor - 1) / LevelFactor;
-        const qint64 upEnd = b / LevelFactor;
-        if (level + 1 < m_levels.size() && up < upEnd &&
-            upEnd <= qint64(m_levels[level + 1].size())) {
-            take(level, a, up * LevelFactor);
-            take(level, upEnd * LevelFactor, b);
-            a = up;
-            b = upEnd;
-        } else {
-            take(level, a, b);
-            break;
-        }
-    }
+    });
     return result;
 }
 

@@ -88,6 +88,9 @@ public:
     std::size_t heapBytes() const;
 
 private:
+    // Calls take with every run entry that together cover runs firstRun to before endRun: the
+    // edges at each level, the middle from the level above, and the tail past the whole runs.
+    template <typename Take> void visitRuns(qint64 firstRun, qint64 endRun, const Take &take) const;
     // Small chunks: each level keeps at most one in reserve.
     using Level = ChunkedVector<RunRanges, 256>;
     void foldUp();

@@ -257,7 +257,10 @@ void ChannelReadout::setReference(std::optional<std::map<int, std::optional<doub
 {
     m_reference = std::move(values);
     showColumns();
-    showValues();
+    // Each record shown in playback lands here: a hidden readout shows its values once seen.
+    if (isVisible()) {
+        showValues();
+    }
 }
 
 void ChannelReadout::setReferenceBetween(std::optional<SpanFigures> figures)

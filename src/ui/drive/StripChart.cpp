@@ -396,15 +396,10 @@ void fillReferenceStrip(StripData &strip, const ChartSources &sources, const Cha
     } else {
         if (!standing.found) {
             standing.found = true;
-            standing.spans.assign(std::size_t(columns), {0, 0});
-            for (int c = 0; c < columns; ++c) {
-                const qint64 a =
-                    std::max<qint64>(1, qint64(std::floor(span.first + c * perColumn)));
-                const qint64 b = std::min<qint64>(
-                    records + 1,
-                    std::max(a + 1, qint64(std::ceil(span.first + (c + 1) * perColumn))));
-                if (a < b) {
-                    standing.spans[std::size_t(c)] = map.recordsOf(a, b);
+            standing.spans = columnSpans(span, columns, records);
+            for (auto &records : standing.spans) {
+                if (records.first < records.second) {
+                    records = map.recordsOf(records.first, records.second);
                 }
             }
             standing.summed = summedColumns(*reference.summary, standing.readings, standing.spans);
